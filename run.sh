@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the game, generates its data set into build/game and runs it there.
+# The program tells by its exit code whether to come back: after a flight (3)
+# and after a final mission (10, 11) the Control Center is shown again.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash tools/packages.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target torvane gamedata
+cd build/game
+while true; do
+  rc=0
+  ../torvane "$@" || rc=$?
+  case $rc in
+    3|10|11) ;;
+    *) exit $rc ;;
+  esac
+done

@@ -1,0 +1,7 @@
+// The cockpit displays and maps.
+#include "cockpit/cockpit.h"
+
+// The briefing map and the head-up display arrive with the cockpit displays.
+void map_free() {}
+void map_free_icons() {}
+void hud_reset_colours() {}

@@ -1,0 +1,18 @@
+// The multi-function displays: workspaces, change-detection copies and the text page.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MFD_PAGE_COPY_COUNT = 6;
+// Bytes of each page's change-detection copy, by page number (0 has none).
+constexpr int MFD_PAGE_COPY_SIZE[MFD_PAGE_COPY_COUNT] = {0, 1020, 208, 96, 356, 15};
+constexpr uint8_t MFD_PAGE_BLANK = 100;
+constexpr uint8_t MFD_PAGE_TEXT = 101;
+
+extern uint8_t* mfd_page_copies[MFD_PAGE_COPY_COUNT];
+extern int32_t mfd_force_redraw;
+extern int32_t cockpit_layout;
+
+void InitQuo();
+void mfd_free_workspaces();
+void write_mfd_text(const char* text, int side);

@@ -1,0 +1,9 @@
+// The bomb module: the module's entry points.
+#include "forces/bmb.h"
+
+// Bombs arrive with the other forces.
+void bmb_init() {}
+void bmb_restore() {}
+void bmb_save() {}
+void bmb_update() {}
+void bmb_handle_message(uint32_t, const void*) {}

@@ -1,0 +1,9 @@
+// The missile module: the module's entry points.
+#include "forces/msl.h"
+
+// Missiles in flight arrive with the other forces.
+void msl_init() {}
+void msl_restore() {}
+void msl_save() {}
+void msl_update() {}
+void msl_handle_message(uint32_t, const void*) {}

@@ -1,0 +1,10 @@
+// The missile module: the module's entry points.
+#pragma once
+
+#include <cstdint>
+
+void msl_init();
+void msl_restore();
+void msl_save();
+void msl_update();
+void msl_handle_message(uint32_t code, const void* payload);

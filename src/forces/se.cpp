@@ -1,0 +1,9 @@
+// The surface entity module: the module's entry points.
+#include "forces/se.h"
+
+// Targets, sites and moving units arrive with the other forces.
+void se_init() {}
+void se_restore() {}
+void se_save() {}
+void se_update() {}
+void se_handle_message(uint32_t, const void*) {}

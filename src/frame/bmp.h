@@ -1,0 +1,4 @@
+// BMP records and screenshots.
+#pragma once
+
+void save_screenshot();

@@ -1,0 +1,36 @@
+// The in-flight menus: pause, "You are Dead" and "You Have Ejected", drawn by the head-up display.
+#pragma once
+
+#include <cstdint>
+
+struct menu_line {
+    float x;           // centre of the text, -1 left edge to +1 right edge of the window
+    float y;           // -1 top to +1 bottom
+    const char* text;
+    menu_line* next;
+};
+
+constexpr int PAUSE_MENU_CHOICES = 5;
+constexpr int SHORT_MENU_CHOICES = 3;
+constexpr uint8_t PAUSE_MENU_RESULTS[PAUSE_MENU_CHOICES] = {1, 13, 11, 25, 15};
+constexpr uint8_t SHORT_MENU_RESULTS[SHORT_MENU_CHOICES] = {13, 25, 15};
+
+// The three lists (the title first) and the line a restart appends.
+extern menu_line* const pause_menu_list;
+extern menu_line* const dead_menu_list;
+extern menu_line* const eject_menu_list;
+extern menu_line* const restarting_menu_line;
+
+extern int32_t menu_cursor;
+extern int32_t flight_menu_pause_shown;
+extern int32_t flight_menu_dead_shown;
+extern int32_t flight_menu_open;          // non-zero while any menu is open
+extern uint8_t menu_restarting_shown;
+extern uint8_t menu_saved_pages[2];
+
+void open_flight_menu();
+int pause_menu_key(int key);
+int menu_key(int key);
+int dead_menu_key(int key);
+int eject_menu_key(int key);
+void close_flight_menu();

@@ -1,0 +1,308 @@
+// File helpers: locations, whole files, lines, backups and text scanners.
+#include "frame/misc.h"
+
+#include "frame/error.h"
+#include "frame/memstack.h"
+#include "platform/platform.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <string>
+
+char* path_buffers[PATH_BUFFER_COUNT] = {};
+
+namespace {
+
+char g_resolved[RESOLVED_NAME_SIZE];
+char g_identifier[IDENTIFIER_SIZE];
+std::array<FILE*, OPEN_FILES_MAX> g_open_files{};
+
+bool has_prefix(const char* name, const char* prefix) {
+    for (int i = 0; prefix[i] != '\0'; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
+    return true;
+}
+
+bool dos_name_char(unsigned char c) {
+    if (std::isalnum(c)) return true;
+    return std::strchr("_-.!#$%&'()@^`{}~", c) != nullptr && c != '\0';
+}
+
+// Writes `size` bytes to `name` through a temporary file in the same directory.
+bool write_atomically(const char* resolved, const void* data, size_t size) {
+    std::string temp = std::string(resolved) + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (fsync(fileno(f)) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(temp.c_str(), resolved) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* strip_location_prefix(const char* name) {
+    if (name == nullptr) return "";
+    if (has_prefix(name, "hd:")) name += 3;
+    if (has_prefix(name, "cd:")) name += 3;
+    return name;
+}
+
+bool path_is_safe(const char* name) {
+    if (name == nullptr || name[0] == '\0') return false;
+    if (name[0] == '/' || name[0] == '\\') return false;
+    const char* component = name;
+    for (const char* p = name;; ++p) {
+        if (*p == '/' || *p == '\\' || *p == '\0') {
+            if (p - component == 2 && component[0] == '.' && component[1] == '.') return false;
+            if (*p == '\0') break;
+            component = p + 1;
+            continue;
+        }
+        if (!dos_name_char(static_cast<unsigned char>(*p))) return false;
+    }
+    return true;
+}
+
+const char* resolve_path(const char* name) {
+    const char* rest = strip_location_prefix(name);
+    g_resolved[0] = '\0';
+    if (!path_is_safe(rest) || std::strlen(rest) >= RESOLVED_NAME_SIZE) return g_resolved;
+    char matched[512];
+    plat_match_path_case(rest, matched, sizeof matched);
+    if (std::strlen(matched) < RESOLVED_NAME_SIZE) std::snprintf(g_resolved, sizeof g_resolved, "%s", matched);
+    return g_resolved;
+}
+
+FILE* file_open(const char* name, const char* mode) {
+    const char* path = resolve_path(name);
+    if (path[0] == '\0') return nullptr;
+    for (auto& slot : g_open_files) {
+        if (slot != nullptr) continue;
+        slot = std::fopen(path, mode);
+        return slot;
+    }
+    raise_dorun_error("misc - too many open files, increase OPEN_FILES_MAX", name, ERR_GENERAL);
+}
+
+void file_close(FILE* stream) {
+    if (stream == nullptr) return;
+    for (auto& slot : g_open_files) {
+        if (slot == stream) {
+            std::fclose(slot);
+            slot = nullptr;
+            return;
+        }
+    }
+    std::fclose(stream);
+}
+
+int file_close_all() {
+    int closed = 0;
+    for (auto& slot : g_open_files) {
+        if (slot == nullptr) continue;
+        std::fclose(slot);
+        slot = nullptr;
+        ++closed;
+    }
+    return closed;
+}
+
+int file_open_count() {
+    int n = 0;
+    for (FILE* f : g_open_files) n += f != nullptr;
+    return n;
+}
+
+char* read_whole_file(const char* name, int32_t* length) {
+    FILE* f = file_open(name, "rb");
+    if (f == nullptr) return nullptr;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size < 0 || size > INT32_MAX - 64 || std::fseek(f, 0, SEEK_SET) != 0) {
+        file_close(f);
+        return nullptr;
+    }
+    auto* buffer = static_cast<char*>(mmalloc(static_cast<size_t>(size) + 4));
+    size_t got = size > 0 ? std::fread(buffer, 1, static_cast<size_t>(size), f) : 0;
+    file_close(f);
+    buffer[got] = '\0';
+    if (length != nullptr) *length = static_cast<int32_t>(got);
+    return buffer;
+}
+
+int write_whole_file(const char* name, const void* data, int32_t size) {
+    const char* path = resolve_path(name);
+    if (path[0] == '\0' || size < 0) return 0;
+    std::string resolved = path;
+    return write_atomically(resolved.c_str(), data, static_cast<size_t>(size)) ? 1 : 0;
+}
+
+int read_line(FILE* stream, char* buffer, int n) {
+    if (n < 2) return -1;
+    int stored = 0;
+    bool any = false;
+    for (;;) {
+        int c = std::fgetc(stream);
+        if (c == EOF) {
+            if (!any) return -1;
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (stored == n - 2) {
+            // The limit: this byte is dropped and the rest comes with the next call. A CR LF
+            // pair here is still the line's own end, not the start of an empty line.
+            if (c == '\r') {
+                int after = std::fgetc(stream);
+                if (after != '\n' && after != EOF) std::ungetc(after, stream);
+            }
+            break;
+        }
+        buffer[stored++] = static_cast<char>(c);
+    }
+    if (stored > 0 && buffer[stored - 1] == '\r') --stored;
+    buffer[stored] = '\0';
+    return 1;
+}
+
+int copy_file(const char* source, const char* target) {
+    FILE* in = file_open(source, "rb");
+    if (in == nullptr) return -1;
+    std::string resolved_target = resolve_path(target);
+    if (resolved_target.empty()) {
+        file_close(in);
+        return -2;
+    }
+    std::string temp = resolved_target + ".tmp";
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    if (out == nullptr) {
+        file_close(in);
+        return -2;
+    }
+    std::fseek(in, 0, SEEK_END);
+    long length = std::ftell(in);
+    std::fseek(in, 0, SEEK_SET);
+    // An empty file copies to an empty file; it asks the memory manager for nothing.
+    char* buffer = length > 0 ? static_cast<char*>(mmalloc(static_cast<size_t>(std::min(length, 4096L)))) : nullptr;
+    long left = length;
+    while (left > 0) {
+        size_t piece = static_cast<size_t>(std::min(left, 4096L));
+        if (std::fread(buffer, 1, piece, in) != piece) {
+            std::fclose(out);
+            std::remove(temp.c_str());
+            file_close(in);
+            buffer = mfree(buffer);
+            raise_quo_error("misc -Failed to read file properly(copy file)", "src", ERR_COPY_READ);
+        }
+        if (std::fwrite(buffer, 1, piece, out) != piece) {
+            std::fclose(out);
+            std::remove(temp.c_str());
+            file_close(in);
+            buffer = mfree(buffer);
+            raise_quo_error("misc -Error during write!(copy file)", "dest", ERR_COPY_WRITE);
+        }
+        left -= static_cast<long>(piece);
+    }
+    file_close(in);
+    buffer = mfree(buffer);
+    bool ok = std::fflush(out) == 0;
+    ok = (fsync(fileno(out)) == 0) && ok;
+    ok = (std::fclose(out) == 0) && ok;
+    if (!ok || std::rename(temp.c_str(), resolved_target.c_str()) != 0) {
+        std::remove(temp.c_str());
+        raise_quo_error("misc -Error during write!(copy file)", "dest", ERR_COPY_WRITE);
+    }
+    return 0;
+}
+
+bool backup_name(const char* name, char* out, int size) {
+    const char* dot = std::strchr(name, '.');
+    size_t stem = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
+    if (stem + 5 > static_cast<size_t>(size)) return false;
+    std::memcpy(out, name, stem);
+    std::memcpy(out + stem, ".bak", 5);
+    return true;
+}
+
+void backup_file(const char* name) {
+    char backup[BACKUP_NAME_SIZE];
+    if (backup_name(name, backup, sizeof backup)) copy_file(name, backup);
+}
+
+void restore_backup_file(const char* name) {
+    char backup[BACKUP_NAME_SIZE];
+    if (backup_name(name, backup, sizeof backup)) copy_file(backup, name);
+}
+
+void alloc_path_buffers() {
+    for (auto& buffer : path_buffers)
+        if (buffer == nullptr) buffer = static_cast<char*>(cmalloc(PATH_BUFFER_SIZE));
+}
+
+void free_path_buffers() {
+    for (auto& buffer : path_buffers) buffer = mfree(buffer);
+}
+
+bool identifier_char(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':' ||
+           c == '\\' || c == '_';
+}
+
+const char* next_identifier(const char* text) {
+    while (*text != '\0' && *text != '\r' && !identifier_char(static_cast<unsigned char>(*text))) ++text;
+    if (*text == '\0' || *text == '\r') return nullptr;
+    int n = 0;
+    while (n < IDENTIFIER_SIZE - 1 && identifier_char(static_cast<unsigned char>(text[n]))) {
+        g_identifier[n] = text[n];
+        ++n;
+    }
+    g_identifier[n] = '\0';
+    return g_identifier;
+}
+
+const char* scan_to_either(const char* text, char a, char b) {
+    while (*text != '\0' && *text != a && *text != b) ++text;
+    return text;
+}
+
+const char* next_line(const char* text) {
+    while (*text != '\0' && *text != '\r' && *text != '\n') ++text;
+    if (*text == '\r') ++text;
+    if (*text == '\n') ++text;
+    return text;
+}
+
+namespace {
+const char* skip_past(const char* text, char c) {
+    while (*text != '\0' && *text != c) ++text;
+    return *text == c ? text + 1 : text;
+}
+}  // namespace
+
+const char* skip_past_comma(const char* text) { return skip_past(text, ','); }
+const char* skip_past_colon(const char* text) { return skip_past(text, ':'); }
+const char* skip_past_equals(const char* text) { return skip_past(text, '='); }
+
+const char* skip_blanks(const char* text) {
+    while (*text == ' ') ++text;
+    return text;
+}
+
+const char* next_data_line(const char* text) {
+    text = skip_blanks(text);
+    while (*text == '#' || *text == '\r' || *text == '\n') {
+        text = skip_blanks(next_line(text));
+    }
+    return *text == '\0' ? nullptr : text;
+}

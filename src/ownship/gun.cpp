@@ -1,0 +1,9 @@
+// The gun module: the module's entry points.
+#include "ownship/gun.h"
+
+// Rounds in flight arrive with the ownship's weapons.
+void gun_init() {}
+void gun_restore() {}
+void gun_save() {}
+void gun_update() {}
+void gun_handle_message(uint32_t, const void*) {}

@@ -1,0 +1,148 @@
+// The clock: real time, or virtual time that follows the input script so runs repeat.
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace plat_internal;
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+steady::time_point g_start = steady::now();
+bool g_virtual = false;
+int64_t g_units = 0;                 // virtual time
+int64_t g_last_pass_units = 0;
+bool g_pass_seen = false;
+
+void (*g_tick_routine)() = nullptr;
+int g_tick_hz = 100;
+int64_t g_ticks_delivered = 0;      // virtual: ticks handed to the routine so far
+std::thread g_timer_thread;
+std::atomic<bool> g_timer_running{false};
+bool g_timer_exit_registered = false;
+
+int64_t ticks_per_pass() {
+    const char* v = std::getenv("TORVANE_TICKS_PER_PASS");
+    if (v == nullptr || *v == '\0') return 2;
+    long n = std::strtol(v, nullptr, 10);
+    return n > 0 ? n : 2;
+}
+
+void deliver_virtual_ticks() {
+    int64_t now = g_units / UNITS_PER_TICK;
+    if (g_tick_routine != nullptr && g_tick_hz == 100) {
+        while (g_ticks_delivered < now) {
+            ++g_ticks_delivered;
+            g_tick_routine();
+        }
+    } else {
+        g_ticks_delivered = now;
+    }
+}
+
+void timer_thread_main() {
+    auto period = std::chrono::nanoseconds(1000000000LL / g_tick_hz);
+    auto next = steady::now() + period;
+    while (g_timer_running.load()) {
+        std::this_thread::sleep_until(next);
+        if (!g_timer_running.load()) break;
+        g_tick_routine();
+        next += period;
+        // After a long stall (a debugger, a suspended laptop) do not replay every lost tick.
+        auto now = steady::now();
+        if (now - next > std::chrono::seconds(1)) next = now + period;
+    }
+}
+
+}  // namespace
+
+namespace plat_internal {
+
+void clock_start() { g_start = steady::now(); }
+
+void clock_set_virtual(bool on) {
+    g_virtual = on;
+    g_units = 0;
+}
+
+void clock_poll_idle() {
+    if (g_virtual) plat_clock_advance(1);
+}
+
+void clock_jump_to_tick(int64_t tick) {
+    if (!g_virtual) return;
+    int64_t target = tick * UNITS_PER_TICK;
+    if (target > g_units) plat_clock_advance(target - g_units);
+}
+
+}  // namespace plat_internal
+
+bool plat_virtual_clock() { return g_virtual; }
+
+int64_t plat_time_units() {
+    if (g_virtual) return g_units;
+    auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - g_start).count();
+    return elapsed * UNITS_PER_SECOND / 1000000000LL;
+}
+
+int64_t plat_ticks() { return plat_time_units() / UNITS_PER_TICK; }
+
+void plat_clock_advance(int64_t units) {
+    if (!g_virtual || units <= 0) return;
+    g_units += units;
+    deliver_virtual_ticks();
+    script_check_exhausted(g_units / UNITS_PER_TICK);
+}
+
+void plat_delay_ms(int ms) {
+    if (ms <= 0) return;
+    if (g_virtual) {
+        plat_clock_advance(static_cast<int64_t>(ms) * UNITS_PER_SECOND / 1000);
+        plat_pump();
+        return;
+    }
+    auto until = steady::now() + std::chrono::milliseconds(ms);
+    while (steady::now() < until) {
+        plat_pump();
+        auto left = until - steady::now();
+        std::this_thread::sleep_for(std::min<steady::duration>(left, std::chrono::milliseconds(5)));
+    }
+}
+
+void plat_pass_hook() {
+    if (g_virtual) {
+        int64_t base = g_pass_seen ? g_last_pass_units : g_units;
+        int64_t target = base + ticks_per_pass() * UNITS_PER_TICK;
+        if (g_units < target) plat_clock_advance(target - g_units);
+        g_last_pass_units = g_units;
+        g_pass_seen = true;
+    }
+    plat_pump();
+}
+
+void plat_timer_start(void (*routine)(), int hz) {
+    plat_timer_stop();
+    if (routine == nullptr || hz <= 0) return;
+    g_tick_routine = routine;
+    g_tick_hz = hz;
+    if (g_virtual) {
+        g_ticks_delivered = g_units / UNITS_PER_TICK;
+        return;
+    }
+    g_timer_running.store(true);
+    g_timer_thread = std::thread(timer_thread_main);
+    if (!g_timer_exit_registered) {
+        g_timer_exit_registered = true;
+        std::atexit(plat_timer_stop);
+    }
+}
+
+void plat_timer_stop() {
+    if (g_timer_running.exchange(false) && g_timer_thread.joinable()) g_timer_thread.join();
+    g_tick_routine = nullptr;
+}

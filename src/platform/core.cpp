@@ -1,0 +1,151 @@
+// Platform start-up, the event pump, closing the window and the environment hooks.
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace plat_internal;
+
+namespace {
+
+bool g_initialised = false;
+bool g_headless = false;
+void (*g_close_handler)() = nullptr;
+bool g_close_requested = false;
+bool g_closing = false;
+volatile std::sig_atomic_t g_break_signal = 0;
+
+bool env_is_one(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+extern "C" void on_break_signal(int) { g_break_signal = 1; }
+
+}  // namespace
+
+namespace plat_internal {
+
+void request_close() { g_close_requested = true; }
+
+void run_close_if_requested() {
+    if (g_break_signal) g_close_requested = true;
+    if (!g_close_requested || g_closing) return;
+    g_closing = true;
+    if (g_close_handler != nullptr) g_close_handler();
+    std::exit(0);
+}
+
+void pump_events() {
+    if (!g_initialised) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            request_close();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            keyboard_event(event);
+            break;
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            mouse_event(event);
+            break;
+        case SDL_WINDOWEVENT:
+            display_event(event);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void poll_input() {
+    pump_events();
+    int delivered = script_deliver_due();
+    keyboard_typematic();
+    run_close_if_requested();
+    display_present_if_due();
+    if (delivered == 0) clock_poll_idle();
+}
+
+void wait_for_input() {
+    if (plat_virtual_clock()) {
+        int64_t next = 0;
+        if (!script_next_event_tick(&next)) script_exhausted();
+        int64_t now = plat_ticks();
+        // A held key repeats while we wait, so time moves in single ticks then.
+        clock_jump_to_tick(next > now ? (keyboard_repeating() ? now + 1 : next) : now);
+        return;
+    }
+    SDL_Delay(2);
+}
+
+}  // namespace plat_internal
+
+void plat_init() {
+    if (g_initialised) return;
+    g_headless = env_is_one("TORVANE_HEADLESS");
+    if (g_headless) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    clock_start();
+    const char* script = std::getenv("TORVANE_INPUT_SCRIPT");
+    bool scripted = script != nullptr && *script != '\0';
+    if (scripted) {
+        clock_set_virtual(true);
+        if (!script_load(script)) std::exit(2);
+    }
+    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (scripted ? 0 : SDL_INIT_JOYSTICK);
+    if (SDL_Init(systems) != 0) {
+        // No display to open a window on: go on as a headless run would.
+        std::fprintf(stderr, "torvane: no display (%s); running without a window\n", SDL_GetError());
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        g_headless = true;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "torvane: SDL cannot start: %s\n", SDL_GetError());
+            std::exit(1);
+        }
+    }
+    g_initialised = true;
+    if (!scripted) joystick_open_all();
+    keyboard_init_locks(!scripted && !g_headless && (SDL_GetModState() & KMOD_NUM) != 0);
+}
+
+bool plat_headless() { return g_headless; }
+
+void plat_set_close_handler(void (*handler)()) { g_close_handler = handler; }
+
+void plat_catch_break_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_break_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void plat_pump() {
+    pump_events();
+    script_deliver_due();
+    keyboard_typematic();
+    run_close_if_requested();
+    display_present_if_due();
+}
+
+bool plat_hook_fly() { return env_is_one("TORVANE_FLY"); }
+
+const char* plat_hook_trace() {
+    const char* v = std::getenv("TORVANE_TRACE");
+    return v != nullptr && *v != '\0' ? v : nullptr;
+}
+
+bool plat_hook_mono() { return env_is_one("TORVANE_MONO"); }

@@ -1,0 +1,196 @@
+// The 640 by 480 256-colour display: display memory, the DAC palette, the retrace and the window.
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+using namespace plat_internal;
+
+namespace {
+
+std::array<uint8_t, PLAT_SCREEN_W * PLAT_SCREEN_H> g_memory{};
+std::array<uint8_t, 768> g_dac{};
+bool g_open = false;
+bool g_fullscreen = false;
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+int64_t g_last_present_units = -1000;
+
+void put_u16(std::string& s, uint16_t v) {
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>(v >> 8));
+}
+
+void put_u32(std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void toggle_fullscreen() {
+    if (g_window == nullptr) return;
+    g_fullscreen = !g_fullscreen;
+    SDL_SetWindowFullscreen(g_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+// The largest whole multiple of 640 by 480 that fits the desktop, at most 2.
+int window_scale() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+    int scale = std::min(mode.w / PLAT_SCREEN_W, (mode.h - 80) / PLAT_SCREEN_H);
+    return std::clamp(scale, 1, 2);
+}
+
+}  // namespace
+
+namespace plat_internal {
+
+void display_event(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN) {
+        toggle_fullscreen();
+        return;
+    }
+    if (event.type == SDL_WINDOWEVENT && g_open) g_last_present_units = -1000;  // redraw soon
+}
+
+void display_present_if_due() {
+    if (!g_open || g_renderer == nullptr || plat_virtual_clock()) return;
+    if (plat_time_units() - g_last_present_units >= UNITS_PER_RETRACE) plat_display_present();
+}
+
+bool display_dump_named(const char* name) {
+    const char* dir = std::getenv("TORVANE_DUMP_DIR");
+    std::string path = (dir != nullptr && *dir != '\0') ? std::string(dir) + "/" : std::string();
+    path += name;
+    path += ".bmp";
+    return plat_display_dump(path.c_str());
+}
+
+}  // namespace plat_internal
+
+bool plat_display_open() {
+    if (g_open) return true;
+    g_open = true;
+    if (plat_headless()) return true;
+    int scale = window_scale();
+    g_window = SDL_CreateWindow("Torvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                PLAT_SCREEN_W * scale, PLAT_SCREEN_H * scale, SDL_WINDOW_RESIZABLE);
+    if (g_window == nullptr) return true;  // no window: run on as headless
+    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (g_renderer == nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    if (g_renderer != nullptr) {
+        SDL_RenderSetLogicalSize(g_renderer, PLAT_SCREEN_W, PLAT_SCREEN_H);
+        SDL_RenderSetIntegerScale(g_renderer, SDL_TRUE);
+        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      PLAT_SCREEN_W, PLAT_SCREEN_H);
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    plat_display_present();
+    return true;
+}
+
+void plat_display_close() {
+    if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
+    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
+    if (g_window != nullptr) SDL_DestroyWindow(g_window);
+    g_texture = nullptr;
+    g_renderer = nullptr;
+    g_window = nullptr;
+    g_open = false;
+}
+
+bool plat_display_is_open() { return g_open; }
+
+uint8_t* plat_display_memory() { return g_memory.data(); }
+
+void plat_dac_write(int first, int count, const uint8_t* rgb6) {
+    for (int i = 0; i < count && first + i < 256; ++i)
+        for (int c = 0; c < 3; ++c) g_dac[(first + i) * 3 + c] = rgb6[i * 3 + c] & 0x3F;
+}
+
+void plat_dac_read(int first, int count, uint8_t* rgb6) {
+    for (int i = 0; i < count && first + i < 256; ++i)
+        for (int c = 0; c < 3; ++c) rgb6[i * 3 + c] = g_dac[(first + i) * 3 + c];
+}
+
+void plat_display_present() {
+    g_last_present_units = plat_time_units();
+    if (g_texture == nullptr) return;
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        uint32_t r = g_dac[i * 3] * 4u, g = g_dac[i * 3 + 1] * 4u, b = g_dac[i * 3 + 2] * 4u;
+        colours[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(g_texture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < PLAT_SCREEN_H; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            const uint8_t* src = g_memory.data() + y * PLAT_SCREEN_W;
+            for (int x = 0; x < PLAT_SCREEN_W; ++x) row[x] = colours[src[x]];
+        }
+        SDL_UnlockTexture(g_texture);
+    }
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    SDL_RenderPresent(g_renderer);
+}
+
+void plat_wait_retrace() {
+    if (plat_virtual_clock()) {
+        plat_clock_advance(UNITS_PER_RETRACE);
+        plat_pump();
+        if (g_texture != nullptr) plat_display_present();
+        return;
+    }
+    int64_t now = plat_time_units();
+    int64_t next = (now / UNITS_PER_RETRACE + 1) * UNITS_PER_RETRACE;
+    while (plat_time_units() < next) {
+        plat_pump();
+        int64_t left = next - plat_time_units();
+        if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(left * 1000000 / UNITS_PER_SECOND));
+    }
+    if (g_open) plat_display_present();
+}
+
+bool plat_display_dump(const char* path) {
+    std::string bmp;
+    const uint32_t row_size = PLAT_SCREEN_W;  // 640 is a multiple of 4: no row padding
+    const uint32_t data_offset = 14 + 40 + 256 * 4;
+    const uint32_t image_size = row_size * PLAT_SCREEN_H;
+    bmp += "BM";
+    put_u32(bmp, data_offset + image_size);
+    put_u32(bmp, 0);
+    put_u32(bmp, data_offset);
+    put_u32(bmp, 40);
+    put_u32(bmp, PLAT_SCREEN_W);
+    put_u32(bmp, PLAT_SCREEN_H);
+    put_u16(bmp, 1);
+    put_u16(bmp, 8);
+    put_u32(bmp, 0);
+    put_u32(bmp, image_size);
+    put_u32(bmp, 2835);
+    put_u32(bmp, 2835);
+    put_u32(bmp, 256);
+    put_u32(bmp, 0);
+    for (int i = 0; i < 256; ++i) {
+        bmp.push_back(static_cast<char>(g_dac[i * 3 + 2] * 4));
+        bmp.push_back(static_cast<char>(g_dac[i * 3 + 1] * 4));
+        bmp.push_back(static_cast<char>(g_dac[i * 3] * 4));
+        bmp.push_back(0);
+    }
+    for (int y = PLAT_SCREEN_H - 1; y >= 0; --y)
+        bmp.append(reinterpret_cast<const char*>(g_memory.data() + y * PLAT_SCREEN_W), row_size);
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
+    return std::fclose(f) == 0 && ok;
+}

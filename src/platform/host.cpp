@@ -1,0 +1,182 @@
+// Host services: disc space, installed memory, date and time, directory search, path case.
+#include "platform/internal.h"
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/statvfs.h>
+#include <sys/sysinfo.h>
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+using namespace plat_internal;
+
+namespace {
+
+// Virtual runs start on this date so their output repeats.
+constexpr int VIRTUAL_YEAR = 1996, VIRTUAL_MONTH = 6, VIRTUAL_DAY = 15, VIRTUAL_HOUR = 12;
+
+bool match_here(const char* p, const char* n) {
+    for (; *p != '\0'; ++p, ++n) {
+        if (*p == '*') {
+            while (p[1] == '*') ++p;
+            if (p[1] == '\0') return true;
+            for (const char* s = n; *s != '\0'; ++s)
+                if (match_here(p + 1, s)) return true;
+            return match_here(p + 1, n + std::strlen(n));
+        }
+        if (*n == '\0') return false;
+        if (*p != '?' && std::tolower(static_cast<unsigned char>(*p)) != std::tolower(static_cast<unsigned char>(*n)))
+            return false;
+    }
+    return *n == '\0';
+}
+
+void copy_string(char* out, size_t size, const std::string& s) {
+    if (size == 0) return;
+    size_t n = std::min(size - 1, s.size());
+    std::memcpy(out, s.data(), n);
+    out[n] = '\0';
+}
+
+}  // namespace
+
+int64_t plat_disk_free_bytes(const char* directory) {
+    struct statvfs info {};
+    if (statvfs(directory, &info) != 0) return -1;
+    return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
+}
+
+int64_t plat_memory_kb() {
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0) return 0;
+    return static_cast<int64_t>(info.totalram) * info.mem_unit / 1024;
+}
+
+void plat_get_date_time(plat_date_time* out) {
+    if (plat_virtual_clock()) {
+        int64_t units = plat_time_units();
+        int64_t seconds = units / UNITS_PER_SECOND;
+        std::tm t{};
+        t.tm_year = VIRTUAL_YEAR - 1900;
+        t.tm_mon = VIRTUAL_MONTH - 1;
+        t.tm_mday = VIRTUAL_DAY;
+        t.tm_hour = VIRTUAL_HOUR;
+        t.tm_sec = static_cast<int>(seconds % 60);
+        t.tm_min = static_cast<int>(seconds / 60 % 60);
+        t.tm_hour += static_cast<int>(seconds / 3600 % 24);
+        t.tm_mday += static_cast<int>(seconds / 86400);
+        t.tm_isdst = 0;
+        time_t stamp = timegm(&t);  // normalises the day and month
+        std::tm n{};
+        gmtime_r(&stamp, &n);
+        *out = {n.tm_year + 1900, n.tm_mon + 1, n.tm_mday, n.tm_hour, n.tm_min, n.tm_sec,
+                static_cast<int>(units % UNITS_PER_SECOND * 100 / UNITS_PER_SECOND)};
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm t{};
+    localtime_r(&now.tv_sec, &t);
+    *out = {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+            static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+uint32_t plat_processor_clock() {
+    if (plat_virtual_clock()) return static_cast<uint32_t>(plat_time_units());
+    return static_cast<uint32_t>(std::clock());
+}
+
+bool plat_wildcard_match(const char* pattern, const char* name) { return match_here(pattern, name); }
+
+bool plat_find_first(const char* path_pattern, plat_find_state* state) {
+    std::string full = path_pattern;
+    for (auto& c : full)
+        if (c == '\\') c = '/';
+    size_t slash = full.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : full.substr(0, slash);
+    std::string pattern = slash == std::string::npos ? full : full.substr(slash + 1);
+    if (dir.empty()) dir.assign(1, '/');
+    char matched[260];
+    plat_match_path_case(dir.c_str(), matched, sizeof matched);
+    copy_string(state->directory, sizeof state->directory, matched);
+    copy_string(state->pattern, sizeof state->pattern, pattern);
+    state->name[0] = '\0';
+    state->dir = opendir(state->directory);
+    if (state->dir == nullptr) return false;
+    if (plat_find_next(state)) return true;
+    plat_find_close(state);
+    return false;
+}
+
+bool plat_find_next(plat_find_state* state) {
+    if (state->dir == nullptr) return false;
+    while (dirent* entry = readdir(static_cast<DIR*>(state->dir))) {
+        if (entry->d_name[0] == '.') continue;
+        if (!plat_wildcard_match(state->pattern, entry->d_name)) continue;
+        copy_string(state->name, sizeof state->name, entry->d_name);
+        return true;
+    }
+    return false;
+}
+
+void plat_find_close(plat_find_state* state) {
+    if (state->dir != nullptr) closedir(static_cast<DIR*>(state->dir));
+    state->dir = nullptr;
+}
+
+void plat_match_path_case(const char* path, char* out, size_t out_size) {
+    std::string in = path;
+    for (auto& c : in)
+        if (c == '\\') c = '/';
+    bool absolute = !in.empty() && in[0] == '/';
+    std::vector<std::string> parts;
+    size_t pos = absolute ? 1 : 0;
+    while (pos <= in.size()) {
+        size_t next = in.find('/', pos);
+        if (next == std::string::npos) next = in.size();
+        if (next > pos) parts.push_back(in.substr(pos, next - pos));
+        pos = next + 1;
+    }
+    std::string base = absolute ? "/" : ".";
+    bool exists = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string& part = parts[i];
+        bool matched = false;
+        if (exists && part != "." && part != "..") {
+            if (DIR* dir = opendir(base.c_str())) {
+                std::string found;
+                while (dirent* entry = readdir(dir)) {
+                    if (std::strcmp(entry->d_name, part.c_str()) == 0) {
+                        found = entry->d_name;
+                        break;
+                    }
+                    if (found.empty() && strcasecmp(entry->d_name, part.c_str()) == 0) found = entry->d_name;
+                }
+                closedir(dir);
+                if (!found.empty()) {
+                    part = found;
+                    matched = true;
+                }
+            }
+        }
+        if (!matched && part != "." && part != "..") {
+            exists = false;
+            if (i + 1 == parts.size())
+                for (auto& c : part) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (base != "/") base.append("/");
+        base.append(part);
+    }
+    std::string result = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) result.append("/");
+        result.append(parts[i]);
+    }
+    copy_string(out, out_size, result);
+}

@@ -1,0 +1,56 @@
+// State the pieces of the platform layer share among themselves; nothing above includes it.
+#pragma once
+
+#include <cstdint>
+
+union SDL_Event;
+
+namespace plat_internal {
+
+constexpr int64_t UNITS_PER_SECOND = 1800;
+constexpr int64_t UNITS_PER_TICK = 18;
+constexpr int64_t UNITS_PER_RETRACE = 25;
+
+// script.cpp
+bool script_loaded();
+bool script_load(const char* path);        // false: the reason is on standard error
+int script_deliver_due();                  // delivers due events, returns how many
+bool script_next_event_tick(int64_t* tick);
+void script_check_exhausted(int64_t tick);
+[[noreturn]] void script_exhausted();
+
+// clock.cpp
+void clock_start();
+void clock_set_virtual(bool on);
+void clock_poll_idle();                    // a poll that found nothing: one unit
+void clock_jump_to_tick(int64_t tick);
+
+// core.cpp
+void pump_events();                        // window events only
+void request_close();
+void run_close_if_requested();
+void poll_input();                         // a poll of the keyboard or the mouse
+void wait_for_input();                     // one step of a blocking wait for input
+
+// keyboard.cpp
+void keyboard_event(const SDL_Event& event);
+void keyboard_typematic();
+bool keyboard_repeating();
+void keyboard_init_locks(bool num_lock);
+
+// mouse.cpp
+void mouse_event(const SDL_Event& event);
+void mouse_script_move(int x, int y);
+void mouse_script_button(int button_bit, bool down);
+
+// joystick.cpp
+void joystick_open_all();
+void joystick_script_axis(int axis_bit, int count);
+void joystick_script_button(int number, bool down);
+
+// display.cpp
+void display_event(const SDL_Event& event);
+void display_present_if_due();
+bool display_dump_named(const char* name);
+
+}  // namespace plat_internal

@@ -1,0 +1,93 @@
+// The mission save file: written to a temporary name and renamed, read section by section.
+#include "sim/save.h"
+
+#include "frame/error.h"
+#include "frame/misc.h"
+#include "frame/settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string g_final_name;
+std::string g_temp_name;
+bool g_writing = false;
+
+[[noreturn]] void file_error(const char* tag, const char* what, const std::string& name) {
+    std::string message = std::string("FILE IO ERROR [") + tag + "]. " + what + ", " + name;
+    raise_fatal(message.c_str());
+}
+
+std::string resolved_save_name() {
+    return resolve_path(settings_text(settings_block.save_file_path).c_str());
+}
+
+}  // namespace
+
+const char* save_file_name() {
+    g_final_name = resolved_save_name();
+    return g_final_name.c_str();
+}
+
+void save_file_begin() {
+    g_final_name = resolved_save_name();
+    g_temp_name = g_final_name.empty() ? std::string() : g_final_name + ".tmp";
+    FILE* f = g_temp_name.empty() ? nullptr : std::fopen(g_temp_name.c_str(), "wb");
+    if (f == nullptr) file_error("TE", "Could not open mission save file", g_final_name);
+    std::fclose(f);
+    g_writing = true;
+}
+
+void save_file_commit() {
+    if (!g_writing) return;
+    g_writing = false;
+    if (std::rename(g_temp_name.c_str(), g_final_name.c_str()) != 0) {
+        std::remove(g_temp_name.c_str());
+        file_error("TE", "Could not open mission save file", g_final_name);
+    }
+}
+
+void save_write_section(const char* tag, const char* section, std::initializer_list<save_block_out> blocks) {
+    FILE* f = g_writing ? std::fopen(g_temp_name.c_str(), "ab") : nullptr;
+    if (f == nullptr) file_error(tag, "Could not open mission save file", g_final_name);
+    bool ok = std::fputc('\n', f) != EOF && std::fputs(section, f) >= 0 && std::fputc('\n', f) != EOF;
+    for (const auto& b : blocks) ok = ok && (b.size == 0 || std::fwrite(b.data, 1, b.size, f) == b.size);
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) file_error(tag, "Could not write mission save file", g_final_name);
+}
+
+void save_write_header(const void* data, size_t size) {
+    FILE* f = g_writing ? std::fopen(g_temp_name.c_str(), "ab") : nullptr;
+    if (f == nullptr) file_error("TE", "Could not open mission save file", g_final_name);
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) file_error("TE", "Could not write mission save file", g_final_name);
+}
+
+bool save_read_section(const char* tag, const char* section, std::initializer_list<save_block> blocks) {
+    std::string name = resolved_save_name();
+    FILE* f = file_open(settings_text(settings_block.save_file_path).c_str(), "rb");
+    if (f == nullptr) file_error(tag, "Could not open mission restore file", name);
+    char line[SAVE_LINE_SIZE];
+    bool found = false;
+    while (read_line(f, line, SAVE_LINE_SIZE) == 1) {
+        if (std::strcmp(line, section) == 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        file_close(f);
+        return false;
+    }
+    for (const auto& b : blocks) {
+        if (b.size != 0 && std::fread(b.data, 1, b.size, f) != b.size) {
+            file_close(f);
+            file_error(tag, "Mission restore file is damaged", name);
+        }
+    }
+    file_close(f);
+    return true;
+}

@@ -1,0 +1,31 @@
+// The mission save file's frame: sections introduced by their name on a line of their own.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+
+struct save_block {
+    void* data;
+    size_t size;
+};
+struct save_block_out {
+    const void* data;
+    size_t size;
+};
+
+constexpr int SAVE_LINE_SIZE = 120;
+
+// The save is written whole to a temporary file and renamed over the old one once the last
+// section is in, so a crash never leaves a torn save.
+void save_file_begin();
+void save_file_commit();
+// The file's first bytes, before any section.
+void save_write_header(const void* data, size_t size);
+// Appends "\n" + section + "\n" and the blocks. `tag` names the module in the fatal message.
+void save_write_section(const char* tag, const char* section, std::initializer_list<save_block_out> blocks);
+// Reads lines from the start of the file until one equals the section's name, then the
+// blocks. False (nothing read) when the file has no such section; a section whose blocks
+// are cut short is a damaged file and ends the program.
+bool save_read_section(const char* tag, const char* section, std::initializer_list<save_block> blocks);
+// The file a restore reads, and the one a save writes (resolved names).
+const char* save_file_name();

@@ -1,0 +1,188 @@
+// The simulation executive: module orders, the frame, and the five wrappers the flight uses.
+#include "sim/te.h"
+
+#include "control_center/skp.h"
+#include "forces/ac.h"
+#include "forces/bmb.h"
+#include "forces/msl.h"
+#include "forces/se.h"
+#include "frame/error.h"
+#include "frame/misc.h"
+#include "frame/settings.h"
+#include "ownship/gun.h"
+#include "ownship/os.h"
+#include "sim/bkp.h"
+#include "sim/keyboard.h"
+#include "sim/msg.h"
+#include "sim/pio.h"
+#include "sim/save.h"
+#include "sound/ao.h"
+#include "sound/snd.h"
+#include "view/vo.h"
+
+#include <cstring>
+#include <string>
+
+te_block_record te_block{};
+int32_t te_reserved_word = 0;
+uint8_t restore_saved_mission_flag = 0;
+
+std::array<te_module_entry, TE_MODULE_COUNT> te_module_table;
+
+namespace {
+
+constexpr const char* TE_SECTION = "TE_EXEC_SAVE";
+
+// The orders the executive calls the modules in.
+constexpr module_id INIT_ORDER[] = {MODULE_BKP, MODULE_AC, MODULE_SE, MODULE_OS, MODULE_PIO, MODULE_MSL,
+                                    MODULE_BMB, MODULE_GUN, MODULE_AO, MODULE_VO, MODULE_SKP};
+constexpr module_id SAVE_ORDER[] = {MODULE_PIO, MODULE_OS, MODULE_AC, MODULE_SE, MODULE_MSL, MODULE_BMB,
+                                    MODULE_GUN, MODULE_BKP, MODULE_AO, MODULE_VO, MODULE_SKP};
+constexpr module_id FRAME_ORDER[] = {MODULE_AC, MODULE_PIO, MODULE_OS, MODULE_SE, MODULE_MSL, MODULE_BMB,
+                                     MODULE_GUN, MODULE_AO, MODULE_VO, MODULE_SKP, MODULE_BKP};
+
+const std::array<te_module_entry, TE_MODULE_COUNT> MODULES = {{
+    {"TE", te_init, te_restore, te_save, te_update, te_handle_message},
+    {"AO", ao_init, ao_restore, ao_save, ao_update, ao_handle_message},
+    {"BMB", bmb_init, bmb_restore, bmb_save, bmb_update, bmb_handle_message},
+    {"BKP", bkp_init, bkp_restore, bkp_save, bkp_update, bkp_handle_message},
+    {"AC", ac_init, ac_restore, ac_save, ac_update, ac_handle_message},
+    {"GUN", gun_init, gun_restore, gun_save, gun_update, gun_handle_message},
+    {"MSL", msl_init, msl_restore, msl_save, msl_update, msl_handle_message},
+    {"OS", os_init, os_restore, os_save, os_update, os_handle_message},
+    {"PIO", pio_init, pio_restore, pio_save, pio_update, pio_handle_message},
+    {"SKP", skp_init, skp_restore, skp_save, skp_update, skp_handle_message},
+    {"SE", se_init, se_restore, se_save, se_update, se_handle_message},
+    {"VO", vo_init, vo_restore, vo_save, vo_update, vo_handle_message},
+}};
+
+struct module_table_initialiser {
+    module_table_initialiser() { te_module_table = MODULES; }
+} g_module_table_initialiser;
+
+void clear_te_block() {
+    te_block.te_paused = 0;
+    te_block.te_last_key = 0;
+    te_block.te_flight_over = 0;
+    te_block.skp_mission_success = 0;
+    te_block.skp_completion_text[0] = '\0';
+    te_block.te_end_reason = 0;
+    te_reserved_word = 0;
+}
+
+void set_typematic_or_fail(int delay_code, int rate_code) {
+    if (!set_typematic(delay_code, rate_code))
+        raise_dorun_error("Keyboard System Failed to be set correctly", "", ERR_KEYBOARD);
+}
+
+void put_text(std::string& out, const char* field, size_t size) {
+    out.append(field, strnlen(field, size));
+    out.push_back('\0');
+}
+
+}  // namespace
+
+void te_module_table_reset() { te_module_table = MODULES; }
+
+void te_init_all() {
+    clear_te_block();
+    msg_queue_init();
+    for (module_id id : INIT_ORDER) te_module_table[id].init();
+}
+
+void te_restore_all() {
+    msg_queue_init();
+    clear_te_block();
+    save_read_section("TE", TE_SECTION, {{&te_block, sizeof te_block}, {&te_reserved_word, sizeof te_reserved_word}});
+    for (module_id id : SAVE_ORDER) {
+        te_module_table[id].init();
+        te_module_table[id].restore();
+    }
+}
+
+void te_save_all() {
+    save_file_begin();
+    // The header: the pilot, theater and mission names, the date and the clock. A restore
+    // never reads it; it is there for the file's completeness.
+    std::string header;
+    put_text(header, settings_block.pilot_file_path, sizeof settings_block.pilot_file_path);
+    put_text(header, settings_block.theater_file_name, sizeof settings_block.theater_file_name);
+    put_text(header, settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name);
+    int32_t date[3] = {settings_block.flight_day, settings_block.flight_month, settings_block.flight_year};
+    float time = world_tables.sim_time;
+    header.append(reinterpret_cast<const char*>(date), sizeof date);
+    header.append(reinterpret_cast<const char*>(&time), sizeof time);
+    // The header has no section line of its own: it is the file's first bytes.
+    save_write_header(header.data(), header.size());
+    save_write_section("TE", TE_SECTION, {{&te_block, sizeof te_block}, {&te_reserved_word, sizeof te_reserved_word}});
+    for (module_id id : SAVE_ORDER) te_module_table[id].save();
+    save_file_commit();
+}
+
+void te_frame() {
+    for (module_id id : FRAME_ORDER) te_module_table[id].update();
+    if (world_tables.entity_state[0] == 0) te_block.te_flight_over = 1;
+    msg_dispatch(world_tables.sim_time);
+}
+
+void te_end_mission() { skp_handle_message(4, nullptr); }
+
+// The executive's own module entries: it is created, saved and restored by the wrappers
+// above, and steps nothing of its own in a frame.
+void te_init() { clear_te_block(); }
+void te_restore() {}
+void te_save() {}
+void te_update() {}
+
+void te_handle_message(uint32_t code, const void* payload) {
+    switch (code) {
+    case TE_MSG_PAUSE:
+        te_block.te_paused = !te_block.te_paused;
+        break;
+    case TE_MSG_KEY: {
+        int32_t word = 0;
+        std::memcpy(&word, payload, sizeof word);
+        if ((static_cast<uint32_t>(word) & 0xFFFF0000u) == 0) te_block.te_last_key = word;
+        break;
+    }
+    case TE_MSG_END_REASON:
+        te_block.te_end_reason = *static_cast<const uint8_t*>(payload);
+        break;
+    default:
+        break;
+    }
+}
+
+void sim_start() {
+    set_typematic_or_fail(1, 8);
+    settings_block.typematic_rate = TYPEMATIC_RATE_TABLE[8];
+    settings_block.typematic_delay = TYPEMATIC_DELAY_TABLE[1];
+    settings_block.frame_dt = 1.0f / 18.4f;
+    if (restore_saved_mission_flag)
+        te_restore_all();
+    else
+        te_init_all();
+    file_close_all();
+}
+
+void sim_place_on_terrain() {
+    te_reground_entities();
+    file_close_all();
+}
+
+void sim_step() {
+    int32_t ticks = frame_ticks.exchange(1);
+    if (ticks != 0) settings_block.frame_dt = static_cast<float>(ticks) * 0.01f;
+    te_frame();
+    if (vo_view_mode == 255) vo_view_mode = 0;
+}
+
+void sim_save() {
+    te_save_all();
+    file_close_all();
+}
+
+void sim_end() {
+    te_end_mission();
+    set_typematic_or_fail(1, 11);
+}

@@ -1,0 +1,75 @@
+// The simulation executive: the module table, the frame, new, saved and restored missions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+enum module_id : uint8_t {
+    MODULE_TE = 0,
+    MODULE_AO = 1,
+    MODULE_BMB = 2,
+    MODULE_BKP = 3,
+    MODULE_AC = 4,
+    MODULE_GUN = 5,
+    MODULE_MSL = 6,
+    MODULE_OS = 7,
+    MODULE_PIO = 8,
+    MODULE_SKP = 9,
+    MODULE_SE = 10,
+    MODULE_VO = 11,
+};
+constexpr int TE_MODULE_COUNT = 12;
+
+struct te_module_entry {
+    const char* tag;
+    void (*init)();
+    void (*restore)();
+    void (*save)();
+    void (*update)();
+    void (*handle_message)(uint32_t code, const void* payload);
+};
+
+// Indexed by module_id. The executive and the queue call the modules only through it.
+extern std::array<te_module_entry, TE_MODULE_COUNT> te_module_table;
+// Puts every module's own entry points back (tests replace them with recording fakes).
+void te_module_table_reset();
+
+// TE message codes.
+constexpr uint32_t TE_MSG_PAUSE = 10;
+constexpr uint32_t TE_MSG_KEY = 20;
+constexpr uint32_t TE_MSG_END_REASON = 30;
+
+struct te_block_record {
+    uint8_t te_paused;
+    uint8_t pad_1[3];
+    int32_t te_last_key;
+    uint8_t te_flight_over;
+    uint8_t skp_mission_success;
+    char skp_completion_text[200];
+    uint8_t te_end_reason;
+    uint8_t pad_211;
+};
+static_assert(sizeof(te_block_record) == 212);
+
+extern te_block_record te_block;
+extern int32_t te_reserved_word;
+extern uint8_t restore_saved_mission_flag;
+
+void te_init_all();
+void te_restore_all();
+void te_save_all();
+void te_frame();
+void te_end_mission();
+void te_reground_entities();
+
+void te_init();
+void te_restore();
+void te_save();
+void te_update();
+void te_handle_message(uint32_t code, const void* payload);
+
+void sim_start();
+void sim_place_on_terrain();
+void sim_step();
+void sim_save();
+void sim_end();

@@ -1,0 +1,156 @@
+// Shared test helpers.
+#include "support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void throwing_handler(const error_state_record& s) { throw fatal_error(s); }
+
+std::string read_fd(int fd) {
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+}  // namespace
+
+fatal_guard::fatal_guard() {
+    error_reset_state();
+    verbose_report_flag = 0;
+    error_set_fatal_handler(throwing_handler);
+}
+
+fatal_guard::~fatal_guard() {
+    error_set_fatal_handler(nullptr);
+    error_reset_state();
+    verbose_report_flag = 0;
+}
+
+child_result run_in_child(const std::function<void()>& fn) {
+    std::fflush(stdout);
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return {-1, ""};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipe_fds[0]);
+        dup2(pipe_fds[1], STDOUT_FILENO);
+        close(pipe_fds[1]);
+        error_set_fatal_handler(nullptr);
+        fn();
+        std::fflush(stdout);
+        _exit(99);
+    }
+    close(pipe_fds[1]);
+    std::string out = read_fd(pipe_fds[0]);
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+temp_dir::temp_dir() {
+    char pattern[] = "/tmp/torvane-test-XXXXXX";
+    char* made = mkdtemp(pattern);
+    path = made != nullptr ? made : "/tmp";
+}
+
+temp_dir::~temp_dir() {
+    std::error_code ec;
+    if (path != "/tmp") fs::remove_all(path, ec);
+}
+
+scoped_chdir::scoped_chdir(const std::string& dir) : previous(fs::current_path().string()) { fs::current_path(dir); }
+scoped_chdir::~scoped_chdir() { fs::current_path(previous); }
+
+void write_file(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool file_exists(const std::string& path) { return fs::exists(path); }
+
+std::string copy_game_dir(const temp_dir& dir) {
+    std::string target = dir.path + "/game";
+    fs::copy(TORVANE_GAME_DIR, target, fs::copy_options::recursive);
+    return target;
+}
+
+program_run run_program_headless(const program_options& options) {
+    temp_dir scratch;
+    std::string working = options.working_dir.empty() ? copy_game_dir(scratch) : options.working_dir;
+    std::string script_path;
+    if (!options.script.empty()) {
+        script_path = scratch.path + "/input.script";
+        write_file(script_path, options.script);
+    }
+    std::string out_path = scratch.path + "/stdout", err_path = scratch.path + "/stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(working.c_str()) != 0) _exit(127);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        setenv("TORVANE_HEADLESS", "1", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("TORVANE_INPUT_SCRIPT");
+        unsetenv("TORVANE_FLY");
+        unsetenv("TORVANE_TRACE");
+        if (!script_path.empty()) setenv("TORVANE_INPUT_SCRIPT", script_path.c_str(), 1);
+        for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
+        std::vector<char*> argv;
+        std::string bin = TORVANE_BIN;
+        argv.push_back(bin.data());
+        std::vector<std::string> args = options.args;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(bin.c_str(), argv.data());
+        _exit(127);
+    }
+    program_run result;
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.err = "timed out\n";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read_file(out_path);
+    result.err += read_file(err_path);
+    return result;
+}

@@ -1,0 +1,70 @@
+// Shared test helpers: fatal errors as exceptions, child processes and whole-program runs.
+#pragma once
+
+#include "frame/error.h"
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// What a raise recorded, thrown by the handler tests install.
+struct fatal_error : std::runtime_error {
+    std::string message;
+    std::string file_name;
+    int32_t number;
+    int32_t exit_code;
+    fatal_error(const error_state_record& s)
+        : std::runtime_error(s.message), message(s.message), file_name(s.file_name), number(s.error_number),
+          exit_code(s.exit_code) {}
+};
+
+// Installs the throwing handler for the life of the object and clears the error state.
+struct fatal_guard {
+    fatal_guard();
+    ~fatal_guard();
+};
+
+// Runs fn in a forked child with its standard output captured.
+struct child_result {
+    int exit_code;      // -1 when the child died of a signal
+    std::string out;
+};
+child_result run_in_child(const std::function<void()>& fn);
+
+// A temporary folder, removed with the object; the test may chdir into it.
+struct temp_dir {
+    std::string path;
+    temp_dir();
+    ~temp_dir();
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+// Changes the working directory for the life of the object.
+struct scoped_chdir {
+    std::string previous;
+    explicit scoped_chdir(const std::string& dir);
+    ~scoped_chdir();
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// Runs the real program (headless) and collects what it printed and its exit code.
+struct program_run {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+struct program_options {
+    std::string working_dir;                 // default: a fresh copy of the generated game
+    std::vector<std::string> args;
+    std::string script;                      // contents of the input script, empty for none
+    std::map<std::string, std::string> env;  // extra environment
+    int timeout_seconds = 120;
+};
+program_run run_program_headless(const program_options& options);
+// A copy of the generated data set in a fresh temporary folder, for a test to change.
+std::string copy_game_dir(const temp_dir& dir);

@@ -1,0 +1,57 @@
+// mkdata: writes the game's data set, drawn and synthesized by code, in the formats the game reads.
+#include "mkdata.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+void make_directory(const mkdata_context& ctx, const std::string& relative) {
+    fs::create_directories(fs::path(ctx.out_dir) / relative);
+}
+
+void write_data_file(const mkdata_context& ctx, const std::string& relative, const std::string& bytes) {
+    fs::path path = fs::path(ctx.out_dir) / relative;
+    fs::create_directories(path.parent_path());
+    fs::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + temp.string());
+    }
+    fs::rename(temp, path);
+}
+
+void write_player_file(const mkdata_context& ctx, const std::string& relative, const std::string& bytes) {
+    fs::path path = fs::path(ctx.out_dir) / relative;
+    if (fs::exists(path)) return;
+    write_data_file(ctx, relative, bytes);
+}
+
+std::string read_source_file(const mkdata_context& ctx, const std::string& relative) {
+    std::ifstream in(fs::path(ctx.data_dir) / relative, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read data/" + relative);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: mkdata DATA_DIR OUTPUT_DIR\n");
+        return 2;
+    }
+    mkdata_context ctx{argv[1], argv[2]};
+    try {
+        generate_layout(ctx);
+        generate_settings(ctx);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mkdata: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
