@@ -135,6 +135,7 @@ program_run run_program_headless(const program_options& options) {
         execv(bin.c_str(), argv.data());
         _exit(127);
     }
+    if (options.on_start) options.on_start(pid);
     program_run result;
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);

@@ -64,6 +64,7 @@ struct program_options {
     std::string script;                      // contents of the input script, empty for none
     std::map<std::string, std::string> env;  // extra environment
     int timeout_seconds = 120;
+    std::function<void(int pid)> on_start;   // runs in the test once the program started
 };
 program_run run_program_headless(const program_options& options);
 // A copy of the generated data set in a fresh temporary folder, for a test to change.

@@ -1,0 +1,109 @@
+// Whole-program runs: the help switch, input scripts, closing the window and the flight trace.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// Answers the two opening pictures.
+const std::string OPENING = "10 key ENTER\n30 key ENTER\n";
+
+TEST(Program, HelpSwitchPrintsOnlyTheVersion) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"-?"}, {"/?"}, {"-?", "extra"}, {"/?", "-v"}}) {
+        program_run r = run_program_headless({.args = args});
+        EXPECT_EQ(r.out, "Torvane v1.02d\n\n") << args[0];
+        EXPECT_EQ(r.exit_code, 0);
+    }
+}
+
+TEST(Program, ScriptThatRunsOutEndsWithCodeTwo) {
+    program_run r = run_program_headless({.script = "10 key ENTER\n"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("input script exhausted"), std::string::npos);
+}
+
+TEST(Program, ClosingTheWindowEndsInAnOrderlyWay) {
+    program_run r = run_program_headless({.script = "10 key ENTER\n20 close\n"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Have A Nice Day\n");
+}
+
+TEST(Program, ScriptOutOfOrderOrMalformedIsRefusedAtStart) {
+    for (std::string script : {"20 key ENTER\n10 key ENTER\n", "10 key NOSUCHKEY\n", "10 axis stickx 5000\n",
+                               "x key ENTER\n", "10 dump ../escape\n", "10 jump\n"}) {
+        program_run r = run_program_headless({.script = script});
+        EXPECT_EQ(r.exit_code, 2) << script;
+        EXPECT_NE(r.err.find("input script"), std::string::npos) << script;
+        EXPECT_EQ(r.out, "") << script;
+    }
+}
+
+TEST(Program, QuittingWithoutAFlightPassesTheClosingPictures) {
+    program_run r = run_program_headless({.script = OPENING + "50 key ENTER\n70 key ENTER\n"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Have A Nice Day\n");
+}
+
+TEST(Program, VerboseFlagChangesNothingButTheReport) {
+    program_run r = run_program_headless({.args = {"-v"}, .script = OPENING + "50 key ENTER\n70 key ENTER\n"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Have A Nice Day\n");
+}
+
+TEST(Program, FlightWritesOneTraceLinePerPass) {
+    temp_dir dir;
+    std::string trace = dir.file("trace.txt");
+    program_run r = run_program_headless(
+        {.script = OPENING + "400 close\n", .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
+    EXPECT_EQ(r.exit_code, 0);
+    std::istringstream lines(read_file(trace));
+    std::string line;
+    long previous_pass = 0, previous_tick = -1;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<double> v;
+        for (double x; fields >> x;) v.push_back(x);
+        ASSERT_EQ(v.size(), 13u) << line;
+        EXPECT_EQ(static_cast<long>(v[0]), previous_pass + 1);
+        EXPECT_GE(static_cast<long>(v[1]), previous_tick + 2) << "two ticks a pass";
+        previous_pass = static_cast<long>(v[0]);
+        previous_tick = static_cast<long>(v[1]);
+        ++count;
+    }
+    EXPECT_GT(count, 100);
+    EXPECT_LE(previous_tick, 400);
+}
+
+TEST(Program, SameScriptTwiceGivesTheSameTrace) {
+    temp_dir dir;
+    std::string first = dir.file("a.txt"), second = dir.file("b.txt");
+    for (const auto& trace : {first, second}) {
+        program_run r = run_program_headless(
+            {.script = OPENING + "200 close\n", .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
+        ASSERT_EQ(r.exit_code, 0);
+    }
+    EXPECT_EQ(read_file(first), read_file(second));
+    EXPECT_FALSE(read_file(first).empty());
+}
+
+TEST(Program, TermSignalEndsAsClosingTheWindowDoes) {
+    // Without a script the program waits for a real key; headless, only the signal ends it.
+    program_options options;
+    options.timeout_seconds = 20;
+    options.on_start = [](int pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        kill(pid, SIGTERM);
+    };
+    program_run r = run_program_headless(options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Have A Nice Day\n");
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The raise entry points, the exit report's texts and codes, the open-file check and sqrt.
+#include "frame/error.h"
+#include "frame/memstack.h"
+#include "frame/misc.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct raise_case {
+    const char* name;
+    void (*raise)(const char*, const char*, int32_t);
+    int32_t error_state_record::*word;   // null: no class word
+};
+
+const raise_case RAISES[] = {
+    {"dorun", raise_dorun_error, &error_state_record::Dorun},
+    {"vesk", raise_vesk_error, &error_state_record::Vesk},
+    {"halvik", raise_halvik_error, &error_state_record::Halvik},
+    {"brosk", raise_brosk_error, &error_state_record::Brosk},
+    {"quo", raise_quo_error, &error_state_record::Quo},
+    {"plain", raise_error_code, nullptr},
+};
+
+TEST(Raise, EachEntryPointRecordsMessageFileNumberAndItsClass) {
+    for (const auto& c : RAISES) {
+        fatal_guard guard;
+        try {
+            c.raise("something broke", "cd:bmps\\x.bmp", 42);
+            FAIL() << c.name << " returned";
+        } catch (const fatal_error& e) {
+            EXPECT_EQ(e.message, "something broke") << c.name;
+            EXPECT_EQ(e.file_name, "cd:bmps\\x.bmp") << c.name;
+            EXPECT_EQ(e.number, 42) << c.name;
+        }
+        for (const auto& other : RAISES) {
+            if (other.word == nullptr) continue;
+            EXPECT_EQ(error_state.*other.word, other.word == c.word ? 42 : 0) << c.name << " / " << other.name;
+        }
+    }
+}
+
+TEST(Raise, FatalLeavesTheNumberAtZeroAndCutsLongMessages) {
+    fatal_guard guard;
+    std::string longer(400, 'x');
+    try {
+        raise_fatal(longer.c_str());
+    } catch (const fatal_error& e) {
+        EXPECT_EQ(e.number, 0);
+        EXPECT_EQ(e.message.size(), static_cast<size_t>(ERROR_MESSAGE_SIZE - 1));
+    }
+}
+
+TEST(Raise, ExitWithCodeIsNumberOneWithTheCode) {
+    fatal_guard guard;
+    try {
+        exit_with_code(3);
+    } catch (const fatal_error& e) {
+        EXPECT_EQ(e.number, ERR_EXIT);
+        EXPECT_EQ(e.exit_code, 3);
+    }
+}
+
+struct report_case {
+    int32_t number;
+    const char* message;
+    const char* file;
+    int32_t value;
+    const char* expected;
+    int exit_code;
+};
+
+// The plain report: one text per number, and the code the process ends with.
+const report_case REPORTS[] = {
+    {0, "FILE IO ERROR [OS]. Could not open main mission file, x.mis", "", 0,
+     "FILE IO ERROR [OS]. Could not open main mission file, x.mis\n", 1},
+    {2, "", "", 0, "Zero File Length\n", 1},
+    {3, "", "hd:pilots\\a.plt", 0, "File Not Found\nFile Name - pilots\\a.plt\n", 1},
+    {3, "", "", 0, "File Not Found\n", 1},
+    {7, "", "", 1234, "Insufficient Low Memory\n1234 More Bytes Required!\n", 1},
+    {9, "", "", 0, "Insufficient Hard Disc Space\n", 1},
+    {11, "", "", 0, "Renderware Error, 0.\n", 1},
+    {12, "", "", 5, "Renderware Failed to open, 5.\n", 1},
+    {15, "", "cd:fmv\\x.bmp", 0, "Error in BMP file (fmv\\x.bmp)\n", 1},
+    {16, "", "", 0, "Error in Picture\n", 1},
+    {17, "", "", 0, "VESA call 0 not return 'VESA' id string\n", 1},
+    {18, "", "", 7,
+     "VESA SuperVGA BIOS - GET SuperVGA INFORMATION failed! (VESA CALL 0x4f00)\nreturned 7.\n", 1},
+    {21, "", "", 0, "There appears to be an Error in your BIOS, Please Correct\n", 1},
+    {101, "", "cd:models\\f16.rwx", 0, "Failed to load clump, models\\f16.rwx\n", 1},
+    {109, "", "", 0, "No Music Hardware\n", 1},
+    {111, "", "", 0, "Torvane v1.02d\n\n", 0},
+    {201, "", "", 0, "No Theater Files Found in Theaters Directory!\n", 1},
+    {210, "a message", "", 0, "a message\n", 1},
+    {100, "Attempt to free an unrecorded malloc", "", 0, "Abnormal exit!\nerror number 100\n", 1},
+    {20, "", "", 0, "Abnormal exit!\nerror number 20\n", 1},
+    {6, "", "", 0, "Abnormal exit!\nerror number 6\n", 1},
+};
+
+TEST(ExitReport, PlainTextsAndCodesByNumber) {
+    for (const auto& c : REPORTS) {
+        child_result r = run_in_child([&] {
+            error_reset_state();
+            verbose_report_flag = 0;
+            error_value = c.value;
+            raise_error_code(c.message, c.file, c.number);
+        });
+        EXPECT_EQ(r.out, c.expected) << "number " << c.number;
+        EXPECT_EQ(r.exit_code, c.exit_code) << "number " << c.number;
+    }
+}
+
+TEST(ExitReport, OrderlyExitsPrintOnlyForCodeZero) {
+    for (int code : {0, 3, 10, 11, 40, 41}) {
+        child_result r = run_in_child([&] { exit_with_code(code); });
+        EXPECT_EQ(r.out, code == 0 ? "Have A Nice Day\n" : "") << code;
+        EXPECT_EQ(r.exit_code, code);
+    }
+}
+
+TEST(ExitReport, VerbosePartComesFirstInItsOrder) {
+    child_result r = run_in_child([] {
+        error_reset_state();
+        verbose_report_flag = 1;
+        init_memstack();
+        void* held = mmalloc(100);
+        (void)held;
+        error_value = 255;
+        error_state.Quo = 204;
+        raise_dorun_error("group - 528 no camera in use!", "cd:theater\\tvx\\x.grp", 100);
+    });
+    std::string dashes(76, '-');
+    std::string expected =
+        "group - 528 no camera in use!\n"
+        "File Name - theater\\tvx\\x.grp\n"
+        "Dorun Error - 100.\n"
+        "Quo Error - 204.\n"
+        "Max mem called by kx code     - 100.\n"
+        "Current mem called by kx code - 100.\n"
+        "Music Driver :- None\n"
+        "Value - 255 - 0xff\n\n"
+        "\nerrno = ";
+    ASSERT_EQ(r.out.substr(0, expected.size()), expected);
+    std::string tail = "\nTorvane v1.02d\nThe Message Below this line is what will appear in the final version\n" +
+                       dashes + "\nAbnormal exit!\nerror number 100\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(ExitReport, FileOpenFailureOfAModuleIsOnlyItsMessageWithoutTheFlag) {
+    child_result plain = run_in_child([] {
+        verbose_report_flag = 0;
+        raise_fatal("FILE IO ERROR [SE]. Could not open main mission file, a.mis");
+    });
+    EXPECT_EQ(plain.out, "FILE IO ERROR [SE]. Could not open main mission file, a.mis\n");
+    EXPECT_EQ(plain.exit_code, 1);
+}
+
+TEST(CheckFilesClosed, NothingOpenIsFine) {
+    fatal_guard guard;
+    file_close_all();
+    EXPECT_NO_THROW(check_files_closed());
+}
+
+TEST(CheckFilesClosed, TwoLeftOpenAreClosedAndFatalWithTheirCount) {
+    temp_dir dir;
+    scoped_chdir in(dir.path);
+    write_file(dir.file("a.txt"), "a");
+    write_file(dir.file("b.txt"), "b");
+    fatal_guard guard;
+    ASSERT_NE(file_open("a.txt", "rb"), nullptr);
+    ASSERT_NE(file_open("hd:B.TXT", "rb"), nullptr);
+    try {
+        check_files_closed();
+        FAIL();
+    } catch (const fatal_error& e) {
+        EXPECT_EQ(e.number, 100);
+        EXPECT_EQ(e.message, "not all files closed!");
+        EXPECT_EQ(error_value, 2);
+        EXPECT_EQ(error_state.Dorun, 100);
+    }
+    EXPECT_EQ(file_open_count(), 0);
+}
+
+TEST(MathErrorHook, SqrtOfNegativeIsRootOfMagnitudeAndNaNIsZero) {
+    EXPECT_DOUBLE_EQ(math_sqrt(-4.0), 2.0);
+    EXPECT_DOUBLE_EQ(math_sqrt(9.0), 3.0);
+    EXPECT_DOUBLE_EQ(math_sqrt(std::nan("")), 0.0);
+    EXPECT_FLOAT_EQ(math_sqrtf(-2.25f), 1.5f);
+    math_exception_record sqrt_error{MATH_DOMAIN_ERROR, "sqrt", -16.0, 0.0, 0.0};
+    EXPECT_EQ(math_error_hook(&sqrt_error), 1);
+    EXPECT_DOUBLE_EQ(sqrt_error.retval, 4.0);
+    math_exception_record log_error{MATH_DOMAIN_ERROR, "log", -1.0, 0.0, 0.0};
+    EXPECT_EQ(math_error_hook(&log_error), 0);
+    math_exception_record other_type{3, "sqrt", -1.0, 0.0, 0.0};
+    EXPECT_EQ(math_error_hook(&other_type), 0);
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// The flight loop's states, driven through their steps with recording modules.
+#include "cockpit/mfd.h"
+#include "frame/flight.h"
+#include "frame/memstack.h"
+#include "frame/menus.h"
+#include "frame/settings.h"
+#include "recorder.h"
+#include "sim/bkp.h"
+#include "sim/msg.h"
+#include "sound/snd.h"
+#include "support.h"
+#include "view/view.h"
+#include "view/vo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+struct conditions {
+    uint8_t paused = 0;
+    uint8_t ownship_state = 1;
+    uint8_t end_reason = 0;
+    int32_t last_key = 0x011B;
+    int32_t panel = 0;
+    uint8_t view = 0;
+    float azimuth = 0.0f;
+};
+
+struct flight_fixture : ::testing::Test {
+    temp_dir dir;
+    std::unique_ptr<scoped_chdir> in;
+    fatal_guard guard;
+    uint8_t left_page = 1, right_page = 4;
+    void SetUp() override {
+        in = std::make_unique<scoped_chdir>(dir.path);
+        init_memstack();
+        install_recorders();
+        std::memset(&settings_block, 0, sizeof settings_block);
+        std::strcpy(settings_block.save_file_path, "save0001.sav");
+        world_tables = {};
+        te_block = {};
+        msg_queue_init();
+        display_pointer_table[DPT_MFD_LEFT_PAGE] = &left_page;
+        display_pointer_table[DPT_MFD_RIGHT_PAGE] = &right_page;
+        close_flight_menu();
+        left_page = 1;
+        right_page = 4;
+        mfd_force_redraw = 0;
+    }
+    void TearDown() override {
+        te_module_table_reset();
+        display_pointer_table[DPT_MFD_LEFT_PAGE] = nullptr;
+        display_pointer_table[DPT_MFD_RIGHT_PAGE] = nullptr;
+        vo_view_mode = 0;
+        vo_look_azimuth = 0.0f;
+        in.reset();
+    }
+    void apply(const conditions& c) {
+        te_block.te_paused = c.paused;
+        world_tables.entity_state[0] = c.ownship_state;
+        te_block.te_end_reason = c.end_reason;
+        te_block.te_last_key = c.last_key;
+        panel_refresh_mode = c.panel;
+        vo_view_mode = c.view;
+        vo_look_azimuth = c.azimuth;
+    }
+};
+
+using Flight = flight_fixture;
+
+struct state_case {
+    const char* name;
+    int32_t state;
+    conditions when;
+    int key;
+    int32_t next;
+    bool steps_simulation;
+};
+
+TEST_F(Flight, StateTable) {
+    const state_case cases[] = {
+        {"flying on", 2, {}, 0, 2, true},
+        {"ejected", 2, {.end_reason = 1}, 0, 23, true},
+        {"ownship gone", 2, {.ownship_state = 0}, 0, 6, true},
+        {"pause requested", 2, {.paused = 1}, 0, 3, true},
+        {"pause not from Esc resumes", 3, {.last_key = 0x1C0D}, 0, 1, false},
+        {"pause from Esc waits for the panel", 3, {.panel = 3}, 0, 3, false},
+        {"pause from Esc, panel drawn", 3, {}, 0, 4, false},
+        {"pause menu needs the front view", 4, {.view = 1}, 0, 4, false},
+        {"pause menu needs azimuth exactly 0", 4, {.azimuth = 0.25f}, 0, 4, false},
+        {"pause menu shows", 4, {}, 0, 5, false},
+        {"pause menu stays on other keys", 5, {}, 'x', 5, false},
+        {"pause menu Enter on continue", 5, {}, 13, 1, false},
+        {"dead waits for the panel", 6, {.panel = 3}, 0, 6, false},
+        {"dead", 6, {}, 0, 7, false},
+        {"dead view within a degree", 7, {.azimuth = 0.9f}, 0, 8, false},
+        {"dead view within a degree, left", 7, {.azimuth = -0.9f}, 0, 8, false},
+        {"dead view one degree off", 7, {.azimuth = 1.0f}, 0, 7, false},
+        {"dead menu stays", 8, {}, 80, 8, false},
+        {"dead menu Enter", 8, {}, 13, 13, false},
+        {"save chosen", 11, {}, 0, 12, false},
+        {"save", 12, {}, 0, 4, false},
+        {"end chosen", 13, {}, 0, 14, false},
+        {"leave for the Control Center", 14, {}, 0, 0, false},
+        {"exit chosen", 15, {}, 0, 16, false},
+        {"leave for DOS", 16, {}, 0, 0, false},
+        {"ejected waits for the panel", 23, {.panel = 3}, 0, 23, true},
+        {"ejected menu", 23, {}, 0, 24, true},
+        {"ejected menu stays", 24, {}, 0, 24, true},
+        {"ejected menu Enter", 24, {}, 13, 13, true},
+        {"restart", 25, {}, 0, 1, false},
+        {"resume", 1, {}, 0, 2, false},
+        {"resume after restart", 26, {}, 0, 2, false},
+        {"unused state does nothing", 9, {}, 0, 9, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.state == 5) open_flight_menu();
+        if (c.state == 8 || c.state == 24) {
+            te_block.te_flight_over = c.state == 8;
+            open_flight_menu();
+        }
+        apply(c.when);
+        flight_state = c.state;
+        module_calls().clear();
+        flight_state_step(c.key);
+        EXPECT_EQ(flight_state, c.next) << c.name;
+        bool stepped = !modules_called("update").empty();
+        if (c.state != 25) {
+            EXPECT_EQ(stepped, c.steps_simulation) << c.name;
+        }
+    }
+}
+
+TEST_F(Flight, SideEffectsOfTheTransitions) {
+    apply({.ownship_state = 0});
+    flight_state = 2;
+    vo_g_effect_level = 0;
+    flight_state_step(0);
+    EXPECT_EQ(vo_g_effect_level, -100);
+    EXPECT_EQ(flight_menu_dead_shown, 1);
+    EXPECT_EQ(left_page, MFD_PAGE_BLANK);
+
+    SetUp();
+    open_flight_menu();
+    apply({.paused = 1});
+    frame_ticks = 0;
+    flight_state = 1;
+    flight_state_step(0);
+    EXPECT_EQ(frame_ticks.load(), 10);
+    EXPECT_EQ(te_block.te_paused, 0);
+    EXPECT_EQ(flight_menu_pause_shown, 0);
+    EXPECT_EQ(left_page, 1);
+    EXPECT_EQ(right_page, 4);
+    EXPECT_EQ(mfd_force_redraw, 1);
+}
+
+TEST_F(Flight, SaveWritesTheMissionAndReturnsToThePauseMenu) {
+    flight_state = 11;
+    flight_state_step(0);
+    flight_state_step(0);
+    EXPECT_EQ(flight_state, 4);
+    EXPECT_TRUE(file_exists(dir.file("save0001.sav")));
+    EXPECT_EQ(modules_called("save").size(), 11u);
+}
+
+TEST_F(Flight, RestartRebuildsTheMissionAndClearsItsEnd) {
+    te_block.te_flight_over = 1;
+    te_block.skp_mission_success = 1;
+    te_block.te_end_reason = 2;
+    flight_state = 25;
+    flight_state_step(0);
+    EXPECT_EQ(te_block.te_flight_over, 0);
+    EXPECT_EQ(te_block.skp_mission_success, 0);
+    EXPECT_EQ(te_block.te_end_reason, 0);
+    EXPECT_EQ(modules_called("init").size(), 11u);
+    EXPECT_EQ(flight_state, 1);
+}
+
+TEST_F(Flight, LeavingTakesTwoDrawnPassesAndGivesTheResult) {
+    struct leave_case {
+        int32_t chosen;
+        uint8_t result;
+    };
+    for (const auto& c : {leave_case{13, 1}, leave_case{15, 0}}) {
+        flight_enter();
+        flight_state = c.chosen;
+        int passes = 0;
+        while (flight_state != 0) {
+            flight_pass();
+            ++passes;
+        }
+        EXPECT_EQ(passes, 2);
+        EXPECT_EQ(flight_result(), c.result);
+    }
+}
+
+TEST_F(Flight, EntryStartsFlyingWithATenthOfASecond) {
+    frame_ticks = 0;
+    te_block.te_paused = 1;
+    flight_enter();
+    EXPECT_EQ(flight_state, 2);
+    EXPECT_EQ(frame_ticks.load(), 10);
+    EXPECT_EQ(te_block.te_paused, 0);
+    EXPECT_EQ(panel_refresh_mode, 3);
+    EXPECT_EQ(flight_result(), 1);
+}
+
+TEST_F(Flight, ScreenshotRequestIsClearedAndTheNextFrameIsShort) {
+    flight_enter();
+    world_tables.entity_state[0] = 1;
+    vo_screenshot_request = 1;
+    frame_ticks = 55;
+    flight_pass();
+    EXPECT_EQ(vo_screenshot_request, 0);
+    EXPECT_EQ(frame_ticks.load(), 10);
+}
+
+// The menus' keys, cursor and results.
+struct menu_step {
+    int key;
+    int32_t result;
+    int32_t cursor;
+};
+
+struct menu_case {
+    const char* name;
+    int (*press)(int);
+    std::vector<menu_step> steps;
+};
+
+TEST_F(Flight, MenuKeys) {
+    const menu_case cases[] = {
+        {"pause: up from the first wraps to exit", pause_menu_key, {{72, 5, 4}, {13, 15, 4}}},
+        {"pause: down from the last wraps to continue", pause_menu_key, {{72, 5, 4}, {80, 5, 0}, {13, 1, 0}}},
+        {"pause: down to save", pause_menu_key, {{80, 5, 1}, {80, 5, 2}, {13, 11, 2}}},
+        {"pause: end mission", pause_menu_key, {{80, 5, 1}, {13, 13, 1}}},
+        {"pause: other keys change nothing", pause_menu_key, {{'q', 5, 0}, {0, 5, 0}, {27, 5, 0}}},
+        {"dead: up wraps to exit", dead_menu_key, {{72, 8, 2}, {13, 15, 2}}},
+        {"dead: down twice to exit, then wrap", dead_menu_key, {{80, 8, 1}, {80, 8, 2}, {80, 8, 0}, {13, 13, 0}}},
+        {"eject: stays on other keys", eject_menu_key, {{'x', 24, 0}, {80, 24, 1}, {13, 25, 1}}},
+        {"three-line menu alone", menu_key, {{80, -1, 1}, {5, -1, 1}, {13, 25, 1}}},
+    };
+    for (const auto& c : cases) {
+        open_flight_menu();
+        for (const auto& s : c.steps) {
+            EXPECT_EQ(c.press(s.key), s.result) << c.name << " key " << s.key;
+            EXPECT_EQ(menu_cursor, s.cursor) << c.name << " key " << s.key;
+        }
+        close_flight_menu();
+    }
+}
+
+TEST_F(Flight, MenuTextsAndPositions) {
+    std::vector<std::pair<float, std::string>> pause;
+    for (menu_line* l = pause_menu_list; l != nullptr; l = l->next) pause.emplace_back(l->y, l->text);
+    const std::vector<std::pair<float, std::string>> expected{
+        {-0.9f, "PAUSE"},          {-0.65f, "Continue MIssIon"}, {-0.5f, "End Mission"},
+        {-0.35f, "Save CURRent State"}, {-0.2f, "Restart MIssiOn"}, {-0.05f, "Exit to DOs"}};
+    EXPECT_EQ(pause, expected);
+    std::vector<std::string> dead, eject;
+    for (menu_line* l = dead_menu_list; l != nullptr; l = l->next) dead.push_back(l->text);
+    for (menu_line* l = eject_menu_list; l != nullptr; l = l->next) eject.push_back(l->text);
+    EXPECT_EQ(dead, (std::vector<std::string>{"You are Dead", "Return to Control Center", "Restart MIssiOn",
+                                              "Exit to dOS"}));
+    EXPECT_EQ(eject, (std::vector<std::string>{"You Have Ejected", "Return TO CoNtRoL Center", "Restart MIssiOn",
+                                               "Exit to dOS"}));
+    EXPECT_STREQ(restarting_menu_line->text, "ReSTarTing");
+    EXPECT_FLOAT_EQ(restarting_menu_line->y, 0.35f);
+}
+
+TEST_F(Flight, RestartShowsTheRestartingLineUntilTheMenuCloses) {
+    auto last_text = [](menu_line* list) {
+        while (list->next != nullptr) list = list->next;
+        return std::string(list->text);
+    };
+    open_flight_menu();
+    pause_menu_key(80);
+    pause_menu_key(80);
+    pause_menu_key(80);
+    EXPECT_EQ(pause_menu_key(13), 25);
+    EXPECT_EQ(menu_restarting_shown, 1);
+    EXPECT_EQ(last_text(pause_menu_list), "ReSTarTing");
+    close_flight_menu();
+    EXPECT_EQ(last_text(pause_menu_list), "Exit to DOs");
+    te_block.te_flight_over = 1;
+    open_flight_menu();
+    EXPECT_EQ(menu_restarting_shown, 0);
+    EXPECT_EQ(last_text(dead_menu_list), "Exit to dOS");
+    dead_menu_key(80);
+    EXPECT_EQ(dead_menu_key(13), 25);
+    EXPECT_EQ(last_text(dead_menu_list), "ReSTarTing");
+    close_flight_menu();
+    EXPECT_EQ(last_text(dead_menu_list), "Exit to dOS");
+}
+
+TEST_F(Flight, OpeningBlanksBothDisplaysAndForgetsWhatTheyShowed) {
+    uint8_t radar_copy[1020];
+    uint8_t nav_copy[356];
+    std::memset(radar_copy, 7, sizeof radar_copy);
+    std::memset(nav_copy, 7, sizeof nav_copy);
+    mfd_page_copies[1] = radar_copy;
+    mfd_page_copies[4] = nav_copy;
+    open_flight_menu();
+    EXPECT_EQ(left_page, MFD_PAGE_BLANK);
+    EXPECT_EQ(right_page, MFD_PAGE_BLANK);
+    for (uint8_t b : radar_copy) ASSERT_EQ(b, 0);
+    for (uint8_t b : nav_copy) ASSERT_EQ(b, 0);
+    EXPECT_EQ(flight_menu_pause_shown, 1);
+    // Enter gives both pages back before the menu closes.
+    EXPECT_EQ(pause_menu_key(13), 1);
+    EXPECT_EQ(left_page, 1);
+    EXPECT_EQ(right_page, 4);
+    mfd_page_copies[1] = nullptr;
+    mfd_page_copies[4] = nullptr;
+}
+
+TEST_F(Flight, EjectedMenuSetsNeitherFlag) {
+    te_block.te_end_reason = 1;
+    open_flight_menu();
+    EXPECT_EQ(flight_menu_pause_shown, 0);
+    EXPECT_EQ(flight_menu_dead_shown, 0);
+    EXPECT_EQ(flight_menu_open, 1);
+}
+
+}  // namespace
