@@ -71,9 +71,6 @@ int32_t checked_size(size_t size, const char* out_of_memory) {
 void* heap_block(size_t size, const char* zero_message, const char* out_of_memory) {
     if (size == 0) raise_dorun_error(zero_message, "", ERR_ZERO_REQUEST);
     int32_t n = checked_size(size, out_of_memory);
-    // A full table is fatal before the heap is asked, so the raise leaves no block behind.
-    if (std::none_of(mem_table.begin(), mem_table.end(), [](const mem_table_entry& e) { return e.block == nullptr; }))
-        raise_dorun_error("Increase MEM_STACK in memstack", "", ERR_GENERAL);
     void* block = std::malloc(size);
     if (block == nullptr) {
         error_value = n;
