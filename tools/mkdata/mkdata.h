@@ -37,3 +37,5 @@ struct byte_writer {
 // The generators, one per kind of data.
 void generate_layout(const mkdata_context& ctx);
 void generate_settings(const mkdata_context& ctx);
+void generate_pictures(const mkdata_context& ctx);
+void generate_fonts(const mkdata_context& ctx);
