@@ -68,6 +68,10 @@ int32_t checked_size(size_t size, const char* out_of_memory) {
 void* heap_block(size_t size, const char* zero_message, const char* out_of_memory) {
     if (size == 0) raise_dorun_error(zero_message, "", ERR_ZERO_REQUEST);
     int32_t n = checked_size(size, out_of_memory);
+    // A full table is found before the block is taken, so the refused block is not lost.
+    bool room = false;
+    for (const auto& entry : mem_table) room = room || entry.block == nullptr;
+    if (!room) raise_dorun_error("Increase MEM_STACK in memstack", "", ERR_GENERAL);
     void* block = std::malloc(size);
     if (block == nullptr) {
         error_value = n;
