@@ -1,7 +1,379 @@
-// The picture store.
+// The picture store: BMP (plain and RLE8) and IFF (planar ILBM and chunky PBM, plain and ByteRun1) pictures by slot.
 #include "frame/image.h"
 
-// The slots and the picture readers arrive with the display services.
-void image_reset_slots() {}
-void image_unload_image(int, int) {}
-void image_set_palette(int) {}
+#include "frame/error.h"
+#include "frame/memstack.h"
+#include "frame/misc.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+std::array<image_slot, IMAGE_SLOTS> image_slot_table{};
+uint8_t image_store_ready = 0;
+
+namespace {
+
+constexpr int32_t BMP_FILE_HEADER_SIZE = 14;
+constexpr int32_t BMP_INFO_HEADER_MIN = 40;
+constexpr int32_t IFF_BMHD_SIZE = 20;
+
+uint32_t le16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
+int32_t le32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+uint32_t be16(const uint8_t* p) { return static_cast<uint32_t>((p[0] << 8) | p[1]); }
+uint32_t be32(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+[[noreturn]] void corrupt(const image_slot& slot) { raise_dorun_error("Load corrupt", slot.name, ERR_BMP); }
+
+image_slot& slot_at(int slot, const char* range_message) {
+    if (slot < 0 || slot >= IMAGE_SLOTS) raise_fatal(range_message);
+    return image_slot_table[static_cast<size_t>(slot)];
+}
+
+bool slot_free(const image_slot& s) {
+    return s.header == nullptr && s.encoded == nullptr && s.pixels == nullptr && s.spare == nullptr &&
+           s.palette == nullptr;
+}
+
+uint8_t* copy_block(const uint8_t* data, int32_t size) {
+    auto* block = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(std::max(size, 1))));
+    if (size > 0) std::memcpy(block, data, static_cast<size_t>(size));
+    return block;
+}
+
+void check_size(const image_slot& slot, int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE) corrupt(slot);
+}
+
+image_type type_from_name(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    const char* slash = std::strrchr(name, '\\');
+    const char* fwd = std::strrchr(name, '/');
+    if (dot == nullptr || (slash != nullptr && slash > dot) || (fwd != nullptr && fwd > dot)) return IMAGE_EMPTY;
+    for (const char* ext : {".lbm", ".bbm", ".ldw"})
+        if (strcasecmp(dot, ext) == 0) return IMAGE_IFF;
+    for (const char* ext : {".bmp", ".bdw"})
+        if (strcasecmp(dot, ext) == 0) return IMAGE_BMP;
+    return IMAGE_EMPTY;
+}
+
+// ByteRun1 into exactly `count` bytes; false when the data runs out or a run passes the end.
+bool byterun1_row(const uint8_t*& p, const uint8_t* end, uint8_t* out, int32_t count) {
+    int32_t done = 0;
+    while (done < count) {
+        if (p >= end) return false;
+        int c = *p++;
+        if (c < 128) {
+            int n = c + 1;
+            if (end - p < n || done + n > count) return false;
+            std::memcpy(out + done, p, static_cast<size_t>(n));
+            p += n;
+            done += n;
+        } else if (c > 128) {
+            int n = 257 - c;
+            if (p >= end || done + n > count) return false;
+            std::memset(out + done, *p++, static_cast<size_t>(n));
+            done += n;
+        }
+    }
+    return true;
+}
+
+int32_t plane_row_bytes(int32_t width) { return ((width + 15) / 16) * 2; }
+
+// One row of bit planes (first byte's top bit the leftmost pixel) into one byte a pixel.
+void planes_to_chunky(const uint8_t* planes, int32_t row_bytes, int32_t plane_count, int32_t width, uint8_t* out) {
+    std::memset(out, 0, static_cast<size_t>(width));
+    for (int32_t plane = 0; plane < plane_count; ++plane) {
+        const uint8_t* bits = planes + static_cast<ptrdiff_t>(plane) * row_bytes;
+        const uint8_t value = static_cast<uint8_t>(1u << plane);
+        for (int32_t x = 0; x < width; ++x)
+            if (bits[x >> 3] & (0x80 >> (x & 7))) out[x] |= value;
+    }
+}
+
+// Decodes an IFF body (ByteRun1 when compressed) into width x height bytes; false on bad data.
+bool iff_decode(const image_slot& s, const uint8_t* data, int32_t size, uint8_t* pixels, bool compressed) {
+    const uint8_t* p = data;
+    const uint8_t* end = data + size;
+    if (s.planar) {
+        const int32_t row_bytes = plane_row_bytes(s.width);
+        const int32_t stored_planes = s.planes + (s.masking == 1 ? 1 : 0);
+        uint8_t row[IMAGE_MAX_SIDE / 8 * 9 + 16];
+        for (int32_t y = 0; y < s.height; ++y) {
+            for (int32_t plane = 0; plane < stored_planes; ++plane) {
+                uint8_t* out = row + static_cast<ptrdiff_t>(plane) * row_bytes;
+                if (compressed) {
+                    if (!byterun1_row(p, end, out, row_bytes)) return false;
+                } else {
+                    if (end - p < row_bytes) return false;
+                    std::memcpy(out, p, static_cast<size_t>(row_bytes));
+                    p += row_bytes;
+                }
+            }
+            planes_to_chunky(row, row_bytes, s.planes, s.width, pixels + static_cast<ptrdiff_t>(y) * s.width);
+        }
+        return true;
+    }
+    // Chunky rows are decoded at an even width and kept at the picture's width.
+    const int32_t even = (s.width + 1) & ~1;
+    uint8_t row[IMAGE_MAX_SIDE + 2];
+    for (int32_t y = 0; y < s.height; ++y) {
+        if (compressed) {
+            if (!byterun1_row(p, end, row, even)) return false;
+        } else {
+            int32_t stride = size >= static_cast<int64_t>(even) * s.height ? even : s.width;
+            if (end - p < stride) return false;
+            std::memcpy(row, p, static_cast<size_t>(s.width));
+            p += stride;
+        }
+        std::memcpy(pixels + static_cast<ptrdiff_t>(y) * s.width, row, static_cast<size_t>(s.width));
+    }
+    return true;
+}
+
+void decode_into(image_slot& s, uint8_t* buffer) {
+    if (s.type == IMAGE_BMP) {
+        std::memset(buffer, 0, static_cast<size_t>(s.pixel_count));
+        if (s.compression != 1) raise_dorun_error("image - Unknown BMP Compression", s.name, ERR_GENERAL);
+        if (!bmp_decode_rle8(s.encoded, s.encoded_size, buffer, s.width, s.height)) corrupt(s);
+        return;
+    }
+    if (!iff_decode(s, s.encoded, s.encoded_size, buffer, true)) corrupt(s);
+}
+
+}  // namespace
+
+bool bmp_decode_rle8(const uint8_t* data, int32_t size, uint8_t* pixels, int32_t width, int32_t height) {
+    int32_t x = 0, row = height - 1;   // rows are written from the bottom of the picture up
+    int32_t i = 0;
+    auto put = [&](uint8_t value) {
+        if (row >= 0 && row < height && x >= 0 && x < width) pixels[static_cast<ptrdiff_t>(row) * width + x] = value;
+        ++x;
+    };
+    while (i + 1 < size) {
+        int n = data[i], value = data[i + 1];
+        i += 2;
+        if (n > 0) {
+            for (int k = 0; k < n; ++k) put(static_cast<uint8_t>(value));
+            continue;
+        }
+        switch (value) {
+        case 0:
+            x = 0;
+            --row;
+            break;
+        case 1:
+            return true;
+        case 2:
+            if (i + 1 >= size) return false;
+            x += data[i];
+            row -= data[i + 1];
+            i += 2;
+            break;
+        default:
+            if (size - i < value) return false;
+            for (int k = 0; k < value; ++k) put(data[i + k]);
+            i += value + (value & 1);
+            break;
+        }
+    }
+    // Data that stops without the end-of-picture code is a cut-off file.
+    return false;
+}
+
+void image_reset_slots() {
+    for (int i = 0; i < IMAGE_SLOTS; ++i) {
+        image_slot_table[static_cast<size_t>(i)] = image_slot{};
+        image_slot_table[static_cast<size_t>(i)].index = i;
+    }
+    image_store_ready = 1;
+}
+
+void image_unload_all() {
+    if (!image_store_ready) return;
+    for (int i = 0; i < IMAGE_SLOTS; ++i) image_unload_image(i, IMAGE_UNLOAD_ALL);
+}
+
+void image_read_bmp(image_slot& s, const uint8_t* data, int32_t size) {
+    if (size < BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_MIN || data[0] != 'B' || data[1] != 'M') corrupt(s);
+    s.header = copy_block(data, BMP_FILE_HEADER_SIZE);
+    if (le16(data + 28) != 8) raise_dorun_error("Incorrect Bitmap colour count!", s.name, ERR_BMP);
+    const int32_t info_size = le32(data + 14);
+    const int32_t width = le32(data + 18);
+    const int32_t raw_height = le32(data + 22);
+    const int32_t compression = le32(data + 30);
+    int32_t colours = le32(data + 46);
+    const int32_t offset = le32(data + 10);
+    if (info_size < BMP_INFO_HEADER_MIN || info_size > size - BMP_FILE_HEADER_SIZE) corrupt(s);
+    if (raw_height == INT32_MIN) corrupt(s);
+    const int32_t height = raw_height < 0 ? -raw_height : raw_height;
+    check_size(s, width, height);
+    if (colours == 0) colours = 256;
+    if (colours < 0 || colours > 256) corrupt(s);
+    const int32_t palette_at = BMP_FILE_HEADER_SIZE + info_size;
+    if (static_cast<int64_t>(palette_at) + colours * 4 > size) corrupt(s);
+    if (offset < palette_at || offset > size) corrupt(s);
+
+    s.width = width;
+    s.height = height;
+    s.compression = compression;
+    s.pixel_count = width * height;
+    s.top_down = raw_height < 0;
+    s.palette = static_cast<uint8_t*>(cmalloc(IMAGE_PALETTE_SIZE));
+    for (int32_t i = 0; i < colours; ++i) {
+        const uint8_t* q = data + palette_at + i * 4;
+        s.palette[i * 3] = q[2];
+        s.palette[i * 3 + 1] = q[1];
+        s.palette[i * 3 + 2] = q[0];
+    }
+    if (compression != 0) {
+        if (s.top_down) corrupt(s);
+        s.encoded_size = size - offset;
+        s.encoded = copy_block(data + offset, s.encoded_size);
+        return;
+    }
+    // Rows are padded to a multiple of four bytes and stored bottom row first.
+    const int64_t stride = (static_cast<int64_t>(width) + 3) & ~int64_t{3};
+    if (offset + stride * height > size) corrupt(s);
+    s.pixels = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(s.pixel_count)));
+    for (int32_t row = 0; row < height; ++row) {
+        int32_t file_row = s.top_down ? row : height - 1 - row;
+        std::memcpy(s.pixels + static_cast<ptrdiff_t>(row) * width, data + offset + file_row * stride,
+                    static_cast<size_t>(width));
+    }
+}
+
+void image_read_lbm(image_slot& s, const uint8_t* data, int32_t size) {
+    if (size < 12 || std::memcmp(data, "FORM", 4) != 0)
+        raise_dorun_error("image .LBM not a suitable file", s.name, ERR_PICTURE);
+    // An ILBM body holds bit planes; any other form type is taken as one byte a pixel.
+    s.planar = std::memcmp(data + 8, "ILBM", 4) == 0;
+    int32_t at = 12;
+    bool have_header = false;
+    while (at + 8 <= size) {
+        const uint8_t* chunk = data + at;
+        uint32_t length = be32(chunk + 4);
+        if (length > static_cast<uint32_t>(size - at - 8)) corrupt(s);
+        const uint8_t* body = chunk + 8;
+        const auto n = static_cast<int32_t>(length);
+        if (std::memcmp(chunk, "BMHD", 4) == 0) {
+            if (n < IFF_BMHD_SIZE || have_header) corrupt(s);
+            s.header = copy_block(body, IFF_BMHD_SIZE);
+            s.width = static_cast<int32_t>(be16(body));
+            s.height = static_cast<int32_t>(be16(body + 2));
+            s.planes = body[8];
+            s.masking = body[9];
+            s.compression = body[10];
+            have_header = true;
+        } else if (std::memcmp(chunk, "CMAP", 4) == 0) {
+            if (s.palette == nullptr) s.palette = static_cast<uint8_t*>(cmalloc(IMAGE_PALETTE_SIZE));
+            std::memcpy(s.palette, body, static_cast<size_t>(std::min(n / 3, 256) * 3));
+        } else if (std::memcmp(chunk, "BODY", 4) == 0) {
+            if (!have_header) corrupt(s);
+            if (s.width == 0 || s.height == 0) raise_dorun_error("image - Load corrupt pw", s.name, ERR_BMP);
+            check_size(s, s.width, s.height);
+            if (s.compression > 1) corrupt(s);
+            if (s.planar && (s.planes < 1 || s.planes > 8)) corrupt(s);
+            s.pixel_count = s.width * s.height;
+            if (s.palette == nullptr) s.palette = static_cast<uint8_t*>(cmalloc(IMAGE_PALETTE_SIZE));
+            if (s.compression != 0) {
+                s.encoded_size = n;
+                s.encoded = copy_block(body, n);
+                return;
+            }
+            s.pixels = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(s.pixel_count)));
+            if (!iff_decode(s, body, n, s.pixels, false)) corrupt(s);
+            return;
+        }
+        at += 8 + n + (n & 1);
+    }
+    if (have_header && (s.width == 0 || s.height == 0))
+        raise_dorun_error("image - Load corrupt pw", s.name, ERR_BMP);
+    corrupt(s);
+}
+
+int image_load_image(const char* file_name) {
+    int found = -1;
+    for (int i = 0; i < IMAGE_SLOTS; ++i) {
+        if (slot_free(image_slot_table[static_cast<size_t>(i)])) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) raise_fatal("image - Get free slot failure");
+    image_slot& s = image_slot_table[static_cast<size_t>(found)];
+    s = image_slot{};
+    s.index = found;
+    image_type type = type_from_name(file_name);
+    if (type == IMAGE_EMPTY) raise_dorun_error("image - Unrecognised file type", file_name, ERR_GENERAL);
+    std::strncpy(s.name, file_name, IMAGE_NAME_SIZE - 1);
+    s.name[IMAGE_NAME_SIZE - 1] = '\0';
+    int32_t size = 0;
+    char* buffer = read_whole_file(file_name, &size);
+    if (buffer == nullptr) raise_dorun_error("image file not found", file_name, ERR_FILE_NOT_FOUND);
+    s.type = type;
+    s.file_size = size;
+    const auto* data = reinterpret_cast<const uint8_t*>(buffer);
+    if (type == IMAGE_BMP)
+        image_read_bmp(s, data, size);
+    else
+        image_read_lbm(s, data, size);
+    mfree_block(buffer);
+    return found;
+}
+
+void image_unload_image(int slot, int flags) {
+    if (slot < 0 || slot >= IMAGE_SLOTS) {
+        // Nothing was loaded under a negative number: callers pass -1 for "no picture".
+        if (slot < 0) return;
+        raise_fatal("image - image_unload_image range");
+    }
+    image_slot& s = image_slot_table[static_cast<size_t>(slot)];
+    if (flags & IMAGE_FREE_ENCODED) {
+        s.encoded = static_cast<uint8_t*>(mfree(s.encoded));
+        s.encoded_size = 0;
+    }
+    if ((flags & IMAGE_FREE_PIXELS) || ((flags & IMAGE_FREE_PIXELS_IF_ENCODED) && s.encoded != nullptr))
+        s.pixels = static_cast<uint8_t*>(mfree(s.pixels));
+    if (flags & IMAGE_FREE_HEADER) s.header = static_cast<uint8_t*>(mfree(s.header));
+    if (flags & IMAGE_FREE_SPARE) s.spare = static_cast<uint8_t*>(mfree(s.spare));
+    if (flags & IMAGE_FREE_PALETTE) s.palette = static_cast<uint8_t*>(mfree(s.palette));
+    if (flags == IMAGE_UNLOAD_ALL) {
+        s.type = IMAGE_EMPTY;
+        s.width = s.height = 0;
+    }
+}
+
+int image_decode(int slot) {
+    image_slot& s = slot_at(slot, "image - image_decode range");
+    if (s.type == IMAGE_EMPTY) return 0;
+    if (s.encoded == nullptr) return s.pixels != nullptr;
+    if (s.pixels == nullptr) s.pixels = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(s.pixel_count)));
+    decode_into(s, s.pixels);
+    return 1;
+}
+
+void image_decode_to_buffer(int slot, uint8_t* buffer) {
+    image_slot& s = slot_at(slot, "image - image_decode range");
+    if (s.type == IMAGE_EMPTY || buffer == nullptr) return;
+    if (s.encoded != nullptr) {
+        decode_into(s, buffer);
+        return;
+    }
+    if (s.pixels != nullptr) std::memcpy(buffer, s.pixels, static_cast<size_t>(s.pixel_count));
+}
+
+int32_t image_get_width(int slot) { return slot_at(slot, "image - image_get_width range").width; }
+int32_t image_get_height(int slot) { return slot_at(slot, "image - image_get_height range").height; }
+uint8_t* image_get_palette(int slot) { return slot_at(slot, "image - image_get_palette range").palette; }
+uint8_t* image_get_pixels(int slot) { return slot_at(slot, "image - image_get_pixels range").pixels; }
+uint8_t* image_get_data(int slot) { return slot_at(slot, "image - image_get_data range").encoded; }

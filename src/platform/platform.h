@@ -85,6 +85,12 @@ void plat_display_present();
 // Writes the frame as presented, with its palette, as an 8-bit BMP.
 bool plat_display_dump(const char* path);
 
+// ---- PC speaker ---------------------------------------------------------------------------
+
+// Sounds a square wave of the frequency until the next call; 0 silences it.
+void plat_speaker_tone(int hz);
+int plat_speaker_frequency();      // what it sounds now, 0 for silence
+
 // ---- keyboard: the BIOS buffer ------------------------------------------------------------
 
 constexpr int PLAT_KEY_BUFFER_SIZE = 16;

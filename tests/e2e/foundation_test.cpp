@@ -11,9 +11,6 @@
 
 namespace {
 
-// Answers the two opening pictures.
-const std::string OPENING = "10 key ENTER\n30 key ENTER\n";
-
 TEST(Program, HelpSwitchPrintsOnlyTheVersion) {
     for (std::vector<std::string> args : {std::vector<std::string>{"-?"}, {"/?"}, {"-?", "extra"}, {"/?", "-v"}}) {
         program_run r = run_program_headless({.args = args});
@@ -45,13 +42,13 @@ TEST(Program, ScriptOutOfOrderOrMalformedIsRefusedAtStart) {
 }
 
 TEST(Program, QuittingWithoutAFlightPassesTheClosingPictures) {
-    program_run r = run_program_headless({.script = OPENING + "50 key ENTER\n70 key ENTER\n"});
+    program_run r = run_program_headless({.script = OPENING_KEYS + CLOSING_KEYS});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "Have A Nice Day\n");
 }
 
 TEST(Program, VerboseFlagChangesNothingButTheReport) {
-    program_run r = run_program_headless({.args = {"-v"}, .script = OPENING + "50 key ENTER\n70 key ENTER\n"});
+    program_run r = run_program_headless({.args = {"-v"}, .script = OPENING_KEYS + CLOSING_KEYS});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "Have A Nice Day\n");
 }
@@ -60,11 +57,11 @@ TEST(Program, FlightWritesOneTraceLinePerPass) {
     temp_dir dir;
     std::string trace = dir.file("trace.txt");
     program_run r = run_program_headless(
-        {.script = OPENING + "400 close\n", .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
+        {.script = OPENING_KEYS + close_in_flight(400), .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
     EXPECT_EQ(r.exit_code, 0);
     std::istringstream lines(read_file(trace));
     std::string line;
-    long previous_pass = 0, previous_tick = -1;
+    long previous_pass = 0, previous_tick = FLIGHT_START_TICK;
     int count = 0;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
@@ -78,7 +75,7 @@ TEST(Program, FlightWritesOneTraceLinePerPass) {
         ++count;
     }
     EXPECT_GT(count, 100);
-    EXPECT_LE(previous_tick, 400);
+    EXPECT_LE(previous_tick, FLIGHT_START_TICK + 400);
 }
 
 TEST(Program, SameScriptTwiceGivesTheSameTrace) {
@@ -86,7 +83,7 @@ TEST(Program, SameScriptTwiceGivesTheSameTrace) {
     std::string first = dir.file("a.txt"), second = dir.file("b.txt");
     for (const auto& trace : {first, second}) {
         program_run r = run_program_headless(
-            {.script = OPENING + "200 close\n", .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
+            {.script = OPENING_KEYS + close_in_flight(200), .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
         ASSERT_EQ(r.exit_code, 0);
     }
     EXPECT_EQ(read_file(first), read_file(second));

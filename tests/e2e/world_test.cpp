@@ -10,13 +10,12 @@
 
 namespace {
 
-const std::string OPENING = "10 key ENTER\n30 key ENTER\n";
 
 TEST(World, FlightStandsOnTheSampleTerrain) {
     temp_dir dir;
     std::string trace = dir.file("trace.txt");
     program_run r = run_program_headless(
-        {.script = OPENING + "300 close\n", .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
+        {.script = OPENING_KEYS + close_in_flight(300), .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "Have A Nice Day\n");
 
@@ -48,7 +47,7 @@ TEST(World, MissingHeightFieldEndsInTheReport) {
     std::string game = copy_game_dir(scratch);
     std::remove((game + "/theater/tvx/tvx.grp").c_str());
     program_run r = run_program_headless(
-        {.working_dir = game, .args = {"-v"}, .script = OPENING + "300 close\n", .env = {{"TORVANE_FLY", "1"}}});
+        {.working_dir = game, .args = {"-v"}, .script = OPENING_KEYS + close_in_flight(300), .env = {{"TORVANE_FLY", "1"}}});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("Failed to load .GRP'"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("theater\\tvx\\tvx.grp"), std::string::npos) << r.out;
@@ -58,7 +57,7 @@ TEST(World, MissingMissionFileEndsWithTheBookkeepersMessage) {
     temp_dir scratch;
     std::string game = copy_game_dir(scratch);
     std::remove((game + "/theater/tvx/train1.mis").c_str());
-    program_run r = run_program_headless({.working_dir = game, .script = OPENING + "300 close\n", .env = {{"TORVANE_FLY", "1"}}});
+    program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + close_in_flight(300), .env = {{"TORVANE_FLY", "1"}}});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("FILE IO ERROR [BKP]. Could not open main mission file, theater/tvx/train1.mis"), std::string::npos)
         << r.out;

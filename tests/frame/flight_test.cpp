@@ -208,10 +208,13 @@ TEST_F(Flight, EntryStartsFlyingWithATenthOfASecond) {
 TEST_F(Flight, ScreenshotRequestIsClearedAndTheNextFrameIsShort) {
     flight_enter();
     world_tables.entity_state[0] = 1;
+    write_file(dir.file("shots/demo.dat"), read_file(std::string(TORVANE_GAME_DIR) + "/shots/demo.dat"));
+    write_file(dir.file("shots/demo.inf"), "4");
     vo_screenshot_request = 1;
     frame_ticks = 55;
     flight_pass();
     EXPECT_EQ(vo_screenshot_request, 0);
+    EXPECT_TRUE(file_exists(dir.file("shots/shot4.bmp")));
     EXPECT_EQ(frame_ticks.load(), 10);
 }
 

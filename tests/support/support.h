@@ -70,6 +70,16 @@ struct program_options {
     std::function<void(int pid)> on_start;   // runs in the test once the program started
 };
 program_run run_program_headless(const program_options& options);
+// Keys that answer the two opening pictures and, after the Control Center, the two closing ones.
+// Each picture fades in over 2 s and out over 0.6 s, and the keyboard is flushed before each,
+// so a key must come after the previous picture has gone.
+inline const std::string OPENING_KEYS = "150 key ENTER\n420 key ENTER\n";
+inline const std::string CLOSING_KEYS = "850 key ENTER\n1150 key ENTER\n";
+// With TORVANE_FLY a script that starts with OPENING_KEYS begins its flight soon after this tick
+// (after the title, intro and information pictures, near tick 1260).
+constexpr long FLIGHT_START_TICK = 1200;
+// The window closed this many ticks into the flight.
+inline std::string close_in_flight(int ticks) { return std::to_string(FLIGHT_START_TICK + ticks) + " close\n"; }
 // A copy of the generated data set in a fresh temporary folder, for a test to change.
 std::string copy_game_dir(const temp_dir& dir);
 

@@ -1,0 +1,114 @@
+// The progress panel and the message box on the generated pictures.
+#include "frame/image.h"
+#include "frame/panel.h"
+#include "frame/screen.h"
+#include "platform/platform.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The tune's pauses run on the virtual clock: a script far in the future turns it on.
+void virtual_clock() {
+    static temp_dir dir;
+    static bool started = false;
+    if (started) return;
+    started = true;
+    write_file(dir.file("script"), "1000000 close\n");
+    setenv("TORVANE_INPUT_SCRIPT", dir.file("script").c_str(), 1);
+    plat_init();
+}
+
+struct Panels : ::testing::Test {
+    std::unique_ptr<scoped_chdir> in;
+    fatal_guard guard;
+    void SetUp() override {
+        virtual_clock();
+        in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
+        image_reset_slots();
+        init_vesa();
+        std::memset(screen_back_buffer, 7, SCREEN_BUFFER_SIZE);
+        message_box = {};
+    }
+    int bar_length() const {
+        int n = 0;
+        while (screen_back_buffer[407 * SCREEN_WIDTH + 234 + n] == PROGRESS_COLOUR) ++n;
+        return n;
+    }
+};
+
+TEST_F(Panels, ProgressBarGrowsAStepAtATime) {
+    char title[] = "Control Center";
+    open_progress_panel(title, 14);
+    EXPECT_STREQ(progress_panel.title, "CONTROL CENTER");
+    EXPECT_STREQ(title, "Control Center") << "the caller's text is left as it was";
+    EXPECT_EQ(screen_back_buffer[360 * SCREEN_WIDTH + 230], 7) << "nothing is drawn on opening";
+    const int expected[] = {13, 26, 39, 51, 64, 77, 90, 103, 116, 129, 141, 154, 167, 180, 180};
+    for (int want : expected) {
+        step_progress_panel();
+        EXPECT_EQ(bar_length(), want);
+    }
+    // The ticks and the title text: CONTROL CENTER starts at 320 - 14 x 6 / 2 = 278.
+    EXPECT_EQ(screen_back_buffer[401 * SCREEN_WIDTH + 323], PROGRESS_COLOUR);
+    bool lettered = false;
+    for (int y = 373; y < 381; ++y)
+        for (int x = 278; x < 284; ++x) lettered |= screen_back_buffer[y * SCREEN_WIDTH + x] == 210;
+    EXPECT_TRUE(lettered);
+    EXPECT_EQ(plat_display_memory()[407 * SCREEN_WIDTH + 240], PROGRESS_COLOUR) << "each step is shown";
+    close_progress_panel();
+    for (int y = 357; y < 429; ++y)
+        for (int x = 224; x < 416; ++x) ASSERT_EQ(screen_back_buffer[y * SCREEN_WIDTH + x], 7) << "background back";
+    for (const auto& slot : image_slot_table) ASSERT_EQ(slot.type, IMAGE_EMPTY) << "every picture unloaded";
+}
+
+TEST_F(Panels, MessageBoxClicksAndTune) {
+    struct click {
+        int x, y, left;
+        bool open_after;
+    };
+    struct click_case {
+        const char* what;
+        std::vector<click> clicks;
+    };
+    const click_case cases[] = {
+        {"press and release inside", {{320, 410, 1, true}, {320, 410, 0, false}}},
+        {"press outside, release inside", {{100, 410, 1, true}, {320, 410, 0, true}}},
+        {"press inside, release outside, then up inside",
+         {{320, 410, 1, true}, {100, 100, 0, true}, {301, 419, 0, false}}},
+    };
+    for (const click_case& c : cases) {
+        std::memset(screen_back_buffer, 7, SCREEN_BUFFER_SIZE);
+        const int64_t time_before = plat_time_units();
+        show_message_box("NO PILOT IS SELECTED!");
+        ASSERT_EQ(message_box.open, 1) << c.what;
+        EXPECT_EQ(plat_speaker_frequency(), 0) << "the tune has ended";
+        EXPECT_EQ(plat_time_units() - time_before, 750 * 18 / 10) << "five notes, 750 ms in all";
+        EXPECT_NE(screen_back_buffer[330 * SCREEN_WIDTH + 230], 7) << "the box is drawn";
+        for (const click& k : c.clicks) {
+            message_box_click(k.x, k.y, k.left, 0);
+            EXPECT_EQ(message_box.open, k.open_after ? 1 : 0) << c.what;
+        }
+        if (message_box.open) {
+            message_box_click(320, 410, 1, 0);
+            message_box_click(320, 410, 0, 0);
+            ASSERT_EQ(message_box.open, 0) << c.what;
+        }
+        EXPECT_EQ(screen_back_buffer[330 * SCREEN_WIDTH + 230], 7) << "background put back: " << c.what;
+    }
+}
+
+TEST_F(Panels, SecondMessageWhileOpenIsDropped) {
+    show_message_box("FIRST");
+    std::vector<uint8_t> before(screen_back_buffer, screen_back_buffer + SCREEN_BUFFER_SIZE);
+    int64_t time_before = plat_time_units();
+    show_message_box("SECOND");
+    EXPECT_STREQ(message_box.message, "FIRST");
+    EXPECT_EQ(std::memcmp(before.data(), screen_back_buffer, SCREEN_BUFFER_SIZE), 0);
+    EXPECT_EQ(plat_time_units() - time_before, 0) << "no tune";
+}
+
+}  // namespace

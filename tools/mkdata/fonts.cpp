@@ -1,0 +1,93 @@
+// The fonts: the Control Center's glyph-row fonts with their ".dat" tables, and the cockpit's 6 by 8 glyph strip.
+#include "picture.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct gui_font {
+    const char* name;
+    face f;
+    int pixel_height;
+    colour ink;
+};
+
+const gui_font GUI_FONTS[] = {
+    {"euro", face::sans_condensed_bold, 16, {236, 214, 150}},  {"weapons", face::sans_condensed_bold, 12, {230, 232, 236}},
+    {"courier", face::mono, 13, {232, 232, 232}},               {"cour_red", face::mono, 13, {255, 86, 60}},
+    {"cour_grn", face::mono, 13, {96, 255, 128}},               {"cour_blu", face::mono, 13, {120, 170, 255}},
+    {"eurogrey", face::sans_condensed_bold, 16, {156, 156, 160}},
+};
+
+// One row of glyphs on the key colour 0 (the picture's top-left pixel), and the table of
+// each character's first and last column.
+void write_gui_font(const mkdata_context& ctx, const gui_font& font) {
+    int ascent = 0;
+    const int height = face_line_height(ctx, font.f, font.pixel_height, &ascent);
+    std::vector<glyph_cell> cells;
+    int width = 1;   // column 0 stays key colour whatever the first glyph does
+    for (int c = 33; c <= 126; ++c) {
+        cells.push_back(render_glyph(ctx, font.f, font.pixel_height, static_cast<char>(c)));
+        width += std::max(cells.back().advance, 1);
+    }
+    indexed_picture p;
+    p.w = width;
+    p.h = height;
+    p.px.assign(static_cast<size_t>(width) * height, pal::BLACK);
+    const int full = nearest_index(font.ink, 1);
+    const int edge = nearest_index(mix(font.ink, {0, 0, 0}, 0.45f), 1);
+    std::string table;
+    int pen = 1;
+    for (int c = 33; c <= 126; ++c) {
+        const glyph_cell& g = cells[static_cast<size_t>(c - 33)];
+        const int advance = std::max(g.advance, 1);
+        for (int y = 0; y < g.mask.h; ++y)
+            for (int x = 0; x < g.mask.w; ++x) {
+                int tx = pen + g.left + x, ty = ascent - g.mask.baseline + y;
+                // A glyph keeps to its own columns, so the table's columns hold all of it.
+                if (tx < pen || tx >= pen + advance || ty < 0 || ty >= height) continue;
+                float a = g.mask.at(x, y);
+                if (a >= 0.5f) p.at(tx, ty) = static_cast<uint8_t>(full);
+                else if (a >= 0.2f && p.at(tx, ty) == pal::BLACK) p.at(tx, ty) = static_cast<uint8_t>(edge);
+            }
+        char line[32];
+        std::snprintf(line, sizeof line, "%c %d %d\n", c, pen, pen + advance);
+        table += line;
+        pen += advance;
+    }
+    write_data_file(ctx, std::string("bmps/") + font.name + ".bmp", bmp_bytes(p, game_palette()));
+    write_data_file(ctx, std::string("bmps/") + font.name + ".dat", table);
+}
+
+// Glyph numbers of the cockpit strips: digits, letters, then the signs in their fixed places.
+int strip_glyph_character(int g) {
+    if (g < 10) return '0' + g;
+    if (g < 36) return 'A' + g - 10;
+    static const char signs[] = {'-', '.', '@', '\'', '\\', ':', '<', '>', '+', ' ', ' ', ' ', '?'};
+    return g - 36 < static_cast<int>(sizeof signs) ? signs[g - 36] : ' ';
+}
+
+void write_cockpit_strip(const mkdata_context& ctx, const std::string& name, int ink) {
+    constexpr int GLYPHS = 49, CELL_W = 6, CELL_H = 8;
+    const auto& font = pixel_font(ctx);
+    indexed_picture p;
+    p.w = GLYPHS * CELL_W;
+    p.h = CELL_H;
+    p.px.assign(static_cast<size_t>(p.w) * p.h, pal::BLACK);
+    for (int g = 0; g < GLYPHS; ++g) {
+        const int c = strip_glyph_character(g);
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col)
+                if (font[static_cast<size_t>(c)][static_cast<size_t>(row)] & (0x10 >> col))
+                    p.at(g * CELL_W + col, row) = static_cast<uint8_t>(ink);
+    }
+    write_data_file(ctx, name, bmp_bytes(p, game_palette()));
+}
+
+}  // namespace
+
+void generate_fonts(const mkdata_context& ctx) {
+    for (const gui_font& font : GUI_FONTS) write_gui_font(ctx, font);
+    write_cockpit_strip(ctx, "cockpit/mfdfnt8.bmp", pal::MFD_GREEN);
+}
