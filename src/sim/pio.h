@@ -68,6 +68,9 @@ static_assert(offsetof(pio_state_block, joystick_button_table) == 240);
 static_assert(offsetof(pio_state_block, trigger_held) == 308);
 static_assert(offsetof(pio_state_block, pointer_button_latch) == 320);
 
+// Stops pilot input as Esc does (the ownship's ground contact posts it at a crash).
+constexpr uint32_t PIO_MSG_STOP_INPUT = 10;
+
 extern pilot_control_record pilot_control;
 extern pio_state_block pio_state;
 
