@@ -267,7 +267,9 @@ void key_table_action(int32_t word) {
     }
 }
 
-void handle_key(int32_t word) {
+}  // namespace
+
+void pio_handle_key(int32_t word) {
     pio_state_block& s = pio_state;
     if (pilot_control.input_frozen) return;
     s.last_key = word;
@@ -312,6 +314,8 @@ void handle_key(int32_t word) {
     }
     key_table_action(word);
 }
+
+namespace {
 
 // A keyboard axis that returns to its centre once its keys have been let go long enough.
 void keyboard_axis(axis_state_record& axis, int count, float key_time, float step, float release) {
@@ -443,7 +447,7 @@ void pio_update() {
         } else {
             break;
         }
-        handle_key(word);
+        pio_handle_key(word);
     }
 
     float r = set.typematic_rate;

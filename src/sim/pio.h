@@ -79,3 +79,7 @@ void pio_restore();
 void pio_save();
 void pio_update();
 void pio_handle_message(uint32_t code, const void* payload);
+
+// Handles one key word as the frame's key loop does: the throttle and axis keys, the engine
+// keys and the key table's command.
+void pio_handle_key(int32_t word);
