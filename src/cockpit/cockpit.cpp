@@ -4,4 +4,5 @@
 // The briefing map and the head-up display arrive with the cockpit displays.
 void map_free() {}
 void map_free_icons() {}
+void map_reset() {}
 void hud_reset_colours() {}

@@ -3,4 +3,5 @@
 
 void map_free();
 void map_free_icons();
+void map_reset();
 void hud_reset_colours();

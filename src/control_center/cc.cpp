@@ -12,7 +12,13 @@ int cc_run_session() {
     return 1;
 }
 
-// The theater and mission lists arrive with the Control Center.
-void theater_init_list() {}
-void theater_free_list() {}
+// The mission lists, the pages and their gadgets arrive with the Control Center.
 void missions_add_saved_entry() {}
+void missions_load_theater_missions() {}
+void missions_free_list() {}
+void missions_reset_rows() {}
+void cc_show_theater_picture(const char*) {}
+void cc_refresh_status_panel() {}
+void cc_draw_page() {}
+void theater_list_add_row(const char*) {}
+void theater_list_select_row(int) {}

@@ -7,6 +7,14 @@ extern uint8_t final_mission_selected;
 
 // Runs the Control Center until the player flies or quits; the result is the quit flag.
 int cc_run_session();
-void theater_init_list();
-void theater_free_list();
 void missions_add_saved_entry();
+
+// What the theaters ask of the mission list, the pages and the theater page's list gadget.
+void missions_load_theater_missions();
+void missions_free_list();
+void missions_reset_rows();
+void cc_show_theater_picture(const char* file);
+void cc_refresh_status_panel();
+void cc_draw_page();
+void theater_list_add_row(const char* text);
+void theater_list_select_row(int row);

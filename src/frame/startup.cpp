@@ -4,6 +4,7 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/mfd.h"
 #include "control_center/cc.h"
+#include "control_center/theater.h"
 #include "frame/error.h"
 #include "frame/flight.h"
 #include "frame/image.h"
@@ -16,6 +17,7 @@
 #include "platform/platform.h"
 #include "sim/keyboard.h"
 #include "sim/te.h"
+#include "sim/terrain.h"
 #include "sound/snd.h"
 #include "view/render.h"
 #include "view/view.h"
@@ -181,6 +183,9 @@ void run_program() {
     int info = show_picture("cd:fmv\\vqe_info.bmp");
     group_reset_tables();
     mouse_setup_flight();
+    // The flight view's opening loads the height field first; until that view stands, the
+    // preparation loads it here so the world below is placed on the ground.
+    terrain_load_height_field();
     view_open();
     sim_place_on_terrain();
     ground_lights_build();

@@ -85,8 +85,53 @@ static_assert(offsetof(world_tables_record, random_seed) == 58148);
 extern world_tables_record world_tables;
 extern float mission_start_time;
 
+// Entity classes of `entity_class`.
+enum entity_class_value : uint8_t {
+    ENTITY_FREE = 0,
+    ENTITY_OWNSHIP = 1,
+    ENTITY_AIRCRAFT = 2,
+    ENTITY_SURFACE_OTHER = 3,
+    ENTITY_MISSILE = 4,
+    ENTITY_BOMB = 5,
+    ENTITY_MOVING_UNIT = 6,
+    ENTITY_STATIC_OBJECT = 7,
+    ENTITY_SITE_FIRST = 8,
+    ENTITY_SITE_LAST = 10,
+};
+
+// BKP message codes.
+constexpr uint32_t BKP_MSG_COMPRESSION_UP = 1;
+constexpr uint32_t BKP_MSG_COMPRESSION_DOWN = 2;
+constexpr uint32_t BKP_MSG_TIME_FORWARD = 3;
+constexpr uint32_t BKP_MSG_TIME_BACK = 4;
+
+constexpr int TIME_COMPRESSION_MAX = 5;
+constexpr float SECONDS_PER_DAY = 86400.0f;
+constexpr float TIME_SHIFT_SECONDS = 10800.0f;
+constexpr double COLLISION_REACH = 2000.0;            // ft: no test beyond this in north or east
+constexpr float SURFACE_COLLISION_HEIGHT = 1000.0f;  // ft above the ground
+
+// A defence site's terrain mask: per 45-degree sector and range band, the tangent of the
+// highest terrain elevation the site sees.
+constexpr int TERRAIN_MASK_SECTORS = 8;
+constexpr int TERRAIN_MASK_BANDS = 3;
+constexpr float TERRAIN_MASK_BAND_LIMITS[TERRAIN_MASK_BANDS] = {11000.0f, 50000.0f, 400000.0f};
+constexpr float TERRAIN_MASK_FLOOR = 0.01f;
+constexpr float TERRAIN_MASK_RANGE_STEP = 6076.0f;
+constexpr float TERRAIN_MASK_BEARING_STEP = 0.08726f;
+
 void bkp_init();
 void bkp_restore();
 void bkp_save();
 void bkp_update();
 void bkp_handle_message(uint32_t code, const void* payload);
+
+// 1 when the ownship (slot a) touches slot b, else 0.
+int bkp_collision_test(int a, int b);
+// The terrain mask of the site in the slot, from the ground around it.
+void bkp_build_terrain_mask(int slot, float mask[TERRAIN_MASK_SECTORS][TERRAIN_MASK_BANDS]);
+
+// What setting the world on the terrain needs of the ownship module: whether the mission
+// starts it in the air, and its own copy of the altitude, terrain height and down it gets.
+bool os_starts_airborne();
+void os_take_ground_start(float altitude, float terrain_height);

@@ -26,6 +26,8 @@ std::string resolved_save_name() {
 
 }  // namespace
 
+void save_damaged(const char* tag) { file_error(tag, "Mission restore file is damaged", resolved_save_name()); }
+
 const char* save_file_name() {
     g_final_name = resolved_save_name();
     return g_final_name.c_str();

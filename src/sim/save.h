@@ -27,5 +27,7 @@ void save_write_section(const char* tag, const char* section, std::initializer_l
 // blocks. False (nothing read) when the file has no such section; a section whose blocks
 // are cut short is a damaged file and ends the program.
 bool save_read_section(const char* tag, const char* section, std::initializer_list<save_block> blocks);
+// A section whose blocks read in but hold values out of their tables: a damaged file.
+[[noreturn]] void save_damaged(const char* tag);
 // The file a restore reads, and the one a save writes (resolved names).
 const char* save_file_name();

@@ -94,6 +94,8 @@ void te_restore_all() {
     msg_queue_init();
     clear_te_block();
     save_read_section("TE", TE_SECTION, {{&te_block, sizeof te_block}, {&te_reserved_word, sizeof te_reserved_word}});
+    // The completion text is shown and copied as a string: it ends inside its field.
+    te_block.skp_completion_text[sizeof te_block.skp_completion_text - 1] = '\0';
     for (module_id id : SAVE_ORDER) {
         te_module_table[id].init();
         te_module_table[id].restore();

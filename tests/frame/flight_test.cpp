@@ -29,14 +29,10 @@ struct conditions {
     float azimuth = 0.0f;
 };
 
-struct flight_fixture : ::testing::Test {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
+struct flight_fixture : sandbox_test {
     uint8_t left_page = 1, right_page = 4;
     void SetUp() override {
-        in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
+        sandbox_test::SetUp();
         install_recorders();
         std::memset(&settings_block, 0, sizeof settings_block);
         std::strcpy(settings_block.save_file_path, "save0001.sav");
@@ -56,7 +52,7 @@ struct flight_fixture : ::testing::Test {
         display_pointer_table[DPT_MFD_RIGHT_PAGE] = nullptr;
         vo_view_mode = 0;
         vo_look_azimuth = 0.0f;
-        in.reset();
+        sandbox_test::TearDown();
     }
     void apply(const conditions& c) {
         te_block.te_paused = c.paused;

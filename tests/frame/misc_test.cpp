@@ -11,21 +11,7 @@
 
 namespace {
 
-struct misc_fixture : ::testing::Test {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
-    void SetUp() override {
-        in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
-    }
-    void TearDown() override {
-        file_close_all();
-        in.reset();
-    }
-};
-
-using Misc = misc_fixture;
+using Misc = sandbox_test;
 
 TEST(Locations, PrefixesAreRemovedHdFirstThenCd) {
     struct prefix_case {

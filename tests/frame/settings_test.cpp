@@ -9,18 +9,7 @@
 
 namespace {
 
-struct settings_fixture : ::testing::Test {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
-    void SetUp() override {
-        in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
-    }
-    void TearDown() override { in.reset(); }
-};
-
-using Settings = settings_fixture;
+using Settings = sandbox_test;
 
 TEST_F(Settings, MissingFileGivesZerosAndTheMemoryClass) {
     std::memset(&settings_block, 0x77, sizeof settings_block);

@@ -21,13 +21,9 @@ constexpr int BKP = MODULE_BKP, AC = MODULE_AC, SE = MODULE_SE, OS = MODULE_OS, 
               MSL = MODULE_MSL, BMB = MODULE_BMB, GUN = MODULE_GUN, AO = MODULE_AO, VO = MODULE_VO,
               SKP = MODULE_SKP;
 
-struct executive_fixture : ::testing::Test {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
+struct executive_fixture : sandbox_test {
     void SetUp() override {
-        in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
+        sandbox_test::SetUp();
         install_recorders();
         std::memset(&settings_block, 0, sizeof settings_block);
         std::strcpy(settings_block.save_file_path, "saved\\save0001.sav");
@@ -38,7 +34,7 @@ struct executive_fixture : ::testing::Test {
     void TearDown() override {
         te_module_table_reset();
         restore_saved_mission_flag = 0;
-        in.reset();
+        sandbox_test::TearDown();
     }
 };
 

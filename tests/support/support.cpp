@@ -1,6 +1,9 @@
 // Shared test helpers.
 #include "support.h"
 
+#include "frame/memstack.h"
+#include "frame/misc.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -154,4 +157,14 @@ program_run run_program_headless(const program_options& options) {
     result.out = read_file(out_path);
     result.err += read_file(err_path);
     return result;
+}
+
+void sandbox_test::SetUp() {
+    if (!in) in = std::make_unique<scoped_chdir>(dir.path);
+    init_memstack();
+}
+
+void sandbox_test::TearDown() {
+    file_close_all();
+    in.reset();
 }

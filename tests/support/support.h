@@ -3,8 +3,11 @@
 
 #include "frame/error.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,3 +72,13 @@ struct program_options {
 program_run run_program_headless(const program_options& options);
 // A copy of the generated data set in a fresh temporary folder, for a test to change.
 std::string copy_game_dir(const temp_dir& dir);
+
+// A test run in its own empty folder, with a fresh memory manager and raises that throw.
+// Files a test leaves open are closed when it ends.
+struct sandbox_test : ::testing::Test {
+    temp_dir dir;
+    std::unique_ptr<scoped_chdir> in;
+    fatal_guard guard;
+    void SetUp() override;
+    void TearDown() override;
+};

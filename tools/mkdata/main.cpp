@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     try {
         generate_layout(ctx);
         generate_settings(ctx);
+        generate_theater(ctx);
+        generate_vm_database(ctx);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;

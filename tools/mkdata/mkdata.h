@@ -37,3 +37,17 @@ struct byte_writer {
 // The generators, one per kind of data.
 void generate_layout(const mkdata_context& ctx);
 void generate_settings(const mkdata_context& ctx);
+void generate_theater(const mkdata_context& ctx);
+void generate_vm_database(const mkdata_context& ctx);
+
+// The sample theater's world, for the generators that place things in it: the air bases on
+// their level ground, and the ground height anywhere (ft; world north and east in ft from the
+// flying area's south-west corner), as the game reads it from the height field's samples.
+struct theater_air_base_site {
+    const char* name;
+    int side;          // 1 our own, 2 hostile
+    double north, east;
+    double elevation;  // ft, the level ground of the base
+};
+const std::vector<theater_air_base_site>& theater_air_base_sites();
+double theater_ground_height(double north, double east);

@@ -18,6 +18,8 @@ void set_text(char (&field)[N], const char* text) {
 void generate_settings(const mkdata_context& ctx) {
     settings_block_record s{};
     s.frame_dt = 1.0f / 18.4f;
+    set_text(s.theater_file_name, "theater\\tvx.thr");
+    set_text(s.main_mission_file_name, "cd:theater\\tvx\\train1.mis");
     set_text(s.save_file_path, "theater\\tvx\\saved\\save0001.sav");
     set_text(s.pilot_file_path, "hd:pilots\\tvnp0001.plt");
     set_text(s.replay_file_path, "replay.rpl");

@@ -1,0 +1,204 @@
+// Theaters: the theater files, the theater list and the theater that is current.
+#include "control_center/theater.h"
+
+#include "cockpit/cockpit.h"
+#include "control_center/cc.h"
+#include "frame/error.h"
+#include "frame/memstack.h"
+#include "frame/misc.h"
+#include "frame/settings.h"
+#include "platform/platform.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+std::array<theater_record*, THEATER_MAX> theater_list = {};
+int32_t selected_theater = -1;
+int32_t shown_theater = -1;
+uint8_t theater_list_filled = 0;
+char theater_saved_dir[THEATER_FIELD_SIZE] = {};
+char object_list_file_name[THEATER_FIELD_SIZE] = {};
+
+namespace {
+
+// Copies a text into a field, cut to the field (a NUL always ends it).
+template <size_t N>
+void copy_field(char (&field)[N], const char* text) {
+    std::snprintf(field, N, "%s", text);
+}
+
+// Cuts the line that starts at p at its CR (or LF) and returns the start of the next line
+// (a LF after the CR is consumed); null when the text ends first.
+char* cut_line(char* p) {
+    char* end = p + std::strcspn(p, "\r\n");
+    if (*end == '\0') return nullptr;
+    if (*end == '\r') *end++ = '\0';
+    if (*end == '\n') *end++ = '\0';
+    return end;
+}
+
+int32_t theater_count() {
+    return static_cast<int32_t>(std::count_if(theater_list.begin(), theater_list.end(), [](auto* t) { return t != nullptr; }));
+}
+
+}  // namespace
+
+theater_record* theater_read_file(char* text, const char* path) {
+    auto* t = static_cast<theater_record*>(cmalloc(sizeof(theater_record)));
+    copy_field(t->path, path);
+    t->text = text;
+    char* lines[THEATER_HEADER_LINES];
+    char* p = text;
+    for (char*& line : lines) {
+        line = p;
+        p = p != nullptr ? cut_line(p) : nullptr;
+        if (p == nullptr) break;
+    }
+    char* first_hash = p != nullptr ? std::strchr(p, '#') : nullptr;
+    char* second_hash = first_hash != nullptr ? std::strchr(first_hash + 1, '#') : nullptr;
+    if (second_hash == nullptr) {
+        mfree(t->text);
+        mfree(t);
+        return nullptr;
+    }
+    copy_field(t->name, lines[1]);
+    t->picture = lines[2];
+    t->height_field_file = lines[3];
+    t->object_list = lines[4];
+    t->origin_longitude = std::strtod(lines[5], nullptr);
+    t->origin_latitude = std::strtod(lines[6], nullptr);
+    t->origin_east = std::strtod(lines[7], nullptr);
+    t->origin_north = std::strtod(lines[8], nullptr);
+
+    // The description runs to the first '#', its line ends turned into blanks.
+    t->description = p;
+    *first_hash = '\0';
+    for (char* c = p; *c != '\0'; ++c)
+        if (*c == '\r' || *c == '\n') *c = ' ';
+    // The mission section: after that '#' and one CR and one LF, to the second '#'.
+    char* section = first_hash + 1;
+    if (*section == '\r') ++section;
+    if (*section == '\n') ++section;
+    t->mission_section = section;
+    *second_hash = '\0';
+    // The saved-missions directory follows the second '#' on its own line, or the default.
+    char* dir = second_hash + 1;
+    if (strncasecmp(dir, "hd:", 3) == 0) {
+        dir[std::strcspn(dir, "\r\n")] = '\0';
+        copy_field(t->saved_dir, dir);
+    } else {
+        copy_field(t->saved_dir, THEATER_DEFAULT_SAVED_DIR);
+    }
+    t->valid = 1;
+    return t;
+}
+
+void theater_scan() {
+    plat_find_state find{};
+    std::string pattern = std::string(THEATER_DIRECTORY) + THEATER_PATTERN;
+    if (!plat_find_first(pattern.c_str(), &find)) raise_brosk_error("No .thr files!", "", ERR_NO_THEATERS);
+    // The directory's own order is the file system's; sorted, every start lists them alike.
+    std::vector<std::string> names;
+    do names.emplace_back(find.name);
+    while (plat_find_next(&find));
+    plat_find_close(&find);
+    std::sort(names.begin(), names.end());
+    int filled = 0;
+    for (const auto& file : names) {
+        if (filled >= THEATER_MAX) break;
+        std::string path = THEATER_DIRECTORY + file;
+        if (path.size() >= THEATER_FIELD_SIZE) continue;
+        char* text = read_whole_file(path.c_str());
+        if (text == nullptr) continue;
+        theater_record* t = theater_read_file(text, path.c_str());
+        if (t != nullptr) theater_list[static_cast<size_t>(filled++)] = t;
+    }
+}
+
+void theater_init_list() {
+    selected_theater = -1;
+    theater_list.fill(nullptr);
+    theater_scan();
+    if (theater_count() == 0) raise_brosk_error("No .thr files!", "", ERR_NO_THEATERS);
+    std::string wanted = settings_text(settings_block.theater_file_name);
+    int chosen = 0;
+    for (int i = 0; i < THEATER_MAX; ++i) {
+        if (theater_list[static_cast<size_t>(i)] != nullptr && wanted == theater_list[static_cast<size_t>(i)]->path) {
+            chosen = i;
+            break;
+        }
+    }
+    if (chosen == 0) copy_field(settings_block.theater_file_name, theater_list[0]->path);
+    selected_theater = chosen;
+    shown_theater = chosen;
+    theater_select(chosen);
+    missions_load_theater_missions();
+}
+
+void theater_select(int index) {
+    if (index < 0 || index >= THEATER_MAX || theater_list[static_cast<size_t>(index)] == nullptr) return;
+    const theater_record& t = *theater_list[static_cast<size_t>(index)];
+    alloc_path_buffers();
+    std::snprintf(path_buffers[0], PATH_BUFFER_SIZE, "%s", t.height_field_file);
+    copy_field(settings_block.theater_file_name, t.path);
+    copy_field(object_list_file_name, t.object_list);
+    settings_block.theater_latitude = t.origin_latitude;
+    settings_block.theater_longitude = t.origin_longitude;
+    settings_block.theater_east_offset = t.origin_east;
+    settings_block.theater_north_offset = t.origin_north;
+    map_free_icons();
+    map_reset();
+}
+
+void theater_choose(int index) {
+    if (index == selected_theater) return;
+    if (index < 0 || index >= THEATER_MAX || theater_list[static_cast<size_t>(index)] == nullptr) return;
+    selected_theater = index;
+    theater_select(index);
+    cc_show_theater_picture(theater_list[static_cast<size_t>(index)]->picture);
+    cc_refresh_status_panel();
+}
+
+void theater_row_callback(int row) {
+    theater_list_select_row(row);
+    theater_choose(row);
+    cc_draw_page();
+}
+
+void theater_fill_list_gadget() {
+    if (theater_list_filled) return;
+    theater_list_filled = 1;
+    std::string current = settings_text(settings_block.theater_file_name);
+    for (int i = 0; i < THEATER_MAX; ++i) {
+        const theater_record* t = theater_list[static_cast<size_t>(i)];
+        if (t == nullptr) continue;
+        theater_list_add_row(t->text);
+        if (strcasecmp(t->path, current.c_str()) == 0) theater_list_select_row(i);
+    }
+}
+
+void cc_refresh_mission_page() {
+    if (selected_theater == shown_theater) return;
+    shown_theater = selected_theater;
+    missions_free_list();
+    missions_load_theater_missions();
+    missions_reset_rows();
+    cc_refresh_status_panel();
+}
+
+void theater_free_list() {
+    if (selected_theater >= 0 && selected_theater < THEATER_MAX && theater_list[static_cast<size_t>(selected_theater)])
+        copy_field(theater_saved_dir, theater_list[static_cast<size_t>(selected_theater)]->saved_dir);
+    theater_list_filled = 0;
+    for (auto& t : theater_list) {
+        if (t == nullptr) continue;
+        t->text = mfree(t->text);
+        t = mfree(t);
+    }
+    missions_free_list();
+}

@@ -1,0 +1,368 @@
+// The Kestrel Coast theater: its height field, relief map, theater file, missions and object list.
+#include "mkdata.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr double CELL = 151902.5;           // 25 nautical miles
+constexpr int AREA_CELLS = 12;              // the flying area, cells a side
+constexpr int GRID_CELLS = AREA_CELLS + 2;  // with the margin of one cell around it
+constexpr int SAMPLES = 33;                 // per cell side: 32 sub-squares of about 0.8 nm
+constexpr uint32_t SEED = 0x6B657374;
+
+// Terrain tile groups of grid A (numbers above the 500 entity models).
+constexpr int16_t TILE_SEA = 500, TILE_COAST = 501, TILE_PLAIN = 502, TILE_HILLS = 503, TILE_MOUNTAINS = 504,
+                  TILE_AIR_BASE = 505;
+
+const std::vector<theater_air_base_site> AIR_BASES = {
+    {"GULLHAVEN", 1, 3.55 * CELL, 5.30 * CELL, 0.0},
+    {"VARN PASS", 2, 9.20 * CELL, 8.70 * CELL, 0.0},
+    {"SKERRY", 1, 6.10 * CELL, 3.60 * CELL, 0.0},
+};
+constexpr double FLAT_RADIUS = 15000.0;   // ft of level ground around a base's centre
+constexpr double BLEND_RADIUS = 36000.0;  // ft over which the land returns to its own shape
+
+// A hash of lattice points: the same theater on every run and every machine.
+uint32_t hash3(int32_t x, int32_t y, uint32_t salt) {
+    uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^ salt * 0xCB1AB31Fu;
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return h;
+}
+
+double lattice(int32_t x, int32_t y, uint32_t salt) { return (hash3(x, y, salt ^ SEED) & 0xFFFFFF) / 16777215.0; }
+
+double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+
+// Value noise in [0, 1] on a lattice of unit spacing.
+double value_noise(double x, double y, uint32_t salt) {
+    double fx = std::floor(x), fy = std::floor(y);
+    int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+    double tx = smooth(x - fx), ty = smooth(y - fy);
+    double a = lattice(ix, iy, salt), b = lattice(ix + 1, iy, salt);
+    double c = lattice(ix, iy + 1, salt), d = lattice(ix + 1, iy + 1, salt);
+    return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
+}
+
+// Fractal sums of octaves: the rolling land, and ridges for the mountains.
+double fbm(double x, double y, int octaves, uint32_t salt) {
+    double sum = 0, amplitude = 0.5, total = 0;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amplitude * value_noise(x, y, salt + static_cast<uint32_t>(i));
+        total += amplitude;
+        x *= 2.03;
+        y *= 2.03;
+        amplitude *= 0.5;
+    }
+    return sum / total;
+}
+
+double ridged(double x, double y, int octaves, uint32_t salt) {
+    double sum = 0, amplitude = 0.5, total = 0;
+    for (int i = 0; i < octaves; ++i) {
+        double n = 1.0 - std::fabs(2.0 * value_noise(x, y, salt + 31u * static_cast<uint32_t>(i)) - 1.0);
+        sum += amplitude * n * n;
+        total += amplitude;
+        x *= 2.1;
+        y *= 2.1;
+        amplitude *= 0.5;
+    }
+    return sum / total;
+}
+
+// The land before the air bases are levelled, in feet; 0 is the sea.
+double natural_height(double north, double east) {
+    double x = east / CELL, y = north / CELL;   // cells from the south-west corner
+    // The coast runs from north-west to south-east; the sea lies to the south-west.
+    double inland = (x + y - 7.0) + 1.6 * (fbm(x * 0.45, y * 0.45, 4, 11) - 0.5) * 2.0;
+    if (inland <= 0.0) return 0.0;
+    double shore = std::min(1.0, inland / 1.2);
+    double land = 120.0 + 900.0 * fbm(x * 0.8, y * 0.8, 5, 23);
+    // The Harrow range: a band of ridges across the north-east, rising away from the coast.
+    double range = std::clamp((x + y - 11.0) / 3.0, 0.0, 1.0);
+    double mountains = range * 8200.0 * ridged(x * 0.9, y * 0.9, 5, 47);
+    // The Harrow valley: a river valley cutting from the high valley down to the coast.
+    double valley_axis = (y - 0.85 * x - 2.2) + 0.6 * (fbm(x * 0.7, y * 0.7, 3, 71) - 0.5);
+    double valley = std::exp(-valley_axis * valley_axis / 0.18);
+    double h = shore * (land + mountains * (1.0 - 0.85 * valley));
+    return std::max(h, 0.0);
+}
+
+double base_elevation(const theater_air_base_site& base) {
+    return std::max(60.0, std::round(natural_height(base.north, base.east)));
+}
+
+double terrain_height(double north, double east) {
+    double h = natural_height(north, east);
+    for (const auto& base : AIR_BASES) {
+        double d = std::hypot(north - base.north, east - base.east);
+        if (d >= BLEND_RADIUS) continue;
+        double level = base_elevation(base);
+        double t = d <= FLAT_RADIUS ? 0.0 : smooth((d - FLAT_RADIUS) / (BLEND_RADIUS - FLAT_RADIUS));
+        h = level + (h - level) * t;
+    }
+    return std::clamp(h, 0.0, 30000.0);
+}
+
+struct cell_samples {
+    std::vector<int16_t> heights;   // SAMPLES x SAMPLES, rows from the north edge
+    int16_t group = TILE_SEA;
+};
+
+// Grid column c and row r (from the north edge) are world cell (c - 1, GRID_CELLS - 2 - r).
+cell_samples build_cell(int c, int r) {
+    cell_samples cell;
+    cell.heights.resize(SAMPLES * SAMPLES);
+    double west = (c - 1) * CELL, north_edge = (GRID_CELLS - 1 - r) * CELL;
+    int sea = 0, high = 0;
+    double total = 0;
+    for (int b = 0; b < SAMPLES; ++b) {
+        for (int a = 0; a < SAMPLES; ++a) {
+            double east = west + a * CELL / (SAMPLES - 1);
+            double north = north_edge - b * CELL / (SAMPLES - 1);
+            int16_t h = static_cast<int16_t>(std::lround(terrain_height(north, east)));
+            cell.heights[static_cast<size_t>(b * SAMPLES + a)] = h;
+            sea += h == 0;
+            high += h > 3500;
+            total += h;
+        }
+    }
+    int n = SAMPLES * SAMPLES;
+    double mean = total / n;
+    if (sea == n) cell.group = TILE_SEA;
+    else if (sea > 0) cell.group = TILE_COAST;
+    else if (high > n / 4) cell.group = TILE_MOUNTAINS;
+    else if (mean > 1200) cell.group = TILE_HILLS;
+    else cell.group = TILE_PLAIN;
+    for (const auto& base : AIR_BASES) {
+        if (base.east >= west && base.east < west + CELL && base.north <= north_edge && base.north > north_edge - CELL)
+            cell.group = TILE_AIR_BASE;
+    }
+    return cell;
+}
+
+std::string build_height_field(std::vector<cell_samples>& cells) {
+    const int count = GRID_CELLS * GRID_CELLS;
+    cells.clear();
+    for (int r = 0; r < GRID_CELLS; ++r)
+        for (int c = 0; c < GRID_CELLS; ++c) cells.push_back(build_cell(c, r));
+
+    // Cells of open sea share one set of samples.
+    std::vector<int> descriptor_of(count, -1);
+    std::vector<int> unique;
+    int sea_descriptor = -1;
+    for (int i = 0; i < count; ++i) {
+        bool all_sea = std::all_of(cells[i].heights.begin(), cells[i].heights.end(), [](int16_t h) { return h == 0; });
+        if (all_sea && sea_descriptor >= 0) {
+            descriptor_of[i] = sea_descriptor;
+            continue;
+        }
+        descriptor_of[i] = static_cast<int>(unique.size());
+        if (all_sea) sea_descriptor = descriptor_of[i];
+        unique.push_back(i);
+    }
+
+    byte_writer w;
+    const int grid_bytes = count * 2;
+    const int32_t grid_a = 24, grid_b = grid_a + grid_bytes, grid_c = grid_b + grid_bytes;
+    int32_t descriptors = (grid_c + grid_bytes + 7) / 8 * 8;
+    int32_t first_index = descriptors / 8;
+    int32_t samples = descriptors + static_cast<int32_t>(unique.size()) * 8;
+    for (int32_t offset : {grid_a, grid_b, grid_c}) {
+        w.i32(offset);
+        w.u16(GRID_CELLS);
+        w.u16(GRID_CELLS);
+    }
+    for (const auto& cell : cells) w.u16(static_cast<uint16_t>(cell.group));
+    for (int i = 0; i < count; ++i) w.u16(0);
+    for (int i = 0; i < count; ++i) w.u16(static_cast<uint16_t>(first_index + descriptor_of[i]));
+    w.pad_to(static_cast<size_t>(descriptors));
+    for (size_t k = 0; k < unique.size(); ++k) {
+        w.i32(samples + static_cast<int32_t>(k) * SAMPLES * SAMPLES * 4);
+        w.u16(SAMPLES);
+        w.u16(SAMPLES);
+    }
+    for (int index : unique) {
+        for (int16_t h : cells[static_cast<size_t>(index)].heights) {
+            w.u16(static_cast<uint16_t>(h));
+            w.u8(0);
+            w.u8(0);
+        }
+    }
+    return w.bytes;
+}
+
+// ---- the relief map -----------------------------------------------------------------------
+
+struct rgb {
+    uint8_t r, g, b;
+};
+
+rgb mix(rgb a, rgb b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return {static_cast<uint8_t>(a.r + (b.r - a.r) * t), static_cast<uint8_t>(a.g + (b.g - a.g) * t),
+            static_cast<uint8_t>(a.b + (b.b - a.b) * t)};
+}
+
+// Palette: 0-31 sea depths and frame, 32-223 land by height (6 shades of 32 bands), 224-255 marks.
+std::array<rgb, 256> relief_palette() {
+    std::array<rgb, 256> p{};
+    for (int i = 0; i < 32; ++i) p[static_cast<size_t>(i)] = mix({14, 38, 78}, {52, 112, 160}, i / 31.0);
+    const rgb stops[] = {{70, 118, 62}, {118, 150, 78}, {170, 160, 96}, {140, 112, 80}, {120, 110, 104}, {236, 236, 240}};
+    for (int band = 0; band < 32; ++band) {
+        double t = band / 31.0 * 5.0;
+        int s = std::min(4, static_cast<int>(t));
+        rgb base = mix(stops[s], stops[s + 1], t - s);
+        for (int shade = 0; shade < 6; ++shade) {
+            double f = 0.55 + shade * 0.11;
+            p[static_cast<size_t>(32 + band * 6 + shade)] = {static_cast<uint8_t>(std::min(255.0, base.r * f)),
+                                                             static_cast<uint8_t>(std::min(255.0, base.g * f)),
+                                                             static_cast<uint8_t>(std::min(255.0, base.b * f))};
+        }
+    }
+    for (int i = 0; i < 16; ++i) p[static_cast<size_t>(224 + i)] = mix({18, 22, 30}, {70, 80, 96}, i / 15.0);
+    p[240] = {250, 250, 250};
+    p[241] = {30, 30, 30};
+    p[242] = {60, 140, 230};
+    p[243] = {220, 60, 50};
+    p[244] = {232, 200, 90};
+    return p;
+}
+
+std::string bmp8(int width, int height, const std::vector<uint8_t>& pixels, const std::array<rgb, 256>& palette) {
+    const int row = (width + 3) / 4 * 4;
+    const uint32_t data_offset = 14 + 40 + 256 * 4;
+    byte_writer w;
+    w.u8('B');
+    w.u8('M');
+    w.u32(data_offset + static_cast<uint32_t>(row * height));
+    w.u32(0);
+    w.u32(data_offset);
+    w.u32(40);
+    w.i32(width);
+    w.i32(height);
+    w.u16(1);
+    w.u16(8);
+    w.u32(0);
+    w.u32(static_cast<uint32_t>(row * height));
+    w.u32(2835);
+    w.u32(2835);
+    w.u32(256);
+    w.u32(0);
+    for (const auto& c : palette) {
+        w.u8(c.b);
+        w.u8(c.g);
+        w.u8(c.r);
+        w.u8(0);
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) w.u8(pixels[static_cast<size_t>(y * width + x)]);
+        for (int x = width; x < row; ++x) w.u8(0);
+    }
+    return w.bytes;
+}
+
+// The theater picture for the theater page: 640 by 337, the flying area shaded as a relief
+// map in the middle of a dark frame with a grid of 25-mile cells and the air bases marked.
+std::string build_relief_map() {
+    constexpr int W = 640, H = 337, MAP = 321;
+    const int left = (W - MAP) / 2, top = (H - MAP) / 2;
+    std::vector<uint8_t> px(static_cast<size_t>(W * H));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double v = 0.5 + 0.5 * std::sin((x + y) * 0.02) * 0.2 + (y / static_cast<double>(H)) * 0.4;
+            px[static_cast<size_t>(y * W + x)] = static_cast<uint8_t>(224 + std::clamp(static_cast<int>(v * 10), 0, 15));
+        }
+    const double span = AREA_CELLS * CELL, step = span / MAP;
+    auto height_at = [&](int mx, int my) { return terrain_height(span - (my + 0.5) * step, (mx + 0.5) * step); };
+    for (int my = 0; my < MAP; ++my) {
+        for (int mx = 0; mx < MAP; ++mx) {
+            double h = height_at(mx, my);
+            uint8_t colour;
+            if (h <= 0.0) {
+                // Deeper blue away from the shore.
+                double shore = 0;
+                for (int k = 1; k <= 12 && shore == 0; ++k)
+                    if (height_at(std::min(MAP - 1, mx + k), std::max(0, my - k)) > 0) shore = k;
+                colour = static_cast<uint8_t>(shore > 0 ? 31 - static_cast<int>(shore * 1.5) : 8);
+            } else {
+                double west = height_at(std::max(0, mx - 1), my), north = height_at(mx, std::max(0, my - 1));
+                double slope = ((h - west) + (h - north)) / (2.0 * step) * 6.0;   // light from the north-west
+                int shade = std::clamp(static_cast<int>(3 + slope * 3), 0, 5);
+                int band = std::clamp(static_cast<int>(h / 9000.0 * 31.0), 0, 31);
+                colour = static_cast<uint8_t>(32 + band * 6 + shade);
+            }
+            px[static_cast<size_t>((top + my) * W + left + mx)] = colour;
+        }
+    }
+    // Cell grid, frame and bases.
+    for (int k = 0; k <= AREA_CELLS; ++k) {
+        int at = static_cast<int>(std::lround(k * CELL / step));
+        for (int i = 0; i < MAP; ++i) {
+            if (i % 4 < 2) {
+                px[static_cast<size_t>((top + i) * W + left + std::min(at, MAP - 1))] = 241;
+                px[static_cast<size_t>((top + std::min(at, MAP - 1)) * W + left + i)] = 241;
+            }
+        }
+    }
+    for (int i = -2; i < MAP + 2; ++i) {
+        for (int t : {-2, MAP + 1}) {
+            px[static_cast<size_t>((top + t) * W + left + i)] = 240;
+            px[static_cast<size_t>((top + i) * W + left + t)] = 240;
+        }
+    }
+    for (const auto& base : AIR_BASES) {
+        int cx = left + static_cast<int>(base.east / step), cy = top + static_cast<int>((span - base.north) / step);
+        uint8_t mark = base.side == 1 ? 242 : 243;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                bool ring = std::abs(dx) == 4 || std::abs(dy) == 4;
+                bool runway = std::abs(dx - dy) <= 0;
+                if (ring || runway) px[static_cast<size_t>((cy + dy) * W + cx + dx)] = ring ? mark : 244;
+            }
+    }
+    return bmp8(W, H, px, relief_palette());
+}
+
+// Text of data/ in the CR LF lines the game's readers expect.
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<theater_air_base_site>& theater_air_base_sites() {
+    static std::vector<theater_air_base_site> sites = [] {
+        std::vector<theater_air_base_site> s = AIR_BASES;
+        for (auto& base : s) base.elevation = base_elevation(base);
+        return s;
+    }();
+    return sites;
+}
+
+double theater_ground_height(double north, double east) { return terrain_height(north, east); }
+
+void generate_theater(const mkdata_context& ctx) {
+    make_directory(ctx, "theater/tvx/saved");
+    std::vector<cell_samples> cells;
+    write_data_file(ctx, "theater/tvx/tvx.grp", build_height_field(cells));
+    write_data_file(ctx, "theater/tvx/tvx.bmp", build_relief_map());
+    write_data_file(ctx, "theater/tvx.thr", crlf(read_source_file(ctx, "theater/tvx.thr")));
+    for (const char* mission : {"train1", "train2", "active1", "active2", "instant1"}) {
+        std::string name = std::string("theater/tvx/") + mission + ".mis";
+        write_data_file(ctx, name, crlf(read_source_file(ctx, name)));
+    }
+    write_data_file(ctx, "theater/tvx/tvx.obj", crlf(read_source_file(ctx, "theater/tvx/tvx.obj")));
+}
