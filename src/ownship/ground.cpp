@@ -11,6 +11,7 @@
 #include "sim/bkp.h"
 #include "sim/msg.h"
 #include "sim/pio.h"
+#include "sim/terrain.h"
 #include "sim/te.h"
 
 #include <cmath>
@@ -204,4 +205,4 @@ int os_runway_under_point(double north, double east) {
 }
 
 // The one place the ownship asks the world for the ground.
-float os_terrain_height(double, double) { return 0.0f; }
+float os_terrain_height(double north, double east) { return terrain_ground_height(north, east); }

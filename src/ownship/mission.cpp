@@ -373,3 +373,14 @@ void os_init() {
     load_stores();
     settle();
 }
+
+// The bookkeeper sets a ground start on the terrain once the flight view has loaded it.
+bool os_starts_airborne() { return os_public.os_airborne != 0; }
+
+void os_take_ground_start(float altitude, float terrain_height) {
+    os_flight_state& f = os_fs();
+    f.altitude = altitude;
+    f.terrain_height = terrain_height;
+    f.down = -altitude;
+    os_public.os_height_above_ground = altitude - terrain_height;
+}

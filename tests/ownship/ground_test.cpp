@@ -97,7 +97,9 @@ TEST_F(ground_fixture, CrashDamageFailsSystemsAtRisk) {
     for (int row = 0; row < FAILURE_ROWS; ++row) {
         float t = os_internal.failures.failure_table[row].failure_time;
         bool at_risk = row == FAIL_FCS || row == FAIL_LGR || row == FAIL_EXP || row == FAIL_RWR;
-        if (!at_risk) EXPECT_LT(t, 0.0f) << row;
+        if (!at_risk) {
+            EXPECT_LT(t, 0.0f) << row;
+        }
         if (t >= 0.0f) {
             ++failed;
             EXPECT_LT(t, world_tables.sim_time + 1.5f);

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
         generate_settings(ctx);
         generate_theater(ctx);
         generate_vm_database(ctx);
+        generate_ownship(ctx);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;
