@@ -95,10 +95,9 @@ void clear_air_bases() {
 
 }  // namespace
 
-void ac_runway_point(const runway_record& runway, double along, double across, double* north, double* east) {
+ac_ground_point ac_runway_point(const runway_record& runway, double along, double across) {
     double c = runway.cos_heading, s = runway.sin_heading;
-    *north = runway.north + c * along - s * across;
-    *east = runway.east + c * across + s * along;
+    return {runway.north + c * along - s * across, runway.east + c * across + s * along};
 }
 
 void ac_read_air_base_file(const char* name) {
@@ -139,10 +138,10 @@ void ac_read_air_base_file(const char* name) {
             rw.down = base.down;
             rw.sin_heading = static_cast<float>(std::sin(rw.heading * RADIANS_PER_DEGREE));
             rw.cos_heading = static_cast<float>(std::cos(rw.heading * RADIANS_PER_DEGREE));
-            ac_runway_point(rw, APPROACH_FAR_ALONG, 0.0, &rw.approach_far.north, &rw.approach_far.east);
-            rw.approach_far.down = rw.down + APPROACH_HEIGHT;
-            ac_runway_point(rw, APPROACH_NEAR_ALONG, 0.0, &rw.approach_near.north, &rw.approach_near.east);
-            rw.approach_near.down = rw.down + APPROACH_HEIGHT;
+            ac_ground_point far = ac_runway_point(rw, APPROACH_FAR_ALONG, 0.0);
+            rw.approach_far = {far.north, far.east, rw.down + APPROACH_HEIGHT};
+            ac_ground_point near = ac_runway_point(rw, APPROACH_NEAR_ALONG, 0.0);
+            rw.approach_near = {near.north, near.east, rw.down + APPROACH_HEIGHT};
         }
         air_base_table.count = i + 1;
     }

@@ -7,7 +7,6 @@ constexpr int AIR_BASES_MAX = 20;
 constexpr int RUNWAYS_MAX = 4;
 constexpr int AIR_BASE_NAME_SIZE = 10;
 
-#pragma pack(push, 4)
 struct ac_approach_point {
     double north;
     double east;
@@ -46,7 +45,6 @@ struct air_base_table_record {
     int32_t count;
     air_base_record bases[AIR_BASES_MAX];
 };
-#pragma pack(pop)
 
 extern air_base_table_record air_base_table;
 
@@ -56,7 +54,11 @@ constexpr double APPROACH_NEAR_ALONG = -38112.3;
 constexpr float APPROACH_HEIGHT = -2000.0f;
 
 // The point `along` ft down the runway's heading and `across` ft to its right.
-void ac_runway_point(const runway_record& runway, double along, double across, double* north, double* east);
+struct ac_ground_point {
+    double north;
+    double east;
+};
+ac_ground_point ac_runway_point(const runway_record& runway, double along, double across);
 
 // Clears the air base table and reads it from the file the main mission file names.
 void ac_load_air_bases();

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 constexpr int OS_STORE_TYPES = 14;
-
-#pragma pack(push, 4)
+// The save section's size is fixed: the spare bytes shrink as later state takes its place.
+constexpr int SPARE_BYTES = 5112;
 
 // The flight model's state. Angles and angular rates in degrees, speeds in ft/s, weights and
 // forces in pounds; "prev" fields are the previous sub-step's values for the trapezoid rule.
@@ -194,12 +194,9 @@ struct ownship_internal_block {
     uint8_t os_iff_side_table[ENTITY_SLOTS];
     os_failure_state failures;
     os_engine_block engine;
-    // Room for the radar, warning receiver, navigation, seeker, HUD and voice state; the save
-    // section's size is fixed, so the block keeps its size as they take their place.
-    uint8_t spare[5128];
+    // Room for the radar, warning receiver, seeker, HUD and voice state.
+    uint8_t spare[SPARE_BYTES];
 };
-#pragma pack(pop)
-
 static_assert(sizeof(ownship_internal_block) == 7160);
 
 extern ownship_internal_block os_internal;

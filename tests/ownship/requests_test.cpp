@@ -203,7 +203,8 @@ TEST_F(request_fixture, EjectionEnvelopeAndOutcome) {
         EXPECT_EQ(count(MODULE_SKP, SKP_MSG_EVALUATE), 1);
         ASSERT_EQ(count(MODULE_TE, TE_MSG_END_REASON), 1);
         EXPECT_FLOAT_EQ(os_public.os_eject_view.heading, 1.25f);
-        EXPECT_DOUBLE_EQ(os_public.os_eject_view.north, world_tables.entity_position[0].north);
+        double eject_north = os_public.os_eject_view.north, slot_north = world_tables.entity_position[0].north;
+        EXPECT_DOUBLE_EQ(eject_north, slot_north);
         // After the ejection every request is ignored.
         module_calls().clear();
         request(OS_MSG_GEAR);
