@@ -174,11 +174,6 @@ void bkp_build_terrain_mask(int slot, float mask[TERRAIN_MASK_SECTORS][TERRAIN_M
     }
 }
 
-// Until the ownship module answers for its start, an ownship is taken to start on the ground
-// and keeps no copy of its own.
-[[gnu::weak]] bool os_starts_airborne() { return false; }
-[[gnu::weak]] void os_take_ground_start(float, float) {}
-
 void te_reground_entities() {
     auto& w = world_tables;
     for (int slot = 0; slot < ENTITY_SLOTS; ++slot) {

@@ -68,6 +68,9 @@ static_assert(offsetof(pio_state_block, joystick_button_table) == 240);
 static_assert(offsetof(pio_state_block, trigger_held) == 308);
 static_assert(offsetof(pio_state_block, pointer_button_latch) == 320);
 
+// Stops pilot input as Esc does (the ownship's ground contact posts it at a crash).
+constexpr uint32_t PIO_MSG_STOP_INPUT = 10;
+
 extern pilot_control_record pilot_control;
 extern pio_state_block pio_state;
 
@@ -76,3 +79,7 @@ void pio_restore();
 void pio_save();
 void pio_update();
 void pio_handle_message(uint32_t code, const void* payload);
+
+// Handles one key word as the frame's key loop does: the throttle and axis keys, the engine
+// keys and the key table's command.
+void pio_handle_key(int32_t word);

@@ -54,6 +54,28 @@ inline std::string mission_fixture_text(const std::string& start_line, const std
     return out;
 }
 
+// The ownship file the fixture mission names: model 1 airborne at 10000 ft, nothing carried.
+inline std::string own_fixture_bytes() {
+    std::string out;
+    auto i32 = [&](int32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    auto f32 = [&](float v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    auto f64 = [&](double v) { out.append(reinterpret_cast<const char*>(&v), 8); };
+    i32(1);
+    i32(1);
+    i32(1);
+    f32(600.0f);
+    f32(10000.0f);
+    f64(300000.0);
+    f64(40000.0);
+    for (int i = 0; i < 3; ++i) f32(0.0f);
+    for (int i = 0; i < 3 + 18; ++i) i32(0);
+    f32(5000.0f);
+    for (int i = 0; i < 4; ++i) i32(0);
+    f32(0.3f);
+    f32(-1.0f);
+    return out;
+}
+
 struct world_fixture : ::testing::Test {
     temp_dir dir;
     std::unique_ptr<scoped_chdir> in;
@@ -64,6 +86,8 @@ struct world_fixture : ::testing::Test {
         std::memset(&settings_block, 0, sizeof settings_block);
         std::strcpy(settings_block.main_mission_file_name, "cd:mission.mis");
         std::strcpy(settings_block.save_file_path, "save.sav");
+        write("m.own", own_fixture_bytes());
+        write("m.abf", std::string(4, '\0'));
     }
     void TearDown() override { in.reset(); }
     void write(const std::string& name, const std::string& bytes) { write_file(dir.file(name), bytes); }

@@ -168,3 +168,13 @@ void sandbox_test::TearDown() {
     file_close_all();
     in.reset();
 }
+
+std::string in_flight(const std::string& script) {
+    std::istringstream lines(script);
+    std::string out, line;
+    while (std::getline(lines, line)) {
+        size_t end = line.find(' ');
+        out += std::to_string(FLIGHT_START_TICK + std::stol(line.substr(0, end))) + line.substr(end) + "\n";
+    }
+    return out;
+}

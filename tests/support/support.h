@@ -78,6 +78,8 @@ inline const std::string CLOSING_KEYS = "850 key ENTER\n1150 key ENTER\n";
 // With TORVANE_FLY a script that starts with OPENING_KEYS begins its flight soon after this tick
 // (after the title, intro and information pictures, near tick 1260).
 constexpr long FLIGHT_START_TICK = 1200;
+// A script whose ticks count from FLIGHT_START_TICK, moved to count from the program's start.
+std::string in_flight(const std::string& script);
 // The window closed this many ticks into the flight.
 inline std::string close_in_flight(int ticks) { return std::to_string(FLIGHT_START_TICK + ticks) + " close\n"; }
 // A copy of the generated data set in a fresh temporary folder, for a test to change.

@@ -39,6 +39,7 @@ void generate_layout(const mkdata_context& ctx);
 void generate_settings(const mkdata_context& ctx);
 void generate_theater(const mkdata_context& ctx);
 void generate_vm_database(const mkdata_context& ctx);
+void generate_ownship(const mkdata_context& ctx);
 
 // The sample theater's world, for the generators that place things in it: the air bases on
 // their level ground, and the ground height anywhere (ft; world north and east in ft from the

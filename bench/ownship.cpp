@@ -1,0 +1,79 @@
+// The cost of one frame of the ownship and pilot-input modules, in flight at 50 frames a second.
+#include "frame/memstack.h"
+#include "frame/settings.h"
+#include "ownship/constants.h"
+#include "ownship/fm.h"
+#include "ownship/os.h"
+#include "ownship/os_internal.h"
+#include "sim/bkp.h"
+#include "sim/msg.h"
+#include "sim/pio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+// An airborne fighter at 10000 ft and 600 ft/s, set up as the mission start leaves it.
+void airborne_fighter() {
+    init_memstack();
+    std::memset(&settings_block, 0, sizeof settings_block);
+    settings_block.frame_dt = 0.02f;
+    settings_block.typematic_rate = 15.0f;
+    settings_block.typematic_delay = 0.5f;
+    world_tables = {};
+    world_tables.time_compression = 1;
+    world_tables.sim_dt = 0.02f;
+    vm_record& m = world_tables.vm_records[1];
+    m.gear_height = 5.6f;
+    m.height = 16.7f;
+    m.main_gear_half_track = 3.9f;
+    for (auto& v : world_tables.vm_index) v = -1;
+    world_tables.vm_index[1] = 1;
+    world_tables.entity_vm_id[0] = 1;
+    world_tables.entity_state[0] = 1;
+    os_set_constants();
+    std::memset(&os_internal, 0, sizeof os_internal);
+    std::memset(&os_public, 0, sizeof os_public);
+    os_flight_state& f = os_fs();
+    f.airborne = 1;
+    f.gross_weight = 25500.0f;
+    f.fuel = 7000.0f;
+    f.true_airspeed = 600.0f;
+    f.altitude = 10000.0f;
+    f.down = -10000.0f;
+    f.contact_altitude = -1.0e15f;
+    f.cos_alpha = f.cos_beta = 1.0f;
+    os_quaternion_from_angles(0.0f, 0.0f, 0.0f, f.quat);
+    for (int i = 0; i < 4; ++i) f.prev_quat[i] = f.quat[i];
+    for (auto& row : os_internal.failures.failure_table) row.failure_time = -1.0f;
+    os_public.os_initial_throttle = 1.5f;
+    msg_queue_init();
+    pio_init();
+    pilot_control.throttle = 1.5f;
+    pilot_control.stick_x = 0.1f;
+}
+
+void BM_OwnshipFrame(benchmark::State& state) {
+    airborne_fighter();
+    for (auto _ : state) {
+        os_update();
+        msg_dispatch(world_tables.sim_time);
+        world_tables.sim_time += 0.02f;
+        benchmark::DoNotOptimize(os_fs().north);
+    }
+}
+BENCHMARK(BM_OwnshipFrame)->Unit(benchmark::kNanosecond);
+
+void BM_PilotInputFrame(benchmark::State& state) {
+    airborne_fighter();
+    for (auto _ : state) {
+        pio_update();
+        msg_dispatch(world_tables.sim_time);
+        benchmark::DoNotOptimize(pilot_control.stick_x);
+    }
+}
+BENCHMARK(BM_PilotInputFrame)->Unit(benchmark::kNanosecond);
+
+}  // namespace

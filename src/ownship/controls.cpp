@@ -1,0 +1,154 @@
+// The flight-model controls: who flies this sub-step (pilot, autopilot, ground roll-out or a
+// falling wreck) and the roll, pitch, sideslip and throttle commands that follow.
+#include "ownship/constants.h"
+#include "ownship/fm.h"
+#include "ownship/os_internal.h"
+
+#include "forces/ac.h"
+#include "sim/bkp.h"
+#include "sim/pio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum control_mode { MODE_PILOT = 0, MODE_LEVEL = 1, MODE_NAVIGATION = 2, MODE_GROUND = 3, MODE_WRECK = 4 };
+
+float wrap_180(float a) {
+    while (a > 180.0f) a -= 360.0f;
+    while (a < -180.0f) a += 360.0f;
+    return a;
+}
+
+// The steer point of navigation mode: the ILS runway's threshold or the active waypoint.
+bool steer_point(double* north, double* east) {
+    const nav_record& nav = os_public.nav;
+    const os_nav_state& ns = os_internal.nav;
+    if (nav.nav_ils) {
+        if (ns.ils_base < 0 || ns.ils_base >= air_base_table.count || ns.ils_base >= AIR_BASES_MAX) return false;
+        const air_base_record& base = air_base_table.bases[ns.ils_base];
+        if (ns.ils_runway < 0 || ns.ils_runway >= base.runway_count || ns.ils_runway >= RUNWAYS_MAX) return false;
+        *north = base.runways[ns.ils_runway].north;
+        *east = base.runways[ns.ils_runway].east;
+        return true;
+    }
+    int w = nav.nav_active_waypoint;
+    if (w < 0 || w >= OS_WAYPOINTS_MAX) return false;
+    *north = nav.nav_waypoints[w].north;
+    *east = nav.nav_waypoints[w].east;
+    return true;
+}
+
+void navigation_commands(os_flight_state& f) {
+    const aircraft_constants_block& c = aircraft_constants;
+    f.sideslip_cmd = 0.0f;
+    double sn = f.north, se = f.east;
+    steer_point(&sn, &se);
+    double dn = sn - f.north, de = se - f.east;
+    float e = 0.0f;
+    if (!(std::fabs(de) < 1.0 && std::fabs(dn) < 1.0)) {
+        float bearing = static_cast<float>(std::atan2(de, dn)) * OS_DEG;
+        e = wrap_180(bearing - f.track_heading);
+    }
+    float limit = f.equivalent_airspeed > 350.0f ? 2.5f : 5.0f;
+    float bank_error;
+    if (std::fabs(e) <= limit) {
+        bank_error = -f.path_bank;
+        f.roll_cmd = c.ap_roll_gain * bank_error;
+        f.pitch_cmd = c.ap_pitch_gain * -f.path_angle;
+        f.sideslip_cmd = -c.ap_sideslip_gain * e;
+    } else {
+        float n_avail = f.gross_weight > 0.0f ? c.lift_cl[2] * f.qs / f.gross_weight : 1.0f;
+        n_avail = std::clamp(n_avail, 1.0f, c.load_max);
+        float n = std::min({1.0f + c.ap_load_per_degree * std::fabs(e), n_avail, 3.0f});
+        float bank = n > 1.0f ? std::acos(std::clamp(1.0f / n, -1.0f, 1.0f)) * OS_DEG : 0.0f;
+        if (e < 0.0f) bank = -bank;
+        bank_error = bank - f.path_bank;
+        f.roll_cmd = c.ap_roll_gain * bank_error;
+        if (f.equivalent_airspeed < f.corner_speed) {
+            float cl = f.qs != 0.0f ? n * f.gross_weight / f.qs : 0.0f;
+            float angle = os_alpha_for_lift(cl);
+            f.pitch_cmd = (angle - f.alpha_1g) / c.alpha_per_pitch + c.ap_pitch_gain * -f.path_angle;
+            if (c.alpha_per_pitch * f.pitch_cmd + f.alpha_1g > 16.5f)
+                f.pitch_cmd = (16.5f - f.alpha_1g) / c.alpha_per_pitch;
+        } else {
+            f.pitch_cmd = (n - 1.0f) / c.load_per_pitch + c.ap_pitch_gain * -f.path_angle;
+        }
+    }
+    if (std::fabs(bank_error) > 5.0f) f.pitch_cmd = 0.0f;
+    f.altitude_hold = std::fabs(f.path_angle) < 1.5f ? 1 : 0;
+}
+
+void rollout_commands(os_flight_state& f) {
+    if (f.was_airborne && !f.airborne) f.touchdown_bank = std::fabs(f.path_bank);
+    if (f.touchdown_bank > 135.0f || std::fabs(f.path_bank) < 10.0f) {
+        f.rollout_target = 0.0f;
+    } else {
+        if (f.rollout_timer < 0.0f) {
+            f.rollout_timer = 2.0f;
+            float d = f.touchdown_bank > 0.0f ? f.touchdown_bank / 3.0f : 0.0f;
+            f.rollout_target = f.path_bank > 0.0f ? f.path_bank - d : f.path_bank + d;
+        }
+        f.rollout_timer -= f.step_dt;
+    }
+    f.roll_cmd = aircraft_constants.ap_roll_gain * (f.rollout_target - f.path_bank);
+    f.sideslip_cmd = 0.0f;
+}
+
+}  // namespace
+
+void os_fm_controls() {
+    os_flight_state& f = os_fs();
+    const aircraft_constants_block& c = aircraft_constants;
+    instrument_record& ins = os_public.instrument;
+
+    bool any_wheel = f.nose_contact || f.left_contact || f.right_contact;
+    if (ins.autopilot_on && (any_wheel || f.deep_stall)) ins.autopilot_on = 0;
+
+    int mode = MODE_PILOT;
+    if (world_tables.entity_state[0] == 2)
+        mode = MODE_WRECK;
+    else if (f.left_contact || f.right_contact || f.altitude <= f.contact_altitude)
+        mode = MODE_GROUND;
+    else if (ins.autopilot_on && f.airborne)
+        mode = os_public.nav.nav_steering_valid || os_public.nav.nav_ils ? MODE_NAVIGATION : MODE_LEVEL;
+
+    f.roll_cmd = pilot_control.stick_x;
+    f.pitch_cmd = pilot_control.stick_y;
+    f.sideslip_cmd = pilot_control.rudder;
+    f.throttle_cmd = pilot_control.throttle;
+    f.altitude_hold = 0;
+
+    switch (mode) {
+    case MODE_LEVEL:
+        f.roll_cmd = c.ap_roll_gain * -f.path_bank;
+        f.pitch_cmd = std::fabs(f.path_bank) > 5.0f ? 0.0f : c.ap_pitch_gain * -f.path_angle;
+        f.sideslip_cmd = 0.0f;
+        f.altitude_hold = std::fabs(f.path_angle) < 1.5f ? 1 : 0;
+        break;
+    case MODE_NAVIGATION:
+        navigation_commands(f);
+        break;
+    case MODE_GROUND:
+        rollout_commands(f);
+        break;
+    case MODE_WRECK:
+        f.roll_cmd = 0.5f;
+        f.pitch_cmd = 0.25f;
+        f.sideslip_cmd = 0.0f;
+        f.throttle_cmd = 0.0f;
+        break;
+    default:
+        break;
+    }
+    if (mode != MODE_PILOT) {
+        f.roll_cmd = std::clamp(f.roll_cmd, -1.0f, 1.0f);
+        f.pitch_cmd = std::clamp(f.pitch_cmd, -1.0f, 1.0f);
+        f.sideslip_cmd = std::clamp(f.sideslip_cmd, -1.0f, 1.0f);
+    }
+    if (mode != MODE_GROUND) {
+        f.rollout_timer = -1.0f;
+        f.touchdown_bank = -1.0f;
+    }
+}

@@ -1,0 +1,205 @@
+// The ownship's private block: the flight state and the working state of its systems.
+#pragma once
+
+#include "ownship/os_public.h"
+#include "sim/bkp.h"
+
+#include <cstdint>
+
+constexpr int OS_STORE_TYPES = 14;
+// The save section's size is fixed: the spare bytes shrink as later state takes its place.
+constexpr int SPARE_BYTES = 5112;
+
+// The flight model's state. Angles and angular rates in degrees, speeds in ft/s, weights and
+// forces in pounds; "prev" fields are the previous sub-step's values for the trapezoid rule.
+struct os_flight_state {
+    float frame_time;
+    float half_frame_time;
+    float step_dt;
+    float half_step_dt;
+    uint8_t alive;
+    uint8_t airborne;
+    uint8_t was_airborne;
+    uint8_t speed_brake_switch;
+    float gross_weight;
+    float fuel;
+    float external_fuel;
+    uint8_t deep_stall;
+    uint8_t alpha_osc_rising, beta_osc_rising;
+    float alpha_osc, beta_osc;
+    int32_t recovery_count;
+    uint8_t recovery_phase;
+    float roll_cmd, pitch_cmd, sideslip_cmd, throttle_cmd;
+    float rollout_target, rollout_timer, touchdown_bank;
+    uint8_t altitude_hold;
+    uint8_t gear_handle_down;
+    uint8_t nose_contact, left_contact, right_contact;
+    uint8_t nose_steering;
+    uint8_t wheel_brakes;
+    uint8_t on_runway;
+    float terrain_height;
+    float contact_altitude;
+    float ground_drag;
+    int32_t wheels_in_contact, prev_wheels_in_contact;
+    float gear_transit_end;
+    float altitude;
+    float density_ratio;
+    float mach;
+    float qs;
+    float corner_speed;
+    float equivalent_airspeed;
+    float speed_of_sound;
+    float stall_speed;
+    float true_airspeed;
+    float lift_coeff_wind;
+    float lift_path_rate;
+    float lift_path_slope;
+    float flap_lift;
+    float thrust, thrust_to_weight;
+    float stores_drag;
+    float drag_coeff, drag_to_weight;
+    float alpha_freq, alpha_damping;
+    float alpha_cmd;
+    float alpha_rate;
+    float alpha_1g;
+    float alpha;
+    float cos_alpha, sin_alpha;
+    float alpha_shown;
+    float prev_alpha_acc, prev_alpha_rate, prev_alpha;
+    float roll_rate_cmd, roll_time_const, max_roll_rate;
+    float full_load_inertia, stores_inertia;
+    float beta_freq, beta_damping;
+    float beta_cmd;
+    float beta_rate;
+    float beta;
+    float cos_beta, sin_beta;
+    float prev_beta_acc, prev_beta_rate, prev_beta;
+    float rpm_fraction, fuel_flow, fuel_leak, engine_power, prev_spool_rate;
+    float speed_brake_pos, prev_speed_brake_rate;
+    float flap_pos, prev_flap_pos, prev_flap_rate;
+    float pitch_acc;
+    float roll_acc, prev_roll_acc;
+    float yaw_acc;
+    float pitch_rate;
+    float path_pitch_rate;
+    float roll_rate;
+    float path_roll_rate;
+    float prev_roll_rate;
+    float yaw_rate;
+    float path_yaw_rate;
+    float track_heading, cos_track_heading, sin_track_heading;
+    float heading, cos_heading, sin_heading;
+    float path_angle, cos_path_angle, sin_path_angle;
+    float pitch, cos_pitch, sin_pitch;
+    float path_bank, cos_path_bank, sin_path_bank;
+    float roll, cos_roll, sin_roll;
+    float prev_speed_rate;
+    float lateral_load, normal_load;
+    float load_factor;
+    float g_dose;
+    double north, east;
+    float down;
+    float vel_north, vel_east, vel_down;
+    float prev_vel_north, prev_vel_east, prev_vel_down;
+    float quat[4];
+    float prev_quat[4];
+    float prev_quat_rate[4];
+    float body_matrix[9];
+    float path_matrix[9];
+};
+
+// The sensor of interest, the target of interest and the stores' private bookkeeping.
+struct os_selection_state {
+    uint8_t os_soi;   // 0 radar, 1 electro-optical seeker, 2 warning receiver
+    int32_t os_toi;
+    uint8_t type_carried[OS_STORE_TYPES];
+    int32_t type_count[OS_STORE_TYPES];
+    uint8_t ecm_pod_carried;
+    int32_t ac_index_map[ENTITY_SLOTS];   // entity slot of an aircraft to its place in the list
+};
+
+// The message window's timer: which timeout runs, when it expires, the two-update pulse.
+struct os_message_window_state {
+    uint8_t window_timeout_kind;   // 0 none, 1 ten seconds, 2 five seconds
+    uint8_t window_pulse;
+    float window_expiry;
+    float stall_toggle_time;   // the stall lamp's next change
+};
+
+// ILS selection and the navigation computer's working values.
+struct os_nav_state {
+    int32_t ils_base;     // index into the air base table, -1 none
+    int32_t ils_runway;   // runway of that air base, -1 none
+    uint8_t ils_saved_hud_mode;
+    float steer_bearing;
+    float steer_time_to_go;
+    int32_t start_time_of_day;
+    double theater_cos_latitude;
+    float nav_next_update;
+    float map_next_update;
+};
+
+struct failure_row {
+    float failure_time;   // -1 while the system works
+    float hit_factor;
+    float hit_azimuth_min, hit_azimuth_max;
+    float hit_elevation_min, hit_elevation_max;
+};
+
+// The failure table's rows stand in this order, unlike the damage record.
+enum failure_row_index : int {
+    FAIL_SPB = 0,
+    FAIL_AP,
+    FAIL_ECM,
+    FAIL_ENG,
+    FAIL_EXP,
+    FAIL_FUL,
+    FAIL_LGR,
+    FAIL_GUN,
+    FAIL_FCS,
+    FAIL_IFF,
+    FAIL_ILS,
+    FAIL_OXG,
+    FAIL_RDR,
+    FAIL_RWR,
+    FAIL_WPN,
+    FAILURE_ROWS
+};
+
+// What a flight-control failure does to the responses: biases 0 and factors 1 when intact.
+struct os_fcs_damage {
+    float pitch_bias, pitch_freq_factor, pitch_damping_factor;
+    float roll_bias, roll_rate_factor, roll_time_factor;
+    float sideslip_bias, sideslip_freq_factor, sideslip_damping_factor;
+};
+
+struct os_failure_state {
+    failure_row failure_table[FAILURE_ROWS];
+    float next_failure_check;
+    uint8_t fcs_damage_drawn;
+    os_fcs_damage fcs_damage;
+};
+
+struct os_engine_block {
+    uint8_t os_engine_state;   // 0 normal, 1 flamed out, 2 damaged and running, 3 failed, 4 burning
+    uint8_t prev_engine_state;
+    uint8_t os_engine_cutoff;
+};
+
+struct ownship_internal_block {
+    os_flight_state flight;
+    os_selection_state selection;
+    os_message_window_state window;
+    os_nav_state nav;
+    uint8_t os_iff_side_table[ENTITY_SLOTS];
+    os_failure_state failures;
+    os_engine_block engine;
+    // Room for the radar, warning receiver, seeker, HUD and voice state.
+    uint8_t spare[SPARE_BYTES];
+};
+static_assert(sizeof(ownship_internal_block) == 7160);
+
+extern ownship_internal_block os_internal;
+
+// Short names for the parts of the blocks the flight model works on.
+inline os_flight_state& os_fs() { return os_internal.flight; }

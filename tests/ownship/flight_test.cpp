@@ -1,0 +1,299 @@
+// The flight model flown through the ownship's frame: cruise, climb, stall, load limit, fuel,
+// the engine's spool and thrust, frame-rate independence and save and restore in flight.
+#include "fixture.h"
+
+#include "sim/save.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Air data at an altitude below the tropopause, from the standard atmosphere's two formulas.
+struct air {
+    float sigma, sound;
+};
+air air_at(float h) {
+    float s = 1.0f + h * (-0.000014625f + 5.5973e-11f * h);
+    return {s * s, 1116.3655f - 0.0041111f * h};
+}
+
+float polar(float c) {
+    return 0.0063648f * c + 0.19187f * c * c + 0.036419f * c * c * c - 0.018181f * c * c * c * c +
+           0.02829f * c * c * c * c * c;
+}
+
+// The dry-power lever that balances drag in level flight at 1 g (flight-model level 0).
+float trim_throttle(float weight, float speed, float altitude) {
+    air a = air_at(altitude);
+    float qs = 300.0f * 0.0023769f * a.sigma * speed * speed / 2.0f;
+    float mach = speed / a.sound;
+    float cl = weight / qs;
+    float lo = 1.0f, hi = 2.0f;
+    for (int i = 0; i < 40; ++i) {
+        float t = (lo + hi) / 2.0f;
+        float drag = (0.01f + 0.8f * polar(cl) + 0.075f * std::pow(2.0f - t, 3.0f)) * qs;
+        float thrust = (250.0f + 16250.0f * (t - 1.0f)) * a.sigma / (1.0f - 0.346f * mach);
+        (thrust > drag ? hi : lo) = t;
+    }
+    return (lo + hi) / 2.0f;
+}
+
+}  // namespace
+
+TEST_F(ownship_fixture, MissionStartSetsTheAircraftUpAndSettlesIt) {
+    own_spec own;
+    own.stations[0] = {STORE_AIM_9, 1};
+    own.stations[4] = {STORE_FUEL, 1};
+    start(own);
+    EXPECT_EQ(world_tables.entity_class[0], 1);
+    EXPECT_EQ(world_tables.entity_state[0], 1);
+    EXPECT_FLOAT_EQ(f().fuel, 7000.0f + 1950.0f);
+    EXPECT_FLOAT_EQ(f().external_fuel, 1950.0f);
+    EXPECT_FLOAT_EQ(f().gross_weight, 18500.0f + 195.0f + 383.0f + 8950.0f);
+    EXPECT_NEAR(f().stores_drag, 0.0033f + 0.00825f, 1e-7f);
+    // The lateral arm of station 0 and the vertical arm of the tank's station 4.
+    EXPECT_NEAR(f().stores_inertia, 195.0f * 16.35f + (383.0f + 1950.0f) * 2.2f, 0.05f);
+    EXPECT_FLOAT_EQ(os_public.os_initial_throttle, 1.5f);
+    // After the settling passes the angle of attack holds 1 g and the engine runs at the lever.
+    EXPECT_NEAR(f().alpha, f().alpha_1g, 0.01f);
+    EXPECT_NEAR(f().engine_power, 1.5f, 0.01f);
+    EXPECT_EQ(os_internal.selection.type_carried[STORE_M61A1], 1);
+    EXPECT_EQ(os_internal.selection.type_count[STORE_M61A1], 510);
+}
+
+TEST_F(ownship_fixture, GroundStartStandsOnTheTerrainWithTheEngineOff) {
+    own_spec own;
+    own.airborne = 0;
+    own.altitude = 3000.0f;
+    own.speed = 0.0f;
+    start(own);
+    EXPECT_FLOAT_EQ(f().altitude, 5.6f);   // terrain 0 plus the gear height
+    EXPECT_EQ(os_internal.engine.os_engine_cutoff, 1);
+    EXPECT_EQ(os_public.instrument.gear_down, 1);
+    EXPECT_EQ(f().wheels_in_contact, 3);
+    EXPECT_FLOAT_EQ(os_public.os_initial_throttle, 0.0f);
+    pilot_control.throttle = 1.0f;
+    fly(3.0f);
+    EXPECT_EQ(f().airborne, 0);
+    EXPECT_FLOAT_EQ(f().altitude, 5.6f);
+    EXPECT_FLOAT_EQ(f().engine_power, 0.0f);
+    EXPECT_FLOAT_EQ(f().true_airspeed, 0.0f);
+}
+
+struct flight_case {
+    const char* name;
+    float speed, altitude, fuel;
+    std::function<void(ownship_fixture&)> fly;
+};
+
+TEST_F(ownship_fixture, FlightCases) {
+    const flight_case cases[] = {
+        {"level cruise at the trimmed throttle holds altitude and speed", 600.0f, 10000.0f, 7000.0f,
+         [](ownship_fixture& t) {
+             pilot_control.throttle = trim_throttle(t.f().gross_weight, 600.0f, 10000.0f);
+             for (int i = 0; i < 6; ++i) {
+                 t.fly(10.0f);
+                 EXPECT_NEAR(t.f().altitude, 10000.0f, 50.0f);
+                 EXPECT_NEAR(t.f().true_airspeed, 600.0f, 6.0f);
+             }
+         }},
+        {"full afterburner climb gains speed and height at the engine's thrust", 700.0f, 5000.0f, 7000.0f,
+         [](ownship_fixture& t) {
+             pilot_control.throttle = 3.0f;
+             pilot_control.stick_y = 0.1f;
+             t.fly(3.0f);
+             pilot_control.stick_y = 0.0f;
+             t.fly(17.0f);
+             EXPECT_GT(t.f().path_angle, 5.0f);
+             EXPECT_GT(t.f().altitude, 6500.0f);
+             EXPECT_FLOAT_EQ(t.f().engine_power, 3.0f);
+             air a = air_at(t.f().altitude);
+             float mach = t.f().true_airspeed / a.sound;
+             EXPECT_NEAR(t.f().thrust, 28000.0f * t.f().density_ratio / (1.0f - 0.346f * t.f().mach), 1.0f);
+             EXPECT_NEAR(t.f().mach, mach, 0.002f);
+         }},
+        {"a full pull at low speed stops at the maximum angle of attack and sinks", 300.0f, 10000.0f, 7000.0f,
+         [](ownship_fixture& t) {
+             pilot_control.throttle = 1.0f;
+             pilot_control.stick_y = 1.0f;
+             float most = 0.0f;
+             for (int i = 0; i < 300; ++i) {
+                 t.fly(0.05f);
+                 most = std::max(most, t.f().alpha);
+                 EXPECT_LE(t.f().alpha_cmd, 25.0f);
+             }
+             EXPECT_NEAR(t.f().alpha_cmd, 25.0f, 1e-4f);
+             EXPECT_LT(most, 25.5f);
+             EXPECT_GT(most, 24.5f);
+             EXPECT_LT(t.f().equivalent_airspeed, t.f().stall_speed * 1.1f);
+             EXPECT_LT(t.f().path_angle, 0.0f);
+             EXPECT_NEAR(t.f().stall_speed, std::sqrt(294.96f / (1.51f * 300.0f) * t.f().gross_weight), 0.01f);
+         }},
+        {"a full pull above the corner speed stops at 9 g", 1300.0f, 10000.0f, 7000.0f,
+         [](ownship_fixture& t) {
+             pilot_control.throttle = 3.0f;
+             pilot_control.stick_y = 1.0f;
+             float most = 0.0f;
+             for (int i = 0; i < 60; ++i) {
+                 t.fly(0.05f);
+                 most = std::max(most, t.f().load_factor);
+             }
+             EXPECT_GT(t.f().equivalent_airspeed, t.f().corner_speed);
+             EXPECT_GT(most, 8.7f);
+             EXPECT_LT(most, 9.1f);
+         }},
+        {"fuel running out spools the engine down to nothing", 600.0f, 10000.0f, 40.0f,
+         [](ownship_fixture& t) {
+             settings_block.realism_options[REALISM_FUEL] = 1;
+             pilot_control.throttle = 3.0f;
+             t.fly(10.0f);
+             EXPECT_FLOAT_EQ(t.f().fuel, 0.0f);
+             EXPECT_FLOAT_EQ(t.f().gross_weight, 18500.0f);
+             t.fly(10.0f);
+             EXPECT_LT(t.f().engine_power, 1.0f);
+             t.fly(10.0f);
+             EXPECT_FLOAT_EQ(t.f().engine_power, 0.0f);
+             EXPECT_FLOAT_EQ(t.f().thrust, 0.0f);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_block.realism_options[REALISM_FUEL] = 0;
+        world_tables.sim_time = 0.0f;
+        pilot_control = {};
+        own_spec own;
+        own.speed = c.speed;
+        own.altitude = c.altitude;
+        own.fuel = c.fuel;
+        start(own);
+        c.fly(*this);
+    }
+}
+
+TEST_F(ownship_fixture, EngineSpoolsWithinItsRateLimits) {
+    own_spec own;
+    start(own);
+    os_flight_state& s = f();
+    s.engine_power = 0.0f;
+    s.prev_spool_rate = 0.0f;
+    s.throttle_cmd = 3.0f;
+    s.altitude = 0.0f;
+    s.true_airspeed = 0.0f;
+    os_fm_atmosphere();
+    world_tables.sim_time = 1.0f;   // past the airborne start's throttle
+    s.step_dt = 0.01f;
+    s.half_step_dt = 0.005f;
+    auto time_to = [&](float power) {
+        int steps = 0;
+        while (s.engine_power < power && steps < 100000) {
+            s.throttle_cmd = 3.0f;
+            os_fm_engine();
+            ++steps;
+        }
+        return static_cast<float>(steps) * 0.01f;
+    };
+    EXPECT_NEAR(time_to(1.0f), 5.0f, 0.02f);
+    EXPECT_NEAR(time_to(2.0f), 1.0f / 0.6f, 0.03f);
+    EXPECT_NEAR(s.thrust, 250.0f + 16250.0f, 30.0f);
+    EXPECT_NEAR(s.fuel_flow, 2.604f, 0.01f);
+    time_to(2.9999f);
+    EXPECT_NEAR(s.thrust, 28000.0f, 2.0f);
+    EXPECT_NEAR(s.fuel_flow, 11.111f, 0.01f);
+    EXPECT_EQ(os_public.os_engine_glow, 2);
+}
+
+TEST_F(ownship_fixture, SameInputsAtTwentyFiftyAndHundredFramesASecondAgree) {
+    // The trapezoid rule's error shrinks with the square of the step, and frames above 0.1 s
+    // are cut into sub-steps: after 20 s of climbing turn the three runs stay within 0.5 % of
+    // the distance flown, half a degree of heading, and a few feet of height.
+    struct result {
+        double north, east;
+        float altitude, heading, speed;
+    };
+    auto run = [&](float dt) {
+        world_tables.sim_time = 0.0f;
+        pilot_control = {};
+        own_spec own;
+        start(own);
+        pilot_control.throttle = 2.0f;
+        pilot_control.stick_x = 0.3f;
+        fly(1.0f, dt);
+        pilot_control.stick_x = 0.0f;
+        pilot_control.stick_y = 0.3f;
+        fly(19.0f, dt);
+        return result{f().north, f().east, f().altitude, f().track_heading, f().true_airspeed};
+    };
+    result a = run(0.05f), b = run(0.02f), c = run(0.01f);
+    double distance = std::hypot(c.north - 100000.0, c.east - 200000.0);
+    for (const result& r : {a, b}) {
+        EXPECT_NEAR(r.north, c.north, 0.005 * distance);
+        EXPECT_NEAR(r.east, c.east, 0.005 * distance);
+        EXPECT_NEAR(r.altitude, c.altitude, 20.0f);
+        EXPECT_NEAR(r.heading, c.heading, 0.5f);
+        EXPECT_NEAR(r.speed, c.speed, 1.0f);
+    }
+}
+
+TEST_F(ownship_fixture, SubStepsFollowTheFrameTime) {
+    own_spec own;
+    start(own);
+    const struct {
+        float frame, step;
+    } cases[] = {{0.08f, 0.08f}, {0.25f, 0.25f / 3.0f}, {0.0f, 0.0f}, {0.1f, 0.1f}, {0.3f, 0.075f}};
+    for (auto c : cases) {
+        world_tables.sim_dt = c.frame;
+        os_update();
+        EXPECT_NEAR(f().step_dt, c.step, 1e-6f) << c.frame;
+    }
+}
+
+TEST_F(ownship_fixture, SaveAndRestoreInFlightContinueIdentically) {
+    own_spec own;
+    start(own);
+    pilot_control.throttle = 2.5f;
+    pilot_control.stick_x = 0.2f;
+    pilot_control.stick_y = 0.2f;
+    fly(5.0f);
+    save_file_begin();
+    os_save();
+    save_file_commit();
+    world_tables_record world = world_tables;
+    fly(5.0f);
+    ownship_internal_block after = os_internal;
+    ownship_public_block after_public = os_public;
+
+    os_init();
+    world_tables = world;
+    os_restore();
+    fly(5.0f);
+    EXPECT_EQ(std::memcmp(&after, &os_internal, sizeof after), 0);
+    EXPECT_EQ(std::memcmp(&after_public, &os_public, sizeof after_public), 0);
+}
+
+TEST_F(ownship_fixture, AltitudeHoldKeepsTheAltitudeExactly) {
+    own_spec own;
+    start(own);
+    pilot_control.throttle = 1.5f;
+    os_public.instrument.autopilot_on = 1;
+    fly(1.0f);
+    float altitude = f().altitude;
+    double north = f().north;
+    fly(10.0f);
+    EXPECT_EQ(f().altitude_hold, 1);
+    EXPECT_FLOAT_EQ(f().altitude, altitude);
+    EXPECT_GT(f().north, north + 5000.0);
+}
+
+TEST_F(ownship_fixture, QuaternionStaysOfUnitLength) {
+    own_spec own;
+    start(own);
+    pilot_control.throttle = 2.0f;
+    pilot_control.stick_x = 0.7f;
+    pilot_control.stick_y = 0.5f;
+    for (int i = 0; i < 200; ++i) {
+        fly(0.05f);
+        const float* q = f().quat;
+        ASSERT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0f, 1e-5f);
+    }
+}

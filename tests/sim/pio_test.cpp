@@ -1,0 +1,353 @@
+// Pilot input: the key table's commands, the keyboard throttle and stick, the trigger, the
+// freeze, axis shaping and throttle mapping, and the joystick button file.
+#include "frame/memstack.h"
+#include "frame/settings.h"
+#include "ownship/os_public.h"
+#include "platform/platform.h"
+#include "recorder.h"
+#include "sim/bkp.h"
+#include "sim/joystick.h"
+#include "sim/msg.h"
+#include "sim/pio.h"
+#include "sim/save.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct pio_fixture : ::testing::Test {
+    temp_dir dir;
+    std::unique_ptr<scoped_chdir> in;
+    fatal_guard guard;
+    void SetUp() override {
+        in = std::make_unique<scoped_chdir>(dir.path);
+        init_memstack();
+        install_recorders(true);
+        msg_queue_init();
+        std::memset(&settings_block, 0, sizeof settings_block);
+        settings_block.frame_dt = 0.02f;
+        settings_block.typematic_rate = 15.0f;
+        settings_block.typematic_delay = 0.5f;
+        for (auto& a : settings_block.joystick_calibration) a = {1, 1001, 501, 0, 0, 1.0f};
+        world_tables = {};
+        world_tables.time_compression = 1;
+        world_tables.sim_dt = 0.02f;
+        os_public = {};
+        os_public.os_initial_throttle = 1.5f;
+        pilot_control = {};
+        pio_init();
+    }
+    void TearDown() override {
+        // Leave no key word behind in the message pool for the next test's payload-less posts.
+        uint8_t zeros[MSG_PAYLOAD_SIZE] = {};
+        msg_queue_init();
+        for (int i = 0; i < MSG_POOL_SIZE; ++i) msg_post(MODULE_TE, 0, MSG_NOW, zeros, sizeof zeros);
+        msg_queue_init();
+        te_module_table_reset();
+    }
+    // Types a key into the keyboard buffer, as the player would.
+    void type(const char* name, int modifiers = 0) {
+        plat_key_press(plat_key_by_name(name), modifiers);
+        plat_key_release(plat_key_by_name(name));
+    }
+
+    std::vector<module_call> key(int32_t word) {
+        module_calls().clear();
+        pio_handle_key(word);
+        msg_dispatch(world_tables.sim_time);
+        std::vector<module_call> calls;
+        for (const auto& c : module_calls())
+            if (c.what == "message" && !(c.module == MODULE_TE && c.code == TE_MSG_KEY)) calls.push_back(c);
+        return calls;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            pio_update();
+            msg_dispatch(world_tables.sim_time);
+            world_tables.sim_time += world_tables.sim_dt;
+        }
+    }
+};
+
+struct key_case {
+    int32_t word;
+    int module;
+    uint32_t code;
+};
+
+}  // namespace
+
+TEST_F(pio_fixture, EveryKeyOfTheTablePostsItsCommand) {
+    const key_case cases[] = {
+        {0xE02F, MODULE_OS, 1},   {0xE00D, MODULE_OS, 9},   {0x7E00, MODULE_VO, 83},  {0x7800, MODULE_OS, 202},
+        {0x53E0, MODULE_VO, 27},  {0x532E, MODULE_OS, 10},  {0x5300, MODULE_OS, 10},  {0x52E0, MODULE_VO, 26},
+        {0x5230, MODULE_OS, 11},  {0x5200, MODULE_OS, 11},  {0x51E0, MODULE_VO, 25},  {0x50E0, MODULE_VO, 23},
+        {0x4FE0, MODULE_VO, 29},  {0x4DE0, MODULE_VO, 20},  {0x4BE0, MODULE_VO, 21},  {0x49E0, MODULE_VO, 24},
+        {0x4939, MODULE_OS, 8},   {0x4900, MODULE_OS, 7},   {0x48E0, MODULE_VO, 22},  {0x47E0, MODULE_VO, 28},
+        {0x4737, MODULE_OS, 6},   {0x4700, MODULE_OS, 5},   {0x3B00, MODULE_VO, 10},  {0x3C00, MODULE_VO, 11},
+        {0x3D00, MODULE_VO, 12},  {0x3E00, MODULE_VO, 13},  {0x3F00, MODULE_VO, 14},  {0x4000, MODULE_VO, 15},
+        {0x4100, MODULE_VO, 16},  {0x4200, MODULE_VO, 17},  {0x4300, MODULE_VO, 18},  {0x4400, MODULE_VO, 19},
+        {0x372A, MODULE_OS, 3},   {0x3500, MODULE_VO, 110}, {0x326D, MODULE_VO, 100}, {0x324D, MODULE_VO, 101},
+        {0x316E, MODULE_BKP, 3},  {0x314E, MODULE_BKP, 4},  {0x3062, MODULE_OS, 21},  {0x3042, MODULE_OS, 210},
+        {0x3000, MODULE_OS, 211}, {0x2F76, MODULE_OS, 151}, {0x2F56, MODULE_OS, 152}, {0x2F00, MODULE_OS, 150},
+        {0x2E63, MODULE_OS, 11},  {0x2D00, MODULE_OS, 33},  {0x2C7A, MODULE_OS, 31},  {0x2C5A, MODULE_OS, 32},
+        {0x2C00, MODULE_VO, 23},  {0x297E, MODULE_OS, 84},  {0x2960, MODULE_OS, 74},  {0x2827, MODULE_OS, 82},
+        {0x2822, MODULE_OS, 83},  {0x273B, MODULE_OS, 80},  {0x273A, MODULE_OS, 81},  {0x2700, MODULE_OS, 220},
+        {0x266C, MODULE_OS, 52},  {0x256B, MODULE_AC, 3},   {0x254B, MODULE_AC, 4},   {0x246A, MODULE_OS, 30},
+        {0x2368, MODULE_OS, 70},  {0x2348, MODULE_OS, 72},  {0x2300, MODULE_OS, 73},  {0x2267, MODULE_OS, 20},
+        {0x2166, MODULE_OS, 10},  {0x2100, MODULE_VO, 20},  {0x2064, MODULE_OS, 87},  {0x2044, MODULE_OS, 86},
+        {0x2000, MODULE_OS, 85},  {0x1F73, MODULE_AO, 100}, {0x1F53, MODULE_AO, 100}, {0x1E61, MODULE_OS, 51},
+        {0x1E00, MODULE_VO, 21},  {0x1C0D, MODULE_OS, 9},   {0x1B7D, MODULE_OS, 46},  {0x1B5D, MODULE_OS, 45},
+        {0x1A7B, MODULE_OS, 44},  {0x1A5B, MODULE_OS, 43},  {0x1970, MODULE_OS, 41},  {0x1950, MODULE_OS, 42},
+        {0x186F, MODULE_OS, 64},  {0x184F, MODULE_OS, 65},  {0x1769, MODULE_OS, 53},  {0x1675, MODULE_OS, 71},
+        {0x1655, MODULE_OS, 160}, {0x1600, MODULE_OS, 201}, {0x1579, MODULE_OS, 56},  {0x1559, MODULE_OS, 57},
+        {0x1500, MODULE_OS, 58},  {0x1474, MODULE_OS, 50},  {0x1454, MODULE_OS, 203}, {0x1372, MODULE_OS, 40},
+        {0x1200, MODULE_OS, 22},  {0x1177, MODULE_OS, 54},  {0x1157, MODULE_OS, 55},  {0x1100, MODULE_VO, 22},
+        {0x1071, MODULE_BKP, 1},  {0x1051, MODULE_BKP, 2},  {0x0938, MODULE_OS, 88},  {0x092A, MODULE_OS, 89},
+        {0x0837, MODULE_VO, 81},  {0x0826, MODULE_VO, 82},  {0x075E, MODULE_OS, 63},  {0x0736, MODULE_OS, 62},
+        {0x0635, MODULE_OS, 60},  {0x0625, MODULE_OS, 61},  {0x0534, MODULE_OS, 7},   {0x0524, MODULE_OS, 8},
+        {0x0433, MODULE_OS, 5},   {0x0423, MODULE_OS, 6},   {0x0340, MODULE_OS, 4},   {0x0332, MODULE_OS, 3},
+        {0x0231, MODULE_OS, 1},   {0x0221, MODULE_OS, 2},   {0x0B30, MODULE_OS, 24},  {0x0A39, MODULE_OS, 23},
+    };
+    for (const auto& c : cases) {
+        auto calls = key(c.word);
+        ASSERT_EQ(calls.size(), 1u) << std::hex << c.word;
+        EXPECT_EQ(calls[0].module, c.module) << std::hex << c.word;
+        EXPECT_EQ(calls[0].code, c.code) << std::hex << c.word;
+    }
+    // Keys outside the table, and inside its range but not in it, post only the key itself.
+    for (int32_t word : {0x0000, 0x011A, 0xE030, 0x1E41, 0x5678}) EXPECT_TRUE(key(word).empty()) << word;
+}
+
+TEST_F(pio_fixture, EveryKeyPostsItselfToTheExecutive) {
+    module_calls().clear();
+    pio_handle_key(0x2267);
+    msg_dispatch(0.0f);
+    ASSERT_GE(module_calls().size(), 1u);
+    EXPECT_EQ(module_calls()[0].module, MODULE_TE);
+    EXPECT_EQ(module_calls()[0].code, TE_MSG_KEY);
+    EXPECT_EQ(module_calls()[0].payload, 0x2267);
+    EXPECT_EQ(pio_state.last_key, 0x2267);
+}
+
+TEST_F(pio_fixture, EscFreezesAndSwallowsTheKeysAfterIt) {
+    module_calls().clear();
+    pio_handle_key(0x011B);
+    pio_handle_key(0x2267);
+    msg_dispatch(0.0f);
+    EXPECT_EQ(pilot_control.input_frozen, 1);
+    msg_dispatch(0.0f);   // the pause request comes with the next frame
+    std::vector<std::pair<int, uint32_t>> got;
+    for (const auto& c : module_calls()) got.push_back({c.module, c.code});
+    std::vector<std::pair<int, uint32_t>> want = {
+        {MODULE_TE, TE_MSG_KEY}, {MODULE_SKP, 9}, {MODULE_VO, 10}, {MODULE_TE, TE_MSG_PAUSE}};
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(pio_fixture, StopInputMessageFreezesAsEscDoes) {
+    module_calls().clear();
+    pio_handle_message(PIO_MSG_STOP_INPUT, nullptr);
+    msg_dispatch(0.0f);
+    EXPECT_EQ(pilot_control.input_frozen, 1);
+    EXPECT_EQ(msg_count_current(), 1);   // the pause request, moved up for the next frame
+}
+
+TEST_F(pio_fixture, KeyboardThrottleSteps) {
+    EXPECT_EQ(pio_state.kbd_throttle_step, 12);   // the airborne start's 1.5
+    const struct {
+        int32_t word;
+        float throttle;
+    } steps[] = {{0x2B5C, 2.2f}, {0x2B5C, 2.4f}, {0x0C2D, 2.2f}, {0x2B7C, 2.0f}, {0x2B7C, 2.0f}, {0x0C2D, 1.96f},
+                 {0x4E2B, 2.0f}, {0x0D3D, 2.0f}};
+    for (auto s : steps) {
+        pio_handle_key(s.word);
+        EXPECT_NEAR(pio_state.throttle_value, s.throttle, 1e-5f) << std::hex << s.word;
+    }
+    settings_block.analog_throttle_fitted = 1;
+    pio_handle_key(0x2B5C);
+    EXPECT_NEAR(pio_state.throttle_value, 2.0f, 1e-5f);
+}
+
+TEST_F(pio_fixture, GroundStartThrottleIsIdle) {
+    os_public.os_initial_throttle = 0.0f;
+    pio_init();
+    EXPECT_EQ(pio_state.kbd_throttle_step, 0);
+    EXPECT_FLOAT_EQ(pio_state.throttle_value, 1.0f);
+}
+
+TEST_F(pio_fixture, KeyboardStickMovesAndReturns) {
+    type("KP6");   // keypad right
+    frames(1);
+    EXPECT_EQ(pio_state.kbd_x_state.raw, 66);
+    EXPECT_NEAR(pilot_control.stick_x, 66.0f / 1000.0f, 1e-6f);
+    // About 0.525 s after the key the axis falls back by trunc(4000 x step time) a frame.
+    frames(25);
+    EXPECT_EQ(pio_state.kbd_x_state.raw, 66);
+    frames(2);
+    EXPECT_EQ(pio_state.kbd_x_state.raw, 0);
+    // The pitch axis stays where the keys put it.
+    type("KP2");
+    type("KP2");
+    frames(40);
+    EXPECT_EQ(pio_state.kbd_y_state.raw, 133);   // two presses in one frame: trunc(2000 x 1/15)
+    EXPECT_GT(pilot_control.stick_y, 0.0f);
+    type("KP5");   // keypad 5 centres
+    frames(1);
+    EXPECT_EQ(pio_state.kbd_y_state.raw, 0);
+}
+
+TEST_F(pio_fixture, TriggerFiresForTheRepeatDelay) {
+    module_calls().clear();
+    pio_handle_key(0x3920);
+    for (int i = 0; i < 30; ++i) {
+        pio_update();
+        msg_dispatch(world_tables.sim_time);
+        world_tables.sim_time += 0.02f;
+    }
+    int fire = 0, off = 0;
+    for (const auto& c : module_calls()) {
+        if (c.module == MODULE_OS && c.code == 12) ++fire;
+        if (c.module == MODULE_AO && c.code == 81) ++off;
+    }
+    EXPECT_EQ(fire, 24);   // 0.5 s of frames of 0.02 s, the last partial one included
+    EXPECT_EQ(off, 1);
+}
+
+TEST_F(pio_fixture, AfterEjectionTheControlsKeepTheirValues) {
+    type("KP6");
+    frames(1);
+    float x = pilot_control.stick_x;
+    float throttle = pilot_control.throttle;
+    os_public.os_fate = OS_FATE_SURVIVED;
+    pio_handle_key(0x4B00);
+    pio_handle_key(0x4B00);
+    pio_handle_key(0x2B5C);
+    frames(3);
+    EXPECT_FLOAT_EQ(pilot_control.stick_x, x);
+    EXPECT_FLOAT_EQ(pilot_control.throttle, throttle);
+}
+
+TEST(AxisShape, DeadZoneCurveGainAndEnds) {
+    const struct {
+        int32_t raw;
+        int dead_zone, curve;
+        float gain, out;
+    } cases[] = {
+        {1000, 10, 0, 1.0f, 0.9f}, {0, 10, 0, 1.0f, -0.9f},   {549, 10, 0, 1.0f, 0.0f},  {550, 10, 0, 1.0f, 0.0f},
+        {560, 10, 0, 1.0f, 0.02f}, {551, 10, 0, 2.0f, 0.004f}, {250, 0, 1, 1.0f, -0.25f}, {750, 0, 1, 1.0f, 0.25f},
+        {250, 0, 2, 1.0f, -0.125f}, {1000, 0, 0, 1.0f, 1.0f},  {1200, 0, 0, 1.0f, 1.0f},  {1000, 10, 0, 2.0f, 1.0f},
+        {-50, 0, 0, 1.0f, -1.0f},
+    };
+    for (auto c : cases) {
+        axis_calibration_record cal{0, 1000, 500, c.dead_zone, c.curve, c.gain};
+        axis_state_record state{0, 500, 1000, c.raw, 0.0f};
+        axis_shape(cal, state);
+        EXPECT_NEAR(state.output, c.out, 1e-5f) << c.raw << " dz " << c.dead_zone << " curve " << c.curve;
+    }
+}
+
+TEST(AxisShape, DegenerateCalibrationGivesTheCentreNotNaN) {
+    const axis_state_record states[] = {{500, 500, 500, 500, 0.0f}, {0, 0, 1000, 0, 0.0f}, {0, 1000, 1000, 1000, 0.0f},
+                                        {0, 1000, 1000, 400, 0.0f}};
+    for (auto s : states) {
+        axis_calibration_record cal{s.min, s.max, s.centre, 10, 1, 1.0f};
+        axis_shape(cal, s);
+        EXPECT_FALSE(std::isnan(s.output));
+        EXPECT_GE(s.output, -1.0f);
+        EXPECT_LE(s.output, 1.0f);
+    }
+    axis_state_record s{500, 500, 500, 500, 0.0f};
+    axis_shape({500, 500, 500, 0, 0, 1.0f}, s);
+    EXPECT_FLOAT_EQ(s.output, 0.0f);
+    axis_state_record nan_gain{0, 500, 1000, 900, 0.0f};
+    axis_shape({0, 1000, 500, 0, 0, std::nanf("")}, nan_gain);
+    EXPECT_FLOAT_EQ(nan_gain.output, 0.0f);
+}
+
+TEST(AxisMapThrottle, DetentAndDirection) {
+    const struct {
+        throttle_calibration_record cal;
+        int32_t raw;
+        float out;
+    } cases[] = {
+        {{100, 100, 600, 900}, 100, 1.0f},   {{100, 100, 600, 900}, 350, 1.5f},  {{100, 100, 600, 900}, 600, 2.0f},
+        {{100, 100, 600, 900}, 601, 2.0f + 1.0f / 300.0f}, {{100, 100, 600, 900}, 900, 3.0f},
+        {{100, 100, 600, 900}, 950, 3.0f},   {{900, 900, 400, 100}, 900, 1.0f},  {{900, 900, 400, 100}, 650, 1.5f},
+        {{900, 900, 400, 100}, 100, 3.0f},   {{900, 900, 400, 100}, 250, 2.5f},  {{500, 500, 500, 500}, 500, 1.0f},
+        {{100, 600, 600, 900}, 600, 1.0f},   {{900, 400, 400, 100}, 400, 1.0f},
+    };
+    for (auto c : cases) {
+        axis_state_record s{c.cal.reference, c.cal.full, c.cal.full, c.raw, 0.0f};
+        axis_map_throttle(c.cal, s);
+        EXPECT_NEAR(s.output, c.out, 1e-4f) << c.raw;
+        EXPECT_FALSE(std::isnan(s.output));
+    }
+}
+
+TEST_F(pio_fixture, ButtonFileReadsKeysByButtonValue) {
+    write_file(dir.file("config.btn"),
+               "REMX anything here\r\n\r\n3b00 1\r\n0010 2\r\n2267|4 trailing words\r\n\t1e61\t8\r\nrem last\r\n4400 4");
+    pio_read_button_config();
+    EXPECT_EQ(pio_state.joystick_button_table[1], 0x3B00);
+    EXPECT_EQ(pio_state.joystick_button_table[2], 0);
+    EXPECT_EQ(pio_state.joystick_button_table[4], 0x4400);   // a later line replaces an earlier one
+    EXPECT_EQ(pio_state.joystick_button_table[8], 0x1E61);
+}
+
+TEST_F(pio_fixture, ButtonFileFaultsEndWithTheirLine) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"3b00\n", "Expecting scan code index on line 1 in config.btn\n"},
+        {"3b00 16\n", "Invalid scan code index on line 1 in config.btn\n"},
+        {"REM\n\nzz 1\n", "Expecting scan code on line 3 in config.btn\n"},
+        {"3b00 0\n", "Invalid scan code index on line 1 in config.btn\n"},
+        {"3b00 x\n", "Expecting scan code index on line 1 in config.btn\n"},
+    };
+    for (auto c : cases) {
+        write_file(dir.file("config.btn"), c.text);
+        try {
+            pio_read_button_config();
+            ADD_FAILURE() << c.text;
+        } catch (const fatal_error& e) {
+            EXPECT_EQ(e.message, c.message);
+        }
+    }
+    std::remove(dir.file("config.btn").c_str());
+    try {
+        pio_read_button_config();
+        ADD_FAILURE() << "no file";
+    } catch (const fatal_error& e) {
+        EXPECT_EQ(e.message, "FILE IO ERROR [PIO]. Could not open joystick button config, config.btn");
+    }
+}
+
+TEST_F(pio_fixture, LongButtonFileLinesSpillIntoTheNextLine) {
+    std::string long_line = "3b00 1" + std::string(112, ' ') + "X4400 2\n";   // 118 kept, X lost
+    write_file(dir.file("config.btn"), long_line);
+    pio_read_button_config();
+    EXPECT_EQ(pio_state.joystick_button_table[1], 0x3B00);
+    EXPECT_EQ(pio_state.joystick_button_table[2], 0x4400);
+}
+
+TEST_F(pio_fixture, SaveAndRestoreKeepTheKeyboardAxesAndThrottle) {
+    std::strcpy(settings_block.save_file_path, "save.sav");
+    pio_handle_key(0x2B5C);
+    pio_handle_key(0x5000);
+    frames(1);
+    pio_state_block state = pio_state;
+    pilot_control_record control = pilot_control;
+    save_file_begin();
+    pio_save();
+    save_file_commit();
+    pio_init();
+    pio_restore();
+    EXPECT_EQ(std::memcmp(&state, &pio_state, sizeof state), 0);
+    EXPECT_EQ(std::memcmp(&control, &pilot_control, sizeof control), 0);
+}

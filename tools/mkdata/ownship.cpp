@@ -1,0 +1,228 @@
+// The sample missions' ownship files, the theater's air base file and the default joystick
+// button file.
+#include "mkdata.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t FIGHTER_MODEL = 1;
+constexpr float FIGHTER_GEAR_HEIGHT = 5.6f;
+constexpr double RUNWAY_LENGTH = 9000.0;
+constexpr double RUNWAY_WIDTH = 150.0;
+constexpr double DEGREES = 57.29577951308232;
+
+enum store : int32_t { NONE = 0, AIM_9 = 1, AIM_120 = 2, AGM_65 = 3, GBU_10 = 5, MK_82 = 6, MK_84 = 7, MK_20 = 8,
+                       ECM_POD = 12, FUEL = 13 };
+
+struct runway_plan {
+    const char* name;
+    const char* reverse_name;
+    double heading;   // degrees; the strip runs through the base's centre
+    int32_t ils;
+};
+
+// Each base's strip, by the theater's base order: both ends usable, the main end with an ILS.
+const std::vector<std::vector<runway_plan>> RUNWAYS = {
+    {{"36", "18", 0.0, 1}, {"18", "36", 180.0, 0}},
+    {{"09", "27", 90.0, 1}, {"27", "09", 270.0, 0}},
+    {{"32", "14", 320.0, 1}, {"14", "32", 140.0, 0}},
+};
+
+struct point {
+    double north, east;
+};
+
+// The threshold of a runway: half a strip back from the base's centre along its heading.
+point threshold(const theater_air_base_site& base, const runway_plan& r) {
+    double h = r.heading / DEGREES;
+    return {base.north - std::cos(h) * RUNWAY_LENGTH / 2.0, base.east - std::sin(h) * RUNWAY_LENGTH / 2.0};
+}
+
+point along(const point& p, double heading, double distance) {
+    double h = heading / DEGREES;
+    return {p.north + std::cos(h) * distance, p.east + std::sin(h) * distance};
+}
+
+std::string air_base_file() {
+    const auto& bases = theater_air_base_sites();
+    byte_writer w;
+    w.i32(static_cast<int32_t>(bases.size()));
+    for (size_t i = 0; i < bases.size(); ++i) {
+        const theater_air_base_site& b = bases[i];
+        w.text(b.name, 10);
+        w.i32(0);
+        w.i32(b.side);
+        w.f64(b.north);
+        w.f64(b.east);
+        w.f32(static_cast<float>(b.elevation));
+        const auto& runways = RUNWAYS[i % RUNWAYS.size()];
+        w.i32(static_cast<int32_t>(runways.size()));
+        for (const runway_plan& r : runways) {
+            point t = threshold(b, r);
+            w.text(r.name, 10);
+            w.text(r.reverse_name, 10);
+            w.f64(t.north);
+            w.f64(t.east);
+            w.f32(static_cast<float>(r.heading));
+            w.f32(static_cast<float>(RUNWAY_LENGTH));
+            w.f32(static_cast<float>(RUNWAY_WIDTH));
+            w.f32(6500.0f);   // the turn-off to the taxiway
+            w.f32(450.0f);    // the taxiway, to the right of the runway
+            w.i32(r.ils);
+            w.i32(0);
+        }
+    }
+    return w.bytes;
+}
+
+struct waypoint {
+    float time;
+    point at;
+    float altitude;
+};
+
+struct own_mission {
+    const char* file;
+    bool airborne;
+    float speed, altitude;
+    point at;
+    float heading;
+    int32_t gun, chaff, flares;
+    std::vector<std::pair<int32_t, int32_t>> stations;   // nine, by station
+    float fuel;
+    std::vector<waypoint> route;
+    int32_t must_land;
+    float hull_threshold, minimum_time;
+};
+
+std::string own_file(const own_mission& m) {
+    byte_writer w;
+    w.i32(FIGHTER_MODEL);
+    w.i32(1);
+    w.i32(m.airborne ? 1 : 0);
+    w.f32(m.speed);
+    w.f32(m.altitude);
+    w.f64(m.at.north);
+    w.f64(m.at.east);
+    w.f32(m.heading);
+    w.f32(0.0f);
+    w.f32(0.0f);
+    w.i32(m.gun);
+    w.i32(m.chaff);
+    w.i32(m.flares);
+    for (const auto& [type, count] : m.stations) {
+        w.i32(type);
+        w.i32(count);
+    }
+    w.f32(m.fuel);
+    w.i32(static_cast<int32_t>(m.route.size()));
+    for (const waypoint& p : m.route) {
+        w.f32(p.time);
+        w.f64(p.at.north);
+        w.f64(p.at.east);
+        w.f32(-p.altitude);
+    }
+    w.i32(0);   // priority targets: the surface entities' slots come with their mission files
+    w.i32(0);
+    w.i32(m.must_land);
+    w.f32(m.hull_threshold);
+    w.f32(m.minimum_time);
+    return w.bytes;
+}
+
+using stations = std::vector<std::pair<int32_t, int32_t>>;
+
+std::vector<own_mission> missions() {
+    const auto& bases = theater_air_base_sites();
+    const theater_air_base_site& home = bases[0];
+    const theater_air_base_site& hostile = bases[1];
+    const theater_air_base_site& range = bases[2];
+    const runway_plan& main = RUNWAYS[0][0];
+    point runway = threshold(home, main);
+    // Lined up on the main runway, a little way in from the threshold.
+    point lined_up = along(runway, main.heading, 600.0);
+    float ground = static_cast<float>(home.elevation) + FIGHTER_GEAR_HEIGHT;
+    point final_approach = along(runway, main.heading, -40000.0);
+
+    own_mission circuit{"train1", false, 0.0f, ground, lined_up, static_cast<float>(main.heading), 510, 30, 30,
+                        stations(9, {NONE, 0}), 6000.0f,
+                        {{240.0f, along(runway, main.heading, 60000.0), 6000.0f},
+                         {420.0f, {runway.north + 60000.0, runway.east + 50000.0}, 6000.0f},
+                         {660.0f, final_approach, 2000.0f}},
+                        1, 0.3f, 300.0f};
+
+    own_mission range_day = circuit;
+    range_day.file = "train2";
+    range_day.stations = {{AIM_9, 1}, {NONE, 0}, {MK_82, 2}, {MK_82, 2}, {FUEL, 1},
+                          {MK_82, 2}, {MK_82, 2}, {NONE, 0}, {AIM_9, 1}};
+    range_day.route = {{300.0f, {range.north + 20000.0, range.east}, 3000.0f},
+                       {420.0f, {range.north + 20000.0, range.east + 15000.0}, 1500.0f},
+                       {780.0f, final_approach, 2000.0f}};
+    range_day.minimum_time = 600.0f;
+
+    own_mission valley = circuit;
+    valley.file = "active1";
+    valley.stations = {{AIM_9, 1}, {ECM_POD, 1}, {MK_20, 2}, {AGM_65, 1}, {FUEL, 1},
+                       {AGM_65, 1}, {MK_20, 2}, {NONE, 0}, {AIM_9, 1}};
+    valley.route = {{180.0f, {home.north + 50000.0, home.east + 10000.0}, 1500.0f},
+                    {360.0f, {home.north + 110000.0, home.east + 60000.0}, 1000.0f},
+                    {540.0f, {home.north + 60000.0, home.east + 90000.0}, 1000.0f},
+                    {900.0f, final_approach, 2000.0f}};
+    valley.hull_threshold = 0.25f;
+    valley.minimum_time = 600.0f;
+
+    own_mission strike = circuit;
+    strike.file = "active2";
+    strike.stations = {{AIM_9, 1}, {AIM_120, 1}, {MK_84, 1}, {MK_84, 1}, {FUEL, 1},
+                       {MK_84, 1}, {MK_84, 1}, {AIM_120, 1}, {AIM_9, 1}};
+    strike.fuel = 7000.0f;
+    strike.route = {{300.0f, {hostile.north - 60000.0, hostile.east - 40000.0}, 18000.0f},
+                    {480.0f, {hostile.north, hostile.east}, 4000.0f},
+                    {700.0f, {hostile.north - 60000.0, hostile.east - 90000.0}, 20000.0f},
+                    {1100.0f, final_approach, 2000.0f}};
+    strike.hull_threshold = 0.25f;
+    strike.minimum_time = 900.0f;
+
+    // Airborne over the bay, heading north toward the threat.
+    own_mission furball{"instant1", true, 800.0f, 15000.0f, {home.north + 30000.0, home.east - 40000.0}, 0.0f,
+                        510, 45, 45,
+                        {{AIM_9, 1}, {AIM_120, 1}, {AIM_120, 1}, {NONE, 0}, {FUEL, 1},
+                         {NONE, 0}, {AIM_120, 1}, {AIM_120, 1}, {AIM_9, 1}},
+                        5500.0f,
+                        {{120.0f, {home.north + 120000.0, home.east - 40000.0}, 15000.0f},
+                         {600.0f, final_approach, 2000.0f}},
+                        0, 0.3f, -1.0f};
+    return {circuit, range_day, valley, strike, furball};
+}
+
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void generate_ownship(const mkdata_context& ctx) {
+    write_data_file(ctx, "theater/tvx/tvx.abf", air_base_file());
+    for (const own_mission& m : missions())
+        write_data_file(ctx, std::string("theater/tvx/") + m.file + ".own", own_file(m));
+    write_player_file(ctx, "config.btn",
+                      crlf("REM Joystick buttons: the key word (hexadecimal) each button value gives.\n"
+                           "REM Button values: button 1 = 1, 2 = 2, 3 = 4, 4 = 8; held together they add.\n"
+                           "REM Button 1 fires the gun while held, button 2 releases the selected store.\n"
+                           "3920 1\n"
+                           "E00D 2\n"
+                           "REM Button 3 drops a flare, button 4 chaff, 3 and 4 together step the target.\n"
+                           "2166 4\n"
+                           "2E63 8\n"
+                           "0231 12\n"
+                           "REM Buttons 1 and 4 together: speed brake.\n"
+                           "3062 9\n"));
+}
