@@ -1,15 +1,21 @@
 // Whole-program runs over the sample theater: the world stands on its terrain.
+#include "forces/ac.h"
 #include "frame/memstack.h"
+#include "frame/settings.h"
+#include "sim/bkp.h"
 #include "sim/terrain.h"
+#include "sim/vmdb.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
 namespace {
 
+constexpr double DEGREES_TO_RADIANS = 0.017453292519943295;
 
 TEST(World, FlightStandsOnTheSampleTerrain) {
     temp_dir dir;
@@ -28,7 +34,7 @@ TEST(World, FlightStandsOnTheSampleTerrain) {
     terrain_use_image(image, static_cast<int32_t>(field.size()), "tvx.grp");
     std::istringstream lines(read_file(trace));
     std::string line;
-    int count = 0;
+    std::vector<std::vector<double>> passes;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::vector<double> v;
@@ -36,9 +42,39 @@ TEST(World, FlightStandsOnTheSampleTerrain) {
         ASSERT_EQ(v.size(), 13u);
         double north = v[6], east = v[7], altitude = v[8];
         EXPECT_GE(altitude, terrain_ground_height(north, east) - 0.01) << line;
-        ++count;
+        passes.push_back(v);
     }
-    EXPECT_GT(count, 50);
+    ASSERT_GT(passes.size(), 50u);
+
+    // The sample mission starts on the ground, lined up on the home base's main runway: the
+    // ownship stands on the land there at its gear height, not on the sea at the map's corner.
+    {
+        scoped_chdir in(TORVANE_GAME_DIR);
+        std::memset(&settings_block, 0, sizeof settings_block);
+        vm_load_database("cd:theater\\tvx\\tvx.vmd");
+        ac_read_air_base_file("cd:theater\\tvx\\tvx.abf");
+    }
+    float gear = world_tables.vm_records[vm_index_of(1)].gear_height;
+    ASSERT_GT(gear, 0.0f);
+    ASSERT_GE(air_base_table.count, 1);
+    ASSERT_GE(air_base_table.bases[0].runway_count, 1);
+    const runway_record& runway = air_base_table.bases[0].runways[0];
+    const std::vector<double>& first = passes.front();
+    double north = first[6], east = first[7], altitude = first[8];
+    double heading = runway.heading * DEGREES_TO_RADIANS;
+    double dn = north - runway.north, de = east - runway.east;
+    double along = dn * std::cos(heading) + de * std::sin(heading);
+    double across = -dn * std::sin(heading) + de * std::cos(heading);
+    EXPECT_GT(along, 0.0) << line;
+    EXPECT_LT(along, runway.runway_length) << line;
+    EXPECT_LT(std::fabs(across), runway.runway_width * 0.5) << line;
+    float ground = terrain_ground_height(north, east);
+    EXPECT_GT(ground, 50.0f);
+    EXPECT_NEAR(altitude, ground + gear, 0.01);
+    EXPECT_EQ(first[5], 1.0);   // active
+    EXPECT_NEAR(first[9], 0.0, 0.01);   // standing still
+    air_base_table = {};
+    world_tables = {};
     terrain_free_height_field();
 }
 
