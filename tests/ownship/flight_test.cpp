@@ -92,6 +92,8 @@ TEST_F(ownship_fixture, GroundStartStandsOnTheTerrainWithTheEngineOff) {
     EXPECT_FLOAT_EQ(f().altitude, 5.6f);
     EXPECT_FLOAT_EQ(f().engine_power, 0.0f);
     EXPECT_FLOAT_EQ(f().true_airspeed, 0.0f);
+    // With the gear down the flaps' 0.25 joins the maximum lift coefficient of the stall speed.
+    EXPECT_NEAR(f().stall_speed, std::sqrt(294.96f / ((1.51f + 0.25f) * 300.0f) * f().gross_weight), 0.01f);
 }
 
 struct flight_case {
