@@ -11,6 +11,7 @@
 #include "frame/misc.h"
 #include "frame/settings.h"
 #include "sim/bkp.h"
+#include "sim/vmdb.h"
 
 #include <cmath>
 #include <cstring>
@@ -189,6 +190,7 @@ void read_own_file(own_reader& r) {
     int32_t vm_id = r.i32();
     if (vm_id < 0 || vm_id >= VM_IDS) r.bad();
     world_tables.entity_vm_id[0] = vm_id;
+    vm_used_flags[vm_id] = 1;
     world_tables.entity_side[0] = static_cast<uint8_t>(r.i32());
     uint8_t airborne = static_cast<uint8_t>(r.i32());
     p.os_airborne = f.airborne = f.was_airborne = airborne;
@@ -301,6 +303,8 @@ void load_stores() {
         float count = static_cast<float>(station.count);
         float w = weight(t) + (t == STORE_FUEL ? c.tank_fuel : 0.0f);
         float arm = s == 4 ? std::fabs(model.stations[4].vertical) : std::fabs(lateral(s));
+        // The gun's rounds have no model of their own.
+        if (t != STORE_NONE && t != STORE_M61A1) vm_used_flags[store_type_table[t].code] = 1;
         if (t == STORE_ECM_POD) os_internal.selection.ecm_pod_carried = 1;
         f.gross_weight += count * weight(t);
         f.stores_drag += count * store_type_table[t].drag;

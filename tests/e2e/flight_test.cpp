@@ -1,5 +1,6 @@
 // Whole-program flights of the sample missions, read back from the trace: the take-off roll,
-// lift-off, climb and turn, a crash into the terrain and an ejection.
+// lift-off, climb and turn with the gear key's refusal and acceptance, a landing that stops on
+// the runway, a crash into the terrain and an ejection.
 #include "frame/settings.h"
 #include "support.h"
 
@@ -46,6 +47,67 @@ std::string game_with_settings(const temp_dir& dir, const char* mission, std::in
     return game;
 }
 
+// The first runway of the first air base of the generated theater, read from its air base file.
+struct runway_geometry {
+    double elevation;
+    double north, east, heading, length, width;
+};
+
+runway_geometry home_runway(const std::string& game) {
+    std::string b = read_file(game + "/theater/tvx/tvx.abf");
+    size_t at = 0;
+    auto take = [&](void* out, size_t n) {
+        EXPECT_LE(at + n, b.size());
+        if (at + n <= b.size()) std::memcpy(out, b.data() + at, n);
+        at += n;
+    };
+    int32_t i = 0;
+    float f = 0.0f;
+    double d = 0.0;
+    runway_geometry r{};
+    take(&i, 4);   // air base count
+    at += 10 + 4 + 4 + 8 + 8;   // name, unused, side, north, east
+    take(&f, 4);
+    r.elevation = f;
+    take(&i, 4);   // runway count
+    at += 20;      // the two names
+    take(&d, 8);
+    r.north = d;
+    take(&d, 8);
+    r.east = d;
+    take(&f, 4);
+    r.heading = f;
+    take(&f, 4);
+    r.length = f;
+    take(&f, 4);
+    r.width = f;
+    return r;
+}
+
+bool on_runway(const runway_geometry& r, double north, double east) {
+    double h = r.heading * M_PI / 180.0;
+    double along = std::sin(h) * (east - r.east) + std::cos(h) * (north - r.north);
+    double across = std::cos(h) * (east - r.east) - std::sin(h) * (north - r.north);
+    return along > 0.0 && along < r.length && std::fabs(across) < r.width / 2.0;
+}
+
+// The states of two flights at the ticks both traced.
+struct trace_pair {
+    const trace_line* a;
+    const trace_line* b;
+};
+std::vector<trace_pair> same_ticks(const std::vector<trace_line>& a, const std::vector<trace_line>& b) {
+    std::vector<trace_pair> pairs;
+    size_t j = 0;
+    for (const trace_line& x : a) {
+        while (j < b.size() && b[j].tick < x.tick) ++j;
+        if (j < b.size() && b[j].tick == x.tick) pairs.push_back({&x, &b[j]});
+    }
+    return pairs;
+}
+
+constexpr double GEAR_HEIGHT = 5.6;   // the fighter's model: reference point above its wheels
+
 std::vector<trace_line> fly(const std::string& script, const std::string& game = "") {
     temp_dir dir;
     std::string trace = dir.file("trace.txt");
@@ -58,21 +120,21 @@ std::vector<trace_line> fly(const std::string& script, const std::string& game =
 }  // namespace
 
 TEST(Flight, TakeOffFromTheRunwayClimbAndTurn) {
-    // Gear key on the ground (refused: the aircraft would settle onto its belly), engine start,
-    // full afterburner, the stick a quarter back early in the roll, gear up in the climb, the
-    // stick centred, then a roll into a turn.
-    std::string script =
-        "100 key G\n"
+    // Gear key on the ground (refused while the wheels carry the weight), engine start, full
+    // afterburner, the stick a quarter back early in the roll, gear up in the climb, the stick
+    // centred, then a roll into a turn.
+    const std::string take_off =
         "200 key 9\n"
         "250 key BACKSLASH\n260 key BACKSLASH\n270 key BACKSLASH\n280 key BACKSLASH\n290 key BACKSLASH\n"
-        "700 down KP2\n790 up KP2\n"
-        "1500 key G\n"
-        "1600 key KP5\n"
-        "2600 down KP6\n2680 up KP6\n"
-        "4000 close\n";
-    auto t = fly(script);
+        "700 down KP2\n790 up KP2\n";
+    const std::string turn = "1600 key KP5\n2600 down KP6\n2680 up KP6\n4000 close\n";
+    const long gear_up_tick = FLIGHT_START_TICK + 1500;
+    auto t = fly("100 key G\n" + take_off + "1500 key G\n" + turn);
     ASSERT_GT(t.size(), 1500u);
     const double ground = t[0].altitude;
+    const runway_geometry runway = home_runway(TORVANE_GAME_DIR);
+    EXPECT_NEAR(ground, runway.elevation + GEAR_HEIGHT, 0.01) << "on its wheels at the runway's height";
+    EXPECT_TRUE(on_runway(runway, t[0].north, t[0].east));
     // Until the engine has spooled and the speed built, the aircraft stands and rolls on its gear.
     size_t lift = 0;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -82,10 +144,12 @@ TEST(Flight, TakeOffFromTheRunwayClimbAndTurn) {
         }
         EXPECT_NEAR(t[i].altitude, ground, 0.01) << "pass " << t[i].pass;
         EXPECT_NEAR(t[i].heading, 0.0, 0.01);
+        EXPECT_TRUE(on_runway(runway, t[i].north, t[i].east)) << "pass " << t[i].pass;
     }
     ASSERT_GT(lift, 0u);
     EXPECT_EQ(t[150].speed, 0.0) << "the engine starts from cold";
     EXPECT_GT(t[lift].tick, FLIGHT_START_TICK + 850);
+    EXPECT_LT(t[lift].tick, gear_up_tick) << "airborne before the gear comes up";
     // The wheels may leave from the stall speed with the gear down, sqrt(294.96 / (1.76 x 300) x
     // 24500 lb) = 117 kt equivalent or 198.7 ft/s true at the runway's height; with a quarter of
     // the stick the angle of attack of about 12 degrees (lift coefficient 1.1 with the flaps)
@@ -97,6 +161,107 @@ TEST(Flight, TakeOffFromTheRunwayClimbAndTurn) {
     EXPECT_GT(std::fabs(last.heading), 20.0);
     EXPECT_EQ(last.entity_state, 1);
     EXPECT_EQ(last.flight_state, 2);
+
+    // The gear key's road, from the same flight without one key or the other: on the ground it
+    // is refused and changes nothing at all; in the air the lever comes up, the flaps follow it
+    // in and their drag goes, so from then on the aircraft outruns one that keeps its gear down.
+    auto no_ground_key = fly(take_off + "1500 key G\n" + turn);
+    auto no_gear_keys = fly(take_off + turn);
+    size_t compared = 0;
+    for (const trace_pair& p : same_ticks(t, no_ground_key)) {
+        ++compared;
+        EXPECT_EQ(p.a->altitude, p.b->altitude) << "tick " << p.a->tick;
+        EXPECT_EQ(p.a->speed, p.b->speed) << "tick " << p.a->tick;
+        EXPECT_EQ(p.a->north, p.b->north) << "tick " << p.a->tick;
+    }
+    EXPECT_GT(compared, 1000u);
+    const trace_line* gear_down_end = nullptr;
+    for (const trace_pair& p : same_ticks(t, no_gear_keys)) {
+        if (p.a->tick <= gear_up_tick) {
+            EXPECT_EQ(p.a->speed, p.b->speed) << "tick " << p.a->tick;
+            EXPECT_EQ(p.a->altitude, p.b->altitude) << "tick " << p.a->tick;
+        }
+        gear_down_end = p.b;
+    }
+    ASSERT_NE(gear_down_end, nullptr);
+    EXPECT_GT(last.speed, gear_down_end->speed + 50.0) << "the clean aircraft is the faster";
+}
+
+TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
+    temp_dir dir;
+    std::string game = game_with_settings(dir, "cd:theater\\tvx\\approach.mis", {4, 12});
+    const runway_geometry runway = home_runway(game);
+    const double ground = runway.elevation + GEAR_HEIGHT;
+    // Short final, clean and with the gear up: gear down, the throttle back six steps to 1.24,
+    // the stick left alone on the slope; after the touchdown the engine is cut and the brakes set.
+    const std::string power = "80 key KPMINUS\n90 key KPMINUS\n100 key KPMINUS\n110 key KPMINUS\n"
+                              "120 key KPMINUS\n130 key KPMINUS\n";
+    const long brake_tick = FLIGHT_START_TICK + 920;
+    auto t = fly("70 key G\n" + power + "900 key 0\n920 key B\n3200 close\n", game);
+    ASSERT_GT(t.size(), 1000u);
+    EXPECT_GT(t[0].altitude, ground + 150.0);
+    EXPECT_FALSE(on_runway(runway, t[0].north, t[0].east)) << "the start is short of the threshold";
+
+    size_t touchdown = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].altitude <= ground + 0.01) {
+            touchdown = i;
+            break;
+        }
+    }
+    ASSERT_GT(touchdown, 0u);
+    const trace_line& td = t[touchdown];
+    EXPECT_LT(td.tick, brake_tick - 20) << "down before the engine is cut";
+    EXPECT_TRUE(on_runway(runway, td.north, td.east));
+    // Above the stall speed with the gear and flaps down, sqrt(0.5586 x 21500 lb) = 109.6 kt
+    // equivalent (186 ft/s true at the runway's height), and far below the normal level's 500 ft/s.
+    EXPECT_GT(td.speed, 186.0);
+    EXPECT_LT(td.speed, 400.0);
+
+    // From there on it rolls on its wheels at the runway's height, slowing all the time; with
+    // the brakes on the three wheels drag at least 3 x 4500 lbf, 0.63 g on 21500 lb.
+    const trace_line* braked = nullptr;
+    for (size_t i = touchdown; i < t.size(); ++i) {
+        EXPECT_NEAR(t[i].altitude, ground, 0.01) << "pass " << t[i].pass;
+        EXPECT_EQ(t[i].entity_state, 1);
+        EXPECT_TRUE(on_runway(runway, t[i].north, t[i].east)) << "pass " << t[i].pass;
+        if (i > touchdown) {
+            EXPECT_LE(t[i].speed, t[i - 1].speed) << "pass " << t[i].pass;
+        }
+        if (braked == nullptr && t[i].tick >= brake_tick + 10) braked = &t[i];
+    }
+    ASSERT_NE(braked, nullptr);
+    const trace_line* second_later = nullptr;
+    for (const trace_line& x : t)
+        if (x.tick >= braked->tick + 100) {
+            second_later = &x;
+            break;
+        }
+    ASSERT_NE(second_later, nullptr);
+    double seconds = (second_later->tick - braked->tick) * 0.01;
+    EXPECT_GT((braked->speed - second_later->speed) / seconds, 3.0 * 4500.0 / 21500.0 * 32.174);
+    const trace_line& last = t.back();
+    EXPECT_EQ(last.speed, 0.0);
+    EXPECT_EQ(last.entity_state, 1);
+    EXPECT_EQ(last.flight_over, 0);
+    EXPECT_EQ(last.flight_state, 2);
+    size_t stopped = 0;
+    while (stopped < t.size() && t[stopped].speed != 0.0) ++stopped;
+    for (size_t i = stopped; i < t.size(); ++i) {
+        EXPECT_EQ(t[i].speed, 0.0);
+        EXPECT_EQ(t[i].north, last.north);
+    }
+
+    // The same approach without the gear key: the belly meets the ground and at the normal
+    // landing level a touchdown with the gear up is a crash.
+    auto belly = fly(power + "900 key 0\n920 key B\n3200 close\n", game);
+    ASSERT_FALSE(belly.empty());
+    size_t contact = 0;
+    while (contact < belly.size() && belly[contact].entity_state == 1) ++contact;
+    ASSERT_LT(contact, belly.size());
+    EXPECT_EQ(belly[contact].flight_over, 1);
+    EXPECT_LT(belly[contact].altitude, ground + 16.7 / 2.0);
+    EXPECT_EQ(belly.back().entity_state, 0);
 }
 
 TEST(Flight, DiveIntoTheTerrainEndsTheFlight) {

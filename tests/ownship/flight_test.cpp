@@ -2,8 +2,12 @@
 // the engine's spool and thrust, frame-rate independence and save and restore in flight.
 #include "fixture.h"
 
-#include "sim/save.h"
+#include "ownship/systems.h"
 
+#include "sim/save.h"
+#include "sim/vmdb.h"
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -45,7 +49,16 @@ TEST_F(ownship_fixture, MissionStartSetsTheAircraftUpAndSettlesIt) {
     own_spec own;
     own.stations[0] = {STORE_AIM_9, 1};
     own.stations[4] = {STORE_FUEL, 1};
+    own.stations[5] = {STORE_MK_82, 0};
+    std::memset(vm_used_flags, 0, sizeof vm_used_flags);
     start(own);
+    // The models the mission needs: the aircraft and what its stations carry, not the gun's
+    // rounds and not an empty station's type.
+    EXPECT_EQ(vm_used_flags[1], 1);
+    EXPECT_EQ(vm_used_flags[200], 1);
+    EXPECT_EQ(vm_used_flags[215], 1);
+    EXPECT_EQ(vm_used_flags[207], 0);
+    EXPECT_EQ(vm_used_flags[212], 0);
     EXPECT_EQ(world_tables.entity_class[0], 1);
     EXPECT_EQ(world_tables.entity_state[0], 1);
     EXPECT_FLOAT_EQ(f().fuel, 7000.0f + 1950.0f);
@@ -79,6 +92,8 @@ TEST_F(ownship_fixture, GroundStartStandsOnTheTerrainWithTheEngineOff) {
     EXPECT_FLOAT_EQ(f().altitude, 5.6f);
     EXPECT_FLOAT_EQ(f().engine_power, 0.0f);
     EXPECT_FLOAT_EQ(f().true_airspeed, 0.0f);
+    // With the gear down the flaps' 0.25 joins the maximum lift coefficient of the stall speed.
+    EXPECT_NEAR(f().stall_speed, std::sqrt(294.96f / ((1.51f + 0.25f) * 300.0f) * f().gross_weight), 0.01f);
 }
 
 struct flight_case {
@@ -143,18 +158,83 @@ TEST_F(ownship_fixture, FlightCases) {
              EXPECT_GT(most, 8.7f);
              EXPECT_LT(most, 9.1f);
          }},
+        {"a sustained level turn at the 9 g limit turns at g sqrt(n^2 - 1) / V", 1000.0f, 10000.0f, 7000.0f,
+         [](ownship_fixture& t) {
+             // The test pilot rolls to the bank of a level 9 g turn, acos(1 / 9) = 83.6 degrees,
+             // trimming it against the flight-path angle, and pulls the stick fully back. Above
+             // the corner speed the stick commands 9 g of lift; the lift curve's wind-axis
+             // factor makes the path's normal load 9 cos(alpha), thrust adds T/W sin(alpha), and
+             // the drag of the turn takes a little off the load the pilot feels. The speed bleeds
+             // in the turn, so the angle of attack trails its rising command by the response's
+             // lag, a few percent of the lift.
+             pilot_control.throttle = 3.0f;
+             const float level_bank = std::acos(1.0f / 9.0f) * 57.2958f;
+             auto pilot = [&] {
+                 float bank = level_bank + 2.0f * t.f().path_angle;
+                 pilot_control.stick_x = std::clamp(0.05f * (bank - t.f().path_bank), -1.0f, 1.0f);
+                 pilot_control.stick_y = t.f().path_bank > 60.0f ? 1.0f : 0.0f;
+             };
+             for (int i = 0; i < 60; ++i) {
+                 pilot();
+                 t.fly(0.05f);
+             }
+             for (int i = 0; i < 60; ++i) {
+                 pilot();
+                 float heading = t.f().track_heading;
+                 t.fly(0.05f);
+                 const os_flight_state& s = t.f();
+                 ASSERT_GT(s.equivalent_airspeed, s.corner_speed) << "the load-factor command decides";
+                 EXPECT_NEAR(s.pitch_cmd, 1.0f, 1e-6f);
+                 EXPECT_NEAR(s.normal_load, 9.0f * s.cos_alpha, 0.4f);
+                 EXPECT_LE(s.normal_load, 9.0f * s.cos_alpha);
+                 EXPECT_GT(s.load_factor, 8.5f);
+                 EXPECT_LT(s.load_factor, 9.0f);
+                 EXPECT_NEAR(s.path_angle, 0.0f, 3.0f);
+                 float n = s.normal_load + s.thrust_to_weight * s.sin_alpha;
+                 float rate = std::fabs(os_wrap_angle(s.track_heading, heading)) / 0.05f;
+                 float expected = 57.2958f * 32.174f * std::sqrt(n * n - 1.0f) / s.true_airspeed;
+                 EXPECT_NEAR(rate, expected, 0.05f * expected);
+             }
+         }},
         {"fuel running out spools the engine down to nothing", 600.0f, 10000.0f, 40.0f,
          [](ownship_fixture& t) {
+             // Every frame burns the engine's flow for the frame's time off the fuel and the
+             // weight; in full afterburner the flow is (5.754 M + 11.111 sigma) sqrt(sigma).
              settings_block.realism_options[REALISM_FUEL] = 1;
              pilot_control.throttle = 3.0f;
-             t.fly(10.0f);
+             float seconds = 0.0f;
+             bool saw_full_burner = false;
+             while (t.f().fuel > 0.0f && seconds < 20.0f) {
+                 float fuel = t.f().fuel, weight = t.f().gross_weight;
+                 t.fly(0.05f);
+                 seconds += 0.05f;
+                 const os_flight_state& s = t.f();
+                 if (s.fuel > 0.0f) {
+                     EXPECT_NEAR(fuel - s.fuel, s.fuel_flow * 0.05f, 1e-3f);
+                     EXPECT_NEAR(weight - s.gross_weight, s.fuel_flow * 0.05f, 2e-3f);
+                 }
+                 if (s.engine_power > 2.999f && s.fuel > 0.0f) {
+                     saw_full_burner = true;
+                     float sigma = s.density_ratio;
+                     EXPECT_NEAR(s.fuel_flow, (5.754f * s.mach + 11.111f * sigma) * std::sqrt(sigma), 0.01f);
+                 }
+             }
+             EXPECT_TRUE(saw_full_burner);
+             EXPECT_LT(seconds, 10.0f);
              EXPECT_FLOAT_EQ(t.f().fuel, 0.0f);
              EXPECT_FLOAT_EQ(t.f().gross_weight, 18500.0f);
-             t.fly(10.0f);
+             // Below 1 lb the lever counts as 0: the engine winds down at the rate limits, from
+             // full afterburner to idle in 1 / 1.0 + 1 / 0.6 s, down the idle range in 5 s, the
+             // last hundredths fading with the 0.3 s lag until they fall below 1E-7.
+             t.fly(0.05f);
+             EXPECT_LT(t.f().engine_power, 3.0f);
+             t.fly(3.0f);
              EXPECT_LT(t.f().engine_power, 1.0f);
-             t.fly(10.0f);
+             EXPECT_GT(t.f().engine_power, 0.0f);
+             t.fly(12.0f);
              EXPECT_FLOAT_EQ(t.f().engine_power, 0.0f);
              EXPECT_FLOAT_EQ(t.f().thrust, 0.0f);
+             EXPECT_FLOAT_EQ(t.f().fuel_flow, 0.0f);
          }},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "ownship/systems.h"
 #include "recorder.h"
+#include "sim/save.h"
 
 #include <cmath>
 
@@ -341,4 +342,49 @@ TEST_F(request_fixture, BadOwnFilesEndWithTheModulesMessage) {
     } catch (const fatal_error& e) {
         EXPECT_EQ(e.message, "FILE IO ERROR [OS]. Could not open main mission file, none.mis");
     }
+}
+
+TEST_F(request_fixture, SaveSectionFaultsAndAMissingSection) {
+    own_spec own;
+    start(own);
+    // No save file to read: the restore ends with the module's message.
+    const struct {
+        const char* name;
+        void (*entry)();
+        const char* message;
+    } faults[] = {
+        {"ownship restore", os_restore, "FILE IO ERROR [OS]. Could not open mission restore file, save0001.sav"},
+        {"pilot input restore", pio_restore,
+         "FILE IO ERROR [PIO]. Could not open mission restore file, save0001.sav"},
+    };
+    for (const auto& c : faults) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.entry();
+            ADD_FAILURE() << "accepted";
+        } catch (const fatal_error& e) {
+            EXPECT_EQ(e.message, c.message);
+        }
+    }
+    // A save without the ownship's section leaves both blocks as the mission start set them.
+    save_file_begin();
+    pio_save();
+    save_file_commit();
+    pilot_control.throttle = 2.0f;
+    fly(1.0f);
+    ownship_internal_block flown = os_internal;
+    os_restore();
+    EXPECT_EQ(std::memcmp(&flown, &os_internal, sizeof flown), 0);
+    // The section reads back whole, with the pilot input's section before it.
+    save_file_begin();
+    pio_save();
+    os_save();
+    save_file_commit();
+    ownship_public_block published = os_public;
+    fly(1.0f);
+    pio_restore();
+    os_restore();
+    EXPECT_EQ(std::memcmp(&flown, &os_internal, sizeof flown), 0);
+    EXPECT_EQ(std::memcmp(&published, &os_public, sizeof published), 0);
+    EXPECT_FLOAT_EQ(pilot_control.throttle, 2.0f);
 }

@@ -96,6 +96,7 @@ struct own_mission {
     std::vector<waypoint> route;
     int32_t must_land;
     float hull_threshold, minimum_time;
+    float path_angle = 0.0f;   // degrees, negative descending
 };
 
 std::string own_file(const own_mission& m) {
@@ -108,7 +109,7 @@ std::string own_file(const own_mission& m) {
     w.f64(m.at.north);
     w.f64(m.at.east);
     w.f32(m.heading);
-    w.f32(0.0f);
+    w.f32(m.path_angle);
     w.f32(0.0f);
     w.i32(m.gun);
     w.i32(m.chaff);
@@ -195,7 +196,18 @@ std::vector<own_mission> missions() {
                         {{120.0f, {home.north + 120000.0, home.east - 40000.0}, 15000.0f},
                          {600.0f, final_approach, 2000.0f}},
                         0, 0.3f, -1.0f};
-    return {circuit, range_day, valley, strike, furball};
+    // Short final to the main runway on a 3 degree slope aimed 1000 ft past the threshold,
+    // clean, with the gear still up and the engine near the approach's power.
+    constexpr double GLIDE_SLOPE = 3.0;
+    constexpr double FINAL_DISTANCE = 3000.0;
+    constexpr double AIM_PAST_THRESHOLD = 1000.0;
+    double glide_height = (FINAL_DISTANCE + AIM_PAST_THRESHOLD) * std::tan(GLIDE_SLOPE / DEGREES);
+    own_mission approach{"approach", true, 290.0f, ground - FIGHTER_GEAR_HEIGHT + static_cast<float>(glide_height),
+                         along(runway, main.heading, -FINAL_DISTANCE), static_cast<float>(main.heading), 510, 30, 30,
+                         stations(9, {NONE, 0}), 3000.0f, {{120.0f, along(runway, main.heading, 4500.0), 0.0f}},
+                         1, 0.3f, 60.0f, static_cast<float>(-GLIDE_SLOPE)};
+    approach.route[0].altitude = static_cast<float>(home.elevation);
+    return {circuit, range_day, valley, strike, furball, approach};
 }
 
 std::string crlf(const std::string& text) {
