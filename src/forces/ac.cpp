@@ -5,6 +5,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "sim/mission_file.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,39 +16,9 @@ air_base_table_record air_base_table{};
 
 namespace {
 
-constexpr int MISSION_LINE_SIZE = 120;
-constexpr int AIR_BASE_FILE_LINE = 4;   // the air base file is the fourth line after "#"
 constexpr double RADIANS_PER_DEGREE = 0.0174533;
 
-[[noreturn]] void ac_file_error(const char* what, const std::string& name) {
-    std::string message = std::string("FILE IO ERROR [AC]. ") + what + ", " + name;
-    raise_fatal(message.c_str());
-}
-
-// The n-th line after the main mission file's "#" line ("" when the file ends first).
-std::string mission_file_line(int n) {
-    std::string main_name = settings_text(settings_block.main_mission_file_name);
-    FILE* f = file_open(main_name.c_str(), "r");
-    if (f == nullptr) ac_file_error("Could not open main mission file", resolve_path(main_name.c_str()));
-    char line[MISSION_LINE_SIZE];
-    std::string result;
-    bool found = false;
-    while (read_line(f, line, MISSION_LINE_SIZE) == 1) {
-        if (std::strcmp(line, "#") == 0) {
-            found = true;
-            break;
-        }
-    }
-    for (int i = 0; found && i < n; ++i) {
-        if (read_line(f, line, MISSION_LINE_SIZE) != 1) {
-            line[0] = '\0';
-            break;
-        }
-        if (i == n - 1) result = line;
-    }
-    file_close(f);
-    return result;
-}
+[[noreturn]] void ac_file_error(const char* what, const std::string& name) { mission_file_error("AC", what, name); }
 
 struct air_base_reader {
     const uint8_t* data;
@@ -149,7 +120,7 @@ void ac_read_air_base_file(const char* name) {
 
 void ac_load_air_bases() {
     clear_air_bases();
-    std::string name = mission_file_line(AIR_BASE_FILE_LINE);
+    std::string name = mission_file_reader("AC").file_name(MISSION_AIR_BASE_FILE);
     ac_read_air_base_file(name.c_str());
 }
 

@@ -80,7 +80,8 @@ const char* resolve_path(const char* name) {
     if (!path_is_safe(rest) || std::strlen(rest) >= RESOLVED_NAME_SIZE) return g_resolved;
     char matched[512];
     plat_match_path_case(rest, matched, sizeof matched);
-    if (std::strlen(matched) < RESOLVED_NAME_SIZE) std::snprintf(g_resolved, sizeof g_resolved, "%s", matched);
+    size_t length = std::strlen(matched);
+    if (length < RESOLVED_NAME_SIZE) std::memcpy(g_resolved, matched, length + 1);
     return g_resolved;
 }
 

@@ -11,6 +11,7 @@
 #include "frame/misc.h"
 #include "frame/settings.h"
 #include "sim/bkp.h"
+#include "sim/mission_file.h"
 #include "sim/vmdb.h"
 
 #include <cmath>
@@ -20,14 +21,10 @@
 
 namespace {
 
-constexpr int MISSION_LINE_SIZE = 120;
 constexpr int SETTLING_PASSES = 500;
 constexpr float SETTLING_STEP = 0.05f;
 
-[[noreturn]] void os_file_error(const char* what, const std::string& name) {
-    std::string message = std::string("FILE IO ERROR [OS]. ") + what + ", " + name;
-    raise_fatal(message.c_str());
-}
+[[noreturn]] void os_file_error(const char* what, const std::string& name) { mission_file_error("OS", what, name); }
 
 // A bounds-checked little-endian reader over the file's bytes: a short or bad file ends the
 // program with the module's file message.
@@ -71,24 +68,6 @@ struct own_reader {
     void bad() { os_file_error("Bad ownship mission file", name); }
 };
 
-// The line after the main mission file's "#" line.
-std::string own_file_name() {
-    std::string main_name = settings_text(settings_block.main_mission_file_name);
-    FILE* f = file_open(main_name.c_str(), "r");
-    if (f == nullptr) os_file_error("Could not open main mission file", resolve_path(main_name.c_str()));
-    char line[MISSION_LINE_SIZE];
-    std::string result;
-    bool found = false;
-    while (read_line(f, line, MISSION_LINE_SIZE) == 1) {
-        if (std::strcmp(line, "#") == 0) {
-            found = true;
-            break;
-        }
-    }
-    if (found && read_line(f, line, MISSION_LINE_SIZE) == 1) result = line;
-    file_close(f);
-    return result;
-}
 
 void reset_public_block() {
     ownship_public_block& p = os_public;
@@ -362,7 +341,7 @@ void os_init() {
     reset_public_block();
     clear_world_slot();
 
-    std::string name = own_file_name();
+    std::string name = mission_file_reader("OS").file_name(MISSION_OWNSHIP_FILE);
     int32_t length = 0;
     char* bytes = read_whole_file(name.c_str(), &length);
     if (bytes == nullptr) os_file_error("Could not open ownship mission file", resolve_path(name.c_str()));
