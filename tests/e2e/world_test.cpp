@@ -62,7 +62,7 @@ TEST_F(SampleWorld, TheaterMissionsAndModels) {
     EXPECT_STREQ(theater_list[0]->saved_dir, "hd:theater\\tvx\\saved\\");
     EXPECT_TRUE(file_exists(resolve_path(theater_list[0]->picture)));
     std::vector<std::string> missions = theater_missions();
-    ASSERT_EQ(missions.size(), 5u);
+    ASSERT_EQ(missions.size(), 6u);
 
     std::string kinds;
     for (const std::string& mission : missions) {
