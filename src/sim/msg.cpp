@@ -159,7 +159,10 @@ void msg_post(uint8_t destination, uint32_t code, float time, const void* payloa
     m->time = time;
     // The payload area holds 100 bytes; a sender passing more has its excess cut off.
     int n = std::clamp(size, 0, MSG_PAYLOAD_SIZE);
-    if (payload != nullptr && n > 0) std::memcpy(m->payload, payload, static_cast<size_t>(n));
+    if (payload == nullptr) n = 0;
+    if (n > 0) std::memcpy(m->payload, payload, static_cast<size_t>(n));
+    // What the sender did not fill reads as zero, never as an earlier message's bytes.
+    std::memset(m->payload + n, 0, static_cast<size_t>(MSG_PAYLOAD_SIZE - n));
     if (time > 0.0f)
         msg_list_insert(g_timed, node);
     else if (time >= -1.5f)

@@ -29,20 +29,16 @@ char* owned(const std::string& text) {
     return p;
 }
 
-struct theater_fixture : ::testing::Test {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
+struct theater_fixture : sandbox_test {
     void SetUp() override {
-        in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
+        sandbox_test::SetUp();
         std::memset(&settings_block, 0, sizeof settings_block);
         theater_list.fill(nullptr);
     }
     void TearDown() override {
         theater_free_list();
         free_path_buffers();
-        in.reset();
+        sandbox_test::TearDown();
     }
 };
 using Theater = theater_fixture;

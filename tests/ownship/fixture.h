@@ -143,14 +143,9 @@ inline void install_fighter_model() {
     world_tables.vm_index[1] = 1;
 }
 
-struct ownship_fixture : ::testing::Test {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
-
+struct ownship_fixture : sandbox_test {
     void SetUp() override {
-        in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
+        sandbox_test::SetUp();
         std::memset(&settings_block, 0, sizeof settings_block);
         std::strcpy(settings_block.main_mission_file_name, "cd:test.mis");
         std::strcpy(settings_block.save_file_path, "save0001.sav");
@@ -167,7 +162,6 @@ struct ownship_fixture : ::testing::Test {
                                          "cd:test.sem\ncd:test.abf\ncd:test.vmd\n");
         write_file(dir.file("test.abf"), test_air_base_file());
     }
-    void TearDown() override { file_close_all(); }
 
     void start(const own_spec& own) {
         write_file(dir.file("test.own"), own.bytes());

@@ -111,6 +111,28 @@ TEST_F(Queue, PayloadArrivesAndOversizedPayloadIsCut) {
     EXPECT_EQ(module_calls()[0].payload, 0x03020100);
 }
 
+TEST_F(Queue, ShortOrMissingPayloadReadsAsZerosNotAnEarlierMessage) {
+    uint32_t word = 0xDEADBEEF;
+    uint8_t one = 0x7F;
+    // Every message of the pool carries a full word first, so later posts reuse dirty records.
+    for (int i = 0; i < MSG_POOL_SIZE; ++i) msg_post(MODULE_OS, 1, MSG_NOW, &word, sizeof word);
+    msg_dispatch(0.0f);
+    module_calls().clear();
+    for (int i = 0; i < MSG_POOL_SIZE; ++i) msg_post(MODULE_OS, 2, MSG_NOW, nullptr, 0);
+    msg_post(MODULE_OS, 3, MSG_NOW, &one, 1);
+    msg_dispatch(0.0f);
+    ASSERT_EQ(module_calls().size(), static_cast<size_t>(MSG_POOL_SIZE));
+    for (const auto& call : module_calls()) EXPECT_EQ(call.payload, 0);
+    msg_queue_init();
+    msg_post(MODULE_OS, 3, MSG_NOW, &word, sizeof word);
+    msg_dispatch(0.0f);
+    module_calls().clear();
+    msg_post(MODULE_OS, 3, MSG_NOW, &one, 1);
+    msg_dispatch(0.0f);
+    ASSERT_EQ(module_calls().size(), 1u);
+    EXPECT_EQ(module_calls()[0].payload, 0x7F);
+}
+
 TEST_F(Queue, InitDropsUndeliveredMessages) {
     post(MODULE_OS, 1, MSG_NOW);
     post(MODULE_OS, 2, 3.0f);

@@ -20,13 +20,9 @@
 
 namespace {
 
-struct pio_fixture : ::testing::Test {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
+struct pio_fixture : sandbox_test {
     void SetUp() override {
-        in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
+        sandbox_test::SetUp();
         install_recorders(true);
         msg_queue_init();
         std::memset(&settings_block, 0, sizeof settings_block);
@@ -43,12 +39,8 @@ struct pio_fixture : ::testing::Test {
         pio_init();
     }
     void TearDown() override {
-        // Leave no key word behind in the message pool for the next test's payload-less posts.
-        uint8_t zeros[MSG_PAYLOAD_SIZE] = {};
-        msg_queue_init();
-        for (int i = 0; i < MSG_POOL_SIZE; ++i) msg_post(MODULE_TE, 0, MSG_NOW, zeros, sizeof zeros);
-        msg_queue_init();
         te_module_table_reset();
+        sandbox_test::TearDown();
     }
     // Types a key into the keyboard buffer, as the player would.
     void type(const char* name, int modifiers = 0) {

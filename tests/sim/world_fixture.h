@@ -76,19 +76,14 @@ inline std::string own_fixture_bytes() {
     return out;
 }
 
-struct world_fixture : ::testing::Test {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
+struct world_fixture : sandbox_test {
     void SetUp() override {
-        in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
+        sandbox_test::SetUp();
         std::memset(&settings_block, 0, sizeof settings_block);
         std::strcpy(settings_block.main_mission_file_name, "cd:mission.mis");
         std::strcpy(settings_block.save_file_path, "save.sav");
         write("m.own", own_fixture_bytes());
         write("m.abf", std::string(4, '\0'));
     }
-    void TearDown() override { in.reset(); }
     void write(const std::string& name, const std::string& bytes) { write_file(dir.file(name), bytes); }
 };
