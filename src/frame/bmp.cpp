@@ -38,7 +38,8 @@ bool bmp_layout_of(const uint8_t* h, int64_t file_size, bmp_layout* out) {
     const int32_t raw_height = le32(h + 22);
     bmp_layout l{};
     l.width = le32(h + 18);
-    if (info < INFO_HEADER_MIN || raw_height == INT32_MIN) return false;
+    // The info header's size places the palette: it must lie inside the file before it is added to anything.
+    if (info < INFO_HEADER_MIN || info > file_size - FILE_HEADER || raw_height == INT32_MIN) return false;
     l.height = raw_height < 0 ? -raw_height : raw_height;
     l.top_down = raw_height < 0;
     l.compression = le32(h + 30);

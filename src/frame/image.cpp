@@ -314,7 +314,8 @@ int image_load_image(const char* file_name) {
     s = image_slot{};
     s.index = found;
     image_type type = type_from_name(file_name);
-    if (type == IMAGE_EMPTY) raise_dorun_error("image - Unrecognised file type", file_name, ERR_GENERAL);
+    // No error number: the plain report prints the message itself, the verbose part names the file.
+    if (type == IMAGE_EMPTY) raise_error_code("image - Unrecognised file type", file_name, ERR_NONE);
     std::strncpy(s.name, file_name, IMAGE_NAME_SIZE - 1);
     s.name[IMAGE_NAME_SIZE - 1] = '\0';
     int32_t size = 0;

@@ -34,7 +34,10 @@ void load_sprite(panel_sprite which) {
     sprite_load(&s);
 }
 
-void unload_sprite(panel_sprite which) { image_unload_image(panel_sprites[which].slot, IMAGE_UNLOAD_ALL); }
+// A record that holds no pixels was never loaded: its slot number 0 may be someone else's picture.
+void unload_sprite(panel_sprite which) {
+    if (panel_sprites[which].pixels != nullptr) image_unload_image(panel_sprites[which].slot, IMAGE_UNLOAD_ALL);
+}
 
 void set_text_style(int key) {
     const sprite_record& f = panel_sprites[PANEL_FONT];
@@ -43,9 +46,8 @@ void set_text_style(int key) {
 
 int centred_x(const char* text) { return 320 - static_cast<int>(std::strlen(text)) * PANEL_GLYPH_WIDTH / 2; }
 
-void put_background(int y, int width, int height) {
-    if (panel_background != nullptr)
-        screen_blit(PANEL_X, y, panel_background, 0, 0, width, height, width, -1);
+void put_background(const uint8_t* background, int y, int width, int height) {
+    if (background != nullptr) screen_blit(PANEL_X, y, background, 0, 0, width, height, width, -1);
 }
 
 }  // namespace
@@ -87,7 +89,7 @@ void step_progress_panel() {
 
 void close_progress_panel() {
     const sprite_record& box = panel_sprites[PANEL_PROGRESS];
-    put_background(PROGRESS_Y, box.width, box.height);
+    put_background(panel_background, PROGRESS_Y, box.width, box.height);
     for (panel_sprite s : {PANEL_FONT, PANEL_PROGRESS, PANEL_MESSAGE}) unload_sprite(s);
     panel_sprites = {};
     panel_background = static_cast<uint8_t*>(mfree(panel_background));
@@ -98,15 +100,20 @@ void show_message_box(const char* message) {
     message_box.open = 1;
     message_box.armed = 0;
     std::snprintf(message_box.message, sizeof message_box.message, "%s", message != nullptr ? message : "");
+    // A progress panel may be up and holding these records and the text style: the box takes
+    // its own copies of the pictures and gives the panel's back when it has drawn.
+    const sprite_record panel_box = panel_sprites[PANEL_MESSAGE];
+    const sprite_record panel_font = panel_sprites[PANEL_FONT];
+    const glyph_strip_font panel_style = panel_text_style;
     load_sprite(PANEL_MESSAGE);
     load_sprite(PANEL_FONT);
     set_text_style(0);
     const sprite_record& box = panel_sprites[PANEL_MESSAGE];
     message_box.width = box.width;
     message_box.height = box.height;
-    panel_background = static_cast<uint8_t*>(mfree(panel_background));
-    panel_background = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(box.width) * box.height));
-    screen_grab(PANEL_X, MESSAGE_BOX_Y, panel_background, 0, 0, box.width, box.height, box.width, -1);
+    message_box.background = static_cast<uint8_t*>(mfree(message_box.background));
+    message_box.background = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(box.width) * box.height));
+    screen_grab(PANEL_X, MESSAGE_BOX_Y, message_box.background, 0, 0, box.width, box.height, box.width, -1);
     screen_blit(PANEL_X, MESSAGE_BOX_Y, box.pixels, 0, 0, box.width, box.height, box.width, -1);
     text_item text{centred_x(message_box.message), MESSAGE_Y, message_box.message, nullptr};
     text_item title{centred_x(MESSAGE_BOX_TITLE), MESSAGE_TITLE_Y, MESSAGE_BOX_TITLE, &text};
@@ -114,8 +121,9 @@ void show_message_box(const char* message) {
     screen_update(PANEL_X, MESSAGE_BOX_Y, box.width, box.height);
     unload_sprite(PANEL_MESSAGE);
     unload_sprite(PANEL_FONT);
-    panel_sprites[PANEL_MESSAGE] = {};
-    panel_sprites[PANEL_FONT] = {};
+    panel_sprites[PANEL_MESSAGE] = panel_box;
+    panel_sprites[PANEL_FONT] = panel_font;
+    panel_text_style = panel_style;
     play_alert_tune();
 }
 
@@ -129,9 +137,9 @@ void message_box_click(int x, int y, int left, int) {
     if (!message_box.armed) return;
     message_box.armed = 0;
     message_box.open = 0;
-    put_background(MESSAGE_BOX_Y, message_box.width, message_box.height);
+    put_background(message_box.background, MESSAGE_BOX_Y, message_box.width, message_box.height);
     screen_update(PANEL_X, MESSAGE_BOX_Y, message_box.width, message_box.height);
-    panel_background = static_cast<uint8_t*>(mfree(panel_background));
+    message_box.background = static_cast<uint8_t*>(mfree(message_box.background));
 }
 
 void play_alert_tune() {

@@ -36,6 +36,9 @@ struct message_box_state {
     uint8_t armed;
     int32_t width, height;   // of the box picture, for putting the background back
     char message[MESSAGE_SIZE];
+    // What lay under the box. Its own buffer, so that a box shown while the progress panel is
+    // up leaves the panel's saved background alone.
+    uint8_t* background;
 };
 
 extern std::array<sprite_record, 3> panel_sprites;

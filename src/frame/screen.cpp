@@ -66,7 +66,12 @@ void fill_row_tables() {
 }  // namespace
 
 void init_vesa() {
-    plat_display_open();
+    // The platform's one way of failing the mode is a display that will not open: reported as
+    // the controller refusing its information call.
+    if (!plat_display_open()) {
+        error_value = -1;
+        raise_dorun_error("", "", ERR_VESA_INFO);
+    }
     // The mode the platform gives is the one the program asks for: 640 by 480, one byte a
     // pixel, a 64 KB window stepping a whole bank at a time.
     screen_mode_info = {64, SCREEN_WIDTH, SCREEN_WIDTH, SCREEN_HEIGHT};

@@ -157,7 +157,10 @@ TEST_F(Images, NamesTypesAndSlots) {
     write_ppm(dir.file("src.ppm"), make_source(8, 4, 1));
     ASSERT_EQ(run("ppmtobmp -bpp 8 src.ppm > title.bmp"), 0);
     EXPECT_GE(image_load_image("cd:TITLE.BMP"), 0) << "extension and name case do not matter";
-    EXPECT_EQ(load_fails("title.pcx").message, "image - Unrecognised file type");
+    fatal_error unknown = load_fails("title.pcx");
+    EXPECT_EQ(unknown.message, "image - Unrecognised file type");
+    EXPECT_EQ(unknown.number, 0) << "the plain report prints the message";
+    EXPECT_EQ(unknown.file_name, "title.pcx");
     fatal_error missing = load_fails("cd:fmv\\none.bmp");
     EXPECT_EQ(missing.message, "image file not found");
     EXPECT_EQ(missing.number, 3);
@@ -220,6 +223,7 @@ TEST_F(Images, BadFilesEndInTheReport) {
         {"zero.bmp", with(plain, 22, std::string("\0\0\0\0", 4)), "Load corrupt", 15, false},
         {"offset.bmp", with(plain, 10, std::string("\xff\xff\xff\x00", 4)), "Load corrupt", 15, false},
         {"colours.bmp", with(plain, 46, std::string("\x01\x10\0\0", 4)), "Load corrupt", 15, false},
+        {"info.bmp", with(plain, 14, std::string("\xff\xff\xff\x7f", 4)), "Load corrupt", 15, false},
         {"rlecut.bmp", rle.substr(0, rle.size() - 40), "Load corrupt", 15, true},
         {"rlebad.bmp", with(rle, 30, std::string("\7\0", 2)), "image - Unknown BMP Compression", 100, true},
         {"notform.lbm", "JUNK" + lbm.substr(4), "image .LBM not a suitable file", 16, false},
@@ -250,6 +254,13 @@ TEST_F(Images, BmpReaderFailures) {
     std::string four = ok;
     four[28] = 4;
     write_file(dir.file("four.bmp"), four);
+    // An info header size near the int32 limit would carry the palette's offset past it.
+    std::string info = ok;
+    info.replace(14, 4, std::string("\xff\xff\xff\x7f", 4));
+    write_file(dir.file("info.bmp"), info);
+    std::string offset = ok;
+    offset.replace(10, 4, std::string("\xff\xff\xff\x7f", 4));
+    write_file(dir.file("offset.bmp"), offset);
     struct bmp_case {
         const char* name;
         std::string message;
@@ -261,6 +272,8 @@ TEST_F(Images, BmpReaderFailures) {
          " Action  : leaving program"},
         {"four.bmp", "Incorrect Bitmap colour count!"},
         {"cut.bmp", "Load corrupt"},
+        {"info.bmp", "Load corrupt"},
+        {"offset.bmp", "Load corrupt"},
     };
     for (const bmp_case& c : cases) {
         bmp_record record{};

@@ -111,4 +111,36 @@ TEST_F(Panels, SecondMessageWhileOpenIsDropped) {
     EXPECT_EQ(plat_time_units() - time_before, 0) << "no tune";
 }
 
+// A message box over the progress panel leaves the panel its pictures, its text and its background.
+TEST_F(Panels, MessageBoxWhileTheProgressPanelIsUp) {
+    char title[] = "Scenery";
+    open_progress_panel(title, 4);
+    step_progress_panel();
+    show_message_box("NO THEATER FILES");
+    ASSERT_EQ(message_box.open, 1);
+    message_box_click(320, 410, 1, 0);
+    message_box_click(320, 410, 0, 0);
+    ASSERT_EQ(message_box.open, 0);
+    for (int y = 328; y < 357; ++y)
+        for (int x = 224; x < 416; ++x) ASSERT_EQ(screen_back_buffer[y * SCREEN_WIDTH + x], 7) << "box gone above the panel";
+    step_progress_panel();
+    EXPECT_EQ(bar_length(), 90);
+    bool lettered = false;
+    for (int y = 373; y < 381; ++y)
+        for (int x = 224; x < 416; ++x) lettered |= screen_back_buffer[y * SCREEN_WIDTH + x] == 210;
+    EXPECT_TRUE(lettered) << "the panel still has its font";
+    close_progress_panel();
+    for (int y = 328; y < 480; ++y)
+        for (int x = 224; x < 416; ++x) ASSERT_EQ(screen_back_buffer[y * SCREEN_WIDTH + x], 7) << x << "," << y;
+    for (const auto& slot : image_slot_table) ASSERT_EQ(slot.type, IMAGE_EMPTY) << "every picture unloaded";
+}
+
+TEST_F(Panels, ClosingAPanelThatWasNeverOpenedUnloadsNothing) {
+    const int slot = image_load_image("cd:bmps\\loadbox.bmp");
+    ASSERT_EQ(slot, 0);
+    close_progress_panel();
+    EXPECT_NE(image_get_pixels(slot), nullptr) << "someone else's picture in slot 0 stays";
+    image_unload_image(slot, IMAGE_UNLOAD_ALL);
+}
+
 }  // namespace

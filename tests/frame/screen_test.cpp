@@ -1,5 +1,7 @@
 // The screen layer and the 2D primitives: clipping at every edge, the screen stacks, lines, circles, arcs, boxes.
+#include "cockpit/bitmap_text.h"
 #include "cockpit/mfd.h"
+#include "frame/font.h"
 #include "frame/draw.h"
 #include "frame/screen.h"
 #include "platform/platform.h"
@@ -83,6 +85,22 @@ TEST_F(Screen, EveryPrimitiveClipsAtAllFourEdges) {
         {"circle", [](int x, int y) { draw_circle(x, y, 25.0f, 9); }},
         {"thick box", [](int x, int y) { draw_thick_box({x - 20, y - 20, x + 20, y + 20, 3, 9}); }},
         {"arc", [](int x, int y) { draw_arc(x, y, 0, 0, 30.0, 9, 0, 360); }},
+        {"dashed hspan", [](int x, int y) { draw_dashed_hspan(x - 30, x + 30, y, 9, 2, 1); }},
+        {"mfd line", [](int x, int y) { draw_mfd_line(x - 70, y - 70, -1.0f, 0.8f, 1.0f, -0.8f); }},
+        {"mfd circle", [](int x, int y) { draw_mfd_circle(x - 70, y - 70, 0.0f, 0.0f, 0.3f); }},
+        {"hud line", [](int x, int y) { draw_hud_line(x - 107, y + 90, -0.5f, 0.5f, 0.5f, -0.5f, 9); }},
+        {"box line", [](int x, int y) { draw_box_line({x - 20, y - 20, 40, 40, -1.0f, 1.0f, 1.0f, -1.0f, 9}); }},
+        {"digits",
+         [&](int x, int y) {
+             const int32_t digits[4] = {1, 2, 3, 4};
+             draw_digits(4, digits, x - 20, y - 5, solid.data(), 10, 10, 40, -1);
+         }},
+        {"glyph text",
+         [&](int x, int y) {
+             const glyph_strip_font font{8, 10, 40, -1, solid.data()};
+             text_item item{x - 12, y - 5, "0123", nullptr};
+             text_list_draw(&item, font);
+         }},
     };
     const std::pair<const char*, std::pair<int, int>> edges[] = {
         {"left", {100, 100}}, {"right", {200, 100}}, {"top", {150, 50}}, {"bottom", {150, 150}}};
@@ -98,6 +116,43 @@ TEST_F(Screen, EveryPrimitiveClipsAtAllFourEdges) {
                     << name << " at the " << edge << " edge drew " << x << "," << y;
             }
         }
+}
+
+// The reverse copies clip as well: a grab reads only the clip rectangle, a surface blit writes only its surface.
+TEST_F(Screen, GrabAndSurfaceBlitClip) {
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) screen_back_buffer[y * SCREEN_WIDTH + x] = static_cast<uint8_t>(1 + (x + y) % 200);
+    screen_clip_rect = {100, 200, 50, 150};
+    std::vector<uint8_t> grabbed(40 * 40, 0);
+    screen_grab(90, 140, grabbed.data(), 0, 0, 40, 40, 40, -1);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = 90 + x >= 100 && 140 + y <= 150;
+            ASSERT_EQ(grabbed[static_cast<size_t>(y * 40 + x)] != 0, inside) << x << "," << y;
+            if (inside) {
+                ASSERT_EQ(grabbed[static_cast<size_t>(y * 40 + x)], px(90 + x, 140 + y));
+            }
+        }
+    std::vector<uint8_t> surface(50 * 30, 0);
+    const surface_record target{surface.data(), 5, 44, 3, 26, 50};
+    std::vector<uint8_t> sprite_pixels(20 * 20, 4);
+    sprite_pixels[0] = 0;   // colour 0 is transparent
+    sprite_record sprite{};
+    sprite.width = sprite.height = 20;
+    for (auto [x, y] : {std::pair{-5, -5}, {40, 20}, {30, -10}, {-10, 15}}) {
+        std::fill(surface.begin(), surface.end(), 0);
+        sprite.x = x;
+        sprite.y = y;
+        surface_blit(sprite, target, sprite_pixels.data());
+        int drawn = 0;
+        for (int sy = 0; sy < 30; ++sy)
+            for (int sx = 0; sx < 50; ++sx) {
+                if (surface[static_cast<size_t>(sy * 50 + sx)] == 0) continue;
+                ++drawn;
+                ASSERT_TRUE(sx >= 5 && sx <= 44 && sy >= 3 && sy <= 26) << x << "," << y << " wrote " << sx << "," << sy;
+            }
+        EXPECT_GT(drawn, 0) << x << "," << y;
+    }
 }
 
 TEST_F(Screen, ClipRectangleBeyondTheBufferStillKeepsWritesInside) {
