@@ -1,6 +1,8 @@
 // The bookkeeper: the world tables, the clock, time compression and time of day, collisions.
 #include "sim/bkp.h"
 
+#include "forces/ac.h"
+#include "frame/error.h"
 #include "frame/settings.h"
 #include "platform/platform.h"
 #include "sim/mission_file.h"
@@ -9,6 +11,7 @@
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -150,7 +153,7 @@ int bkp_collision_test(int a, int b) {
     if (!(bottom_a < top_b && top_a > bottom_b)) return 0;
     double bearing = std::fabs(de) > 1.0 && std::fabs(dn) > 1.0 ? std::atan2(de, dn) : 0.0;
     double rel = bearing - w.entity_attitude[b][0];
-    double d = std::sqrt(dn * dn + de * de);
+    double d = math_sqrt(dn * dn + de * de);
     double along = d * std::cos(rel), across = d * std::sin(rel);
     double r = ma.length * 0.5;
     if (ma.width > r) r = ma.width * 0.5;
@@ -200,9 +203,23 @@ void te_reground_entities() {
             place_surface_entity(slot);
             break;
         default:
-            // Computer-flown aircraft and the air bases are set down from their modules'
-            // records, which arrive with those modules.
+            // Computer-flown aircraft are set down from their module's records, which arrive
+            // with that module.
             break;
+        }
+    }
+    // The bases, their runways and the approach points 2000 ft above each runway's own ground.
+    int bases = std::clamp(air_base_table.count, 0, AIR_BASES_MAX);
+    for (int i = 0; i < bases; ++i) {
+        air_base_record& base = air_base_table.bases[i];
+        base.down = -terrain_ground_height(base.north, base.east);
+        int runways = std::clamp(base.runway_count, 0, RUNWAYS_MAX);
+        for (int k = 0; k < runways; ++k) {
+            runway_record& runway = base.runways[k];
+            float ground = terrain_ground_height(runway.north, runway.east);
+            runway.down = -ground;
+            runway.approach_far.down = -(ground + RUNWAY_APPROACH_HEIGHT);
+            runway.approach_near.down = -(ground + RUNWAY_APPROACH_HEIGHT);
         }
     }
 }

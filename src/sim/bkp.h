@@ -110,6 +110,7 @@ constexpr float SECONDS_PER_DAY = 86400.0f;
 constexpr float TIME_SHIFT_SECONDS = 10800.0f;
 constexpr double COLLISION_REACH = 2000.0;            // ft: no test beyond this in north or east
 constexpr float SURFACE_COLLISION_HEIGHT = 1000.0f;  // ft above the ground
+constexpr float RUNWAY_APPROACH_HEIGHT = 2000.0f;    // ft above the runway's ground
 
 // A defence site's terrain mask: per 45-degree sector and range band, the tangent of the
 // highest terrain elevation the site sees.

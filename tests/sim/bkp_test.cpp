@@ -1,6 +1,8 @@
 // The bookkeeper and the visual-model database: loading, the clock, keys, collisions, placing
 // the world on the ground, and the bookkeeper's saved section.
+#include "forces/ac.h"
 #include "frame/misc.h"
+#include "ownship/os_public.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
 #include "sim/save.h"
@@ -223,8 +225,9 @@ TEST_F(Bookkeeper, CollisionTest) {
     EXPECT_EQ(bkp_collision_test(0, 171), 0);
 }
 
-// A height field of a flat plain at `height` feet, 4 by 4 cells with 3 samples a side.
-std::string flat_field(int16_t height) {
+// A height field of a plain at `height` feet, 4 by 4 cells with 3 samples a side; with a slope
+// every cell rises by `slope` feet from one sample column to the next, eastward.
+std::string flat_field(int16_t height, int16_t slope = 0) {
     std::string out(24, '\0');
     auto put32 = [&](size_t at, int32_t v) { std::memcpy(&out[at], &v, 4); };
     auto put16 = [&](size_t at, int16_t v) { std::memcpy(&out[at], &v, 2); };
@@ -240,8 +243,14 @@ std::string flat_field(int16_t height) {
     put16(60, 3);
     put16(62, 3);
     out.resize(64 + 36, '\0');
-    for (int i = 0; i < 9; ++i) put16(static_cast<size_t>(64 + i * 4), height);
+    for (int i = 0; i < 9; ++i) put16(static_cast<size_t>(64 + i * 4), static_cast<int16_t>(height + slope * (i % 3)));
     return out;
+}
+
+void use_field(const std::string& field) {
+    char* image = static_cast<char*>(mmalloc(field.size()));
+    std::memcpy(image, field.data(), field.size());
+    terrain_use_image(image, static_cast<int32_t>(field.size()), "field.grp");
 }
 
 TEST_F(Bookkeeper, WorldStandsOnTheGround) {
@@ -262,8 +271,13 @@ TEST_F(Bookkeeper, WorldStandsOnTheGround) {
     put(14, 9, 406);
     put(15, ENTITY_MISSILE, 437);
     put(16, ENTITY_SURFACE_OTHER, 406);
+    os_public.os_airborne = 1;   // an airborne start keeps the ownship where its file put it
+    te_reground_entities();
+    EXPECT_FLOAT_EQ(w.entity_position[0].down, -3000.0f);
+    os_public.os_airborne = 0;
     te_reground_entities();
     EXPECT_FLOAT_EQ(w.entity_position[0].down, -(850.0f + 5.5f));   // gear height
+    EXPECT_FLOAT_EQ(os_public.os_height_above_ground, 5.5f);        // the ownship's own copy
     EXPECT_FLOAT_EQ(w.entity_position[12].down, -850.0f);           // base offset 0
     EXPECT_FLOAT_EQ(w.entity_position[13].down, -850.0f);
     EXPECT_FLOAT_EQ(w.entity_position[14].down, -852.0f);           // gear height 2
@@ -277,6 +291,42 @@ TEST_F(Bookkeeper, WorldStandsOnTheGround) {
     w.entity_position[14].down = -400.0f;
     bkp_build_terrain_mask(14, mask);
     EXPECT_NEAR(mask[3][0], (850.0f - 400.0f) / 6076.0f, 1e-4f);
+}
+
+TEST_F(Bookkeeper, AirBasesRunwaysAndApproachesStandOnTheirOwnGround) {
+    bkp_init();
+    use_field(flat_field(100, 300));   // 100 ft at a cell's west edge, 700 ft at its east edge
+    air_base_table = {};
+    air_base_table.count = 2;
+    air_base_record& base = air_base_table.bases[0];
+    base.north = 40000.0;
+    base.east = TERRAIN_CELL * 0.5 + 10.0;   // 400 ft (whole feet inside the cell)
+    base.down = -9999.0f;             // the file's elevation, replaced by the terrain's
+    base.runway_count = 2;
+    base.runways[0].north = 41000.0;
+    base.runways[0].east = TERRAIN_CELL * 0.25 + 10.0;   // 250 ft
+    base.runways[1].north = 42000.0;
+    base.runways[1].east = TERRAIN_CELL * 0.75 + 10.0;   // 550 ft
+    base.runways[2].down = -1.0f;                 // beyond the runway count: untouched
+    for (auto& runway : base.runways) {
+        runway.approach_far.down = -1.0f;
+        runway.approach_near.down = -1.0f;
+    }
+    air_base_table.bases[1].east = TERRAIN_CELL * 0.5 + 10.0;
+    air_base_table.bases[2].down = -1.0f;   // beyond the base count: untouched
+    te_reground_entities();
+    EXPECT_FLOAT_EQ(base.down, -400.0f);
+    EXPECT_FLOAT_EQ(base.runways[0].down, -250.0f);
+    EXPECT_FLOAT_EQ(base.runways[0].approach_far.down, -2250.0f);
+    EXPECT_FLOAT_EQ(base.runways[0].approach_near.down, -2250.0f);
+    EXPECT_FLOAT_EQ(base.runways[1].down, -550.0f);
+    EXPECT_FLOAT_EQ(base.runways[1].approach_far.down, -2550.0f);
+    EXPECT_FLOAT_EQ(base.runways[1].approach_near.down, -2550.0f);
+    EXPECT_FLOAT_EQ(base.runways[2].down, -1.0f);
+    EXPECT_FLOAT_EQ(base.runways[2].approach_far.down, -1.0f);
+    EXPECT_FLOAT_EQ(air_base_table.bases[1].down, -400.0f);
+    EXPECT_FLOAT_EQ(air_base_table.bases[2].down, -1.0f);
+    air_base_table = {};
 }
 
 TEST_F(Bookkeeper, SaveAndRestoreGiveTheTablesBack) {
