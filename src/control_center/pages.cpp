@@ -488,7 +488,6 @@ void cc_free_pages() {
         p->text_boxes = mfree(p->text_boxes);
         p->button_count = p->label_count = p->slider_count = p->text_entry_count = p->list_count = p->text_box_count = 0;
     }
-    if (cc_pages.theater_holder != nullptr) cc_pages.theater_holder->picture_count = 0;
     for (cc_picture_family& f : cc_families)
         for (int i = 0; i < f.count; ++i) image_unload_image(f.slots[static_cast<size_t>(i)], IMAGE_UNLOAD_ALL);
     font_free_all();
