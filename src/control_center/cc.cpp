@@ -1,24 +1,66 @@
-// The Control Center run.
+// The Control Center run, and what the theaters ask of its pages.
 #include "control_center/cc.h"
 
+#include "control_center/cc_later.h"
+#include "control_center/gui.h"
+#include "control_center/pages.h"
+#include "control_center/theater.h"
+#include "frame/screen.h"
 #include "platform/platform.h"
+
+#include <cstdio>
 
 uint8_t final_mission_selected = 0;
 
 int cc_run_session() {
     // A test run can go straight to the flight the settings name.
     if (plat_hook_fly()) return 0;
-    // The pages arrive with the Control Center; until then the player can only leave.
-    return 1;
+    gui_page_table_init();
+    gui_load_pointer();
+    cc_build_pages();
+    cc_init_state();
+    cc_refresh_settings_values();
+    preferences_refresh_steppers();
+    gui_event_loop();
+    cc_free_pages();
+    gui_page_table_free();
+    gui_free_pointer();
+    return gui_quit_flag;
 }
 
-// The mission lists, the pages and their gadgets arrive with the Control Center.
+void cc_show_selected_theater() {
+    if (selected_theater < 0 || selected_theater >= THEATER_MAX) return;
+    const theater_record* t = theater_list[static_cast<size_t>(selected_theater)];
+    if (t == nullptr) return;
+    if (cc_pages.theater_holder != nullptr && cc_pages.theater_holder->picture_count == 0)
+        cc_show_theater_picture(t->picture);
+    if (cc_pages.theater_text != nullptr) gui_set_box_text(cc_pages.theater_text, t->description);
+}
+
+void cc_draw_page() {
+    if (gui_get_current_page_number() == CC_PAGE_THEATER) cc_show_selected_theater();
+    gui_draw_page();
+    screen_update(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+}
+
+void theater_list_add_row(const char* text) {
+    if (cc_pages.theater_list == nullptr) return;
+    gui_text_label_record row{};
+    row.font = 0;
+    row.left_flag = 1;
+    row.x_offset = 2;
+    row.field_width = THEATER_ROW_WIDTH;
+    std::snprintf(row.text, sizeof row.text, "%s", text);
+    gui_list_add(cc_pages.theater_list, &row);
+}
+
+void theater_list_select_row(int row) {
+    if (cc_pages.theater_list != nullptr) cc_pages.theater_list->selected = row;
+}
+
+// The mission lists and the status panel arrive with their pages.
 void missions_add_saved_entry() {}
 void missions_load_theater_missions() {}
 void missions_free_list() {}
 void missions_reset_rows() {}
-void cc_show_theater_picture(const char*) {}
 void cc_refresh_status_panel() {}
-void cc_draw_page() {}
-void theater_list_add_row(const char*) {}
-void theater_list_select_row(int) {}

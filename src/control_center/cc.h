@@ -16,5 +16,8 @@ void missions_reset_rows();
 void cc_show_theater_picture(const char* file);
 void cc_refresh_status_panel();
 void cc_draw_page();
+// Shows the selected theater's picture and description on the theater page.
+void cc_show_selected_theater();
+constexpr int THEATER_ROW_WIDTH = 18;
 void theater_list_add_row(const char* text);
 void theater_list_select_row(int row);

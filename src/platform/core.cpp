@@ -143,6 +143,11 @@ void plat_pump() {
 
 bool plat_hook_fly() { return env_is_one("TORVANE_FLY"); }
 
+bool plat_load_input_script(const char* path) {
+    if (!script_loaded()) clock_set_virtual(true);
+    return script_load(path);
+}
+
 const char* plat_hook_trace() {
     const char* v = std::getenv("TORVANE_TRACE");
     return v != nullptr && *v != '\0' ? v : nullptr;

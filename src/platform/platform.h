@@ -24,6 +24,9 @@ void plat_pump();
 void plat_pass_hook();
 
 bool plat_hook_fly();              // TORVANE_FLY=1
+// Loads further timed input as TORVANE_INPUT_SCRIPT does, its ticks counted from program
+// start; turns the virtual clock on when no script ran it yet (tests of modal loops).
+bool plat_load_input_script(const char* path);
 const char* plat_hook_trace();     // TORVANE_TRACE or nullptr
 bool plat_hook_mono();             // TORVANE_MONO=1
 

@@ -70,11 +70,14 @@ struct program_options {
     std::function<void(int pid)> on_start;   // runs in the test once the program started
 };
 program_run run_program_headless(const program_options& options);
-// Keys that answer the two opening pictures and, after the Control Center, the two closing ones.
+// Keys that answer the two opening pictures and, after leaving the Control Center, the two closing ones.
 // Each picture fades in over 2 s and out over 0.6 s, and the keyboard is flushed before each,
 // so a key must come after the previous picture has gone.
 inline const std::string OPENING_KEYS = "150 key ENTER\n420 key ENTER\n";
-inline const std::string CLOSING_KEYS = "850 key ENTER\n1150 key ENTER\n";
+// The leave button of the Control Center's main page comes first; the main page is up by tick 800.
+inline const std::string CLOSING_KEYS = "1000 click 550 360\n1400 key ENTER\n1700 key ENTER\n";
+// Whether the generated data set holds the Control Center's pictures (runs through it need them).
+inline bool control_center_pictures_present() { return file_exists(std::string(TORVANE_GAME_DIR) + "/bmps/main.bmp"); }
 // With TORVANE_FLY a script that starts with OPENING_KEYS begins its flight soon after this tick
 // (after the title, intro and information pictures, near tick 1260).
 constexpr long FLIGHT_START_TICK = 1200;

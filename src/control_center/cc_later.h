@@ -1,0 +1,80 @@
+// Entry points of the Control Center's navigation, option pages, pilots and missions that the pages call.
+#pragma once
+
+#include "control_center/gui.h"
+
+#include <cstdint>
+
+// ---- start state, page changes and the record pages ------------------------------------------
+void cc_init_state();
+void cc_show_pilot_record();
+void cc_show_mission_summary();
+void cc_pilot_page_callback(gui_button_record* b, int event);
+void cc_theater_page_callback(gui_button_record* b, int event);
+void cc_mission_page_callback(gui_button_record* b, int event);
+void cc_difficulty_page_callback(gui_button_record* b, int event);
+void cc_preferences_page_callback(gui_button_record* b, int event);
+void cc_sound_page_callback(gui_button_record* b, int event);
+void cc_calibration_page_callback(gui_button_record* b, int event);
+void cc_picture_done_callback(gui_button_record* b, int event);
+void cc_leave_callback(gui_button_record* b, int event);
+void cc_mission_to_main(gui_button_record* b, int event);
+void cc_return_to_main(gui_button_record* b, int event);
+void cc_plain_callback(gui_button_record* b, int event);
+
+// ---- difficulty and realism ---------------------------------------------------------------
+void difficulty_cancel_callback(gui_button_record* b, int event);
+void difficulty_option_callback(gui_button_record* b, int event);
+void difficulty_level_callback(gui_button_record* b, int event);
+void difficulty_preset_callback(gui_button_record* b, int event);
+void difficulty_refresh_boxes();
+
+// ---- preferences, sound and the status panel ---------------------------------------------
+void preferences_cancel_callback(gui_button_record* b, int event);
+void preferences_box_callback(gui_button_record* b, int event);
+void preferences_stepper_callback(gui_button_record* b, int event);
+void preferences_refresh_boxes();
+void preferences_refresh_steppers();
+void sound_switch_callback(gui_button_record* b, int event);
+void sound_master_slider_callback(gui_slider_record* s, int x);
+void sound_tone_slider_callback(gui_slider_record* s, int x);
+void sound_cue_slider_callback(gui_slider_record* s, int x);
+void cc_refresh_settings_values();
+void cc_update_status_panel();
+
+// ---- joystick calibration ------------------------------------------------------------------
+void calibration_help_callback(gui_button_record* b, int event);
+void calibration_stepper_callback(gui_button_record* b, int event);
+void calibration_mil_callback(gui_button_record* b, int event);
+void calibration_idle_callback(gui_button_record* b, int event);
+void calibration_reset_callback(gui_button_record* b, int event);
+void calibration_center_callback(gui_button_record* b, int event);
+// One step of the live display while the calibration page is current.
+void calibration_live_step();
+
+// ---- loadout -------------------------------------------------------------------------------
+void loadout_page_callback(gui_button_record* b, int event);
+
+// ---- pilots and their records ----------------------------------------------------------------
+void pilot_add_callback(gui_button_record* b, int event);
+void pilot_delete_callback(gui_button_record* b, int event);
+void pilot_restore_backup_callback(gui_button_record* b, int event);
+void pilot_help_callback(gui_button_record* b, int event);
+void pilot_roster_row_callback(gui_list_record* list, int row);
+void pilot_callsign_row_callback(gui_list_record* list, int row);
+void pilot_picture_previous_callback(gui_button_record* b, int event);
+void pilot_picture_next_callback(gui_button_record* b, int event);
+void pilot_record_page_callback(gui_button_record* b, int event);
+void record_tab_pilot_callback(gui_button_record* b, int event);
+void record_tab_active_callback(gui_button_record* b, int event);
+void record_tab_training_callback(gui_button_record* b, int event);
+void record_tab_instant_callback(gui_button_record* b, int event);
+void record_browse_callback(gui_button_record* b, int event);
+
+// ---- missions and the briefing map -----------------------------------------------------------
+void cc_fly_callback(gui_button_record* b, int event);
+void briefing_map_drag_callback(gui_button_record* b, int event);
+void missions_choice_callback(gui_button_record* b, int event);
+void missions_row_callback(gui_list_record* list, int row);
+void briefing_map_page_hook();
+void map_free_clean_copy();
