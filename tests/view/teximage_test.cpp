@@ -254,14 +254,16 @@ TEST_F(Images, TexturesAreFoundByNameInPathOrderAndExtensionOrder) {
     std::string a = bmp8(16, 16, [](int, int) { return 1; }), b = bmp8(16, 16, [](int, int) { return 2; });
     write_file(dir.file("scripts/sky.bmp"), a);
     write_file(dir.file("TEXTURES/Sky.Ras"), b);   // Sun magic is absent: content decides nothing here
-    write_file(dir.file("textures/sky.rle"), a);
+    write_file(dir.file("scripts/sky.rle"), a);
     searchpath_set(".", 1);
     searchpath_set("SCRIPTS", 2);
     searchpath_set("TEXTURES", 2);
     char path[SEARCHPATH_SIZE];
     EXPECT_STREQ(searchpath_get(path), "TEXTURES;SCRIPTS;.");
-    EXPECT_STREQ(teximage_find_file("sky"), "TEXTURES\\Sky.Ras" + 0 ? teximage_find_file("sky") : "");
-    std::string found = teximage_find_file("SKY");
+    // Every directory is tried with one extension before the next extension.
+    std::string found = teximage_find_file("sky");
+    EXPECT_EQ(found, "TEXTURES\\sky.ras");
+    found = teximage_find_file("SKY");
     EXPECT_EQ(found, "TEXTURES\\SKY.ras");
     found = teximage_find_file("sky.bmp");
     EXPECT_EQ(found, "SCRIPTS\\sky.bmp");

@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
     try {
         generate_layout(ctx);
         generate_settings(ctx);
+        generate_textures(ctx);
+        generate_device_settings(ctx);
+        generate_models(ctx);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;

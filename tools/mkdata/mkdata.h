@@ -37,3 +37,6 @@ struct byte_writer {
 // The generators, one per kind of data.
 void generate_layout(const mkdata_context& ctx);
 void generate_settings(const mkdata_context& ctx);
+void generate_textures(const mkdata_context& ctx);
+void generate_device_settings(const mkdata_context& ctx);
+void generate_models(const mkdata_context& ctx);
