@@ -24,7 +24,7 @@ struct coverage {
 // Framed from the front right and above, the bounding sphere just inside the view.
 const std::map<std::string, coverage> g_expected = {
     {"_trail", {6, 26}}, {"aaagun", {34, 136}}, {"agm65", {32, 130}}, {"aim120", {25, 100}},
-    {"aim9", {25, 102}}, {"apc", {101, 406}}, {"bomb", {37, 150}}, {"bunker", {75, 302}},
+    {"aim9", {25, 102}}, {"apc", {101, 406}}, {"bomb", {37, 150}}, {"bomber", {25, 102}}, {"bunker", {75, 302}},
     {"burner1", {40, 160}}, {"burner2", {19, 78}}, {"cloud", {49, 198}}, {"cluster", {35, 140}},
     {"crater", {66, 266}}, {"debris", {79, 318}}, {"depot", {103, 414}}, {"explode", {75, 302}},
     {"fighter", {25, 100}}, {"fighterw", {45, 180}}, {"flash", {166, 666}}, {"fueltank", {30, 122}},
