@@ -94,5 +94,6 @@ void rw_colour_table_refresh();   // rebuilds the colour table when the palette 
 uint8_t rw_material_entry(rw_material* m);
 void rw_matrices_reset();
 void rw_materials_reset();
+void rw_materials_free();
 void rw_textures_free();
 void rw_scenes_free();

@@ -201,7 +201,7 @@ void rw_kit_close() {
     if (!rw_kit.open) return;
     if (rw_kit.hooks.on_close != nullptr) rw_kit.hooks.on_close();
     rw_scenes_free();
-    rw_materials_reset();
+    rw_materials_free();
     rw_textures_free();
     for (rw_light* l : rw_kit.lights) delete l;
     rw_kit.lights.clear();

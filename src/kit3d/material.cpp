@@ -59,9 +59,13 @@ void rw_material_release(rw_material* m) {
     if (m != nullptr && --m->refs <= 0) delete m;
 }
 
-void rw_materials_reset() {
+void rw_materials_free() {
     for (rw_material* m : g_material_stack) rw_material_release(m);
     g_material_stack.clear();
+}
+
+void rw_materials_reset() {
+    rw_materials_free();
     g_material_stack.push_back(rw_material_create());
 }
 
