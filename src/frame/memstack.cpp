@@ -33,7 +33,7 @@ arena_header* next_header(const arena_region* arena, arena_header* h) {
 
 template <size_t N>
 void record_block(std::array<mem_table_entry, N>& table, int32_t& current, int32_t& peak, void* block, int32_t size,
-                  const char* full_message) {
+                  const char* full_message, void (*release)(void*)) {
     for (auto& entry : table) {
         if (entry.block == nullptr) {
             entry = {block, size};
@@ -42,6 +42,8 @@ void record_block(std::array<mem_table_entry, N>& table, int32_t& current, int32
             return;
         }
     }
+    // The block is handed back first, so a handler that survives the raise loses nothing.
+    release(block);
     raise_dorun_error(full_message, "", ERR_GENERAL);
 }
 
@@ -73,7 +75,7 @@ void* heap_block(size_t size, const char* zero_message, const char* out_of_memor
         error_value = n;
         raise_dorun_error(out_of_memory, "", ERR_OUT_OF_MEMORY);
     }
-    record_block(mem_table, mem_current_bytes, mem_peak_bytes, block, n, "Increase MEM_STACK in memstack");
+    record_block(mem_table, mem_current_bytes, mem_peak_bytes, block, n, "Increase MEM_STACK in memstack", std::free);
     ++mem_block_count;
     return block;
 }
@@ -96,7 +98,8 @@ void* lmalloc(size_t size) {
     int32_t n = checked_size(size, "Out of memory lmalloc");
     void* block = arena_alloc(n, &low_arena);
     if (block == nullptr) return mmalloc(size);
-    record_block(mem_table, mem_current_bytes, mem_peak_bytes, block, n, "Increase MEM_STACK in memstack");
+    record_block(mem_table, mem_current_bytes, mem_peak_bytes, block, n, "Increase MEM_STACK in memstack",
+                 [](void* b) { arena_free(b, &low_arena); });
     ++mem_block_count;
     return block;
 }
@@ -120,7 +123,7 @@ void* vmalloc(size_t size) {
         error_value = n;
         raise_dorun_error("Out of memory vmalloc", "", ERR_OUT_OF_MEMORY);
     }
-    record_block(vmem_table, vmem_current_bytes, vmem_peak_bytes, block, n, "Increase MEMV_STACK in memstack");
+    record_block(vmem_table, vmem_current_bytes, vmem_peak_bytes, block, n, "Increase MEMV_STACK in memstack", std::free);
     return block;
 }
 
