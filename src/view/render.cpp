@@ -5,4 +5,3 @@ int32_t flight_palette_slot = -1;
 
 // The device, scenes and cameras arrive with the 3D kit.
 void render_init() {}
-int rw_error_get() { return 0; }

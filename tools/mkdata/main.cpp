@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
         generate_pictures(ctx);
         generate_fonts(ctx);
         generate_ownship(ctx);
+        generate_textures(ctx);
+        generate_device_settings(ctx);
+        generate_models(ctx);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;

@@ -1,0 +1,99 @@
+// The 3D kit's own records and shared state, seen only by the kit's files.
+#pragma once
+
+#include "kit3d/kit3d.h"
+
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+struct rw_matrix_stack {
+    std::vector<rw_matrix> levels;   // levels[0] is the bottom
+};
+
+struct rw_freelist {
+    size_t record_size;
+    int records_per_block;
+    std::vector<uint8_t*> blocks;
+    std::vector<void*> free_records;
+    int in_use;
+};
+
+struct rw_clump {
+    std::vector<rw_vertex> vertices;
+    std::vector<rw_polygon> polygons;
+    std::vector<int32_t> numbers;   // polygon vertex lists, 0-based
+    rw_matrix matrix;
+    rw_matrix joint;
+    int32_t tag;
+    int32_t hints;
+    int32_t alignment;
+    int32_t flags;
+    void* data;
+    rw_clump* parent;
+    rw_clump* first_child;
+    rw_clump* next_sibling;
+    rw_scene* scene;
+    rw_vec3 box_lo, box_hi;   // model space, own vertices
+    bool box_valid;
+};
+
+struct rw_scene {
+    std::vector<rw_light*> lights;
+    std::vector<rw_clump*> clumps;
+    int32_t mode;
+    float distance;
+};
+
+struct rw_camera {
+    rw_raster raster;
+    int32_t vp_x, vp_y, vp_w, vp_h;
+    float window_w, window_h;
+    float offset_x, offset_y;
+    float near_clip, far_clip;
+    rw_matrix orientation;
+    bool background_set;
+    float bg_r, bg_g, bg_b;
+    bool updating;
+};
+
+struct rw_kit_state {
+    bool open;
+    rw_kit_hooks hooks;
+    std::array<int32_t, RW_OPTION_COUNT> options;
+    bool modelling;
+    int32_t trace_count;
+    // Device.
+    int32_t device_opened;   // index, -1 none
+    bool device_started;
+    int32_t mode;
+    int32_t texture_size;
+    int32_t gamma, double_buffer, dac_size;
+    std::array<uint8_t, 768> palette;
+    std::array<uint8_t, 256> usable;
+    uint32_t palette_generation;   // grows with every palette or usable-entry change
+    uint32_t colour_generation;    // palette generation the colour table was built for
+    std::unordered_map<uint32_t, uint8_t> match_cache;   // colours already matched
+    std::array<uint8_t, RW_SHADING_TABLE_SIZE> shading;
+    std::array<uint8_t, RW_COLOUR_TABLE_SIZE> colour;
+    const uint8_t* draw_shading;
+    const uint8_t* draw_colour;
+    float device_r, device_g, device_b;
+    // Objects.
+    std::vector<rw_scene*> scenes;
+    std::vector<rw_light*> lights;
+    std::vector<rw_texture*> textures;
+    rw_camera* current_camera;
+};
+
+extern rw_kit_state rw_kit;
+
+// Kit files' shared helpers.
+void rw_device_reset_state();
+void rw_colour_table_refresh();   // rebuilds the colour table when the palette changed
+uint8_t rw_material_entry(rw_material* m);
+void rw_matrices_reset();
+void rw_materials_reset();
+void rw_materials_free();
+void rw_textures_free();
+void rw_scenes_free();

@@ -1,0 +1,417 @@
+// The kit's open and close, its error state and options, record pools, images and the display device.
+#include "kit3d/internal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+rw_kit_state rw_kit{};
+
+namespace {
+
+int g_error = 0;
+
+const char* const g_device_names[] = {"DOS"};
+
+// The modes of the display device: every one offers double buffering.
+const rw_device_mode_info g_modes[RW_DEVICE_MODES] = {
+    {320, 200, 8, 320, 1}, {640, 400, 8, 640, 1}, {640, 480, 8, 640, 1},
+    {800, 600, 8, 800, 1}, {1024, 768, 8, 1024, 1},
+};
+
+void build_shading_table() {
+    for (int i = 0; i < RW_SHADING_TABLE_SIZE; ++i) {
+        // Intensity 0.5 already shows a colour at full strength: lit faces reach it, the
+        // unlit sides keep the material's ambient share.
+        double f = std::min(1.0, 2.0 * i / 4096.0);
+        if (rw_kit.gamma) f = std::sqrt(f);
+        rw_kit.shading[i] = static_cast<uint8_t>(std::lround(f * (RW_SHADE_LEVELS - 1)));
+    }
+}
+
+int colour_distance(const uint8_t* p, int r, int g, int b) {
+    int dr = p[0] - r, dg = p[1] - g, db = p[2] - b;
+    return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+}
+
+// The entry of [first, last] nearest to the colour (ties: the lower entry).
+uint8_t nearest_in(int first, int last, int r, int g, int b) {
+    int best = first, best_d = 1 << 30;
+    for (int e = first; e <= last; ++e) {
+        int d = colour_distance(&rw_kit.palette[3 * e], r, g, b);
+        if (d < best_d) best_d = d, best = e;
+    }
+    return static_cast<uint8_t>(best);
+}
+
+}  // namespace
+
+// ---- Errors ---------------------------------------------------------------------------------------
+
+void rw_error_set(int number) {
+    if (g_error == 0) g_error = number;
+}
+
+int rw_error_get() {
+    int n = g_error;
+    g_error = 0;
+    return n > 95 ? 95 : n;
+}
+
+int rw_error_last() { return g_error; }
+
+// ---- Options -------------------------------------------------------------------------------------
+
+int32_t rw_option_get(int32_t option) {
+    if (option < 0 || option >= RW_OPTION_COUNT) return 0;
+    return rw_kit.options[option];
+}
+
+void rw_option_set(int32_t option, int32_t value) {
+    if (option < 0 || option >= RW_OPTION_COUNT) return;
+    rw_kit.options[option] = value;
+}
+
+void rw_device_set_trace(int32_t value) { rw_option_set(RW_OPTION_TRACE, value); }
+void rw_texture_set_dithering(int32_t value) { rw_option_set(RW_OPTION_DITHERING, value); }
+void rw_texture_set_gamma(int32_t value) { rw_option_set(RW_OPTION_GAMMA, value); }
+void rw_set_modelling(bool on) { rw_kit.modelling = on; }
+bool rw_modelling() { return rw_kit.modelling; }
+int32_t rw_trace_count() { return rw_kit.trace_count; }
+
+// ---- Record pools --------------------------------------------------------------------------------
+
+rw_freelist* rw_freelist_create(size_t record_size, int records_per_block) {
+    if (record_size == 0 || records_per_block <= 0) {
+        rw_error_set(RW_ERROR_NO_OBJECT);
+        return nullptr;
+    }
+    auto* list = new rw_freelist{};
+    list->record_size = (record_size + 15) & ~size_t{15};
+    list->records_per_block = records_per_block;
+    return list;
+}
+
+void* rw_freelist_alloc(rw_freelist* list) {
+    if (list == nullptr) {
+        rw_error_set(RW_ERROR_NO_OBJECT);
+        return nullptr;
+    }
+    if (list->free_records.empty()) {
+        size_t bytes = list->record_size * static_cast<size_t>(list->records_per_block);
+        auto* block = static_cast<uint8_t*>(std::malloc(bytes));
+        if (block == nullptr) {
+            rw_error_set(RW_ERROR_MEMORY);
+            return nullptr;
+        }
+        list->blocks.push_back(block);
+        for (int i = list->records_per_block - 1; i >= 0; --i)
+            list->free_records.push_back(block + list->record_size * static_cast<size_t>(i));
+    }
+    void* record = list->free_records.back();
+    list->free_records.pop_back();
+    std::memset(record, 0, list->record_size);
+    ++list->in_use;
+    return record;
+}
+
+void rw_freelist_free(rw_freelist* list, void* record) {
+    if (list == nullptr || record == nullptr) return;
+    list->free_records.push_back(record);
+    --list->in_use;
+}
+
+void rw_freelist_destroy(rw_freelist* list) {
+    if (list == nullptr) return;
+    for (uint8_t* block : list->blocks) std::free(block);
+    delete list;
+}
+
+int rw_freelist_in_use(const rw_freelist* list) { return list ? list->in_use : 0; }
+
+// ---- Images --------------------------------------------------------------------------------------
+
+rw_image* rw_image_create() {
+    auto* image = static_cast<rw_image*>(std::calloc(1, sizeof(rw_image)));
+    if (image == nullptr) {
+        rw_error_set(RW_ERROR_MEMORY);
+        return nullptr;
+    }
+    image->palette = static_cast<uint8_t*>(std::calloc(768, 1));
+    if (image->palette == nullptr) {
+        std::free(image);
+        rw_error_set(RW_ERROR_MEMORY);
+        return nullptr;
+    }
+    image->palette_size = 768;
+    return image;
+}
+
+void rw_image_destroy(rw_image* image) {
+    if (image == nullptr) return;
+    std::free(image->pixels);
+    std::free(image->palette);
+    std::free(image);
+}
+
+bool rw_image_allocate(rw_image* image, int32_t width, int32_t height, int32_t depth) {
+    if (image == nullptr || width <= 0 || height <= 0 || (depth != 8 && depth != 24)) return false;
+    int64_t stride = ((static_cast<int64_t>(width) * (depth / 8)) + 3) & ~int64_t{3};
+    int64_t bytes = stride * height;
+    if (bytes > (int64_t{1} << 28)) return false;
+    std::free(image->pixels);
+    image->pixels = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1));
+    if (image->pixels == nullptr) return false;
+    image->width = width;
+    image->height = height;
+    image->depth = depth;
+    image->stride = static_cast<int32_t>(stride);
+    return true;
+}
+
+// ---- Kit -------------------------------------------------------------------------------------
+
+void rw_kit_set_hooks(const rw_kit_hooks& hooks) { rw_kit.hooks = hooks; }
+
+bool rw_kit_open() {
+    if (rw_kit.open) return true;
+    rw_kit_hooks hooks = rw_kit.hooks;
+    rw_kit = rw_kit_state{};
+    rw_kit.hooks = hooks;
+    rw_kit.options = {1, 2, 1, 4, 1};
+    rw_kit.device_opened = -1;
+    rw_kit.texture_size = RW_TEXTURE_SIZE_DEFAULT;
+    rw_kit.dac_size = 6;
+    rw_kit.device_r = rw_kit.device_g = rw_kit.device_b = 0.0f;
+    rw_device_reset_state();
+    rw_matrices_reset();
+    rw_materials_reset();
+    rw_scene_create();   // the default scene
+    rw_kit.open = true;
+    if (rw_kit.hooks.on_open != nullptr && !rw_kit.hooks.on_open()) {
+        rw_kit_close();
+        return false;
+    }
+    return true;
+}
+
+void rw_kit_close() {
+    if (!rw_kit.open) return;
+    if (rw_kit.hooks.on_close != nullptr) rw_kit.hooks.on_close();
+    rw_scenes_free();
+    rw_materials_free();
+    rw_textures_free();
+    for (rw_light* l : rw_kit.lights) delete l;
+    rw_kit.lights.clear();
+    rw_kit.open = false;
+    rw_kit.current_camera = nullptr;
+}
+
+bool rw_kit_is_open() { return rw_kit.open; }
+
+// ---- Device --------------------------------------------------------------------------------------
+
+void rw_device_reset_state() {
+    rw_kit.palette.fill(0);
+    // Until a palette is installed the device shows a colour cube, so colours still mean something.
+    for (int e = 1; e < 256; ++e) {
+        int i = e - 1;
+        rw_kit.palette[3 * e + 0] = static_cast<uint8_t>((i % 6) * 51);
+        rw_kit.palette[3 * e + 1] = static_cast<uint8_t>(((i / 6) % 7) * 42);
+        rw_kit.palette[3 * e + 2] = static_cast<uint8_t>(((i / 42) % 6) * 51);
+    }
+    rw_kit.usable.fill(1);
+    rw_kit.usable[0] = 0;
+    rw_kit.match_cache.clear();
+    rw_kit.palette_generation = 1;
+    rw_kit.colour_generation = 0;
+    build_shading_table();
+    rw_colour_table_refresh();
+    rw_kit.draw_shading = rw_kit.shading.data();
+    rw_kit.draw_colour = rw_kit.colour.data();
+}
+
+void rw_colour_table_refresh() {
+    if (rw_kit.colour_generation == rw_kit.palette_generation) return;
+    rw_kit.colour_generation = rw_kit.palette_generation;
+    for (int level = 0; level < RW_SHADE_LEVELS; ++level) {
+        double f = static_cast<double>(level) / (RW_SHADE_LEVELS - 1);
+        rw_kit.colour[level * 256] = 0;
+        for (int e = 1; e < 256; ++e) {
+            const uint8_t* p = &rw_kit.palette[3 * e];
+            int r = static_cast<int>(p[0] * f + 0.5), g = static_cast<int>(p[1] * f + 0.5),
+                b = static_cast<int>(p[2] * f + 0.5);
+            // A colour keeps to its own class: world colours shade into world colours, lights
+            // and glowing colours into their own entries.
+            rw_kit.colour[level * 256 + e] = e <= 208 ? nearest_in(1, 208, r, g, b) : nearest_in(209, 255, r, g, b);
+        }
+    }
+}
+
+uint8_t rw_device_match(int r, int g, int b) {
+    r = std::clamp(r, 0, 255), g = std::clamp(g, 0, 255), b = std::clamp(b, 0, 255);
+    uint32_t key = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+    if (auto it = rw_kit.match_cache.find(key); it != rw_kit.match_cache.end()) return it->second;
+    int best = -1, best_d = 1 << 30;
+    for (int e = 1; e < 256; ++e) {
+        if (!rw_kit.usable[static_cast<size_t>(e)]) continue;
+        int d = colour_distance(&rw_kit.palette[3 * e], r, g, b);
+        if (d < best_d) best_d = d, best = e;
+    }
+    if (best < 0) best = 1;
+    if (rw_kit.match_cache.size() > 200000) rw_kit.match_cache.clear();
+    rw_kit.match_cache.emplace(key, static_cast<uint8_t>(best));
+    return static_cast<uint8_t>(best);
+}
+
+rw_device_list rw_device_names() { return {1, g_device_names}; }
+
+const char* rw_list_item(const rw_device_list& list, int32_t index) {
+    if (index < 0 || index >= list.count) return nullptr;
+    return list.names[index];
+}
+
+int32_t rw_device_choose(const rw_device_list& list, const rw_device_requirement& req, const char* name) {
+    int32_t best = -1;
+    for (int32_t i = 0; i < list.count; ++i) {
+        if (name != nullptr && name[0] != '\0' && !rw_names_equal(name, list.names[i])) continue;
+        if (req.depth != 0 && req.depth != 8) continue;   // the device draws 8-bit pixels only
+        if ((req.flags & RW_REQUIRE_ZBUFFER) || req.zbuffer_depth != 0) continue;   // it sorts, it has no z-buffer
+        if (req.texture_size != 0 && (req.texture_size < 3 || req.texture_size > 8)) continue;
+        best = i;
+        break;
+    }
+    if (best >= 0) rw_kit.texture_size = req.texture_size != 0 ? (1 << req.texture_size) : RW_TEXTURE_SIZE_DEFAULT;
+    return best;
+}
+
+bool rw_device_open(int32_t index) {
+    if (!rw_kit.open || index < 0 || index >= rw_device_names().count) {
+        rw_error_set(RW_ERROR_NO_OBJECT);
+        return false;
+    }
+    rw_kit.device_opened = index;
+    rw_kit.mode = -1;
+    return true;
+}
+
+bool rw_device_start(int32_t* status) {
+    int32_t reason = 0;
+    if (rw_kit.device_opened < 0) reason = 2;
+    else if (rw_kit.mode < 0 || rw_kit.mode >= RW_DEVICE_MODES) reason = 1;
+    if (status != nullptr) *status = reason;
+    rw_kit.device_started = reason == 0;
+    return rw_kit.device_started;
+}
+
+void rw_device_release() {
+    rw_kit.device_opened = -1;
+    rw_kit.device_started = false;
+}
+
+int32_t rw_device_query(int32_t number) {
+    switch (number) {
+    case RW_QUERY_HAS_PALETTE: return 1;
+    case RW_QUERY_FIRST_ENTRY: return 0;
+    case RW_QUERY_LAST_ENTRY: return 255;
+    case RW_QUERY_SHADE_LEVELS: return RW_SHADE_LEVELS;
+    case RW_QUERY_MODE_COUNT: return rw_kit.device_opened >= 0 ? RW_DEVICE_MODES : 0;
+    case RW_QUERY_TEXTURE_SIZE: return rw_kit.texture_size;
+    case RW_QUERY_WIDTH: return rw_kit.mode >= 0 ? g_modes[rw_kit.mode].width : 0;
+    case RW_QUERY_HEIGHT: return rw_kit.mode >= 0 ? g_modes[rw_kit.mode].height : 0;
+    default: return 0;
+    }
+}
+
+int32_t rw_device_control(int32_t number, int32_t value, void* data) {
+    switch (number) {
+    case RW_CONTROL_GET_CELL:
+    case RW_CONTROL_SET_CELL: {
+        auto* cell = static_cast<rw_colour_cell*>(data);
+        if (cell == nullptr || cell->level < 0 || cell->level >= RW_SHADE_LEVELS || cell->entry < 0 || cell->entry > 255)
+            return 0;
+        rw_colour_table_refresh();
+        uint8_t& slot = rw_kit.colour[static_cast<size_t>(cell->level * 256 + cell->entry)];
+        if (number == RW_CONTROL_GET_CELL) cell->value = slot;
+        else slot = static_cast<uint8_t>(std::clamp(cell->value, 0, 255));
+        return 1;
+    }
+    case RW_CONTROL_SET_MODE:
+        if (rw_kit.device_opened < 0 || value < 0 || value >= RW_DEVICE_MODES) return 0;
+        rw_kit.mode = value;
+        return 1;
+    case RW_CONTROL_MODE_INFO:
+        if (rw_kit.device_opened < 0 || value < 0 || value >= RW_DEVICE_MODES || data == nullptr) return 0;
+        *static_cast<rw_device_mode_info*>(data) = g_modes[value];
+        return 1;
+    case RW_CONTROL_GAMMA:
+        rw_kit.gamma = value != 0;
+        build_shading_table();
+        return 1;
+    case RW_CONTROL_DOUBLE: rw_kit.double_buffer = value != 0; return 1;
+    case RW_CONTROL_REBUILD:
+        rw_kit.match_cache.clear();
+        rw_colour_table_refresh();
+        return 1;
+    case RW_CONTROL_USABLE: {
+        auto* range = static_cast<rw_entry_range*>(data);
+        if (range == nullptr) return 0;
+        for (int e = std::max(1, range->first); e <= std::min(255, range->last); ++e)
+            rw_kit.usable[static_cast<size_t>(e)] = range->usable != 0;
+        rw_kit.match_cache.clear();
+        ++rw_kit.palette_generation;   // material entries are matched again
+        rw_kit.colour_generation = rw_kit.palette_generation;   // the colour table does not depend on it
+        return 1;
+    }
+    case RW_CONTROL_DAC_SIZE:
+        if (value < 6 || value > 8) return 0;
+        rw_kit.dac_size = value;
+        return 1;
+    default: return 0;
+    }
+}
+
+void rw_device_set_palette(int32_t first, int32_t count, const uint8_t* rgb) {
+    if (rgb == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t e = first + i;
+        if (e < 0 || e > 255) continue;
+        std::memcpy(&rw_kit.palette[static_cast<size_t>(3 * e)], rgb + 3 * i, 3);
+    }
+    rw_kit.palette[0] = rw_kit.palette[1] = rw_kit.palette[2] = 0;
+    rw_kit.match_cache.clear();
+    ++rw_kit.palette_generation;
+    rw_colour_table_refresh();
+}
+
+const uint8_t* rw_device_palette() { return rw_kit.palette.data(); }
+
+void rw_device_set_color(float r, float g, float b) {
+    rw_kit.device_r = r, rw_kit.device_g = g, rw_kit.device_b = b;
+}
+
+void rw_device_shade_tables(uint8_t** shading, uint8_t** colour) {
+    rw_colour_table_refresh();
+    if (shading != nullptr) *shading = rw_kit.shading.data();
+    if (colour != nullptr) *colour = rw_kit.colour.data();
+}
+
+void rw_device_use_shade_tables(const uint8_t* shading, const uint8_t* colour) {
+    rw_kit.draw_shading = shading != nullptr ? shading : rw_kit.shading.data();
+    rw_kit.draw_colour = colour != nullptr ? colour : rw_kit.colour.data();
+}
+
+int32_t rw_texture_size() { return rw_kit.texture_size; }
+
+bool rw_names_equal(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return false;
+    for (;; ++a, ++b) {
+        int ca = *a, cb = *b;
+        if (ca >= 'A' && ca <= 'Z') ca += 32;
+        if (cb >= 'A' && cb <= 'Z') cb += 32;
+        if (ca != cb) return false;
+        if (ca == 0) return true;
+    }
+}

@@ -1,0 +1,489 @@
+// Drawing clumps into the current camera: transform, cull, light, clip, sort and scan-convert.
+#include "kit3d/internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct clip_vertex {
+    float x, y, z;   // camera space
+    float u, v;
+    float level;
+};
+
+struct screen_vertex {
+    float x, y;      // raster position
+    float iz;        // 1 / distance (1 with affine texturing)
+    float uz, vz;    // texel coordinates, divided by the distance when perspective-correct
+    float level;
+};
+
+struct draw_poly {
+    float key;           // distance of the ordering point; drawn far to near
+    int32_t first, count;
+    rw_material* material;
+    uint8_t entry;       // the lit colour for untextured polygons
+    int32_t order;
+};
+
+struct render_state {
+    rw_camera* camera;
+    rw_matrix view;
+    rw_vec3 light_dir[8];
+    float light_bright[8];
+    int light_count;
+    float planes[6][4];   // a x + b y + c z + d >= 0 inside
+    std::vector<screen_vertex> verts;
+    std::vector<draw_poly> polys;
+    std::vector<rw_vec3> cam;
+    std::vector<float> vertex_level;
+};
+
+render_state g_render;
+rw_material g_default_material{0.6f, 0.6f, 0.6f, 1.0f, 0.0f, 0.0f, 1.0f, nullptr, RW_TEXTURE_LIT, 0, RW_SOLID,
+                               RW_FACET, 1 << 30, -1, 0};
+
+constexpr int g_bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+void set_planes(const rw_camera* c) {
+    const float ox = c->offset_x, oy = c->offset_y, ww = c->window_w, wh = c->window_h;
+    float p[6][4] = {
+        {0, 0, -1, -c->near_clip},        // near
+        {0, 0, 1, c->far_clip},           // far
+        {1, 0, ox - ww, 0},               // left
+        {-1, 0, -(ox + ww), 0},           // right
+        {0, 1, oy - wh, 0},               // bottom
+        {0, -1, -(oy + wh), 0},           // top
+    };
+    std::memcpy(g_render.planes, p, sizeof p);
+}
+
+float plane_distance(const float* pl, float x, float y, float z) { return pl[0] * x + pl[1] * y + pl[2] * z + pl[3]; }
+
+// Sutherland-Hodgman against the six planes; the result replaces in.
+int clip_polygon(clip_vertex* in, int n, clip_vertex* scratch) {
+    clip_vertex* src = in;
+    clip_vertex* dst = scratch;
+    for (int p = 0; p < 6 && n >= 3; ++p) {
+        const float* pl = g_render.planes[p];
+        int m = 0;
+        bool all_in = true;
+        for (int i = 0; i < n; ++i)
+            if (plane_distance(pl, src[i].x, src[i].y, src[i].z) < 0.0f) {
+                all_in = false;
+                break;
+            }
+        if (all_in) continue;
+        for (int i = 0; i < n; ++i) {
+            const clip_vertex& a = src[i];
+            const clip_vertex& b = src[(i + 1) % n];
+            float da = plane_distance(pl, a.x, a.y, a.z), db = plane_distance(pl, b.x, b.y, b.z);
+            if (da >= 0.0f) dst[m++] = a;
+            if ((da >= 0.0f) != (db >= 0.0f)) {
+                float t = da / (da - db);
+                clip_vertex r;
+                r.x = a.x + (b.x - a.x) * t, r.y = a.y + (b.y - a.y) * t, r.z = a.z + (b.z - a.z) * t;
+                r.u = a.u + (b.u - a.u) * t, r.v = a.v + (b.v - a.v) * t;
+                r.level = a.level + (b.level - a.level) * t;
+                dst[m++] = r;
+            }
+        }
+        std::swap(src, dst);
+        n = m;
+    }
+    if (src != in) std::memcpy(in, src, sizeof(clip_vertex) * static_cast<size_t>(std::max(n, 0)));
+    return n;
+}
+
+uint8_t level_of(float intensity) {
+    int i = static_cast<int>(intensity * 4096.0f);
+    i = std::clamp(i, 0, RW_SHADING_TABLE_SIZE - 1);
+    return rw_kit.draw_shading[i];
+}
+
+float intensity_of(const rw_material* m, rw_vec3 n) {
+    float sum = 0.0f;
+    for (int i = 0; i < g_render.light_count; ++i) {
+        float d = -(n.x * g_render.light_dir[i].x + n.y * g_render.light_dir[i].y + n.z * g_render.light_dir[i].z);
+        if (d > 0.0f) sum += d * g_render.light_bright[i];
+    }
+    return m->ambient + m->diffuse * sum;
+}
+
+// ---- Scan conversion -------------------------------------------------------------------------
+
+struct span_edge {
+    float x, iz, uz, vz, level;
+};
+
+struct fill_params {
+    uint8_t* pixels;
+    int32_t stride;
+    int32_t x0, x1, y0, y1;     // viewport, half-open
+    const uint8_t* texels;      // frame start, or null
+    int32_t tex_size, tex_shift;
+    bool masked, perspective, lit, filter;
+    int32_t opacity16;          // 16 draws every pixel
+    uint8_t entry;
+    const uint8_t* colour;
+};
+
+template <bool Textured, bool Perspective>
+void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_edge& r) {
+    int32_t xs = static_cast<int32_t>(std::ceil(l.x - 0.5f));
+    int32_t xe = static_cast<int32_t>(std::ceil(r.x - 0.5f));
+    xs = std::max(xs, f.x0);
+    xe = std::min(xe, f.x1);
+    if (xs >= xe) return;
+    float width = r.x - l.x;
+    float inv = width > 1e-6f ? 1.0f / width : 0.0f;
+    float t0 = (static_cast<float>(xs) + 0.5f - l.x);
+    float d_iz = (r.iz - l.iz) * inv, d_uz = (r.uz - l.uz) * inv, d_vz = (r.vz - l.vz) * inv,
+          d_lv = (r.level - l.level) * inv;
+    float iz = l.iz + d_iz * t0, uz = l.uz + d_uz * t0, vz = l.vz + d_vz * t0, lv = l.level + d_lv * t0;
+    uint8_t* row = f.pixels + static_cast<size_t>(y) * f.stride;
+    const int* bayer = g_bayer[y & 3];
+    if constexpr (!Textured) {
+        for (int32_t x = xs; x < xe; ++x, lv += d_lv) {
+            if (f.opacity16 < 16 && bayer[x & 3] >= f.opacity16) continue;
+            int level = std::clamp(static_cast<int>(lv + 0.5f), 0, RW_SHADE_LEVELS - 1);
+            row[x] = f.colour[level * 256 + f.entry];
+        }
+        return;
+    } else {
+        const int32_t mask = f.tex_size - 1;
+        const float size = static_cast<float>(f.tex_size);
+        int32_t x = xs;
+        while (x < xe) {
+            int32_t run = std::min<int32_t>(16, xe - x);
+            float u0, v0, u1, v1;
+            if constexpr (Perspective) {
+                float z0 = 1.0f / iz, z1 = 1.0f / (iz + d_iz * run);
+                u0 = uz * z0, v0 = vz * z0;
+                u1 = (uz + d_uz * run) * z1, v1 = (vz + d_vz * run) * z1;
+            } else {
+                u0 = uz, v0 = vz, u1 = uz + d_uz * run, v1 = vz + d_vz * run;
+            }
+            // Wrapped near the origin so the fixed-point steps keep their precision.
+            float wu = std::floor(u0 / size) * size, wv = std::floor(v0 / size) * size;
+            int32_t U = static_cast<int32_t>((u0 - wu) * 65536.0f), V = static_cast<int32_t>((v0 - wv) * 65536.0f);
+            int32_t dU = static_cast<int32_t>((u1 - u0) * 65536.0f / run), dV = static_cast<int32_t>((v1 - v0) * 65536.0f / run);
+            for (int32_t i = 0; i < run; ++i, ++x, U += dU, V += dV, lv += d_lv) {
+                if (f.opacity16 < 16 && bayer[x & 3] >= f.opacity16) continue;
+                int32_t uu = U, vv = V;
+                if (f.filter) {
+                    uu += ((x ^ y) & 1) << 15;
+                    vv += (y & 1) << 15;
+                }
+                uint8_t t = f.texels[(((vv >> 16) & mask) << f.tex_shift) + ((uu >> 16) & mask)];
+                if (f.masked && t == 0) continue;
+                if (f.lit) {
+                    int level = std::clamp(static_cast<int>(lv + 0.5f), 0, RW_SHADE_LEVELS - 1);
+                    t = f.colour[level * 256 + t];
+                }
+                row[x] = t;
+            }
+            iz += d_iz * run, uz += d_uz * run, vz += d_vz * run;
+        }
+    }
+}
+
+template <bool Textured, bool Perspective>
+void fill_polygon(const fill_params& f, const screen_vertex* v, int n) {
+    float ymin = v[0].y, ymax = v[0].y;
+    for (int i = 1; i < n; ++i) ymin = std::min(ymin, v[i].y), ymax = std::max(ymax, v[i].y);
+    int32_t ys = std::max(static_cast<int32_t>(std::ceil(ymin - 0.5f)), f.y0);
+    int32_t ye = std::min(static_cast<int32_t>(std::ceil(ymax - 0.5f)), f.y1);
+    for (int32_t y = ys; y < ye; ++y) {
+        float yc = static_cast<float>(y) + 0.5f;
+        span_edge l{1e30f, 0, 0, 0, 0}, r{-1e30f, 0, 0, 0, 0};
+        for (int i = 0; i < n; ++i) {
+            const screen_vertex& a = v[i];
+            const screen_vertex& b = v[(i + 1) % n];
+            if ((a.y <= yc) == (b.y <= yc)) continue;   // the edge does not cross this row's centre
+            float t = (yc - a.y) / (b.y - a.y);
+            span_edge e{a.x + (b.x - a.x) * t, a.iz + (b.iz - a.iz) * t, a.uz + (b.uz - a.uz) * t,
+                        a.vz + (b.vz - a.vz) * t, a.level + (b.level - a.level) * t};
+            if (e.x < l.x) l = e;
+            if (e.x > r.x) r = e;
+        }
+        if (l.x < r.x) draw_span<Textured, Perspective>(f, y, l, r);
+    }
+}
+
+void put_pixel(const fill_params& f, int32_t x, int32_t y, uint8_t c) {
+    if (x < f.x0 || x >= f.x1 || y < f.y0 || y >= f.y1) return;
+    f.pixels[static_cast<size_t>(y) * f.stride + x] = c;
+}
+
+void draw_line(const fill_params& f, float ax, float ay, float bx, float by, uint8_t c) {
+    float dx = bx - ax, dy = by - ay;
+    int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    if (steps <= 0) steps = 1;
+    if (steps > 8192) return;
+    for (int i = 0; i <= steps; ++i) {
+        float t = static_cast<float>(i) / steps;
+        put_pixel(f, static_cast<int32_t>(std::floor(ax + dx * t)), static_cast<int32_t>(std::floor(ay + dy * t)), c);
+    }
+}
+
+// ---- Gathering -------------------------------------------------------------------------------
+
+void face_camera(rw_matrix& world, int32_t alignment, const rw_matrix& camera) {
+    auto row = [&](int r) { return rw_vec3{world.m[r][0], world.m[r][1], world.m[r][2]}; };
+    auto len = [](rw_vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); };
+    auto cross = [](rw_vec3 a, rw_vec3 b) {
+        return rw_vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
+    float sx = len(row(0)), sy = len(row(1)), sz = len(row(2));
+    rw_vec3 x, y, z;
+    if (alignment == RW_ALIGN_XYZ) {
+        x = {camera.m[0][0], camera.m[0][1], camera.m[0][2]};
+        y = {camera.m[1][0], camera.m[1][1], camera.m[1][2]};
+        z = {camera.m[2][0], camera.m[2][1], camera.m[2][2]};
+    } else {
+        rw_vec3 to_eye{camera.m[3][0] - world.m[3][0], camera.m[3][1] - world.m[3][1], camera.m[3][2] - world.m[3][2]};
+        if (alignment == RW_ALIGN_ZORIENTY) {
+            y = rw_vector_normalize(row(1));
+            x = rw_vector_normalize(cross(y, to_eye));
+            if (len(x) == 0.0f) return;
+            z = cross(x, y);
+        } else {
+            x = rw_vector_normalize(row(0));
+            y = rw_vector_normalize(cross(to_eye, x));
+            if (len(y) == 0.0f) return;
+            z = cross(x, y);
+        }
+    }
+    world.m[0][0] = x.x * sx, world.m[0][1] = x.y * sx, world.m[0][2] = x.z * sx;
+    world.m[1][0] = y.x * sy, world.m[1][1] = y.y * sy, world.m[1][2] = y.z * sy;
+    world.m[2][0] = z.x * sz, world.m[2][1] = z.y * sz, world.m[2][2] = z.z * sz;
+}
+
+bool box_outside(const rw_clump* c, const rw_matrix& mv, float scene_distance) {
+    if (!c->box_valid) return true;
+    bool beyond = scene_distance > 0.0f;
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 8; ++k) {
+        rw_vec3 corner{(k & 1) ? c->box_hi.x : c->box_lo.x, (k & 2) ? c->box_hi.y : c->box_lo.y,
+                       (k & 4) ? c->box_hi.z : c->box_lo.z};
+        rw_vec3 p = rw_matrix_transform_point(&mv, corner);
+        for (int i = 0; i < 6; ++i)
+            if (plane_distance(g_render.planes[i], p.x, p.y, p.z) < 0.0f) ++outside[i];
+        if (beyond && p.x * p.x + p.y * p.y + p.z * p.z <= scene_distance * scene_distance) beyond = false;
+    }
+    if (beyond) return true;
+    for (int i = 0; i < 6; ++i)
+        if (outside[i] == 8) return true;
+    return false;
+}
+
+void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distance, int32_t& order) {
+    rw_camera* cam = g_render.camera;
+    rw_matrix world;
+    rw_matrix_multiply(&world, &c->matrix, &parent_world);
+    for (rw_clump* k = c->first_child; k != nullptr; k = k->next_sibling) gather_clump(k, world, scene_distance, order);
+    if (c->alignment != RW_ALIGN_NONE && c->alignment != 0) face_camera(world, c->alignment, cam->orientation);
+    rw_matrix mv;
+    rw_matrix_multiply(&mv, &world, &g_render.view);
+    if (c->polygons.empty() || box_outside(c, mv, scene_distance)) return;
+
+    auto& camv = g_render.cam;
+    camv.resize(c->vertices.size());
+    for (size_t i = 0; i < c->vertices.size(); ++i) camv[i] = rw_matrix_transform_point(&mv, c->vertices[i].position);
+
+    clip_vertex poly[RW_POLYGON_VERTICES_MAX + 8], scratch[RW_POLYGON_VERTICES_MAX + 8];
+    const float size = static_cast<float>(rw_kit.texture_size);
+    for (rw_polygon& p : c->polygons) {
+        rw_material* m = p.material != nullptr ? p.material : &g_default_material;
+        const int32_t* nums = &c->numbers[static_cast<size_t>(p.first)];
+        // Facing: the polygon's camera-space normal against the eye at the origin.
+        rw_vec3 n{0, 0, 0};
+        for (int32_t i = 0; i < p.count; ++i) {
+            const rw_vec3& a = camv[static_cast<size_t>(nums[i])];
+            const rw_vec3& b = camv[static_cast<size_t>(nums[(i + 1) % p.count])];
+            n.x += (a.y - b.y) * (a.z + b.z);
+            n.y += (a.z - b.z) * (a.x + b.x);
+            n.z += (a.x - b.x) * (a.y + b.y);
+        }
+        const rw_vec3& v0 = camv[static_cast<size_t>(nums[0])];
+        float facing = n.x * v0.x + n.y * v0.y + n.z * v0.z;
+        bool front = facing < 0.0f;
+        if (!front && !(m->modes & RW_MATERIAL_DOUBLE)) continue;
+        rw_vec3 nn = rw_vector_normalize(n);
+        if (!front) nn = {-nn.x, -nn.y, -nn.z};
+
+        bool vertex_lit = m->lighting == RW_VERTEX;
+        float facet_level = level_of(intensity_of(m, nn));
+        for (int32_t i = 0; i < p.count; ++i) {
+            const rw_vertex& vx = c->vertices[static_cast<size_t>(nums[i])];
+            const rw_vec3& cp = camv[static_cast<size_t>(nums[i])];
+            float level = facet_level;
+            if (vertex_lit) {
+                rw_vec3 vn = rw_matrix_transform_normal(&mv, vx.normal);
+                if (!front) vn = {-vn.x, -vn.y, -vn.z};
+                level = level_of(intensity_of(m, vn));
+            }
+            poly[i] = {cp.x, cp.y, cp.z, vx.u * size, vx.v * size, level};
+        }
+        int count = clip_polygon(poly, p.count, scratch);
+        if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
+
+        rw_vec3 centre = rw_matrix_transform_point(&mv, p.centre);
+        draw_poly d;
+        d.key = -centre.z;
+        d.first = static_cast<int32_t>(g_render.verts.size());
+        d.count = count;
+        d.material = m;
+        d.entry = rw_material_entry(m);
+        d.order = order++;
+        bool perspective = m->texture != nullptr && (m->texture_modes & RW_TEXTURE_FORESHORTEN);
+        for (int i = 0; i < count; ++i) {
+            screen_vertex s;
+            float dist = -poly[i].z;
+            float inv = 1.0f / dist;
+            s.x = cam->vp_x + (1.0f + (poly[i].x * inv - cam->offset_x) / cam->window_w) * 0.5f * cam->vp_w;
+            s.y = cam->vp_y + (1.0f - (poly[i].y * inv - cam->offset_y) / cam->window_h) * 0.5f * cam->vp_h;
+            if (perspective) s.iz = inv, s.uz = poly[i].u * inv, s.vz = poly[i].v * inv;
+            else s.iz = 1.0f, s.uz = poly[i].u, s.vz = poly[i].v;
+            s.level = poly[i].level;
+            g_render.verts.push_back(s);
+        }
+        g_render.polys.push_back(d);
+    }
+}
+
+void draw_gathered() {
+    rw_camera* cam = g_render.camera;
+    fill_params f{};
+    f.pixels = cam->raster.pixels;
+    f.stride = cam->raster.stride;
+    f.x0 = cam->vp_x, f.x1 = cam->vp_x + cam->vp_w, f.y0 = cam->vp_y, f.y1 = cam->vp_y + cam->vp_h;
+    f.colour = rw_kit.draw_colour;
+    for (const draw_poly& d : g_render.polys) {
+        const rw_material* m = d.material;
+        const screen_vertex* v = &g_render.verts[static_cast<size_t>(d.first)];
+        f.opacity16 = static_cast<int32_t>(m->opacity * 16.0f + 0.5f);
+        if (f.opacity16 <= 0) continue;
+        f.entry = d.entry;
+        if (m->geometry == RW_POINTCLOUD || m->geometry == RW_WIREFRAME) {
+            int level = std::clamp(static_cast<int>(v[0].level + 0.5f), 0, RW_SHADE_LEVELS - 1);
+            uint8_t c = f.colour[level * 256 + d.entry];
+            for (int i = 0; i < d.count; ++i) {
+                if (m->geometry == RW_POINTCLOUD)
+                    put_pixel(f, static_cast<int32_t>(std::floor(v[i].x)), static_cast<int32_t>(std::floor(v[i].y)), c);
+                else if (d.count > 1)
+                    draw_line(f, v[i].x, v[i].y, v[(i + 1) % d.count].x, v[(i + 1) % d.count].y, c);
+            }
+            continue;
+        }
+        const rw_texture* t = m->texture;
+        if (t != nullptr && t->pixels != nullptr && t->frames > 0) {
+            int shift = 0;
+            while ((1 << shift) < t->size) ++shift;
+            f.texels = t->pixels + static_cast<size_t>(t->frame) * t->size * t->size;
+            f.tex_size = t->size;
+            f.tex_shift = shift;
+            f.masked = t->masked != 0;
+            f.lit = (m->texture_modes & RW_TEXTURE_LIT) != 0;
+            f.filter = (m->texture_modes & RW_TEXTURE_FILTER) != 0;
+            if (m->texture_modes & RW_TEXTURE_FORESHORTEN) fill_polygon<true, true>(f, v, d.count);
+            else fill_polygon<true, false>(f, v, d.count);
+        } else {
+            fill_polygon<false, false>(f, v, d.count);
+        }
+    }
+}
+
+rw_scene* scene_of(const rw_clump* c) {
+    while (c->parent != nullptr) c = c->parent;
+    return c->scene != nullptr ? c->scene : rw_scene_default();
+}
+
+}  // namespace
+
+bool rw_clump_render(rw_clump* c) {
+    rw_camera* cam = rw_kit.current_camera;
+    if (cam == nullptr) {
+        rw_error_set(RW_ERROR_NO_CAMERA);
+        return false;
+    }
+    if (c == nullptr) {
+        rw_error_set(RW_ERROR_NO_OBJECT);
+        return false;
+    }
+    if (rw_option_get(RW_OPTION_TRACE) == 2) ++rw_kit.trace_count;
+    g_render.camera = cam;
+    rw_matrix_invert(&g_render.view, &cam->orientation);
+    set_planes(cam);
+    rw_scene* scene = scene_of(c);
+    g_render.light_count = 0;
+    if (scene != nullptr)
+        for (rw_light* l : scene->lights) {
+            if (g_render.light_count == 8) break;
+            g_render.light_dir[g_render.light_count] = rw_matrix_transform_normal(&g_render.view, l->direction);
+            g_render.light_bright[g_render.light_count++] = l->brightness;
+        }
+    g_render.verts.clear();
+    g_render.polys.clear();
+    rw_matrix parent;
+    rw_matrix_identity(&parent);
+    if (c->parent != nullptr) rw_clump_world_matrix(c->parent, &parent);
+    int32_t order = 0;
+    gather_clump(c, parent, scene != nullptr ? scene->distance : 0.0f, order);
+    bool sort = (scene != nullptr && (scene->mode & RW_SCENE_SORT)) || (c->hints & RW_HINT_HS);
+    if (sort)
+        std::stable_sort(g_render.polys.begin(), g_render.polys.end(),
+                         [](const draw_poly& a, const draw_poly& b) { return a.key > b.key; });
+    draw_gathered();
+    return true;
+}
+
+int32_t rw_clump_screen_rect(const rw_clump* c, rw_rect* out) {
+    rw_rect r{0, 0, 0, 0};
+    rw_camera* cam = rw_kit.current_camera;
+    rw_vec3 lo, hi;
+    if (out) *out = r;
+    if (cam == nullptr || c == nullptr || !rw_clump_bounds(c, &lo, &hi)) return 0;
+    rw_matrix view;
+    rw_matrix_invert(&view, &cam->orientation);
+    g_render.camera = cam;
+    set_planes(cam);
+    rw_vec3 p[8];
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 8; ++k) {
+        p[k] = rw_matrix_transform_point(&view, {(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z});
+        for (int i = 0; i < 6; ++i)
+            if (plane_distance(g_render.planes[i], p[k].x, p[k].y, p[k].z) < 0.0f) ++outside[i];
+    }
+    for (int i = 0; i < 6; ++i)
+        if (outside[i] == 8) return 0;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    auto add = [&](rw_vec3 q) {
+        float sx, sy;
+        if (!rw_camera_project(cam, q, &sx, &sy)) return;
+        x0 = std::min(x0, sx), y0 = std::min(y0, sy), x1 = std::max(x1, sx), y1 = std::max(y1, sy);
+    };
+    for (int k = 0; k < 8; ++k) add(p[k]);
+    // Box edges that cross the near plane add their crossing points.
+    for (int a = 0; a < 8; ++a)
+        for (int bit = 1; bit < 8; bit <<= 1) {
+            int b = a | bit;
+            if (b == a) continue;
+            float da = -p[a].z - cam->near_clip, db = -p[b].z - cam->near_clip;
+            if ((da >= 0) == (db >= 0)) continue;
+            float t = da / (da - db);
+            add({p[a].x + (p[b].x - p[a].x) * t, p[a].y + (p[b].y - p[a].y) * t, -cam->near_clip});
+        }
+    if (x0 > x1) return 0;
+    int32_t ix0 = std::max(cam->vp_x, static_cast<int32_t>(std::floor(std::max(x0, -1e6f))));
+    int32_t iy0 = std::max(cam->vp_y, static_cast<int32_t>(std::floor(std::max(y0, -1e6f))));
+    int32_t ix1 = std::min(cam->vp_x + cam->vp_w, static_cast<int32_t>(std::ceil(std::min(x1, 1e6f))));
+    int32_t iy1 = std::min(cam->vp_y + cam->vp_h, static_cast<int32_t>(std::ceil(std::min(y1, 1e6f))));
+    if (ix1 <= ix0 || iy1 <= iy0) return 0;
+    r = {ix0, iy0, ix1 - ix0, iy1 - iy0};
+    if (out) *out = r;
+    return r.w * r.h;
+}

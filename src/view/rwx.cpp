@@ -1,0 +1,635 @@
+// The model script reader: tokens, the main loop, parse and creation contexts, prototypes and includes.
+#include "view/rwx.h"
+
+#include "view/searchpath.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct file_closer {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+rw_freelist* g_parse_pool = nullptr;
+rw_freelist* g_creation_pool = nullptr;
+rw_freelist* g_proto_pool = nullptr;
+rw_matrix_stack* g_joint = nullptr;
+rwx_parse_context* g_first = nullptr;   // the base context
+rwx_parse_context* g_current = nullptr;
+int g_context_count = 0;
+
+bool is_blank(int c) { return c == ' ' || c == '\r' || c == '\t' || c == '\v'; }
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+void skip_line(FILE* f) {
+    int c;
+    do c = std::fgetc(f);
+    while (c != '\n' && c != EOF);
+}
+
+void save_options(int32_t* out) {
+    for (int i = 0; i < RWX_OPTION_COUNT; ++i) out[i] = rw_option_get(i);
+}
+
+void restore_options(const int32_t* saved) {
+    for (int i = 0; i < RWX_OPTION_COUNT; ++i)
+        if (saved[i] != 0) rw_option_set(i, saved[i]);
+}
+
+void free_prototypes(rwx_parse_context* ctx) {
+    while (rwx_prototype* p = ctx->prototypes) {
+        ctx->prototypes = p->next;
+        rw_clump_destroy(p->clump);
+        rw_freelist_free(g_proto_pool, p);
+    }
+}
+
+void free_creation_context(rwx_creation_context* cc) {
+    for (int32_t i = 0; i <= cc->last_part; ++i) rw_clump_destroy(cc->parts[i]);
+    std::free(cc->parts);
+    rw_transform_pop_to(cc->saved_transform);
+    rw_matrix_stack_pop_to(g_joint, cc->saved_joint);
+    rw_material_pop_to(cc->saved_material);
+    rw_freelist_free(g_creation_pool, cc);
+}
+
+// Frees the open creation contexts, oldest first.
+void free_creation_contexts(rwx_parse_context* ctx) {
+    while (ctx->creation != nullptr) {
+        rwx_creation_context** oldest = &ctx->creation;
+        while ((*oldest)->enclosing != nullptr) oldest = &(*oldest)->enclosing;
+        rwx_creation_context* cc = *oldest;
+        *oldest = nullptr;
+        free_creation_context(cc);
+    }
+}
+
+void unwind(rwx_parse_context* ctx) {
+    free_creation_contexts(ctx);
+    free_prototypes(ctx);
+    ctx->proto_open = 0;
+    if (ctx->model_open) {
+        rw_transform_pop_to(ctx->saved_transform);
+        rw_matrix_stack_pop_to(g_joint, ctx->saved_joint);
+        rw_material_pop_to(ctx->saved_material);
+        ctx->model_open = 0;
+    }
+    rw_clump_destroy(ctx->result);
+    ctx->result = nullptr;
+    restore_options(ctx->options_at_start);
+}
+
+bool add_part(rwx_creation_context* cc, rw_clump* part) {
+    if (cc->last_part + 1 >= cc->part_capacity) {
+        int32_t capacity = cc->part_capacity + cc->part_capacity / 2;
+        auto* grown = static_cast<rw_clump**>(std::realloc(cc->parts, sizeof(rw_clump*) * static_cast<size_t>(capacity)));
+        if (grown == nullptr) {
+            rw_error_set(3);
+            return false;
+        }
+        cc->parts = grown;
+        cc->part_capacity = capacity;
+    }
+    cc->parts[++cc->last_part] = part;
+    return true;
+}
+
+bool set_material(rw_clump*, rw_polygon* p, void* data) {
+    auto* m = static_cast<rw_material*>(data);
+    rw_material_ref(m);
+    rw_material_release(p->material);
+    p->material = m;
+    return true;
+}
+
+bool set_hierarchy_material(rw_clump* c, void* data) {
+    return rw_clump_for_all_polygons(c, set_material, data);
+}
+
+bool finish_clump(rw_clump* c, void*) {
+    if (!rw_clump_compact(c)) return false;
+    rw_clump_set_flags(c, rw_clump_flags(c) & ~RW_CLUMP_BUILDING);
+    return rw_clump_rebuild_ordering(c);
+}
+
+// Steps 6 to 9 of closing a clump: the parts merged into one clump, the context popped.
+rw_clump* close_creation_context(rwx_parse_context* ctx) {
+    rwx_creation_context* cc = ctx->creation;
+    int32_t vertices = 0, polygons = 0;
+    for (int32_t i = 0; i <= cc->last_part; ++i) {
+        vertices += rw_clump_vertex_count(cc->parts[i]);
+        polygons += rw_clump_polygon_count(cc->parts[i]);
+    }
+    rw_clump* result = rw_clump_create(vertices, polygons);
+    rw_clump_set_flags(result, RW_CLUMP_BUILDING);
+    for (int32_t i = 0; i <= cc->last_part; ++i) rw_clump_merge(result, cc->parts[i]);
+    rw_clump_transform(result, &cc->clump_matrix, RW_REPLACE);
+    rw_clump_transform_joint(result, &cc->joint_matrix, RW_REPLACE);
+    if (cc->last_part >= 0) {
+        rw_clump* part0 = cc->parts[0];
+        rw_clump_set_tag(result, rw_clump_tag(part0));
+        rw_clump_set_data(result, rw_clump_data(part0));
+        rw_clump_set_hints(result, rw_clump_hints(part0));
+        rw_clump_set_alignment(result, rw_clump_alignment(part0));
+    }
+    for (int32_t i = 0; i <= cc->last_part; ++i) {
+        rw_clump* part = cc->parts[i];
+        while (rw_clump* child = rw_clump_first_child(part)) {
+            rw_clump_transform(child, rw_clump_matrix(part), RW_POSTCONCAT);
+            rw_clump_add_child(result, child);
+        }
+    }
+    ctx->creation = cc->enclosing;
+    free_creation_context(cc);
+    return result;
+}
+
+}  // namespace
+
+// ---- Tokenizer ---------------------------------------------------------------------------------
+
+int rwx_read_token(FILE* f, char* buffer, int limit) {
+    int c;
+    do c = std::fgetc(f);
+    while (is_blank(c));
+    int n = 0;
+    buffer[0] = '\0';
+    if (c == EOF) return -1;
+    if (c == '"') {
+        bool escaped = false;
+        for (;;) {
+            c = std::fgetc(f);
+            if (c == EOF) break;
+            if (c == '\r' || c == '\n') {
+                std::ungetc(c, f);
+                break;
+            }
+            if (!escaped && c == '\\') {
+                escaped = true;
+                continue;
+            }
+            if (!escaped && c == '"') break;
+            escaped = false;
+            if (n < limit - 1) buffer[n++] = static_cast<char>(c);
+        }
+        buffer[n] = '\0';
+        if (n > 0) return 1;
+        return c == EOF ? -1 : 0;
+    }
+    while (c != EOF && !is_space(c)) {
+        if (n < limit - 1) buffer[n++] = static_cast<char>(c);
+        c = std::fgetc(f);
+    }
+    if (c != EOF) std::ungetc(c, f);
+    buffer[n] = '\0';
+    if (n > 0) return 1;
+    return c == EOF ? -1 : 0;
+}
+
+bool rwx_read_long(FILE* f, long* out) {
+    char token[RWX_VALUE_LIMIT];
+    if (rwx_read_token(f, token, RWX_VALUE_LIMIT) != 1 || token[0] == '#') return false;
+    char* end;
+    long v = std::strtol(token, &end, 10);
+    if (end == token) return false;
+    *out = v;
+    return true;
+}
+
+bool rwx_read_float(FILE* f, float* out) {
+    char token[RWX_VALUE_LIMIT];
+    if (rwx_read_token(f, token, RWX_VALUE_LIMIT) != 1 || token[0] == '#') return false;
+    char* end;
+    float v = std::strtof(token, &end);
+    if (end == token) return false;
+    *out = v;
+    return true;
+}
+
+int rwx_scan(FILE* f, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int items = 0;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%') {
+            rw_error_set(104);
+            break;
+        }
+        char kind = p[1];
+        if (kind != '\0') ++p;
+        bool ok = false;
+        if (kind == 'd' || kind == 'D') ok = rwx_read_long(f, va_arg(args, long*));
+        else if (kind == 'f' || kind == 'F') ok = rwx_read_float(f, va_arg(args, float*));
+        else if (kind == 's' || kind == 'S') ok = rwx_read_token(f, va_arg(args, char*), 100) == 1;
+        else {
+            rw_error_set(104);
+            break;
+        }
+        if (!ok) break;
+        ++items;
+    }
+    va_end(args);
+    return items;
+}
+
+bool rwx_read_word_skip_comments(FILE* f, char* buffer) {
+    for (;;) {
+        if (std::fscanf(f, "%255s", buffer) != 1) return false;
+        if (buffer[0] != '#') return true;
+        skip_line(f);
+    }
+}
+
+bool rwx_read_long_skip_comments(FILE* f, long* out) {
+    char word[256];
+    if (!rwx_read_word_skip_comments(f, word)) return false;
+    char* end;
+    *out = std::strtol(word, &end, 10);
+    return end != word;
+}
+
+bool rwx_read_float_skip_comments(FILE* f, float* out) {
+    char word[256];
+    if (!rwx_read_word_skip_comments(f, word)) return false;
+    char* end;
+    *out = std::strtof(word, &end);
+    return end != word;
+}
+
+void rwx_lowercase(char* text) {
+    for (; *text; ++text)
+        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text + 32);
+}
+
+// ---- Contexts ---------------------------------------------------------------------------------
+
+bool rwx_open() {
+    if (g_parse_pool != nullptr) return true;
+    g_joint = rw_matrix_stack_create(8);
+    g_parse_pool = rw_freelist_create(sizeof(rwx_parse_context), RWX_PARSE_CONTEXT_MAX + 1);
+    g_creation_pool = rw_freelist_create(sizeof(rwx_creation_context), 16);
+    g_proto_pool = rw_freelist_create(sizeof(rwx_prototype), 16);
+    rw_set_modelling(false);
+    g_context_count = 0;
+    g_first = g_current = nullptr;
+    return rwx_push_parse_context() != nullptr;
+}
+
+void rwx_close() {
+    if (g_parse_pool == nullptr) return;
+    while (g_first != nullptr) {
+        rwx_parse_context* ctx = g_first;
+        g_first = ctx->next;
+        unwind(ctx);
+        rw_freelist_free(g_parse_pool, ctx);
+    }
+    g_current = nullptr;
+    g_context_count = 0;
+    rw_freelist_destroy(g_parse_pool);
+    rw_freelist_destroy(g_creation_pool);
+    rw_freelist_destroy(g_proto_pool);
+    rw_matrix_stack_destroy(g_joint);
+    g_parse_pool = g_creation_pool = g_proto_pool = nullptr;
+    g_joint = nullptr;
+}
+
+bool rwx_is_open() { return g_parse_pool != nullptr; }
+
+rwx_parse_context* rwx_push_parse_context() {
+    if (g_parse_pool == nullptr || g_context_count >= RWX_PARSE_CONTEXT_MAX + 1) {
+        rw_error_set(3);
+        return nullptr;
+    }
+    auto* ctx = static_cast<rwx_parse_context*>(rw_freelist_alloc(g_parse_pool));
+    if (ctx == nullptr) return nullptr;
+    ctx->saved_transform = ctx->saved_joint = ctx->saved_material = -1;
+    save_options(ctx->options_at_start);
+    ctx->previous = g_current;
+    if (g_current != nullptr) g_current->next = ctx;
+    else g_first = ctx;
+    g_current = ctx;
+    ++g_context_count;
+    return ctx;
+}
+
+bool rwx_pop_parse_context() {
+    rwx_parse_context* ctx = g_current;
+    if (ctx == nullptr) {
+        rw_error_set(34);
+        return false;
+    }
+    g_current = ctx->previous;
+    if (g_current != nullptr) g_current->next = nullptr;
+    else g_first = nullptr;
+    --g_context_count;
+    unwind(ctx);
+    rw_freelist_free(g_parse_pool, ctx);
+    return true;
+}
+
+rwx_parse_context* rwx_current_parse_context() { return g_current; }
+int rwx_parse_context_count() { return g_context_count; }
+rw_matrix_stack* rwx_joint_stack() { return g_joint; }
+
+// ---- Files and the main loop -------------------------------------------------------------------
+
+rw_clump* rwx_read_file(const char* name) {
+    if (name == nullptr) {
+        rw_error_set(1);
+        return nullptr;
+    }
+    const char* found = searchpath_find(name);
+    if (found == nullptr) {
+        rw_error_set(13);
+        return nullptr;
+    }
+    std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "r"));
+    if (!file) {
+        rw_error_set(14);
+        return nullptr;
+    }
+    return rwx_parse(file.get());
+}
+
+rw_clump* rwx_parse(FILE* f) {
+    if (f == nullptr) {
+        rw_error_set(1);
+        return nullptr;
+    }
+    rwx_parse_context* ctx = rwx_push_parse_context();
+    if (ctx == nullptr) return nullptr;
+    int result = RWX_FAIL;
+    for (;;) {
+        ++ctx->line_counter;
+        char token[RWX_TOKEN_LIMIT];
+        int r = rwx_read_token(f, token, RWX_TOKEN_LIMIT);
+        if (r == -1) {
+            rw_error_set(5);
+            result = RWX_FAIL;
+            break;
+        }
+        if (r == 1 && token[0] != '#') {
+            rwx_lowercase(token);
+            const rwx_keyword* k = rwx_keyword_table;
+            while (k->handler != nullptr && std::strcmp(k->name, token) != 0) ++k;
+            if (k->handler == nullptr) {
+                rw_error_set(4);
+                result = RWX_FAIL;
+                break;
+            }
+            result = k->handler(f);
+            if (result != RWX_CONTINUE) break;
+        }
+        skip_line(f);
+    }
+    rw_clump* value = nullptr;
+    if (result == RWX_FAIL) unwind(ctx);
+    else {
+        value = ctx->result;
+        if (value == nullptr) rw_error_set(40);
+    }
+    ctx->result = nullptr;
+    if (!rwx_pop_parse_context()) {
+        rw_clump_destroy(value);
+        return nullptr;
+    }
+    return value;
+}
+
+// ---- Models, clumps and prototypes -------------------------------------------------------------
+
+int rwx_model_begin() {
+    rwx_parse_context* ctx = g_current;
+    if (ctx == nullptr) {
+        rw_error_set(1);
+        return RWX_FAIL;
+    }
+    if (ctx->model_open || ctx->creation != nullptr) {
+        rw_error_set(33);
+        return RWX_FAIL;
+    }
+    ctx->saved_transform = rw_transform_depth();
+    rw_matrix_identity(rw_transform_push());
+    ctx->saved_joint = rw_matrix_stack_depth(g_joint);
+    rw_matrix_identity(rw_matrix_stack_push(g_joint));
+    ctx->saved_material = rw_material_depth();
+    rw_material_push();
+    rw_material_reset();
+    save_options(ctx->options_at_model);
+    ctx->model_open = 1;
+    free_prototypes(ctx);
+    return RWX_CONTINUE;
+}
+
+int rwx_model_end() {
+    rwx_parse_context* ctx = g_current;
+    if (ctx == nullptr || !ctx->model_open) {
+        rw_error_set(34);
+        return RWX_FAIL;
+    }
+    if (ctx->creation != nullptr || ctx->proto_open) {
+        unwind(ctx);
+        rw_error_set(35);
+        return RWX_FAIL;
+    }
+    ctx->model_open = 0;
+    rw_transform_pop_to(ctx->saved_transform);
+    rw_matrix_stack_pop_to(g_joint, ctx->saved_joint);
+    rw_material_pop_to(ctx->saved_material);
+    restore_options(ctx->options_at_model);
+    free_prototypes(ctx);
+    return RWX_COMPLETE;
+}
+
+int rwx_clump_begin() {
+    rwx_parse_context* ctx = g_current;
+    if (ctx == nullptr) {
+        rw_error_set(1);
+        return RWX_FAIL;
+    }
+    rw_set_modelling(true);
+    auto* cc = static_cast<rwx_creation_context*>(rw_freelist_alloc(g_creation_pool));
+    if (cc == nullptr) return RWX_FAIL;
+    bool fresh = !ctx->model_open && ctx->creation == nullptr;
+    cc->saved_material = rw_material_depth();
+    rw_material_push();
+    if (fresh) rw_material_reset();
+    cc->saved_transform = rw_transform_depth();
+    if (fresh) rw_matrix_identity(&cc->clump_matrix);
+    else rw_matrix_copy(&cc->clump_matrix, rw_transform_current());
+    rw_matrix_identity(rw_transform_push());
+    cc->saved_joint = rw_matrix_stack_depth(g_joint);
+    if (fresh) rw_matrix_identity(&cc->joint_matrix);
+    else rw_matrix_copy(&cc->joint_matrix, rw_matrix_stack_top(g_joint));
+    rw_matrix_identity(rw_matrix_stack_push(g_joint));
+    cc->part_capacity = 8;
+    cc->last_part = -1;
+    cc->parts = static_cast<rw_clump**>(std::malloc(sizeof(rw_clump*) * 8));
+    rw_clump* part0 = cc->parts != nullptr ? rw_clump_create(256, 8) : nullptr;
+    if (part0 == nullptr) {
+        rw_error_set(3);
+        free_creation_context(cc);
+        return RWX_FAIL;
+    }
+    rw_clump_set_flags(part0, RW_CLUMP_BUILDING);
+    add_part(cc, part0);
+    cc->enclosing = ctx->creation;
+    ctx->creation = cc;
+    return RWX_CONTINUE;
+}
+
+int rwx_clump_end() {
+    rwx_parse_context* ctx = g_current;
+    if (ctx == nullptr || ctx->creation == nullptr) {
+        rw_error_set(34);
+        return RWX_FAIL;
+    }
+    rw_clump* result = close_creation_context(ctx);
+    if (ctx->creation != nullptr) {
+        rw_clump_add_child(ctx->creation->parts[0], result);
+        return RWX_CONTINUE;
+    }
+    if (ctx->proto_open) {
+        rw_clump_destroy(result);
+        rw_error_set(35);
+        return RWX_FAIL;
+    }
+    if (g_context_count <= 2) {
+        rw_set_modelling(false);
+        if (!rw_clump_for_all_in_hierarchy(result, finish_clump, nullptr)) {
+            rw_clump_destroy(result);
+            return RWX_FAIL;
+        }
+    }
+    rw_clump_destroy(ctx->result);
+    ctx->result = result;
+    return ctx->model_open ? RWX_CONTINUE : RWX_COMPLETE;
+}
+
+int rwx_proto_begin(const char* name) {
+    rwx_parse_context* ctx = g_current;
+    if (ctx == nullptr || !ctx->model_open) {
+        rw_error_set(37);
+        return RWX_FAIL;
+    }
+    if (ctx->creation != nullptr) {
+        rw_error_set(36);
+        return RWX_FAIL;
+    }
+    auto* p = static_cast<rwx_prototype*>(rw_freelist_alloc(g_proto_pool));
+    if (p == nullptr) return RWX_FAIL;
+    std::snprintf(p->name, sizeof p->name, "%s", name);
+    p->next = ctx->prototypes;
+    ctx->prototypes = p;
+    if (rwx_clump_begin() == RWX_FAIL) return RWX_FAIL;
+    ctx->proto_open = 1;
+    return RWX_CONTINUE;
+}
+
+int rwx_proto_end() {
+    rwx_parse_context* ctx = g_current;
+    if (ctx == nullptr || !ctx->model_open) {
+        rw_error_set(37);
+        return RWX_FAIL;
+    }
+    if (!ctx->proto_open || ctx->creation == nullptr) {
+        rw_error_set(34);
+        return RWX_FAIL;
+    }
+    if (ctx->creation->enclosing != nullptr) {
+        // A clump opened inside the prototype is still open.
+        rw_error_set(35);
+        return RWX_FAIL;
+    }
+    rw_clump* result = close_creation_context(ctx);
+    ctx->prototypes->clump = result;
+    ctx->proto_open = 0;
+    return RWX_CONTINUE;
+}
+
+rw_clump* rwx_current_clump() {
+    if (g_current == nullptr || g_current->creation == nullptr) return nullptr;
+    return g_current->creation->parts[0];
+}
+
+int rwx_add_part(rw_clump* part, bool geometry) {
+    if (rwx_current_clump() == nullptr) {
+        rw_clump_destroy(part);
+        rw_error_set(39);
+        return RWX_FAIL;
+    }
+    rw_clump_transform(part, rw_transform_current(), RW_PRECONCAT);
+    if (geometry) rw_clump_for_all_in_hierarchy(part, set_hierarchy_material, rw_material_current());
+    if (!add_part(g_current->creation, part)) {
+        rw_clump_destroy(part);
+        return RWX_FAIL;
+    }
+    return RWX_CONTINUE;
+}
+
+int rwx_proto_instance(const char* name, bool geometry) {
+    if (rwx_current_clump() == nullptr) {
+        rw_error_set(39);
+        return RWX_FAIL;
+    }
+    rwx_prototype* p = g_current->prototypes;
+    while (p != nullptr && std::strcmp(p->name, name) != 0) p = p->next;
+    if (p == nullptr) {
+        rw_error_set(31);
+        return RWX_FAIL;
+    }
+    if (p->clump == nullptr) {
+        rw_error_set(38);
+        return RWX_FAIL;
+    }
+    rw_clump* copy = rw_clump_duplicate(p->clump);
+    if (copy == nullptr) return RWX_FAIL;
+    return rwx_add_part(copy, geometry);
+}
+
+int rwx_include(const char* name, bool geometry) {
+    if (rwx_current_clump() == nullptr) {
+        rw_error_set(39);
+        return RWX_FAIL;
+    }
+    rw_clump* clump = rwx_read_file(name);
+    if (clump == nullptr) return RWX_FAIL;
+    return rwx_add_part(clump, geometry);
+}
+
+int rwx_vertex(float x, float y, float z, const float* uv, const float* normal) {
+    rw_clump* c = rwx_current_clump();
+    if (c == nullptr) {
+        rw_error_set(39);
+        return RWX_FAIL;
+    }
+    rw_vec3 p = rw_matrix_transform_point(rw_transform_current(), {x, y, z});
+    int32_t n = rw_clump_add_vertex(c, p.x, p.y, p.z);
+    if (n == 0) return RWX_FAIL;
+    if (uv != nullptr && !rw_clump_set_vertex_uv(c, n, uv[0], uv[1])) return RWX_FAIL;
+    int32_t flags = rw_clump_vertex(c, n)->flags | RW_VERTEX_SCRIPT;
+    if (normal != nullptr) {
+        rw_vec3 nn = rw_matrix_transform_normal(rw_transform_current(), {normal[0], normal[1], normal[2]});
+        if (!rw_clump_set_vertex_normal(c, n, nn)) return RWX_FAIL;
+        flags |= RW_VERTEX_NORMAL;
+    }
+    rw_clump_set_vertex_flags(c, n, flags);
+    return RWX_CONTINUE;
+}
+
+int rwx_polygon(int32_t count, const int32_t* numbers, int32_t tag) {
+    rw_clump* c = rwx_current_clump();
+    if (c == nullptr) {
+        rw_error_set(39);
+        return RWX_FAIL;
+    }
+    int32_t index = rw_clump_add_polygon(c, count, numbers);
+    if (index < 0) return RWX_FAIL;
+    if (!rw_polygon_set_material(c, index, rw_material_current())) return RWX_FAIL;
+    if (!rw_polygon_set_tag(c, index, tag)) return RWX_FAIL;
+    return RWX_CONTINUE;
+}

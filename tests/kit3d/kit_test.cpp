@@ -1,0 +1,456 @@
+// The 3D kit: matrices and stacks, pools and errors, and drawing known clumps into a small raster.
+#include "kit3d/kit3d.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int W = 32, H = 32;
+constexpr uint8_t RED_RAMP = 100;   // entries 100..119: red at shade levels 0..19
+
+// A palette with sixteen clearly distinct colours at 1..16, a grey ramp and a red ramp.
+std::vector<uint8_t> test_palette() {
+    std::vector<uint8_t> p(768, 0);
+    for (int e = 1; e <= 16; ++e) p[3 * e] = static_cast<uint8_t>(e * 15), p[3 * e + 1] = static_cast<uint8_t>(255 - e * 15), p[3 * e + 2] = 60;
+    for (int e = 17; e < RED_RAMP; ++e) p[3 * e] = p[3 * e + 1] = p[3 * e + 2] = static_cast<uint8_t>(40 + e);
+    for (int l = 0; l < RW_SHADE_LEVELS; ++l) p[3 * (RED_RAMP + l)] = static_cast<uint8_t>(std::lround(255.0 * l / 19));
+    for (int e = 120; e < 256; ++e) p[3 * e + 2] = static_cast<uint8_t>(e);   // blues
+    return p;
+}
+
+struct Kit : ::testing::Test {
+    rw_camera* camera = nullptr;
+    rw_light* light = nullptr;
+    void SetUp() override {
+        rw_kit_close();
+        rw_kit_set_hooks({});
+        ASSERT_TRUE(rw_kit_open());
+        auto pal = test_palette();
+        rw_device_set_palette(0, 256, pal.data());
+        light = rw_light_create(1, 0.0f, -1.0f, 0.0f, 1.0f);
+        rw_scene_add_light(rw_scene_default(), light);
+        rw_scene_set_mode(rw_scene_default(), RW_SCENE_SORT);
+        camera = rw_camera_create(W, H);
+        rw_camera_set_view_window(camera, 1.0f, 1.0f);
+        rw_camera_set_near_clip(camera, 1.0f);
+        rw_camera_set_far_clip(camera, 100.0f);
+        rw_camera_set_background(camera, 0.0f, 0.0f, 1.0f);   // entry 255
+        rw_error_get();
+    }
+    void TearDown() override {
+        rw_camera_destroy(camera);
+        rw_kit_close();
+    }
+    uint8_t* pixels() { return rw_raster_pixels(rw_camera_raster(camera)); }
+    uint8_t at(int x, int y) { return pixels()[y * W + x]; }
+    int count(uint8_t v) {
+        int n = 0;
+        for (int i = 0; i < W * H; ++i) n += pixels()[i] == v;
+        return n;
+    }
+    void draw(rw_clump* c) {
+        ASSERT_TRUE(rw_camera_begin_update(camera));
+        rw_camera_clear(camera);
+        EXPECT_TRUE(rw_clump_render(c));
+        ASSERT_TRUE(rw_camera_end_update(camera));
+    }
+};
+
+rw_material* red_material(float ambient, float diffuse) {
+    rw_material* m = rw_material_create();
+    rw_material_set_color(m, 1.0f, 0.0f, 0.0f);
+    rw_material_set_surface(m, ambient, diffuse, 0.0f);
+    return m;
+}
+
+// A quad from four corners, in the order given.
+void quad(rw_clump* c, rw_material* m, rw_vec3 a, rw_vec3 b, rw_vec3 d, rw_vec3 e, const float (*uv)[2] = nullptr) {
+    int32_t n[4];
+    rw_vec3 p[4] = {a, b, d, e};
+    for (int i = 0; i < 4; ++i) {
+        n[i] = rw_clump_add_vertex(c, p[i].x, p[i].y, p[i].z);
+        if (uv) rw_clump_set_vertex_uv(c, n[i], uv[i][0], uv[i][1]);
+    }
+    int32_t index = rw_clump_add_polygon(c, 4, n);
+    ASSERT_GE(index, 0);
+    rw_polygon_set_material(c, index, m);
+}
+
+// A square facing the camera at distance d, half-size s.
+rw_clump* facing_square(rw_material* m, float d, float s) {
+    rw_clump* c = rw_clump_create(4, 1);
+    quad(c, m, {-s, -s, -d}, {s, -s, -d}, {s, s, -d}, {-s, s, -d});
+    rw_clump_compact(c);
+    return c;
+}
+
+TEST(KitMatrix, RotationsFollowTheRightHandRule) {
+    struct rotation_case {
+        rw_vec3 axis, in, out;
+    };
+    const rotation_case cases[] = {
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+    };
+    for (const auto& c : cases) {
+        rw_matrix m;
+        rw_matrix_identity(&m);
+        rw_matrix_rotate(&m, c.axis.x, c.axis.y, c.axis.z, 90.0f, RW_REPLACE);
+        rw_vec3 r = rw_matrix_transform_point(&m, c.in);
+        EXPECT_NEAR(r.x, c.out.x, 1e-6);
+        EXPECT_NEAR(r.y, c.out.y, 1e-6);
+        EXPECT_NEAR(r.z, c.out.z, 1e-6);
+    }
+}
+
+TEST(KitMatrix, PreconcatActsFirstPostconcatActsLast) {
+    rw_matrix m;
+    rw_matrix_identity(&m);
+    rw_matrix_translate(&m, 10, 0, 0, RW_REPLACE);
+    rw_matrix_scale(&m, 2, 2, 2, RW_PRECONCAT);   // scale first, then move
+    rw_vec3 p = rw_matrix_transform_point(&m, {1, 0, 0});
+    EXPECT_FLOAT_EQ(p.x, 12.0f);
+    rw_matrix_scale(&m, 3, 3, 3, RW_POSTCONCAT);   // then everything scaled
+    p = rw_matrix_transform_point(&m, {1, 0, 0});
+    EXPECT_FLOAT_EQ(p.x, 36.0f);
+    rw_matrix inv;
+    ASSERT_TRUE(rw_matrix_invert(&inv, &m));
+    rw_vec3 back = rw_matrix_transform_point(&inv, p);
+    EXPECT_NEAR(back.x, 1.0f, 1e-5);
+    EXPECT_NEAR(back.y, 0.0f, 1e-5);
+}
+
+TEST(KitMatrix, StacksPushCopiesAndPopToRestores) {
+    rw_kit_close();
+    ASSERT_TRUE(rw_kit_open());
+    EXPECT_EQ(rw_transform_depth(), 0);
+    EXPECT_FALSE(rw_transform_pop());   // the bottom level stays
+    rw_matrix_translate(rw_transform_current(), 1, 2, 3, RW_REPLACE);
+    rw_matrix* top = rw_transform_push();
+    EXPECT_FLOAT_EQ(top->m[3][1], 2.0f);   // a copy of the level below
+    rw_matrix_identity(top);
+    rw_transform_push();
+    rw_transform_push();
+    EXPECT_EQ(rw_transform_depth(), 3);
+    rw_transform_pop_to(0);
+    EXPECT_EQ(rw_transform_depth(), 0);
+    EXPECT_FLOAT_EQ(rw_transform_current()->m[3][2], 3.0f);
+
+    rw_matrix_stack* s = rw_matrix_stack_create(2);
+    for (int i = 0; i < 20; ++i) rw_matrix_stack_push(s);   // grows past its first room
+    EXPECT_EQ(rw_matrix_stack_depth(s), 20);
+    rw_matrix_stack_pop_to(s, 5);
+    EXPECT_EQ(rw_matrix_stack_depth(s), 5);
+    rw_matrix_stack_destroy(s);
+
+    rw_matrix* scratch = rw_matrix_push();
+    rw_matrix_scale(scratch, 2, 2, 2, RW_REPLACE);
+    EXPECT_TRUE(rw_matrix_pop());
+    EXPECT_FLOAT_EQ(rw_matrix_scratch()->m[0][0], 1.0f);
+    rw_kit_close();
+}
+
+TEST(KitErrors, TheFirstNumberIsKeptUntilRead) {
+    rw_error_get();
+    rw_error_set(43);
+    rw_error_set(5);
+    EXPECT_EQ(rw_error_last(), 43);
+    EXPECT_EQ(rw_error_get(), 43);
+    EXPECT_EQ(rw_error_get(), 0);
+    rw_error_set(104);
+    EXPECT_EQ(rw_error_last(), 104);
+    EXPECT_EQ(rw_error_get(), 95);   // the report's last text
+}
+
+TEST(KitPools, RecordsAreZeroedAndReused) {
+    rw_freelist* list = rw_freelist_create(40, 2);
+    std::vector<void*> records;
+    for (int i = 0; i < 5; ++i) {
+        auto* r = static_cast<uint8_t*>(rw_freelist_alloc(list));
+        ASSERT_NE(r, nullptr);
+        for (int k = 0; k < 40; ++k) EXPECT_EQ(r[k], 0);
+        std::memset(r, 0xab, 40);
+        records.push_back(r);
+    }
+    EXPECT_EQ(rw_freelist_in_use(list), 5);
+    rw_freelist_free(list, records[2]);
+    void* again = rw_freelist_alloc(list);
+    EXPECT_EQ(again, records[2]);
+    EXPECT_EQ(static_cast<uint8_t*>(again)[7], 0);
+    rw_freelist_destroy(list);
+}
+
+TEST_F(Kit, AFacingSquareCoversItsProjectionWithTheAmbientShade) {
+    rw_material* m = red_material(0.2f, 0.3f);
+    rw_clump* c = facing_square(m, 10.0f, 5.0f);
+    draw(c);
+    // Half the view's width at distance 10: columns and rows 8 to 23.
+    EXPECT_EQ(count(RED_RAMP + 8), 16 * 16);   // intensity 0.2 shows at level 8 of 19
+    EXPECT_EQ(at(8, 8), RED_RAMP + 8);
+    EXPECT_EQ(at(23, 23), RED_RAMP + 8);
+    EXPECT_EQ(at(7, 8), 255);
+    EXPECT_EQ(at(24, 8), 255);
+    rw_rect r;
+    EXPECT_TRUE(rw_camera_begin_update(camera));
+    EXPECT_EQ(rw_clump_screen_rect(c, &r), 256);
+    EXPECT_EQ(r.x, 8);
+    EXPECT_EQ(r.w, 16);
+    rw_camera_end_update(camera);
+    rw_clump_destroy(c);
+    rw_material_release(m);
+}
+
+TEST_F(Kit, TheLightBrightensFacesTurnedTowardIt) {
+    rw_material* m = red_material(0.1f, 0.3f);
+    rw_clump* c = rw_clump_create(4, 1);
+    // A floor below the eye, wound counter-clockwise seen from above.
+    quad(c, m, {-4, -1, -2}, {4, -1, -2}, {4, -1, -8}, {-4, -1, -8});
+    rw_clump_compact(c);
+    draw(c);
+    EXPECT_EQ(at(16, 22), RED_RAMP + 15);   // 0.1 + 0.3 lights it to level 15
+    EXPECT_EQ(at(16, 28), 255);             // nearer than the floor's edge
+    rw_clump_destroy(c);
+    rw_material_release(m);
+}
+
+TEST_F(Kit, BackFacesAreCulledUnlessTheMaterialIsDoubleSided) {
+    rw_material* m = red_material(0.2f, 0.0f);
+    rw_clump* c = rw_clump_create(4, 1);
+    quad(c, m, {-5, 5, -10}, {5, 5, -10}, {5, -5, -10}, {-5, -5, -10});   // clockwise from the eye
+    rw_clump_compact(c);
+    draw(c);
+    EXPECT_EQ(count(255), W * H);
+    rw_material_set_modes(m, RW_MATERIAL_DOUBLE);
+    draw(c);
+    EXPECT_EQ(count(RED_RAMP + 8), 256);
+    rw_clump_destroy(c);
+    rw_material_release(m);
+}
+
+TEST_F(Kit, PolygonsLargerThanTheViewAreClippedToTheViewport) {
+    rw_material* m = red_material(0.2f, 0.0f);
+    rw_clump* c = facing_square(m, 2.0f, 1000.0f);
+    draw(c);
+    EXPECT_EQ(count(RED_RAMP + 8), W * H);
+    rw_camera_set_viewport(camera, 4, 6, 10, 12);
+    std::memset(pixels(), 7, W * H);
+    ASSERT_TRUE(rw_camera_begin_update(camera));
+    rw_clump_render(c);
+    rw_camera_end_update(camera);
+    EXPECT_EQ(count(RED_RAMP + 8), 10 * 12);
+    EXPECT_EQ(at(3, 6), 7);
+    EXPECT_EQ(at(4, 6), RED_RAMP + 8);
+    EXPECT_EQ(at(13, 17), RED_RAMP + 8);
+    EXPECT_EQ(at(14, 17), 7);
+    rw_clump_destroy(c);
+    rw_material_release(m);
+}
+
+TEST_F(Kit, TheNearAndFarPlanesCutAFloor) {
+    rw_material* m = red_material(0.2f, 0.0f);
+    rw_clump* c = rw_clump_create(4, 1);
+    quad(c, m, {-50, -1, 5}, {50, -1, 5}, {50, -1, -1000}, {-50, -1, -1000});   // from behind the eye to far away
+    rw_clump_compact(c);
+    rw_camera_set_far_clip(camera, 10.0f);
+    draw(c);
+    // The far plane at 10 puts the floor's edge at row 17.6; the near plane at 1 at the bottom.
+    EXPECT_EQ(at(16, 17), 255);
+    EXPECT_EQ(at(16, 18), RED_RAMP + 8);
+    EXPECT_EQ(at(16, 31), RED_RAMP + 8);
+    rw_camera_set_far_clip(camera, 100.0f);
+    rw_clump* far_square = facing_square(m, 150.0f, 50.0f);
+    draw(far_square);
+    EXPECT_EQ(count(255), W * H);
+    rw_clump_destroy(c);
+    rw_clump_destroy(far_square);
+    rw_material_release(m);
+}
+
+TEST_F(Kit, PolygonsOfOneClumpAreDrawnFarToNear) {
+    rw_material* red = red_material(0.2f, 0.0f);
+    rw_material* blue = rw_material_create();
+    rw_material_set_color(blue, 0.0f, 0.0f, 200.0f / 255.0f);
+    rw_material_set_surface(blue, 1.0f, 0.0f, 0.0f);
+    rw_clump* c = rw_clump_create(8, 2);
+    quad(c, blue, {-2, -2, -10}, {2, -2, -10}, {2, 2, -10}, {-2, 2, -10});   // near, listed first
+    quad(c, red, {-5, -5, -20}, {5, -5, -20}, {5, 5, -20}, {-5, 5, -20});
+    rw_clump_compact(c);
+    draw(c);
+    EXPECT_EQ(at(16, 16), 200);          // the near one stays in front
+    EXPECT_EQ(at(12, 16), RED_RAMP + 8);
+    rw_scene_set_mode(rw_scene_default(), 0);
+    draw(c);
+    EXPECT_EQ(at(16, 16), RED_RAMP + 8);   // without sorting the order of the list wins
+    rw_clump_destroy(c);
+    rw_material_release(red);
+    rw_material_release(blue);
+}
+
+rw_texture* stripe_texture() {
+    // Sixteen stripes across u, entries 1 to 16.
+    rw_image* image = rw_image_create();
+    const int s = rw_texture_size();
+    rw_image_allocate(image, s, s, 8);
+    std::memcpy(image->palette, rw_device_palette(), 768);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) image->pixels[y * image->stride + x] = static_cast<uint8_t>(1 + x * 16 / s);
+    rw_texture* t = rw_texture_from_image("stripes", image);
+    rw_image_destroy(image);
+    return t;
+}
+
+TEST_F(Kit, TexturesFollowPerspectiveWhenForeshortened) {
+    rw_texture* t = stripe_texture();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(rw_texture_find("STRIPES.BMP"), t);
+    rw_material* m = red_material(0.2f, 0.0f);
+    rw_material_set_texture(m, t);
+    rw_material_set_texture_modes(m, RW_TEXTURE_FORESHORTEN);
+    rw_clump* c = rw_clump_create(4, 1);
+    const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    quad(c, m, {-1, -1, -1}, {1, -1, -1}, {1, -1, -9}, {-1, -1, -9}, uv);
+    rw_clump_compact(c);
+    draw(c);
+    // Row 20 lies at distance 16 / 4.5: u = (d - 1) / 8, stripe 5.
+    EXPECT_EQ(at(16, 20), 1 + 5);
+    rw_material_set_texture_modes(m, 0);
+    draw(c);
+    EXPECT_EQ(at(16, 20), 1 + 12);   // screen-linear texturing lands far off
+    rw_material_set_texture_modes(m, RW_TEXTURE_LIT | RW_TEXTURE_FORESHORTEN);
+    std::vector<uint8_t> shading(RW_SHADING_TABLE_SIZE, 3), colour(RW_COLOUR_TABLE_SIZE, 0);
+    for (int e = 0; e < 256; ++e) colour[3 * 256 + e] = static_cast<uint8_t>(e + 100);
+    rw_device_use_shade_tables(shading.data(), colour.data());
+    draw(c);
+    EXPECT_EQ(at(16, 20), 100 + 6);   // lit texels go through the colour table at the shade level
+    rw_device_use_shade_tables(nullptr, nullptr);
+    rw_clump_destroy(c);
+    rw_material_release(m);
+}
+
+TEST_F(Kit, TextureFramesSelectTheirRowsAndIgnoreBadFrames) {
+    rw_image* image = rw_image_create();
+    const int s = rw_texture_size();
+    rw_image_allocate(image, s, 3 * s, 8);
+    std::memcpy(image->palette, rw_device_palette(), 768);
+    for (int y = 0; y < 3 * s; ++y) std::memset(image->pixels + y * image->stride, 1 + y / s, s);
+    rw_texture* t = rw_texture_from_image("frames", image);
+    rw_image_destroy(image);
+    ASSERT_EQ(rw_texture_frame_count(t), 3);
+    rw_texture_set_frame(t, 2);
+    rw_texture_set_frame(t, 3);
+    EXPECT_EQ(rw_texture_get_frame(t), 2);
+    rw_texture_next_frame(t);
+    EXPECT_EQ(rw_texture_get_frame(t), 0);
+    rw_material* m = red_material(0.2f, 0.0f);
+    rw_material_set_texture(m, t);
+    rw_material_set_texture_modes(m, 0);
+    rw_clump* c = rw_clump_create(4, 1);
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    quad(c, m, {-5, -5, -10}, {5, -5, -10}, {5, 5, -10}, {-5, 5, -10}, uv);
+    rw_texture_set_frame(t, 1);
+    draw(c);
+    EXPECT_EQ(at(16, 16), 2);
+    rw_clump_destroy(c);
+    rw_material_release(m);
+}
+
+TEST_F(Kit, CameraFacingClumpsTurnTowardTheEye) {
+    rw_material* m = red_material(0.2f, 0.0f);
+    rw_clump* c = facing_square(m, 0.0f, 5.0f);
+    rw_matrix turn;
+    rw_matrix_identity(&turn);
+    rw_matrix_rotate(&turn, 0, 1, 0, 90.0f, RW_REPLACE);
+    rw_matrix_translate(&turn, 0, 0, -10, RW_POSTCONCAT);
+    rw_clump_transform(c, &turn, RW_REPLACE);
+    draw(c);
+    EXPECT_EQ(count(RED_RAMP + 8), 0);   // edge-on
+    rw_clump_set_alignment(c, RW_ALIGN_XYZ);
+    draw(c);
+    EXPECT_EQ(count(RED_RAMP + 8), 256);
+    rw_clump_destroy(c);
+    rw_material_release(m);
+}
+
+TEST_F(Kit, ChildrenFollowTheirParentAndBoundsCoverTheHierarchy) {
+    rw_material* m = red_material(0.2f, 0.0f);
+    rw_clump* parent = facing_square(m, 0.0f, 1.0f);
+    rw_clump* child = facing_square(m, 0.0f, 1.0f);
+    rw_matrix t;
+    rw_matrix_identity(&t);
+    rw_matrix_translate(&t, 4, 0, 0, RW_REPLACE);
+    rw_clump_transform(child, &t, RW_REPLACE);
+    rw_clump_add_child(parent, child);
+    rw_matrix_translate(&t, 0, 0, -10, RW_REPLACE);
+    rw_clump_transform(parent, &t, RW_REPLACE);
+    EXPECT_EQ(rw_clump_child_count(parent), 1);
+    rw_vec3 lo, hi;
+    ASSERT_TRUE(rw_clump_bounds(parent, &lo, &hi));
+    EXPECT_FLOAT_EQ(lo.x, -1.0f);
+    EXPECT_FLOAT_EQ(hi.x, 5.0f);
+    EXPECT_FLOAT_EQ(lo.z, -10.0f);
+    draw(parent);
+    EXPECT_EQ(count(RED_RAMP + 8), 4 * 4 + 3 * 4);   // 3.2-pixel squares on the pixel grid
+    EXPECT_EQ(at(16, 16), RED_RAMP + 8);
+    EXPECT_EQ(at(23, 16), RED_RAMP + 8);
+    rw_clump_set_vertex(child, 1, -3, -1, 0);   // the child's corner moves; its bounds follow
+    ASSERT_TRUE(rw_clump_bounds(child, &lo, &hi));
+    EXPECT_FLOAT_EQ(lo.x, 1.0f);
+    rw_clump_destroy(parent);
+    rw_material_release(m);
+}
+
+TEST_F(Kit, DrawingNeedsACameraInItsUpdate) {
+    rw_material* m = red_material(0.2f, 0.0f);
+    rw_clump* c = facing_square(m, 10.0f, 1.0f);
+    EXPECT_FALSE(rw_clump_render(c));
+    EXPECT_EQ(rw_error_get(), RW_ERROR_NO_CAMERA);
+    rw_camera* other = rw_camera_create(8, 8);
+    ASSERT_TRUE(rw_camera_begin_update(camera));
+    EXPECT_FALSE(rw_camera_begin_update(other));
+    rw_camera_end_update(camera);
+    EXPECT_FALSE(rw_camera_end_update(camera));
+    rw_camera_destroy(other);
+    rw_clump_destroy(c);
+    rw_material_release(m);
+}
+
+TEST_F(Kit, MaterialsAreCopiedOnEditWhenShared) {
+    rw_material_reset();
+    rw_material* first = rw_material_current_for_edit();
+    rw_material_set_color(first, 1, 0, 0);
+    rw_clump* c = rw_clump_create(3, 1);
+    int32_t n[3] = {rw_clump_add_vertex(c, 0, 0, 0), rw_clump_add_vertex(c, 1, 0, 0), rw_clump_add_vertex(c, 0, 1, 0)};
+    rw_polygon_set_material(c, rw_clump_add_polygon(c, 3, n), rw_material_current());
+    rw_material* second = rw_material_current_for_edit();
+    rw_material_set_color(second, 0, 1, 0);
+    EXPECT_NE(first, second);
+    EXPECT_FLOAT_EQ(rw_polygon_material(rw_clump_polygon(c, 0))->red, 1.0f);
+    int32_t bad[3] = {1, 2, 4};
+    EXPECT_EQ(rw_clump_add_polygon(c, 3, bad), -1);
+    EXPECT_EQ(rw_error_get(), RW_ERROR_VERTEX_NUMBER);
+    rw_clump_destroy(c);
+}
+
+TEST_F(Kit, TheDeviceChooserRefusesWhatItCannotGive) {
+    rw_device_list list = rw_device_names();
+    rw_device_requirement req{};
+    req.depth = 8;
+    EXPECT_EQ(rw_device_choose(list, req, "dos"), 0);
+    EXPECT_EQ(rw_device_choose(list, req, "VGA"), -1);
+    req.flags = RW_REQUIRE_ZBUFFER;
+    req.zbuffer_depth = 16;
+    EXPECT_EQ(rw_device_choose(list, req, "DOS"), -1);
+    req = {};
+    req.depth = 8;
+    req.texture_size = 7;
+    EXPECT_EQ(rw_device_choose(list, req, "DOS"), 0);
+    EXPECT_EQ(rw_texture_size(), 128);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Every generated model script loads through the reader and draws into a raster with a sensible coverage.
+#include "support.h"
+#include "view/device3d.h"
+#include "view/rwx.h"
+#include "view/searchpath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int W = 160, H = 120;
+
+// Covered share of the view, in tenths of a percent, when the model fills a view framed on its bounds.
+struct coverage {
+    int lo, hi;
+};
+
+// Framed from the front right and above, the bounding sphere just inside the view.
+const std::map<std::string, coverage> g_expected = {
+    {"_trail", {6, 26}}, {"aaagun", {34, 136}}, {"agm65", {32, 130}}, {"aim120", {25, 100}},
+    {"aim9", {25, 102}}, {"apc", {101, 406}}, {"bomb", {37, 150}}, {"bomber", {25, 102}}, {"bunker", {75, 302}},
+    {"burner1", {40, 160}}, {"burner2", {19, 78}}, {"cloud", {49, 198}}, {"cluster", {35, 140}},
+    {"crater", {66, 266}}, {"debris", {79, 318}}, {"depot", {103, 414}}, {"explode", {75, 302}},
+    {"fighter", {25, 100}}, {"fighterw", {45, 180}}, {"flash", {166, 666}}, {"fueltank", {30, 122}},
+    {"gear", {6, 24}}, {"gridlite", {13, 52}}, {"hangar", {80, 322}}, {"mbt", {92, 370}},
+    {"mig", {25, 102}}, {"missile", {32, 130}}, {"mk82", {37, 150}}, {"mk84", {35, 142}},
+    {"nozzle", {79, 316}}, {"radar", {94, 378}}, {"runway", {3, 14}}, {"rwylight", {0, 10}},
+    {"sam", {25, 100}}, {"samsite", {78, 312}}, {"sky", {74, 298}}, {"smoke", {115, 460}},
+    {"sun", {61, 244}}, {"tower", {104, 416}}, {"tracer", {16, 66}}, {"transprt", {26, 104}},
+    {"truck", {102, 410}}, {"wing", {63, 252}}, {"wreck", {65, 262}},
+
+    // The runway lamps are smaller than a pixel when the whole 8000-foot row is in view.
+};
+
+TEST(GeneratedModels, EveryScriptLoadsAndDraws) {
+    scoped_chdir in(TORVANE_GAME_DIR);
+    rw_kit_close();
+    int32_t status = 0;
+    ASSERT_EQ(device3d_start("DOS", &status, "dosrw.ini"), DEVICE3D_OK);
+    searchpath_set(".", 2);
+    searchpath_set("SCRIPTS", 2);
+    searchpath_set("TEXTURES", 2);
+    rw_light* light = rw_light_create(1, 0.3f, -1.0f, 0.2f, 1.0f);
+    rw_scene_add_light(rw_scene_default(), light);
+    rw_scene_set_mode(rw_scene_default(), RW_SCENE_SORT);
+    rw_camera* camera = rw_camera_create(W, H);
+    rw_camera_set_view_window(camera, 0.5f, 0.375f);
+    rw_camera_set_background(camera, 0, 0, 0);
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("scripts")) {
+        std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        rw_error_get();
+        rw_clump* c = rwx_read_file((name + ".rwx").c_str());
+        ASSERT_NE(c, nullptr) << "error " << rw_error_last();
+        EXPECT_LE(name.size(), 9u);   // the clump table keeps names of at most 9 characters
+        rw_vec3 lo, hi;
+        ASSERT_TRUE(rw_clump_bounds(c, &lo, &hi));
+        rw_vec3 mid{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+        float radius = 0.5f * std::sqrt((hi.x - lo.x) * (hi.x - lo.x) + (hi.y - lo.y) * (hi.y - lo.y) + (hi.z - lo.z) * (hi.z - lo.z));
+        // The model is moved so that the camera, looking 30 degrees down from the front right, sees it whole.
+        rw_matrix place;
+        rw_matrix_identity(&place);
+        rw_matrix_translate(&place, -mid.x, -mid.y, -mid.z, RW_REPLACE);
+        rw_matrix_rotate(&place, 0, 1, 0, 35.0f, RW_POSTCONCAT);
+        rw_matrix_rotate(&place, 1, 0, 0, 30.0f, RW_POSTCONCAT);
+        rw_matrix_translate(&place, 0, 0, -1.05f * radius / 0.375f, RW_POSTCONCAT);
+        rw_clump_transform(c, &place, RW_REPLACE);
+        rw_camera_set_near_clip(camera, 0.05f * radius);
+        rw_camera_set_far_clip(camera, 20.0f * radius);
+        ASSERT_TRUE(rw_camera_begin_update(camera));
+        rw_camera_clear(camera);
+        uint8_t background = rw_raster_pixels(rw_camera_raster(camera))[0];
+        EXPECT_TRUE(rw_clump_render(c));
+        rw_camera_end_update(camera);
+        const uint8_t* p = rw_raster_pixels(rw_camera_raster(camera));
+        int covered = static_cast<int>(std::count_if(p, p + W * H, [&](uint8_t v) { return v != background; }));
+        int percent = covered * 1000 / (W * H);
+        auto it = g_expected.find(name);
+        ASSERT_NE(it, g_expected.end()) << "no coverage stated for " << name << " (" << percent << "%)";
+        EXPECT_GE(percent, it->second.lo) << covered;
+        EXPECT_LE(percent, it->second.hi) << covered;
+        rw_clump_destroy(c);
+        ++checked;
+    }
+    EXPECT_EQ(checked, static_cast<int>(g_expected.size()));
+    rw_camera_destroy(camera);
+    rw_kit_close();
+}
+
+}  // namespace

@@ -1,0 +1,401 @@
+// The model script reader: keywords and their effects, error numbers, includes, prototypes and primitives.
+#include "support.h"
+#include "view/device3d.h"
+#include "view/rwx.h"
+#include "view/searchpath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Rwx : ::testing::Test {
+    temp_dir dir;
+    std::unique_ptr<scoped_chdir> in;
+    void SetUp() override {
+        in = std::make_unique<scoped_chdir>(dir.path);
+        rw_kit_close();
+        device3d_register_kit_hooks();
+        ASSERT_TRUE(rw_kit_open());
+        searchpath_set(".", 1);
+        rw_error_get();
+    }
+    void TearDown() override {
+        rw_kit_close();
+        in.reset();
+    }
+    // Reads a script; error receives the kit's error number (exact).
+    rw_clump* read(const std::string& text, int* error = nullptr, const std::string& name = "m.rwx") {
+        write_file(dir.file(name), text);
+        rw_error_get();
+        rw_clump* c = rwx_read_file(name.c_str());
+        if (error) *error = rw_error_last();
+        rw_error_get();
+        // Every read leaves the stacks and contexts as it found them.
+        EXPECT_EQ(rw_transform_depth(), 0);
+        EXPECT_EQ(rw_material_depth(), 0);
+        EXPECT_EQ(rwx_parse_context_count(), 1);
+        return c;
+    }
+};
+
+const char* const TRIANGLE = "clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\ntriangle 1 2 3\nclumpend\n";
+
+TEST_F(Rwx, MalformedScriptsEndInTheirErrorNumbers) {
+    struct bad_case {
+        const char* script;
+        int error;
+    };
+    const bad_case cases[] = {
+        {"# only a comment\n\n", 5},
+        {"clumpbegin\nvertex 0 0\nclumpend\n", 5},
+        {"clumpbegin\nvertex 0 0 0 weight 2\nclumpend\n", 4},
+        {"clumpbegin\nvertex 0 0 0 uv 1\nclumpend\n", 5},
+        {"frobnicate\n", 4},
+        {"averyveryverylongkeywordthatgoeson\n", 4},
+        {"vertex 0 0 0\n", 39},
+        {"clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\npolygon 3 1 2\nclumpend\n", 5},
+        {"clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\ntriangle 1 2 4\nclumpend\n", 25},
+        {"clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\ntriangle 1 2 3 colour 4\nclumpend\n", 4},
+        {"clumpbegin\ntexture wood something\nclumpend\n", 4},
+        {"clumpbegin\ntexture wood mask\nclumpend\n", 5},
+        {"clumpbegin\ntexture nosuchtexture\nclumpend\n", 43},
+        {"clumpbegin\nhints null editable\nclumpend\n", 54},
+        {"clumpbegin\nhints\nclumpend\n", 59},
+        {"clumpbegin\nhints container shiny\nclumpend\n", 54},
+        {"clumpbegin\ntexturemode lit glossy\nclumpend\n", 58},
+        {"clumpbegin\ntexturemodes\nclumpend\n", 60},
+        {"clumpbegin\nmaterialmode single\nclumpend\n", 73},
+        {"clumpbegin\naddmaterialmode\nclumpend\n", 74},
+        {"clumpbegin\nlightsampling notlit\nclumpend\n", 30},
+        {"clumpbegin\ngeometrysampling dots\nclumpend\n", 28},
+        {"clumpbegin\naxisalignment sideways\nclumpend\n", 55},
+        {"clumpbegin\ntrace maybe\nclumpend\n", 53},
+        {"clumpbegin\ntexturedithering sometimes\nclumpend\n", 68},
+        {"clumpbegin\ntexturegammacorrection auto\nclumpend\n", 69},
+        {"clumpbegin\nsurface 0.5 0.5\nclumpend\n", 5},
+        {"clumpbegin\nrotate 0 0 0 45\nclumpend\n", 32},
+        {"clumpbegin\nrotatejoint 0 0 0 45\nclumpend\n", 32},
+        {"clumpbegin\ntransform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0\nclumpend\n", 5},
+        {"modelbegin\nmodelbegin\n", 33},
+        {"clumpbegin\nmodelbegin\n", 33},
+        {"modelend\n", 34},
+        {"clumpend\n", 34},
+        {"protoend\n", 37},
+        {"modelbegin\nprotoend\nmodelend\n", 34},
+        {"modelbegin\nclumpbegin\nmodelend\n", 35},
+        {"modelbegin\nprotobegin p\nclumpend\n", 35},
+        {"modelbegin\nclumpbegin\nprotobegin p\n", 36},
+        {"protobegin p\n", 37},
+        {"modelbegin\nclumpbegin\nprotoinstance nothing\nclumpend\nmodelend\n", 31},
+        {"modelbegin\nprotobegin p\nclumpbegin\nprotoinstance p\n", 38},
+        {"modelbegin\nmodelend\n", 40},
+        {"clumpbegin\ninclude missing.rwx\nclumpend\n", 13},
+        {"clumpbegin\ncylinder 1 1 -1 8\nclumpend\n", 11},
+        {"clumpbegin\ncylinder 1 1 1 2\nclumpend\n", 11},
+        {"clumpbegin\ncone 1 0 8\nclumpend\n", 11},
+        {"clumpbegin\nsphere 1 -1\nclumpend\n", 11},
+        {"clumpbegin\nhemisphere 1 0\nclumpend\n", 11},
+        {"clumpbegin\nsphere 1\nclumpend\n", 5},
+        {"block 1 1 1\n", 39},
+        {"clumpbegin\nvertex 0 0 0\n", 5},
+        {"clumpbegin\ncolor 1 x 1\nclumpend\n", 5},
+        {"clumpbegin\ntag #3\nclumpend\n", 5},
+    };
+    for (const auto& c : cases) {
+        int error = -1;
+        rw_clump* clump = read(c.script, &error);
+        EXPECT_EQ(clump, nullptr) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+        rw_clump_destroy(clump);
+    }
+}
+
+TEST_F(Rwx, AZeroSizedBlockFailsWithoutANumber) {
+    int error = -1;
+    EXPECT_EQ(read("clumpbegin\nblock 1 0 1\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 0);
+}
+
+TEST_F(Rwx, BadPolygonSizesCostTheLineOnly) {
+    int error = -1;
+    rw_clump* c = read("clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\npolygon 2 1 2\npolygon 257\n"
+                       "triangle 1 2 3 tag 70000\nclumpend\n",
+                       &error);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(error, 41);
+    EXPECT_EQ(rw_clump_polygon_count(c), 1);
+    EXPECT_EQ(rw_clump_polygon(c, 0)->tag, 4464);   // 70000 cut to 16 bits
+    rw_clump_destroy(c);
+    c = read("clumpbegin\npolygon 300 1 2\nclumpend\n", &error);
+    EXPECT_NE(c, nullptr);
+    EXPECT_EQ(error, 42);
+    rw_clump_destroy(c);
+}
+
+TEST_F(Rwx, KeywordsShapeTheClump) {
+    rw_clump* c = read(
+        "# a comment line\n"
+        "\"ClumpBegin\"  # a keyword in quotes and capitals\n"
+        "  tag 77\n"
+        "  hints container hs\n"
+        "  addhint editable\n"
+        "  removehint container\n"
+        "  axisalignment zorienty\n"
+        "  color 1 0 0\n"
+        "  surface\n  # the values may follow on a later line\n  0.4 0.3 0\n"
+        "  opacity 0.5\n"
+        "  lightsampling vertex\n"
+        "  geometrysampling wireframe\n"
+        "  materialmode double\n"
+        "  texturemode lit filter\n"
+        "  translate 10 0 0\n"
+        "  scale 2 2 2\n"
+        "  vertex 1 0 0 normal 0 0 5 uv 0.25 0.75 # trailing words are ignored\n"
+        "  vertex 0 1 0\n"
+        "  vertex 0 0 1\n"
+        "  #x is a comment too\n"
+        "  triangle 1 2 3\n"
+        "  surface Intrinsic\n"
+        "  color 0 1 0\n"
+        "  quad 1 2 3 1\n"
+        "clumpend\n"
+        "this line is never read\n");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(rw_clump_tag(c), 77);
+    EXPECT_EQ(rw_clump_hints(c), RW_HINT_HS | RW_HINT_EDITABLE);
+    EXPECT_EQ(rw_clump_alignment(c), RW_ALIGN_ZORIENTY);
+    ASSERT_EQ(rw_clump_vertex_count(c), 3);
+    const rw_vertex* v = rw_clump_vertex(c, 1);
+    EXPECT_FLOAT_EQ(v->position.x, 12.0f);   // scaled first, then moved
+    EXPECT_FLOAT_EQ(v->u, 0.25f);
+    EXPECT_FLOAT_EQ(v->v, 0.75f);
+    EXPECT_FLOAT_EQ(v->normal.z, 1.0f);
+    EXPECT_EQ(v->flags & RW_VERTEX_SCRIPT, 0);   // finished
+    ASSERT_EQ(rw_clump_polygon_count(c), 2);
+    const rw_material* m = rw_clump_polygon(c, 0)->material;
+    EXPECT_FLOAT_EQ(m->red, 1.0f);
+    EXPECT_FLOAT_EQ(m->ambient, 0.4f);
+    EXPECT_FLOAT_EQ(m->diffuse, 0.3f);
+    EXPECT_FLOAT_EQ(m->opacity, 0.5f);
+    EXPECT_EQ(m->lighting, RW_VERTEX);
+    EXPECT_EQ(m->geometry, RW_WIREFRAME);
+    EXPECT_EQ(m->modes, RW_MATERIAL_DOUBLE);
+    EXPECT_EQ(m->texture_modes, RW_TEXTURE_LIT | RW_TEXTURE_FILTER);
+    // A colour change after a polygon leaves that polygon its colour.
+    EXPECT_FLOAT_EQ(rw_clump_polygon(c, 1)->material->green, 1.0f);
+    EXPECT_FLOAT_EQ(rw_clump_polygon(c, 1)->material->red, 0.0f);
+    rw_clump_destroy(c);
+}
+
+TEST_F(Rwx, TwoOutermostClumpsInAModelReturnTheLast) {
+    rw_clump* c = read(std::string("modelbegin\n") + TRIANGLE +
+                       "clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 1 1 0\nquad 1 2 4 3\nclumpend\n"
+                       "modelend\nclumpbegin\n");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(rw_clump_vertex_count(c), 4);
+    rw_clump_destroy(c);
+}
+
+TEST_F(Rwx, NestedClumpsBecomeChildrenPlacedByTheTransform) {
+    rw_clump* c = read(
+        "modelbegin\nclumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\ntriangle 1 2 3\n"
+        "translate 0 5 0\njointtransformbegin\nrotatejoint 0 1 0 30\n"
+        "clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\ntriangle 1 2 3\nclumpend\n"
+        "jointtransformend\nclumpend\nmodelend\n");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(rw_clump_child_count(c), 1);
+    rw_clump* child = rw_clump_first_child(c);
+    EXPECT_FLOAT_EQ(rw_clump_matrix(child)->m[3][1], 5.0f);
+    EXPECT_NEAR(rw_clump_joint_matrix(child)->m[0][0], std::cos(30.0 * M_PI / 180), 1e-6);
+    EXPECT_EQ(rw_clump_vertex_count(child), 3);
+    rw_clump_destroy(c);
+}
+
+TEST_F(Rwx, PrototypesAreCopiedAndPlaced) {
+    rw_clump* c = read(
+        "modelbegin\nprotobegin wheel\ncolor 0 0 1\nblock 1 1 1\nprotoend\n"
+        "clumpbegin\ncolor 1 0 0\nprotoinstance wheel\ntranslate 4 0 0\nprotoinstancegeometry wheel\n"
+        "protoinstance Wheel\nclumpend\nmodelend\n");
+    EXPECT_EQ(c, nullptr);   // names are compared exactly: Wheel is not wheel
+    c = read(
+        "modelbegin\nprotobegin wheel\ncolor 0 0 1\nblock 1 1 1\nprotoend\n"
+        "clumpbegin\ncolor 1 0 0\nprotoinstance wheel\ntranslate 4 0 0\nprotoinstancegeometry wheel\n"
+        "clumpend\nmodelend\n");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(rw_clump_vertex_count(c), 16);
+    EXPECT_EQ(rw_clump_polygon_count(c), 12);
+    EXPECT_FLOAT_EQ(rw_clump_polygon(c, 0)->material->blue, 1.0f);   // the prototype's own colour
+    EXPECT_FLOAT_EQ(rw_clump_polygon(c, 6)->material->red, 1.0f);    // the geometry form takes the current one
+    EXPECT_FLOAT_EQ(rw_clump_vertex(c, 9)->position.x, 3.5f);
+    rw_clump_destroy(c);
+}
+
+TEST_F(Rwx, IncludesAddTheirClumpAndKeepTheOptions) {
+    write_file(dir.file("part.rwx"), std::string("texturedithering off\ntrace on\n") + TRIANGLE);
+    rw_option_set(RW_OPTION_DITHERING, 1);
+    rw_clump* c = read("clumpbegin\ntranslate 0 0 7\ninclude \"part.rwx\"\nincludegeometry part.rwx\nclumpend\n");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(rw_clump_vertex_count(c), 6);
+    EXPECT_FLOAT_EQ(rw_clump_vertex(c, 1)->position.z, 7.0f);
+    EXPECT_EQ(rw_option_get(RW_OPTION_DITHERING), 1);
+    EXPECT_EQ(rw_option_get(RW_OPTION_TRACE), 1);
+    rw_clump_destroy(c);
+}
+
+TEST_F(Rwx, IncludeCyclesAndLongNamesEndInTheReadersError) {
+    int error = -1;
+    EXPECT_EQ(read("clumpbegin\ninclude m.rwx\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 3);
+    write_file(dir.file("a.rwx"), "clumpbegin\ninclude b.rwx\nclumpend\n");
+    write_file(dir.file("b.rwx"), "clumpbegin\ninclude a.rwx\nclumpend\n");
+    EXPECT_EQ(read("clumpbegin\ninclude a.rwx\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 3);
+    std::string long_name(5000, 'q');
+    EXPECT_EQ(read("clumpbegin\ninclude " + long_name + "\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 13);
+    EXPECT_EQ(read("clumpbegin\ntexture " + long_name + " mask " + long_name + "\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 43);
+    EXPECT_EQ(read("modelbegin\nprotobegin " + long_name + "\n", &error), nullptr);
+    EXPECT_EQ(error, 5);
+}
+
+TEST_F(Rwx, NamesFromScriptsStayInsideTheSearchPath) {
+    int error = -1;
+    write_file(dir.file("inner.rwx"), TRIANGLE);
+    EXPECT_EQ(read("clumpbegin\ninclude ../inner.rwx\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 13);
+    EXPECT_EQ(read("clumpbegin\ninclude \"" + dir.file("inner.rwx") + "\"\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 13);
+}
+
+TEST(RwxTokens, QuotedTokensEscapesAndLineEnds) {
+    temp_dir dir;
+    write_file(dir.file("t"), "  \"a \\\"b\\\\\" next\n\"open to the end\nx\n\"\"\n");
+    FILE* f = std::fopen(dir.file("t").c_str(), "r");
+    char buf[8];
+    EXPECT_EQ(rwx_read_token(f, buf, 8), 1);
+    EXPECT_STREQ(buf, "a \"b\\");
+    EXPECT_EQ(rwx_read_token(f, buf, 8), 1);
+    EXPECT_STREQ(buf, "next");
+    EXPECT_EQ(rwx_read_token(f, buf, 8), 0);   // the line feed stays
+    EXPECT_EQ(std::fgetc(f), '\n');
+    EXPECT_EQ(rwx_read_token(f, buf, 8), 1);
+    EXPECT_STREQ(buf, "open to");   // cut to the limit, the rest dropped
+    EXPECT_EQ(std::fgetc(f), '\n');
+    long n = 0;
+    EXPECT_FALSE(rwx_read_long(f, &n));   // "x" does not convert
+    EXPECT_EQ(std::fgetc(f), '\n');
+    EXPECT_EQ(rwx_read_token(f, buf, 8), 0);   // an empty quoted token ends the line
+    std::fgetc(f);
+    EXPECT_EQ(rwx_read_token(f, buf, 8), -1);
+    std::fclose(f);
+    char word[] = "MiXeD-9";
+    rwx_lowercase(word);
+    EXPECT_STREQ(word, "mixed-9");
+}
+
+TEST(RwxTokens, ScanReadsItsFormatAndRefusesOthers) {
+    temp_dir dir;
+    write_file(dir.file("t"), "12 3.5 word 7\n");
+    FILE* f = std::fopen(dir.file("t").c_str(), "r");
+    long a = 0;
+    float b = 0;
+    char s[100];
+    EXPECT_EQ(rwx_scan(f, "%d%F%s", &a, &b, s), 3);
+    EXPECT_EQ(a, 12);
+    EXPECT_FLOAT_EQ(b, 3.5f);
+    EXPECT_STREQ(s, "word");
+    rw_error_get();
+    EXPECT_EQ(rwx_scan(f, "%x", &a), 0);
+    EXPECT_EQ(rw_error_last(), 104);
+    rw_error_get();
+    std::fclose(f);
+}
+
+// ---- Primitives ----
+
+struct primitive_case {
+    const char* line;
+    int vertices, polygons;
+};
+
+bool faces_outward(rw_clump* c, rw_polygon* p, void* data) {
+    rw_vec3 centre = p->centre;
+    float d = centre.x * p->normal.x + centre.y * p->normal.y + centre.z * p->normal.z;
+    if (!(d > 0.0f)) ++*static_cast<int*>(data);
+    (void)c;
+    return true;
+}
+
+TEST_F(Rwx, PrimitivesHaveTheirCountsAndFaceOutward) {
+    const primitive_case cases[] = {
+        {"block 2 2 2", 8, 6},          {"cylinder 2 1 1 3", 6, 3},    {"cylinder 2 -1 -2 5", 10, 5},
+        {"cone 2 1 8", 9, 8},           {"disc 5 1 6", 7, 6},          {"hemisphere 1 1", 5, 4},
+        {"hemisphere 2 3", 25, 36},     {"sphere 1 1", 6, 8},          {"sphere 1 2", 18, 32},
+        {"sphere 3 4", 66, 128},        {"sphere 2 0", 8, 6},
+    };
+    for (const auto& pc : cases) {
+        rw_clump* c = read(std::string("clumpbegin\n") + pc.line + "\nclumpend\n");
+        ASSERT_NE(c, nullptr) << pc.line;
+        EXPECT_EQ(rw_clump_vertex_count(c), pc.vertices) << pc.line;
+        EXPECT_EQ(rw_clump_polygon_count(c), pc.polygons) << pc.line;
+        // Centred shapes: every face turns away from the middle. Negative radii mirror the
+        // cylinder's ring, so all its faces turn inward.
+        if (std::string(pc.line).rfind("disc", 0) != 0 && std::string(pc.line).rfind("cone", 0) != 0) {
+            rw_matrix shift;
+            rw_matrix_identity(&shift);
+            int inward = 0;
+            rw_clump_for_all_polygons(c, faces_outward, &inward);
+            if (std::string(pc.line).rfind("cylinder", 0) == 0) {
+                // Measured from the axis at each face's height.
+                inward = 0;
+                for (int i = 0; i < rw_clump_polygon_count(c); ++i) {
+                    const rw_polygon* p = rw_clump_polygon(c, i);
+                    if (!(p->centre.x * p->normal.x + p->centre.z * p->normal.z > 0.0f)) ++inward;
+                }
+            }
+            bool mirrored = std::string(pc.line).find('-') != std::string::npos;
+            EXPECT_EQ(inward, mirrored ? pc.polygons : 0) << pc.line;
+        }
+        rw_clump_destroy(c);
+    }
+}
+
+TEST_F(Rwx, PrimitivesLieWhereTheirDefinitionPutsThem) {
+    rw_clump* c = read("clumpbegin\nsphere 2 0\nclumpend\n");
+    ASSERT_NE(c, nullptr);
+    for (int i = 1; i <= 8; ++i) EXPECT_FLOAT_EQ(std::fabs(rw_clump_vertex(c, i)->position.x), 1.0f);
+    rw_clump_destroy(c);
+    c = read("clumpbegin\ndisc 5 1 6\nclumpend\n");
+    for (int i = 1; i <= 7; ++i) EXPECT_FLOAT_EQ(rw_clump_vertex(c, i)->position.y, 5.0f);
+    EXPECT_GT(rw_clump_polygon(c, 0)->normal.y, 0.99f);   // the disc faces up
+    rw_clump_destroy(c);
+    c = read("clumpbegin\nhemisphere 3 1\nclumpend\n");
+    EXPECT_FLOAT_EQ(rw_clump_vertex(c, 1)->position.y, 3.0f);
+    EXPECT_FLOAT_EQ(rw_clump_vertex(c, 2)->position.x, -3.0f);
+    rw_clump_destroy(c);
+    // A cylinder with negative radii turns about minus y: from minus x on toward minus z.
+    c = read("clumpbegin\ncylinder 1 -1 -2 4\nclumpend\n");
+    EXPECT_NEAR(rw_clump_vertex(c, 3)->position.z, -1.0f, 1e-6);
+    EXPECT_NEAR(rw_clump_vertex(c, 2)->position.x, -2.0f, 1e-6);
+    rw_clump_destroy(c);
+    // Closed sphere: every edge is used once each way.
+    c = read("clumpbegin\nsphere 1 3\nclumpend\n");
+    std::map<std::pair<int, int>, int> edges;
+    for (int i = 0; i < rw_clump_polygon_count(c); ++i) {
+        const rw_polygon* p = rw_clump_polygon(c, i);
+        for (int k = 0; k < 3; ++k) edges[{rw_polygon_vertex(c, p, k), rw_polygon_vertex(c, p, (k + 1) % 3)}]++;
+    }
+    for (const auto& [e, n] : edges) {
+        EXPECT_EQ(n, 1);
+        EXPECT_EQ(edges.count({e.second, e.first}), 1u);
+    }
+    rw_clump_destroy(c);
+}
+
+}  // namespace

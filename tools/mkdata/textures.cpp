@@ -1,0 +1,195 @@
+// Texture images for the models and the terrain, drawn by code, and the 3D device settings file.
+#include "mkdata.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr int S = 64;   // the texture side the device settings ask for
+
+struct rgb {
+    double r, g, b;
+};
+
+rgb mix(rgb a, rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+rgb scale(rgb a, double k) { return {a.r * k, a.g * k, a.b * k}; }
+
+// Smooth value noise that tiles over the texture side.
+double hash(int x, int y, int seed) {
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + static_cast<uint32_t>(seed) * 2147483647u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return ((h ^ (h >> 16)) & 0xffff) / 65535.0;
+}
+
+double noise(double x, double y, int cells, int seed) {
+    double fx = x * cells / S, fy = y * cells / S;
+    int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+    double tx = fx - x0, ty = fy - y0;
+    tx = tx * tx * (3 - 2 * tx), ty = ty * ty * (3 - 2 * ty);
+    auto at = [&](int i, int j) { return hash(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed); };
+    double a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+    double b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+    return a + (b - a) * ty;
+}
+
+double fractal(double x, double y, int seed) {
+    return 0.5 * noise(x, y, 4, seed) + 0.3 * noise(x, y, 8, seed + 1) + 0.2 * noise(x, y, 16, seed + 2);
+}
+
+// A 24-bit BMP of S by S * frames pixels; pixel(x, y, frame) gives the colour (0..255).
+std::string texture(int frames, const std::function<rgb(int, int, int)>& pixel) {
+    const int w = S, h = S * frames, row = (3 * w + 3) & ~3;
+    byte_writer b;
+    b.u8('B'), b.u8('M'), b.u32(static_cast<uint32_t>(54 + row * h)), b.u32(0), b.u32(54);
+    b.u32(40), b.i32(w), b.i32(h), b.u16(1), b.u16(24), b.u32(0), b.u32(static_cast<uint32_t>(row * h));
+    b.u32(2835), b.u32(2835), b.u32(0), b.u32(0);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            rgb c = pixel(x, y % S, y / S);
+            auto clamp = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); };
+            b.u8(clamp(c.b)), b.u8(clamp(c.g)), b.u8(clamp(c.r));
+        }
+        for (int x = 3 * w; x < row; ++x) b.u8(0);
+    }
+    return b.bytes;
+}
+
+// Ground cover seen from four heights: finer detail near the ground, smoother further up.
+std::string terrain(rgb low, rgb high, int seed, const std::function<rgb(int, int, rgb)>& feature = nullptr) {
+    return texture(4, [=](int x, int y, int f) {
+        double detail = 1.0 - 0.25 * f;
+        double n = fractal(x, y, seed);
+        double fine = noise(x, y, 32, seed + 7) - 0.5;
+        rgb c = mix(low, high, n);
+        c = scale(c, 1.0 + fine * 0.35 * detail);
+        if (feature) c = feature(x, y, c);
+        return c;
+    });
+}
+
+}  // namespace
+
+void generate_textures(const mkdata_context& ctx) {
+    auto put = [&](const std::string& name, const std::string& bytes) { write_data_file(ctx, "textures/" + name + ".bmp", bytes); };
+    const rgb sand{196, 176, 128}, dune{222, 202, 150}, scrub{120, 118, 70}, dry{160, 146, 96};
+    put("coast", terrain({70, 110, 150}, sand, 11, [](int x, int y, rgb c) {
+        double edge = x + 8 * std::sin(y * 6.2831 / S);
+        return edge < S / 2 ? mix(rgb{60, 100, 150}, c, 0.3) : c;
+    }));
+    put("scrub", terrain(scrub, dry, 21));
+    put("kuw001", terrain(sand, dune, 31));
+    put("kuw002", terrain(dry, sand, 41));
+    put("scruest3", terrain(scrub, sand, 51));
+    put("screst4", terrain({104, 112, 64}, dry, 61));
+    put("river5", terrain(scrub, dry, 71, [](int x, int y, rgb c) {
+        double centre = S / 2 + 6 * std::sin(y * 6.2831 / S);
+        return std::fabs(x - centre) < 6 ? mix(rgb{50, 90, 130}, c, std::fabs(x - centre) / 12) : c;
+    }));
+    put("road03", terrain(sand, dry, 81, [](int x, int, rgb c) {
+        if (std::abs(x - S / 2) < 6) c = rgb{70, 70, 72};
+        if (std::abs(x - S / 2) < 1) c = rgb{200, 190, 120};
+        return c;
+    }));
+    // Light points: a bright core whose glow shrinks as the camera climbs.
+    put("lights", texture(4, [](int x, int y, int f) {
+        double d = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);
+        double glow = std::max(0.0, 1.0 - d * (1.0 + f));
+        return mix(rgb{0, 0, 0}, rgb{255, 236, 160}, glow);
+    }));
+    put("afterbn", texture(1, [](int x, int y, int) {
+        double r = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);
+        rgb hot{255, 250, 210}, flame{255, 140, 40}, edge{120, 40, 20};
+        return r < 0.4 ? mix(hot, flame, r / 0.4) : mix(flame, edge, std::min(1.0, (r - 0.4) / 0.6));
+    }));
+    // Six tail liveries: a fin colour, a band and a squadron number bar.
+    put("f16ttail", texture(6, [](int x, int y, int f) {
+        const rgb fins[6] = {{110, 118, 128}, {96, 104, 92}, {128, 120, 100}, {90, 100, 120}, {118, 112, 118}, {104, 108, 110}};
+        const rgb bands[6] = {{180, 30, 30}, {230, 200, 40}, {30, 70, 170}, {30, 140, 60}, {20, 20, 20}, {220, 220, 220}};
+        rgb c = scale(fins[f], 0.9 + 0.2 * noise(x, y, 16, f));
+        if (y > 8 && y < 16) c = bands[f];
+        if (y > 30 && y < 40 && x > 14 && x < 14 + 6 * (f + 1)) c = rgb{240, 240, 240};
+        return c;
+    }));
+    // Animated glow: frames step through a pulse.
+    for (int k = 1; k <= 2; ++k)
+        put("anuc00" + std::to_string(k), texture(4, [k](int x, int y, int f) {
+            double r = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);
+            double pulse = 0.6 + 0.4 * std::cos((f + k) * 1.5708);
+            return mix(rgb{255, 120 + 60.0 * k, 40}, rgb{60, 20, 10}, std::min(1.0, r / pulse));
+        }));
+    // Six stages of a smoke puff, from a fiery core to thin grey.
+    put("smoke", texture(6, [](int x, int y, int f) {
+        double r = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);
+        double n = fractal(x, y, 90 + f);
+        rgb core = f < 2 ? mix(rgb{255, 160, 40}, rgb{80, 60, 50}, f * 0.6) : rgb{70.0 + 25 * f, 70.0 + 25 * f, 72.0 + 25 * f};
+        return r + 0.3 * (n - 0.5) < 0.9 ? scale(core, 0.8 + 0.4 * n) : rgb{0, 0, 0};
+    }));
+    put("fire", texture(1, [](int x, int y, int) {
+        double n = fractal(x, y * 2, 101);
+        return mix(rgb{255, 230, 120}, rgb{200, 50, 10}, std::clamp(y / double(S) + 0.4 * (n - 0.5), 0.0, 1.0));
+    }));
+    put("flash", texture(1, [](int, int, int) { return rgb{255, 255, 240}; }));
+    put("trail", texture(1, [](int x, int y, int) { return scale(rgb{230, 230, 235}, 0.85 + 0.3 * noise(x, y, 8, 111)); }));
+    put("cloud", texture(1, [](int x, int y, int) {
+        double n = fractal(x, y, 121);
+        return n > 0.45 ? scale(rgb{245, 245, 250}, 0.85 + 0.3 * n) : rgb{0, 0, 0};
+    }));
+    put("sky", texture(1, [](int, int y, int) { return mix(rgb{70, 110, 200}, rgb{170, 200, 235}, y / double(S)); }));
+    put("sun", texture(1, [](int x, int y, int) {
+        double r = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);
+        return r < 0.5 ? rgb{255, 255, 230} : r < 1.0 ? mix(rgb{255, 240, 170}, rgb{0, 0, 0}, (r - 0.5) * 2) : rgb{0, 0, 0};
+    }));
+    put("runway", texture(1, [](int x, int y, int) {
+        rgb c = scale(rgb{84, 84, 86}, 0.9 + 0.2 * noise(x, y, 16, 131));
+        if (std::abs(x - S / 2) < 1 && (y % 16) < 9) c = rgb{235, 235, 235};
+        if (x < 3 || x > S - 4) c = rgb{220, 220, 220};
+        return c;
+    }));
+    put("concrete", texture(1, [](int x, int y, int) {
+        rgb c = scale(rgb{160, 156, 148}, 0.9 + 0.2 * noise(x, y, 16, 141));
+        if (x % 32 == 0 || y % 32 == 0) c = scale(c, 0.7);
+        return c;
+    }));
+    put("camo", texture(1, [](int x, int y, int) {
+        double n = fractal(x, y, 151);
+        return n < 0.4 ? rgb{92, 96, 70} : n < 0.55 ? rgb{140, 126, 90} : rgb{70, 66, 52};
+    }));
+    put("desert", texture(1, [](int x, int y, int) {
+        double n = fractal(x, y, 161);
+        return n < 0.5 ? rgb{190, 168, 120} : rgb{150, 130, 92};
+    }));
+    put("roof", texture(1, [](int x, int y, int) {
+        rgb c = scale(rgb{120, 116, 108}, 0.9 + 0.2 * noise(x, y, 16, 171));
+        if (x % 8 == 0) c = scale(c, 0.75);
+        return c;
+    }));
+    put("wall", texture(1, [](int x, int y, int) {
+        rgb c = scale(rgb{176, 160, 130}, 0.9 + 0.2 * noise(x, y, 16, 181));
+        if (y % 16 > 4 && y % 16 < 10 && x % 16 > 4 && x % 16 < 11) c = rgb{40, 48, 60};
+        return c;
+    }));
+}
+
+void generate_device_settings(const mkdata_context& ctx) {
+    write_data_file(ctx, "dosrw.ini",
+                    "; 3D device settings\r\n[device]\r\nwidth=640\r\nheight=480\r\ndepth=8\r\n"
+                    "doublebuffer=yes\r\ngamma=no\r\ndacsize=6\r\ntexturesize=64\r\n");
+}
+
+void generate_models(const mkdata_context& ctx) {
+    const std::string listing = read_source_file(ctx, "models/models.lst");
+    size_t pos = 0;
+    while (pos < listing.size()) {
+        size_t end = listing.find('\n', pos);
+        if (end == std::string::npos) end = listing.size();
+        std::string name = listing.substr(pos, end - pos);
+        pos = end + 1;
+        while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+        if (name.empty() || name[0] == '#') continue;
+        write_data_file(ctx, "scripts/" + name + ".rwx", read_source_file(ctx, "models/" + name + ".rwx"));
+    }
+}
