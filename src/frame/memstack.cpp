@@ -3,7 +3,6 @@
 
 #include "frame/error.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
