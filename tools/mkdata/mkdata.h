@@ -54,3 +54,4 @@ const std::vector<theater_air_base_site>& theater_air_base_sites();
 double theater_ground_height(double north, double east);
 void generate_pictures(const mkdata_context& ctx);
 void generate_fonts(const mkdata_context& ctx);
+void generate_cc_pictures(const mkdata_context& ctx);
