@@ -1338,23 +1338,22 @@ void preferences_page(const mkdata_context& ctx) {
     checkbox_caption(ctx, a.c, "ANALOG THROTTLE", 231, 372, 134);
     socket(a.c, 133, 397, 92, 42);
     socket(a.c, 133, 437, 92, 42);
-    group(ctx, a.c, 258, 354, 170, 60, "WORLD");
+    group(ctx, a.c, 258, 354, 142, 60, "WORLD");
     checkbox_caption(ctx, a.c, "SPARE", 377, 372, 300);
     checkbox_caption(ctx, a.c, "WEATHER", 377, 392, 300);
-    group(ctx, a.c, 258, 424, 170, 52, "PIXEL DOUBLING");
+    group(ctx, a.c, 258, 424, 142, 52, "PIXEL DOUBLING");
     checkbox_caption(ctx, a.c, "OFF", 306, 433, 262);
     checkbox_caption(ctx, a.c, "WIDE", 377, 433, 332);
     checkbox_caption(ctx, a.c, "TALL", 306, 453, 262);
     checkbox_caption(ctx, a.c, "BOTH", 377, 453, 332);
-    group(ctx, a.c, 432, 354, 110, 122, "");
-    const char* steppers[] = {"ENEMY AIRCRAFT", "DETAIL LEVEL", "OBJECT SCALE"};
+    group(ctx, a.c, 403, 354, 140, 122, "WORLD DETAIL");
+    const char* steppers[] = {"ENEMY AIR", "DETAIL", "OBJECT SIZE"};
     for (int i = 0; i < 3; ++i) {
         int y = 379 + i * 31;
-        caption(ctx, a.c, steppers[i], 487, y - 15, 104, align::centre, 9, HEADER);
+        caption(ctx, a.c, steppers[i], 468, y + 5, 60, align::right);
         socket(a.c, 472, y, 22, 22);
         socket(a.c, 517, y, 22, 22);
-        well(a, 496, y + 1, 20, 20, pal::PANEL_FILL);
-        a.exact_rect(496, y + 3, 21, 19, pal::PANEL_FILL);
+        well(a, 497, y + 4, 19, 21, pal::PANEL_FILL);   // the value label at (495, y + 5), 5 in
     }
     right_column(a.c, false, true);
     write_page(ctx, "prefs1.bmp", a);
@@ -1380,8 +1379,8 @@ void sound_page(const mkdata_context& ctx) {
     group(ctx, a.c, 3, 362, 166, 62, "SWITCHES");
     checkbox_caption(ctx, a.c, "ENGINE SOUND", 127, 383, 10);
     checkbox_caption(ctx, a.c, "VOICE WARNINGS", 127, 403, 10);
-    caption(ctx, a.c, "SOUND DEVICE", 48, 418, 160, align::left, 10, HEADER);
     well(a, 46, 430, 220, 24, pal::MAIN_FILL);
+    caption(ctx, a.c, "SOUND DEVICE", 48, 458, 160, align::left, 10, HEADER);
     group(ctx, a.c, 206, 362, 330, 90, "VOLUME");
     const char* names[] = {"MASTER", "TONES", "CUES"};
     const int tracks[] = {390, 408, 430};
@@ -1401,14 +1400,15 @@ void sound_page(const mkdata_context& ctx) {
 void calibration_page(const mkdata_context& ctx) {
     art a(W, H);
     brushed(a.c, 0, 0, W, 340, {40, 46, 60}, {22, 26, 34}, 59);
-    // A large stick drawn faintly behind the help cards.
-    a.c.glow(520, 120, 150, {60, 100, 160}, 0.35f);
-    a.c.polygon({{470, 330}, {590, 330}, {570, 290}, {490, 290}}, {50, 56, 70});
-    a.c.line(530, 295, 560, 110, {90, 100, 118}, 14.0f);
-    a.c.disc(562, 100, 24, {110, 40, 34});
-    a.c.disc(556, 92, 8, {200, 120, 100}, 0.5f);
-    draw_text_at(ctx, a.c, face::sans_condensed_bold, 30, "CALIBRATION", 16, 110, title_style());
-    draw_text_at(ctx, a.c, face::sans_condensed, 13, "Stick, rudder pedals and throttle", 18, 146, engraved({200, 214, 230}));
+    // The help cards cascade from the top left to the bottom right; the title and a stick
+    // fill the corners they leave free.
+    a.c.glow(110, 250, 120, {60, 100, 160}, 0.35f);
+    a.c.polygon({{40, 334}, {180, 334}, {160, 296}, {60, 296}}, {50, 56, 70});
+    a.c.line(110, 300, 92, 196, {90, 100, 118}, 12.0f);
+    a.c.disc(90, 186, 20, {110, 40, 34});
+    a.c.disc(85, 179, 7, {200, 120, 100}, 0.5f);
+    draw_text_at(ctx, a.c, face::sans_condensed_bold, 30, "CALIBRATION", 360, 16, title_style());
+    draw_text_at(ctx, a.c, face::sans_condensed, 13, "Stick, rudder pedals and throttle", 362, 52, engraved({200, 214, 230}));
     console(a.c, 340, 61);
     // The live display: stick box, throttle bar and rudder bar are drawn by the program.
     a.c.frame(1, 348, 120, 106, {10, 12, 16}, {104, 114, 132}, 1);
@@ -1453,7 +1453,7 @@ void portrait_page(const mkdata_context& ctx) {
     well(a, 390, 352, 100, 120, pal::DARK_FILL);
     socket(a.c, 366, 401, 22, 22);
     socket(a.c, 492, 401, 22, 22);
-    caption(ctx, a.c, "PREVIOUS", 377, 426, 40, align::centre, 9);
+    caption(ctx, a.c, "PREV", 377, 426, 40, align::centre, 9);
     caption(ctx, a.c, "NEXT", 503, 426, 40, align::centre, 9);
     caption(ctx, a.c, "Use the arrows to look through the portraits,", 20, 372, 300, align::left, 12, CAPTION, face::sans_condensed);
     caption(ctx, a.c, "then press GO to keep the one you like.", 20, 390, 300, align::left, 12, CAPTION, face::sans_condensed);
@@ -1501,7 +1501,7 @@ void record_page(const mkdata_context& ctx) {
     record_tabs(ctx, a.c, 0);
     draw_text_at(ctx, a.c, face::sans_condensed_bold, 28, "PILOT RECORD", 20, 14, title_style());
     a.c.fill_rect(20, 50, 460, 1, {255, 184, 72}, 0.8f);
-    record_panel(a.c, 14, 70, 476, 66);
+    record_panel(a.c, 14, 70, 476, 80);
     record_row(ctx, a.c, "NAME", 132, 76, 20);
     record_row(ctx, a.c, "RANK", 132, 94, 20);
     record_row(ctx, a.c, "STATUS", 132, 112, 20);
