@@ -957,16 +957,24 @@ void stores(const mkdata_context& ctx) {
         const int w = 48, h = 100;
         canvas c(w, h, {0, 0, 0});
         std::vector<float> cover(static_cast<size_t>(w * h), 0.0f);
-        // The pylon the store hangs from.
-        c.fill_rect(18, 0, 12, 4, {70, 78, 94});
-        for (int y = 0; y < 4; ++y)
-            for (int x = 18; x < 30; ++x) cover[static_cast<size_t>(y * w + x)] = 1.0f;
         const float spacing = s.count == 3 ? 15.0f : 17.0f;
-        for (int i = 0; i < s.count; ++i) {
-            float cx = 24.0f + (static_cast<float>(i) - static_cast<float>(s.count - 1) / 2) * spacing;
-            float top = 100.0f - s.length - 3 - (s.count == 3 && i == 1 ? 0.0f : s.count == 3 ? 4.0f : 0.0f);
-            draw_store(c, cover, cx, top, s);
+        auto store_x = [&](int i) { return 24.0f + (static_cast<float>(i) - static_cast<float>(s.count - 1) / 2) * spacing; };
+        auto store_top = [&](int i) { return 100.0f - s.length - 3 - (s.count == 3 && i != 1 ? 4.0f : 0.0f); };
+        // The pylon, and for several stores the rack that carries them, down to the stores' tops.
+        const int top = static_cast<int>(store_top(0));
+        auto solid = [&](int x, int y, int rw, int rh, colour col) {
+            c.fill_rect(x, y, rw, rh, col);
+            for (int j = std::max(0, y); j < std::min(h, y + rh); ++j)
+                for (int i = std::max(0, x); i < std::min(w, x + rw); ++i) cover[static_cast<size_t>(j * w + i)] = 1.0f;
+        };
+        const int beam = s.count > 1 ? top - 6 : top + 2;
+        solid(19, 0, 10, beam, {70, 78, 94});
+        solid(20, 0, 2, beam, {110, 120, 138});
+        if (s.count > 1) {
+            solid(static_cast<int>(store_x(0)) - 4, beam - 1, static_cast<int>(store_x(s.count - 1) - store_x(0)) + 9, 4, {58, 64, 78});
+            for (int i = 0; i < s.count; ++i) solid(static_cast<int>(store_x(i)) - 1, beam + 2, 3, static_cast<int>(store_top(i)) - beam, {58, 64, 78});
         }
+        for (int i = 0; i < s.count; ++i) draw_store(c, cover, store_x(i), store_top(i), s);
         write_bmp(ctx, std::string("bmps/") + s.file, keyed(c, cover, 0));
     }
 }
@@ -1015,7 +1023,8 @@ void portraits(const mkdata_context& ctx) {
         c.polygon({{40, 66}, {60, 66}, {56, 80}, {44, 80}}, {50, 56, 60});
         c.line(50, 80, 66, 100, {40, 44, 48}, 4.0f);
         c.frame(0, 0, 100, 120, {10, 12, 16}, {10, 12, 16}, 1);
-        write_bmp(ctx, "pilots/pilot" + std::to_string(n++) + ".bmp", quantise(c, true, 1));
+        // The pilots folder is the player's: a portrait put there in place of ours is kept.
+        write_player_file(ctx, "pilots/pilot" + std::to_string(n++) + ".bmp", bmp_bytes(quantise(c, true, 1), game_palette()));
     }
 }
 
