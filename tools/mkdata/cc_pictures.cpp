@@ -13,10 +13,6 @@ constexpr float PI = 3.14159265f;
 // ---------------------------------------------------------------------------------------------
 // Colours of the style: dark steel consoles, teal engraving, amber light.
 
-const colour STEEL_LIGHT{128, 138, 156};
-const colour STEEL_MID{62, 70, 86};
-const colour STEEL_DARK{30, 34, 44};
-const colour STEEL_DEEP{14, 16, 22};
 const colour CAPTION{150, 196, 204};
 const colour HEADER{255, 184, 72};
 const colour INK_REST_TOP{236, 240, 246};
