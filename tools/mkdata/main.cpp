@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
         generate_vm_database(ctx);
         generate_pictures(ctx);
         generate_fonts(ctx);
+        generate_cc_pictures(ctx);
         generate_ownship(ctx);
         generate_textures(ctx);
         generate_device_settings(ctx);
