@@ -45,7 +45,6 @@ pnm_picture read_with_netpbm(const std::string& bmp, const temp_dir& scratch) {
 }
 
 TEST(ControlCenter, MainPageScreenshotAndLeaving) {
-    if (!control_center_pictures_present()) GTEST_SKIP() << "the data set has no Control Center pictures";
     temp_dir dir;
     const std::string game = copy_game_dir(dir);
     const std::string dumps = dir.file("dumps");

@@ -42,14 +42,12 @@ TEST(Program, ScriptOutOfOrderOrMalformedIsRefusedAtStart) {
 }
 
 TEST(Program, QuittingWithoutAFlightPassesTheClosingPictures) {
-    if (!control_center_pictures_present()) GTEST_SKIP() << "the data set has no Control Center pictures";
     program_run r = run_program_headless({.script = OPENING_KEYS + CLOSING_KEYS});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "Have A Nice Day\n");
 }
 
 TEST(Program, VerboseFlagChangesNothingButTheReport) {
-    if (!control_center_pictures_present()) GTEST_SKIP() << "the data set has no Control Center pictures";
     program_run r = run_program_headless({.args = {"-v"}, .script = OPENING_KEYS + CLOSING_KEYS});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "Have A Nice Day\n");

@@ -32,7 +32,6 @@ TEST(Pictures, DamagedPictureEndsInTheReport) {
 }
 
 TEST(Pictures, SameScriptGivesTheSameFrames) {
-    if (!control_center_pictures_present()) GTEST_SKIP() << "the data set has no Control Center pictures";
     temp_dir dir;
     const std::string script =
         "100 dump fading\n150 key ENTER\n230 dump leaving\n400 dump second\n420 key ENTER\n700 dump title\n" + CLOSING_KEYS;
