@@ -76,7 +76,6 @@ program_run run_program_headless(const program_options& options);
 inline const std::string OPENING_KEYS = "150 key ENTER\n420 key ENTER\n";
 // The leave button of the Control Center's main page comes first; the main page is up by tick 800.
 inline const std::string CLOSING_KEYS = "1000 click 550 360\n1400 key ENTER\n1700 key ENTER\n";
-// Whether the generated data set holds the Control Center's pictures (runs through it need them).
 // With TORVANE_FLY a script that starts with OPENING_KEYS begins its flight soon after this tick
 // (after the title, intro and information pictures, near tick 1260).
 constexpr long FLIGHT_START_TICK = 1200;
