@@ -21,6 +21,9 @@ namespace {
 
 fatal_handler_fn g_fatal_handler = nullptr;
 bool g_reporting = false;
+// The run-time library's error code as the raise found it: closing the window and
+// printing the report must not change what the report says about the failure.
+int g_report_errno = 0;
 
 void copy_bounded(char* out, int size, const char* in) {
     if (in == nullptr) in = "";
@@ -52,6 +55,7 @@ void error_reset_state() {
     error_state = {};
     error_value = 0;
     g_reporting = false;
+    g_report_errno = 0;
 }
 
 void raise_fatal(const char* message) {
@@ -129,7 +133,7 @@ void exit_report_print() {
         if (mem_current_bytes != 0) std::printf("Current mem called by kx code - %d.\n", mem_current_bytes);
         std::printf("Music Driver :- %s", music_driver_name(sound_device));
         std::printf("\nValue - %d - 0x%x\n\n", error_value, static_cast<unsigned>(error_value));
-        std::printf("\nerrno = %d\n", errno);
+        std::printf("\nerrno = %d\n", g_report_errno);
         std::printf("Torvane v1.02d\n");
         std::printf("The Message Below this line is what will appear in the final version\n");
         std::printf("%s\n", "----------------------------------------------------------------------------");
@@ -166,6 +170,7 @@ void exit_report_print() {
 }
 
 void exit_report() {
+    if (!g_reporting) g_report_errno = errno;
     if (g_fatal_handler != nullptr) g_fatal_handler(error_state);
     if (g_reporting) {
         // A raise from an exit hook: the report has been printed already.

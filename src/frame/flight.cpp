@@ -194,6 +194,7 @@ void flight_pass() {
     ++g_pass;
     int key = flight_state != FLIGHT_FLYING ? read_key() : 0;
     flight_state_step(key);
+    snd_follow_time_compression();
     snd_play_cockpit_cues();
     view_render_frame();
     if (vo_screenshot_request) {

@@ -87,15 +87,16 @@ void* mmalloc(size_t size) {
 }
 
 void* cmalloc(size_t size) {
-    void* block = heap_block(size, "Request for 0 bytes of memory cmalloc", "Out of memory cmalloc");
+    void* block = heap_block(size, "Request for 0 bytes of memory cmalloc", "Out of memory mmalloc");
     std::memset(block, 0, size);
     return block;
 }
 
 void* lmalloc(size_t size) {
     if (size == 0) raise_dorun_error("Request for 0 bytes of memory lmalloc", "", ERR_ZERO_REQUEST);
-    if (low_arena.start == nullptr) return mmalloc(size);
-    int32_t n = checked_size(size, "Out of memory lmalloc");
+    // A request the arena cannot hold goes to the heap like one it has no room for.
+    if (low_arena.start == nullptr || size > static_cast<size_t>(low_arena.size)) return mmalloc(size);
+    auto n = static_cast<int32_t>(size);
     void* block = arena_alloc(n, &low_arena);
     if (block == nullptr) return mmalloc(size);
     record_block(mem_table, mem_current_bytes, mem_peak_bytes, block, n, "Increase MEM_STACK in memstack",

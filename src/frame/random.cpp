@@ -17,7 +17,8 @@ int32_t step(int32_t s) {
 float random_uniform(int32_t* state) {
     if (*state < 0 || !g_initialised) {
         g_initialised = true;
-        int32_t s = (RANDOM_INCREMENT - *state) % RANDOM_MODULUS;
+        // In 64 bits: the most negative state would overflow the subtraction.
+        auto s = static_cast<int32_t>((static_cast<int64_t>(RANDOM_INCREMENT) - *state) % RANDOM_MODULUS);
         if (s < 0) s = -s;
         for (int j = 1; j <= RANDOM_TABLE_SIZE; ++j) {
             s = step(s);

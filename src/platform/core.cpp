@@ -76,6 +76,14 @@ void poll_input() {
     if (delivered == 0) clock_poll_idle();
 }
 
+// The port delivers what is due like the other devices, but its reads are not the idle
+// polls that move the clock on.
+void poll_port() {
+    pump_events();
+    script_deliver_due();
+    run_close_if_requested();
+}
+
 void wait_for_input() {
     if (plat_virtual_clock()) {
         int64_t next = 0;

@@ -30,6 +30,7 @@ void pump_events();                        // window events only
 void request_close();
 void run_close_if_requested();
 void poll_input();                         // a poll of the keyboard or the mouse
+void poll_port();                          // a read of the game port: due events, no time
 void wait_for_input();                     // one step of a blocking wait for input
 
 // keyboard.cpp

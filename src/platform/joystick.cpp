@@ -66,7 +66,7 @@ void joystick_script_button(int number, bool down) {
 }  // namespace plat_internal
 
 int plat_joystick_read(int mask, int counts[4]) {
-    poll_input();
+    poll_port();
     if (!g_sticks.empty()) SDL_JoystickUpdate();
     int answered = 0;
     for (int i = 0; i < 4; ++i) {
@@ -84,6 +84,8 @@ int plat_joystick_read(int mask, int counts[4]) {
 }
 
 int plat_joystick_buttons() {
+    poll_port();
+    if (!g_sticks.empty()) SDL_JoystickUpdate();
     int bits = g_script_buttons;
     int n = 0;
     for (SDL_Joystick* stick : g_sticks) {

@@ -36,7 +36,7 @@ struct script_event {
 
 bool g_loaded = false;
 std::vector<script_event> g_pending;   // kept sorted by (tick, seq)
-int64_t g_last_tick = 0;
+int64_t g_last_tick = 0;              // the last event a script file holds
 int64_t g_next_seq = 0;
 
 constexpr int64_t EXHAUST_AFTER_TICKS = 6000;
@@ -48,7 +48,6 @@ void insert_event(const script_event& e) {
         return a.tick != b.tick ? a.tick < b.tick : a.seq < b.seq;
     });
     g_pending.insert(pos, e);
-    g_last_tick = std::max(g_last_tick, e.tick);
 }
 
 // "SHIFT+CTRL+F1" -> key and modifier bits.
@@ -150,6 +149,9 @@ bool parse_line(const std::string& line, int64_t* last_file_tick, std::string* e
         return false;
     }
     insert_event(e);
+    // The releases a key or a click brings are not events of the file: they do not put
+    // the end of the script further off.
+    g_last_tick = std::max(g_last_tick, e.tick);
     return true;
 }
 

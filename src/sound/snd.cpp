@@ -2,7 +2,9 @@
 #include "sound/snd.h"
 
 #include "frame/memstack.h"
+#include "ownship/os_public.h"
 #include "platform/platform.h"
+#include "view/vo.h"
 
 #include <cstdlib>
 
@@ -39,6 +41,14 @@ void snd_tick() {
     smoke_ticks.fetch_add(1, std::memory_order_relaxed);
     spare_ticks.fetch_add(1, std::memory_order_relaxed);
     effect_ticks.fetch_add(snd_tick_compression.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+void snd_follow_time_compression() {
+    const auto* hud = static_cast<const hud_record*>(display_pointer_table[DPT_HUD]);
+    if (hud == nullptr) return;   // no flight has published one yet: effects run at 1
+    // A factor below 1 would stop the effects' clock altogether.
+    int32_t factor = hud->compression_factor < 1 ? 1 : hud->compression_factor;
+    snd_tick_compression.store(factor, std::memory_order_relaxed);
 }
 
 void snd_shutdown() { plat_timer_stop(); }

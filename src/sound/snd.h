@@ -17,6 +17,9 @@ extern int32_t sound_device;   // 0 none, 1 PC speaker, 2 GUS, 4 GUS MIX, 8 SB F
 
 int snd_init();
 void snd_tick();
+// Once a pass of the flight: takes the time compression the head-up display's record
+// publishes for the tick, which must not read the record itself from the timer.
+void snd_follow_time_compression();
 void snd_shutdown();
 void snd_prepare_flight();
 void snd_play_cockpit_cues();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -153,6 +154,33 @@ TEST(ExitReport, VerbosePartComesFirstInItsOrder) {
     EXPECT_EQ(r.exit_code, 1);
 }
 
+TEST(ExitReport, VerboseClassWordsInTheirOrderAndTheErrorCodeOfTheRaise) {
+    child_result r = run_in_child([] {
+        error_reset_state();
+        verbose_report_flag = 1;
+        init_memstack();
+        error_state.Quo = 5;
+        error_state.Brosk = 4;
+        error_state.Halvik = 3;
+        error_state.Vesk = 1;
+        // The library's error code as the failing call left it, not what the report's own
+        // work leaves behind.
+        errno = 2;
+        raise_dorun_error("msg", nullptr, 100);
+    });
+    std::string expected =
+        "msg\n"
+        "Vesk Error - 1.\n"
+        "Dorun Error - 100.\n"
+        "Halvik Error - 3.\n"
+        "Brosk Error - 4.\n"
+        "Quo Error - 5.\n"
+        "Music Driver :- None\n"
+        "Value - 0 - 0x0\n\n"
+        "\nerrno = 2\n";
+    EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+}
+
 TEST(ExitReport, FileOpenFailureOfAModuleIsOnlyItsMessageWithoutTheFlag) {
     child_result plain = run_in_child([] {
         verbose_report_flag = 0;
@@ -198,6 +226,9 @@ TEST(MathErrorHook, SqrtOfNegativeIsRootOfMagnitudeAndNaNIsZero) {
     EXPECT_DOUBLE_EQ(sqrt_error.retval, 4.0);
     math_exception_record log_error{MATH_DOMAIN_ERROR, "log", -1.0, 0.0, 0.0};
     EXPECT_EQ(math_error_hook(&log_error), 0);
+    math_exception_record positive{MATH_DOMAIN_ERROR, "sqrt", 4.0, 0.0, 7.0};
+    EXPECT_EQ(math_error_hook(&positive), 1);
+    EXPECT_DOUBLE_EQ(positive.retval, 0.0);
     math_exception_record other_type{3, "sqrt", -1.0, 0.0, 0.0};
     EXPECT_EQ(math_error_hook(&other_type), 0);
 }

@@ -69,12 +69,17 @@ TEST_F(MemStack, ZeroByteRequestsAreFatal) {
 }
 
 TEST_F(MemStack, ExhaustionIsFatalWithTheSizeAsValue) {
-    try {
-        mmalloc(static_cast<size_t>(1) << 62);
-        FAIL();
-    } catch (const fatal_error& e) {
-        EXPECT_EQ(e.message, "Out of memory mmalloc");
-        EXPECT_EQ(e.number, 104);
+    // cmalloc and lmalloc fail as mmalloc does: only their zero-byte texts are their own.
+    for (auto allocate : {mmalloc, cmalloc, lmalloc}) {
+        try {
+            allocate(static_cast<size_t>(1) << 62);
+            FAIL();
+        } catch (const fatal_error& e) {
+            EXPECT_EQ(e.message, "Out of memory mmalloc");
+            EXPECT_EQ(e.number, 104);
+            EXPECT_GT(error_value, 0);
+        }
+        error_value = 0;
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(Random, FirstValuesFromSeedMinusOne) {
@@ -51,6 +53,13 @@ TEST(Random, AnyStateReadBackFromASaveIsSafe) {
     float v = random_uniform(&seed);
     EXPECT_GE(v, 0.0f);
     EXPECT_LT(v, 1.0f);
+    EXPECT_LT(seed, 714025);
+    // The most negative state re-initialises like any other negative one.
+    seed = INT32_MIN;
+    v = random_uniform(&seed);
+    EXPECT_GE(v, 0.0f);
+    EXPECT_LT(v, 1.0f);
+    EXPECT_GE(seed, 0);
     EXPECT_LT(seed, 714025);
 }
 

@@ -1,10 +1,17 @@
 // The start-up checks: help switch, memory limits and class, swap-space rule and the title picture.
+#include "control_center/cc.h"
 #include "frame/error.h"
+#include "frame/image.h"
+#include "frame/memstack.h"
+#include "frame/screen.h"
 #include "frame/startup.h"
+#include "platform/platform.h"
+#include "sim/te.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -78,6 +85,41 @@ TEST(Startup, TitlePictureFollowsTheSecondsModuloTwenty) {
                                : seconds % 20 == 1 ? "cd:fmv\\title_3.bmp"
                                                    : "cd:fmv\\title_4.bmp";
         EXPECT_EQ(title_picture_for(seconds % 20), expected) << seconds;
+    }
+}
+
+TEST(Startup, ExitCodesByFlightFinalMissionAndSuccess) {
+    struct exit_case {
+        bool flown;           // exit_after_flight, else exit_without_flight
+        uint8_t final_mission;
+        uint8_t success;
+        int code;
+        const char* printed;
+    };
+    const exit_case cases[] = {
+        {true, 0, 0, 3, ""},   {true, 0, 1, 3, ""},   {true, 1, 0, 11, ""},  {true, 1, 1, 10, ""},
+        {false, 0, 0, 0, "Have A Nice Day\n"}, {false, 0, 1, 0, "Have A Nice Day\n"},
+        {false, 1, 0, 41, ""}, {false, 1, 1, 40, ""},
+    };
+    temp_dir dir;
+    std::string game = copy_game_dir(dir);
+    // Keys for the two closing pictures and the end picture; a wait jumps to the next one.
+    write_file(dir.file("keys.txt"), "300 key ENTER\n600 key ENTER\n2500 key ENTER\n");
+    for (const auto& c : cases) {
+        child_result r = run_in_child([&] {
+            scoped_chdir in(game);
+            setenv("TORVANE_INPUT_SCRIPT", dir.file("keys.txt").c_str(), 1);
+            plat_init();
+            init_memstack();
+            image_reset_slots();
+            init_vesa();
+            final_mission_selected = c.final_mission;
+            te_block.skp_mission_success = c.success;
+            if (c.flown) exit_after_flight();
+            exit_without_flight();
+        });
+        EXPECT_EQ(r.exit_code, c.code) << c.flown << int(c.final_mission) << int(c.success);
+        EXPECT_EQ(r.out, c.printed) << c.flown << int(c.final_mission) << int(c.success);
     }
 }
 
