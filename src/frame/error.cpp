@@ -3,9 +3,9 @@
 
 #include "frame/memstack.h"
 #include "frame/misc.h"
+#include "kit3d/kit3d.h"
 #include "platform/platform.h"
 #include "sound/snd.h"
-#include "view/render.h"
 
 #include <cerrno>
 #include <cmath>
