@@ -33,8 +33,7 @@ struct clipped_rect {
     int skip_x, skip_y;
 };
 
-bool clip_rect(int x, int y, int width, int height, clipped_rect* out) {
-    const screen_rect c = screen_clip_bounds();
+bool clip_rect_to(const screen_rect& c, int x, int y, int width, int height, clipped_rect* out) {
     int skip_x = 0, skip_y = 0;
     if (x < c.x0) {
         skip_x = c.x0 - x;
@@ -51,6 +50,10 @@ bool clip_rect(int x, int y, int width, int height, clipped_rect* out) {
     if (width <= 0 || height <= 0) return false;
     *out = {x, y, width, height, skip_x, skip_y};
     return true;
+}
+
+bool clip_rect(int x, int y, int width, int height, clipped_rect* out) {
+    return clip_rect_to(screen_clip_bounds(), x, y, width, height, out);
 }
 
 uint8_t* target() { return screen_draw_target != nullptr ? screen_draw_target : screen_back_buffer; }
@@ -153,23 +156,13 @@ void screen_fill_blit(int x, int y, const uint8_t* source, int source_x, int sou
 
 void surface_blit(const sprite_record& sprite, const surface_record& surface, const uint8_t* pixels) {
     if (pixels == nullptr || surface.buffer == nullptr) return;
-    int x = sprite.x, y = sprite.y, width = sprite.width, height = sprite.height;
-    int skip_x = 0, skip_y = 0;
-    if (x < surface.x0) {
-        skip_x = surface.x0 - x;
-        width -= skip_x;
-        x = surface.x0;
-    }
-    if (x + width - 1 > surface.x1) width = surface.x1 - x + 1;
-    if (y < surface.y0) {
-        skip_y = surface.y0 - y;
-        height -= skip_y;
-        y = surface.y0;
-    }
-    if (y + height - 1 > surface.y1) height = surface.y1 - y + 1;
-    if (width <= 0 || height <= 0) return;
-    blit_raw_keyed(surface.buffer + static_cast<ptrdiff_t>(y) * surface.pitch + x, sprite.width,
-                   pixels + static_cast<ptrdiff_t>(skip_y) * sprite.width + skip_x, surface.pitch, width, height);
+    clipped_rect r;
+    if (!clip_rect_to({surface.x0, surface.x1, surface.y0, surface.y1}, sprite.x, sprite.y, sprite.width, sprite.height,
+                      &r))
+        return;
+    blit_raw_keyed(surface.buffer + static_cast<ptrdiff_t>(r.y) * surface.pitch + r.x, sprite.width,
+                   pixels + static_cast<ptrdiff_t>(r.skip_y) * sprite.width + r.skip_x, surface.pitch, r.width,
+                   r.height);
 }
 
 void blit_raw_keyed(uint8_t* destination, int source_pitch, const uint8_t* source, int destination_pitch, int width,
