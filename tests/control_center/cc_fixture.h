@@ -64,17 +64,6 @@ inline void copy_fonts(const temp_dir& dir) {
         write_file(dir.file(name), read_file(std::string(TORVANE_GAME_DIR) + "/" + name));
 }
 
-// The virtual clock, once a process: timed input fed by feed() follows it.
-inline void virtual_clock() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    static temp_dir dir;
-    plat_init();
-    write_file(dir.file("start"), "100000000 close\n");
-    plat_load_input_script(dir.file("start").c_str());
-}
-
 // Feeds timed input; each line's tick counts from now.
 inline void feed(const std::vector<std::pair<int, std::string>>& events) {
     static temp_dir dir;

@@ -123,16 +123,6 @@ TEST_F(Blocks, SpriteStampedAndTakenAway) {
     image_unload_image(pointer.slot, IMAGE_UNLOAD_ALL);
 }
 
-// A script far in the future puts the platform on its virtual clock, so the fade takes no real time.
-void virtual_clock() {
-    static temp_dir dir;
-    static bool started = false;
-    if (started) return;
-    started = true;
-    write_file(dir.file("script"), "1000000 close\n");
-    setenv("TORVANE_INPUT_SCRIPT", dir.file("script").c_str(), 1);
-    plat_init();
-}
 
 TEST_F(Blocks, ShowPictureDecodesShowsAndFadesIn) {
     virtual_clock();

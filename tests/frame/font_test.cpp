@@ -12,12 +12,9 @@
 
 namespace {
 
-struct Fonts : ::testing::Test {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
+struct Fonts : sandbox_test {
     void SetUp() override {
-        in = std::make_unique<scoped_chdir>(dir.path);
+        sandbox_test::SetUp();
         font_table = {};
         // A real picture to read glyphs from: one of the generated fonts.
         write_file(dir.file("bmps/euro.bmp"), read_file(std::string(TORVANE_GAME_DIR) + "/bmps/euro.bmp"));

@@ -50,12 +50,9 @@ void write_ppm(const std::string& path, const source_picture& p) {
 
 int run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
 
-struct Images : ::testing::Test {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
+struct Images : sandbox_test {
     void SetUp() override {
-        in = std::make_unique<scoped_chdir>(dir.path);
+        sandbox_test::SetUp();
         image_reset_slots();
     }
     void expect_same(int slot, const source_picture& p, const std::string& what) {

@@ -12,16 +12,6 @@
 
 namespace {
 
-// A script far in the future puts the platform on its virtual clock, so fades take no real time.
-void virtual_clock() {
-    static temp_dir dir;
-    static bool started = false;
-    if (started) return;
-    started = true;
-    write_file(dir.file("script"), "1000000 close\n");
-    setenv("TORVANE_INPUT_SCRIPT", dir.file("script").c_str(), 1);
-    plat_init();
-}
 
 struct Palette : ::testing::Test {
     fatal_guard guard;

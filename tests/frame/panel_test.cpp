@@ -12,16 +12,6 @@
 
 namespace {
 
-// The tune's pauses run on the virtual clock: a script far in the future turns it on.
-void virtual_clock() {
-    static temp_dir dir;
-    static bool started = false;
-    if (started) return;
-    started = true;
-    write_file(dir.file("script"), "1000000 close\n");
-    setenv("TORVANE_INPUT_SCRIPT", dir.file("script").c_str(), 1);
-    plat_init();
-}
 
 struct Panels : ::testing::Test {
     std::unique_ptr<scoped_chdir> in;

@@ -3,6 +3,7 @@
 
 #include "frame/memstack.h"
 #include "frame/misc.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -177,4 +178,14 @@ std::string in_flight(const std::string& script) {
         out += std::to_string(FLIGHT_START_TICK + std::stol(line.substr(0, end))) + line.substr(end) + "\n";
     }
     return out;
+}
+
+void virtual_clock() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    static temp_dir dir;
+    plat_init();
+    write_file(dir.file("start"), "100000000 close\n");
+    plat_load_input_script(dir.file("start").c_str());
 }

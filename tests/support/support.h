@@ -95,3 +95,7 @@ struct sandbox_test : ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 };
+
+// Puts the platform on its virtual clock once a process, with a script whose only event lies far
+// in the future: waits, fades and tunes then take no real time.
+void virtual_clock();
