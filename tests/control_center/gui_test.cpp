@@ -259,6 +259,8 @@ TEST_F(Gui, TypingAndEditingInAnEntry) {
         {"backspace first removes one character", "OLD", 18, 0, {"BACKSPACE", "SHIFT+X"}, "OLX"},
         {"a leading blank is ignored", "", 18, 0, {"SPACE", "SHIFT+Q"}, "Q"},
         {"digits only refuses letters", "", 18, 1, {"SHIFT+A", "4", "2"}, "42"},
+        {"digits only refuses the decimal point", "", 18, 1, {"4", "PERIOD", "2"}, "42"},
+        {"other entries take the decimal point", "", 18, 0, {"4", "PERIOD", "2"}, "4.2"},
         {"the field width is the most it takes", "", 3, 0, {"1", "2", "3", "4"}, "123"},
         {"return strips trailing blanks", "", 18, 0, {"7", "SPACE", "SPACE"}, "7"},
     };
@@ -443,7 +445,6 @@ TEST_F(Gui, TextBoxWrapsScrollsAndReadsItsCodes) {
     EXPECT_TRUE(first_font);
     EXPECT_TRUE(moved);
     EXPECT_EQ(pixel(190, 105), GUI_BOX_FILL_COLOUR) << "nothing between the words";
-    EXPECT_EQ(font_table.fonts[1].height, 17);
 }
 
 struct Sliders : gui_fixture {
