@@ -242,6 +242,37 @@ TEST_F(Gui, LabelErasesOnlyWhatItDrew) {
     EXPECT_EQ(pixel(52 + wide + 3, 55), 9) << "nothing right of it";
 }
 
+// Gadgets placed so that their text or frame runs past the screen draw only what is on it.
+TEST_F(Gui, GadgetsPastTheScreenEdgeDrawOnlyOnIt) {
+    font_add("euro.bmp");
+    font_add("eurogrey.bmp");
+    gui_drawing_enabled = 1;
+    gui_page_record* p = make_page(77);
+    struct edge_label {
+        int x, y, font;
+    };
+    const edge_label labels[] = {{600, 470, 1}, {355, 463, 1}, {-5, 475, 0}, {630, -3, 0}};
+    for (const edge_label& e : labels) {
+        gui_text_label_record t{};
+        gui_set_label_field_width(&t, 32);
+        gui_set_label_left(&t, 1);
+        gui_set_label_font(&t, e.font);
+        gui_set_label_position(&t, e.x, e.y);
+        gui_set_label_x_offset(&t, 2);
+        gui_set_label_text(&t, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+        gui_add_text_label(p, t);
+    }
+    gui_text_entry_record entry;
+    gui_make_text_entry(&entry, "WWWWWWWWWWWWWWWWWW", 0, 600, 470, 105, 255, 255, 3, 18, 0);
+    gui_add_text_entry(p, entry);
+    std::memset(screen_back_buffer + SCREEN_WIDTH * SCREEN_HEIGHT, 0xAB, SCREEN_WIDTH * (SCREEN_BUFFER_ROWS - SCREEN_HEIGHT));
+    gui_draw_page();
+    gui_draw_page();   // the second drawing erases what the first drew
+    for (int y = SCREEN_HEIGHT; y < SCREEN_BUFFER_ROWS; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) ASSERT_EQ(pixel(x, y), 0xAB) << x << "," << y;
+    EXPECT_NE(pixel(639, 475), 9) << "the entry's frame reaches the corner";
+}
+
 struct entry_case {
     const char* what;
     const char* initial;
