@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -271,6 +274,44 @@ TEST_F(Gui, GadgetsPastTheScreenEdgeDrawOnlyOnIt) {
     for (int y = SCREEN_HEIGHT; y < SCREEN_BUFFER_ROWS; ++y)
         for (int x = 0; x < SCREEN_WIDTH; ++x) ASSERT_EQ(pixel(x, y), 0xAB) << x << "," << y;
     EXPECT_NE(pixel(639, 475), 9) << "the entry's frame reaches the corner";
+}
+
+// The loop itself on scripted input: a click gives press, hold and release in order; Alt+V takes
+// a screenshot and V alone does not; the quit flag ends the loop.
+TEST_F(Gui, EventLoopDeliversClicksAndTakesScreenshots) {
+    static std::vector<int> events;
+    events.clear();
+    for (const char* f : {"shots/demo.dat", "shots/demo.inf"})
+        write_file(dir.file(f), read_file(std::string(TORVANE_GAME_DIR) + "/" + f));
+    gui_drawing_enabled = 1;
+    gui_page_record* p = make_page();
+    gui_button_record b;
+    gui_init_button(&b);
+    gui_set_button_size(&b, 50, 30);
+    gui_set_button_position(&b, 100, 100);
+    b.callback = [](gui_button_record*, int event) { events.push_back(event); };
+    gui_add_button(p, b);
+    gui_set_button_position(&b, 300, 300);
+    b.callback = [](gui_button_record*, int event) {
+        if (event == GUI_RELEASED) gui_quit_flag = 1;
+    };
+    gui_add_button(p, b);
+    gui_load_pointer();
+    // Well after the page's fade-in, which polls nothing.
+    feed({{200, "click 110 110"}, {260, "key V"}, {290, "key ALT+V"}, {330, "click 310 310"}});
+    gui_event_loop();
+    gui_free_pointer();
+    EXPECT_EQ(gui_quit_flag, 1);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], GUI_PRESSED);
+    EXPECT_TRUE(events[1] == GUI_HELD || events[1] == GUI_REPEAT);
+    EXPECT_EQ(events.back(), GUI_RELEASED);
+    EXPECT_EQ(std::count(events.begin(), events.end(), GUI_RELEASED), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), GUI_LEFT), 0);
+    int shots = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir.file("shots")))
+        shots += f.path().filename().string().rfind("shot", 0) == 0;
+    EXPECT_EQ(shots, 1) << "Alt+V takes one screenshot, V alone none";
 }
 
 struct entry_case {
