@@ -369,11 +369,15 @@ void gui_event_loop() {
         gui_show_pointer();
         gui_read_mouse();
         if (!message_box.open) {
+            // A press may run a modal loop (a slider, an entry) that reads the mouse itself; each
+            // test takes the state as last read, so a button let go inside it is released here.
             if (gui_mouse_left == 1 && !held) {
                 held = true;
                 gui_mouse_press(gui_mouse_x, gui_mouse_y);
             }
+            mouse_last_state(&gui_mouse_x, &gui_mouse_y, &gui_mouse_left, &gui_mouse_right);
             if (held) gui_mouse_drag(gui_mouse_x, gui_mouse_y);
+            mouse_last_state(&gui_mouse_x, &gui_mouse_y, &gui_mouse_left, &gui_mouse_right);
             if (gui_mouse_left == 0 && held) {
                 held = false;
                 gui_mouse_release(gui_mouse_x, gui_mouse_y);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -242,6 +245,75 @@ TEST_F(Gui, LabelErasesOnlyWhatItDrew) {
     EXPECT_EQ(pixel(52 + wide + 3, 55), 9) << "nothing right of it";
 }
 
+// Gadgets placed so that their text or frame runs past the screen draw only what is on it.
+TEST_F(Gui, GadgetsPastTheScreenEdgeDrawOnlyOnIt) {
+    font_add("euro.bmp");
+    font_add("eurogrey.bmp");
+    gui_drawing_enabled = 1;
+    gui_page_record* p = make_page(77);
+    struct edge_label {
+        int x, y, font;
+    };
+    const edge_label labels[] = {{600, 470, 1}, {355, 463, 1}, {-5, 475, 0}, {630, -3, 0}};
+    for (const edge_label& e : labels) {
+        gui_text_label_record t{};
+        gui_set_label_field_width(&t, 32);
+        gui_set_label_left(&t, 1);
+        gui_set_label_font(&t, e.font);
+        gui_set_label_position(&t, e.x, e.y);
+        gui_set_label_x_offset(&t, 2);
+        gui_set_label_text(&t, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+        gui_add_text_label(p, t);
+    }
+    gui_text_entry_record entry;
+    gui_make_text_entry(&entry, "WWWWWWWWWWWWWWWWWW", 0, 600, 470, 105, 255, 255, 3, 18, 0);
+    gui_add_text_entry(p, entry);
+    std::memset(screen_back_buffer + SCREEN_WIDTH * SCREEN_HEIGHT, 0xAB, SCREEN_WIDTH * (SCREEN_BUFFER_ROWS - SCREEN_HEIGHT));
+    gui_draw_page();
+    gui_draw_page();   // the second drawing erases what the first drew
+    for (int y = SCREEN_HEIGHT; y < SCREEN_BUFFER_ROWS; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x) ASSERT_EQ(pixel(x, y), 0xAB) << x << "," << y;
+    EXPECT_NE(pixel(639, 475), 9) << "the entry's frame reaches the corner";
+}
+
+// The loop itself on scripted input: a click gives press, hold and release in order; Alt+V takes
+// a screenshot and V alone does not; the quit flag ends the loop.
+TEST_F(Gui, EventLoopDeliversClicksAndTakesScreenshots) {
+    static std::vector<int> events;
+    events.clear();
+    for (const char* f : {"shots/demo.dat", "shots/demo.inf"})
+        write_file(dir.file(f), read_file(std::string(TORVANE_GAME_DIR) + "/" + f));
+    gui_drawing_enabled = 1;
+    gui_page_record* p = make_page();
+    gui_button_record b;
+    gui_init_button(&b);
+    gui_set_button_size(&b, 50, 30);
+    gui_set_button_position(&b, 100, 100);
+    b.callback = [](gui_button_record*, int event) { events.push_back(event); };
+    gui_add_button(p, b);
+    gui_set_button_position(&b, 300, 300);
+    b.callback = [](gui_button_record*, int event) {
+        if (event == GUI_RELEASED) gui_quit_flag = 1;
+    };
+    gui_add_button(p, b);
+    gui_load_pointer();
+    // Well after the page's fade-in, which polls nothing.
+    feed({{200, "click 110 110"}, {260, "key V"}, {290, "key ALT+V"}, {330, "click 310 310"}});
+    gui_event_loop();
+    gui_free_pointer();
+    EXPECT_EQ(gui_quit_flag, 1);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], GUI_PRESSED);
+    EXPECT_TRUE(events[1] == GUI_HELD || events[1] == GUI_REPEAT);
+    EXPECT_EQ(events.back(), GUI_RELEASED);
+    EXPECT_EQ(std::count(events.begin(), events.end(), GUI_RELEASED), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), GUI_LEFT), 0);
+    int shots = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir.file("shots")))
+        shots += f.path().filename().string().rfind("shot", 0) == 0;
+    EXPECT_EQ(shots, 1) << "Alt+V takes one screenshot, V alone none";
+}
+
 struct entry_case {
     const char* what;
     const char* initial;
@@ -259,6 +331,8 @@ TEST_F(Gui, TypingAndEditingInAnEntry) {
         {"backspace first removes one character", "OLD", 18, 0, {"BACKSPACE", "SHIFT+X"}, "OLX"},
         {"a leading blank is ignored", "", 18, 0, {"SPACE", "SHIFT+Q"}, "Q"},
         {"digits only refuses letters", "", 18, 1, {"SHIFT+A", "4", "2"}, "42"},
+        {"digits only refuses the decimal point", "", 18, 1, {"4", "PERIOD", "2"}, "42"},
+        {"other entries take the decimal point", "", 18, 0, {"4", "PERIOD", "2"}, "4.2"},
         {"the field width is the most it takes", "", 3, 0, {"1", "2", "3", "4"}, "123"},
         {"return strips trailing blanks", "", 18, 0, {"7", "SPACE", "SPACE"}, "7"},
     };
@@ -443,7 +517,6 @@ TEST_F(Gui, TextBoxWrapsScrollsAndReadsItsCodes) {
     EXPECT_TRUE(first_font);
     EXPECT_TRUE(moved);
     EXPECT_EQ(pixel(190, 105), GUI_BOX_FILL_COLOUR) << "nothing between the words";
-    EXPECT_EQ(font_table.fonts[1].height, 17);
 }
 
 struct Sliders : gui_fixture {

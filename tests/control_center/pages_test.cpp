@@ -215,28 +215,33 @@ TEST_F(Pages, MissingOrBadPicturesEndInTheReport) {
         {"truncated button", [](const temp_dir& d) { write_file(d.file("bmps/p1_0_3.bmp"), "BM\x10"); }, "p1_0_3.bmp"},
         {"missing family picture", [](const temp_dir& d) { std::filesystem::remove(d.file("bmps/p5_2_0.bmp")); }, "p5_2_0.bmp"},
         {"missing knob", [](const temp_dir& d) { std::filesystem::remove(d.file("bmps/slider.bmp")); }, "slider.bmp"},
+        {"truncated knob", [](const temp_dir& d) { write_file(d.file("bmps/slider.bmp"), "BM\x10"); }, "slider.bmp"},
+        {"missing medal", [](const temp_dir& d) { std::filesystem::remove(d.file("bmps/medal4.bmp")); }, "medal4.bmp"},
+        {"missing list arrow", [](const temp_dir& d) { std::filesystem::remove(d.file("bmps/down_arw.bmp")); }, "down_arw.bmp"},
     };
     for (const auto& c : cases) {
         for (const auto& p : page_pictures())
             write_bmp(dir.file("bmps/" + p.name + ".bmp"), p.width, p.height, colour_of(p.name, p.width));
         c.spoil(dir);
+        gui_page_table_free();
         image_reset_slots();
         font_table.count = 0;
-        gui_page_table_free();
         gui_page_table_init();
         try {
             cc_build_pages();
             ADD_FAILURE() << c.what;
         } catch (const fatal_error& e) {
             EXPECT_NE((e.message + " " + e.file_name).find(c.named), std::string::npos) << c.what << ": " << e.message;
+            // What the build got to is freed, as the exit would, so the cases do not fill the memory table.
+            cc_free_pages();
         }
         file_close_all();
     }
     // A font without its glyph table.
     std::filesystem::remove(dir.file("bmps/cour_red.dat"));
+    gui_page_table_free();
     image_reset_slots();
     font_table.count = 0;
-    gui_page_table_free();
     gui_page_table_init();
     try {
         cc_build_pages();

@@ -1,4 +1,7 @@
 // The generated Control Center pictures read back through the picture store with the sizes and frames the pages use.
+#include "control_center/gui.h"
+#include "control_center/pages.h"
+#include "frame/font.h"
 #include "frame/image.h"
 #include "support.h"
 
@@ -56,6 +59,8 @@ std::vector<picture_case> control_center_pictures() {
     cases.push_back({frames("bmps/lo_", four, "_1.bmp"), 76, 30});
     for (int s = 1; s <= 9; ++s) cases.push_back({frames("bmps/st" + std::to_string(s) + "_", {"0", "1"}, ".bmp"), 32, 16});
     for (int p = 1; p <= 4; ++p) cases.push_back({{"pilots/pilot" + std::to_string(p) + ".bmp"}, 100, 120});
+    // The theater page shows the theater's picture in the page's palette.
+    cases.push_back({{"theater/tvx/tvx.bmp"}, 640, 337});
     cases.push_back({{"theater/tvx/brief1.bmp"}, 320, 337});
     cases.push_back({{"theater/tvx/brief2.bmp"}, 320, 337});
     return cases;
@@ -162,6 +167,37 @@ TEST_F(ControlCenterPictures, KeyedPicturesKeepTheirKeyToTheSurround) {
         EXPECT_EQ(p.at(p.w - 1, 0), c.key) << c.file;
         EXPECT_NE(p.at(c.inside_x, c.inside_y), c.key) << c.file;
     }
+}
+
+
+// The pages place labels by fixed pixel rows: each font must fit the rows it is used in.
+TEST_F(ControlCenterPictures, FontsFitTheRowsOfTheirLabels) {
+    font_table.count = 0;
+    for (const char* name : cc_font_names) font_add(name);
+    ASSERT_EQ(font_table.count, CC_FONT_COUNT);
+    struct fit_case {
+        const char* what;
+        int font;
+        int rows_apart;   // the nearest two labels of this font on one page
+        const char* text;
+        int width;        // the room for the text, offset included
+    };
+    const fit_case cases[] = {
+        {"status panel, left column", 6, 10, "Lieutenant-Colonel", 150},
+        {"status panel, right column", 6, 10, "Keyboard  Analog throttle", 190},
+        {"theater list row", 0, 100 / 5, "Kestrel Coast", 109 - 2},
+        {"calibration values", 0, 23, "100", 30},
+        {"record values", 2, 18, "Lieutenant-Colonel", 170},
+        {"sound card", 6, 480 - 432, "Sound card:- GUS MIX", 210},
+    };
+    for (const fit_case& c : cases) {
+        gui_text_label_record l{};
+        l.font = static_cast<int8_t>(c.font);
+        EXPECT_LE(gui_font_height(&l), c.rows_apart) << c.what;
+        EXPECT_GT(gui_font_height(&l), 6) << c.what << ": still legible";
+        EXPECT_LE(gui_text_width(c.text, c.font), c.width) << c.what;
+    }
+    font_free_all();
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ struct gui_font {
 };
 
 const gui_font GUI_FONTS[] = {
-    {"euro", face::sans_condensed_bold, 16, {236, 214, 150}},  {"weapons", face::sans_condensed_bold, 12, {230, 232, 236}},
+    {"euro", face::sans_condensed_bold, 13, {236, 214, 150}},  {"weapons", face::sans_condensed_bold, 12, {230, 232, 236}},
     {"courier", face::mono, 13, {232, 232, 232}},               {"cour_red", face::mono, 13, {255, 86, 60}},
     {"cour_grn", face::mono, 13, {96, 255, 128}},               {"cour_blu", face::mono, 13, {120, 170, 255}},
-    {"eurogrey", face::sans_condensed_bold, 16, {156, 156, 160}},
+    {"eurogrey", face::sans_condensed_bold, 9, {156, 156, 160}},
 };
 
 // One row of glyphs on the key colour 0 (the picture's top-left pixel), and the table of
@@ -56,7 +56,21 @@ void write_gui_font(const mkdata_context& ctx, const gui_font& font) {
         table += line;
         pen += advance;
     }
-    write_data_file(ctx, std::string("bmps/") + font.name + ".bmp", bmp_bytes(p, game_palette()));
+    // The face's line gap would only push rows of labels apart: keep the rows that hold ink.
+    int top = 0, bottom = height - 1;
+    auto row_has_ink = [&](int y) {
+        for (int x = 0; x < p.w; ++x)
+            if (p.at(x, y) != pal::BLACK) return true;
+        return false;
+    };
+    while (top < bottom && !row_has_ink(top)) ++top;
+    while (bottom > top && !row_has_ink(bottom)) --bottom;
+    indexed_picture tight;
+    tight.w = p.w;
+    tight.h = bottom - top + 1;
+    tight.px.assign(p.px.begin() + static_cast<std::ptrdiff_t>(top) * p.w,
+                    p.px.begin() + static_cast<std::ptrdiff_t>(bottom + 1) * p.w);
+    write_data_file(ctx, std::string("bmps/") + font.name + ".bmp", bmp_bytes(tight, game_palette()));
     write_data_file(ctx, std::string("bmps/") + font.name + ".dat", table);
 }
 

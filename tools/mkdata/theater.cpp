@@ -1,5 +1,6 @@
 // The Kestrel Coast theater: its height field, relief map, theater file, missions and object list.
 #include "mkdata.h"
+#include "picture.h"
 
 #include <algorithm>
 #include <array>
@@ -235,39 +236,6 @@ std::array<rgb, 256> relief_palette() {
     return p;
 }
 
-std::string bmp8(int width, int height, const std::vector<uint8_t>& pixels, const std::array<rgb, 256>& palette) {
-    const int row = (width + 3) / 4 * 4;
-    const uint32_t data_offset = 14 + 40 + 256 * 4;
-    byte_writer w;
-    w.u8('B');
-    w.u8('M');
-    w.u32(data_offset + static_cast<uint32_t>(row * height));
-    w.u32(0);
-    w.u32(data_offset);
-    w.u32(40);
-    w.i32(width);
-    w.i32(height);
-    w.u16(1);
-    w.u16(8);
-    w.u32(0);
-    w.u32(static_cast<uint32_t>(row * height));
-    w.u32(2835);
-    w.u32(2835);
-    w.u32(256);
-    w.u32(0);
-    for (const auto& c : palette) {
-        w.u8(c.b);
-        w.u8(c.g);
-        w.u8(c.r);
-        w.u8(0);
-    }
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) w.u8(pixels[static_cast<size_t>(y * width + x)]);
-        for (int x = width; x < row; ++x) w.u8(0);
-    }
-    return w.bytes;
-}
-
 // The theater picture for the theater page: 640 by 337, the flying area shaded as a relief
 // map in the middle of a dark frame with a grid of 25-mile cells and the air bases marked.
 std::string build_relief_map() {
@@ -327,7 +295,15 @@ std::string build_relief_map() {
                 if (ring || runway) px[static_cast<size_t>((cy + dy) * W + cx + dx)] = ring ? mark : 244;
             }
     }
-    return bmp8(W, H, px, relief_palette());
+    // The theater page shows this picture in its own background's palette, which is the game's:
+    // the relief colours are matched into it rather than written with a palette of their own.
+    const std::array<rgb, 256> relief = relief_palette();
+    canvas shaded(W, H);
+    for (size_t i = 0; i < px.size(); ++i) {
+        const rgb c = relief[px[i]];
+        shaded.px[i] = {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b)};
+    }
+    return bmp_bytes(quantise(shaded, true, 1), game_palette());
 }
 
 // Text of data/ in the CR LF lines the game's readers expect.
