@@ -167,105 +167,17 @@ void group(const mkdata_context& ctx, canvas& c, int x, int y, int w, int h, con
 // ---------------------------------------------------------------------------------------------
 // Scenes: sky, ridges and aircraft, as the opening pictures paint them.
 
-struct scene_style {
-    std::vector<colour> sky;
-    colour haze, near_land, far_land, sun;
-    float sun_x, sun_y, sun_r;
-    int horizon;
-    uint32_t seed;
-};
-
-scene_style day_scene(uint32_t seed) {
+landscape_style day_scene(uint32_t seed) {
     return {{{34, 66, 140}, {92, 140, 208}, {188, 212, 238}}, {196, 212, 232}, {44, 74, 38}, {96, 112, 124}, {255, 250, 220},
             520, 60, 14, 230, seed};
 }
-scene_style dusk_scene(uint32_t seed) {
+landscape_style dusk_scene(uint32_t seed) {
     return {{{26, 28, 74}, {118, 58, 106}, {236, 118, 52}, {255, 198, 110}}, {226, 148, 110}, {28, 22, 28}, {104, 68, 88},
             {255, 200, 120}, 150, 200, 18, 230, seed};
 }
-scene_style night_scene(uint32_t seed) {
+landscape_style night_scene(uint32_t seed) {
     return {{{2, 4, 16}, {10, 20, 54}, {36, 56, 104}}, {48, 62, 106}, {8, 12, 18}, {28, 38, 64}, {230, 236, 255},
             520, 70, 10, 240, seed};
-}
-
-void scene(canvas& c, const scene_style& s, int height, bool stars = false) {
-    for (int y = 0; y < std::min(height, s.horizon + 60); ++y) {
-        float t = static_cast<float>(y) / static_cast<float>(s.horizon + 59);
-        colour col = s.sky.front();
-        float f = std::clamp(t, 0.0f, 1.0f) * static_cast<float>(s.sky.size() - 1);
-        size_t i = std::min(static_cast<size_t>(f), s.sky.size() - 2);
-        col = mix(s.sky[i], s.sky[i + 1], f - static_cast<float>(i));
-        c.fill_rect(0, y, c.w, 1, col);
-    }
-    if (stars) {
-        drawing_noise n(s.seed + 3);
-        for (int i = 0; i < 180; ++i) {
-            float x = n.next() * static_cast<float>(c.w), y = n.next() * static_cast<float>(s.horizon - 30), b = n.next();
-            c.blend(static_cast<int>(x), static_cast<int>(y), {255, 255, 240}, 0.3f + 0.7f * b * b);
-        }
-    }
-    if (s.sun_r > 0) {
-        c.glow(s.sun_x, s.sun_y, s.sun_r * 8, s.sun, 0.5f);
-        c.disc(s.sun_x, s.sun_y, s.sun_r, mix(s.sun, {255, 255, 255}, 0.6f));
-    }
-    for (int y = 0; y < s.horizon; ++y)
-        for (int x = 0; x < c.w; ++x) {
-            float v = value_noise_2d(s.seed, static_cast<float>(x) / 140.0f, static_cast<float>(y) / 24.0f);
-            float band = std::clamp((v - 0.56f) * 3.0f, 0.0f, 1.0f) * (static_cast<float>(y) / static_cast<float>(s.horizon));
-            if (band > 0) c.blend(x, y, mix(s.haze, s.sun, 0.3f), band * 0.5f);
-        }
-    for (int layer = 0; layer < 3; ++layer) {
-        float depth = static_cast<float>(layer) / 2.0f;
-        colour land = mix(mix(s.far_land, s.haze, 0.5f), s.near_land, depth);
-        float base = static_cast<float>(s.horizon) + depth * 40.0f;
-        float peak = 56.0f - depth * 22.0f;
-        for (int x = 0; x < c.w; ++x) {
-            float n = ridge_noise(s.seed + static_cast<uint32_t>(layer) * 31u, static_cast<float>(x) / (170.0f - depth * 60.0f));
-            float top = base - n * peak;
-            for (int y = std::max(0, static_cast<int>(top)); y < height; ++y) {
-                float shade = std::clamp((static_cast<float>(y) - top) / 140.0f, 0.0f, 1.0f);
-                float tex = value_noise_2d(s.seed + 99u, static_cast<float>(x) / 9.0f, static_cast<float>(y) / 5.0f);
-                colour p = mix(land, mix(land, {0, 0, 0}, 0.45f), shade);
-                p = mix(p, mix(p, {255, 255, 255}, 0.2f), (tex - 0.5f) * 0.5f * depth);
-                c.blend(x, y, p, std::clamp(static_cast<float>(y) - top + 1.0f, 0.0f, 1.0f));
-            }
-        }
-    }
-}
-
-// A twin-tailed fighter from above, nose along -y, one unit from nose to tail.
-const std::vector<std::array<float, 2>>& fighter_outline() {
-    static const std::vector<std::array<float, 2>> outline = [] {
-        std::vector<std::array<float, 2>> half = {
-            {0.00f, -1.00f}, {0.03f, -0.90f}, {0.06f, -0.70f}, {0.08f, -0.46f}, {0.14f, -0.40f}, {0.22f, -0.12f},
-            {0.70f, 0.28f},  {0.72f, 0.38f},  {0.20f, 0.42f},  {0.18f, 0.55f},  {0.42f, 0.82f},  {0.42f, 0.92f},
-            {0.14f, 0.90f},  {0.10f, 1.00f},  {0.00f, 0.98f}};
-        std::vector<std::array<float, 2>> all = half;
-        for (size_t i = half.size() - 1; i-- > 1;) all.push_back({-half[i][0], half[i][1]});
-        return all;
-    }();
-    return outline;
-}
-
-void fighter(canvas& c, float cx, float cy, float size, float heading, colour body, float alpha = 1.0f) {
-    const float cs = std::cos(heading), sn = std::sin(heading);
-    auto place = [&](float x, float y) -> std::array<float, 2> {
-        return {cx + (x * cs - y * sn) * size, cy + (x * sn + y * cs) * size};
-    };
-    std::vector<std::array<float, 2>> shape;
-    for (const auto& p : fighter_outline()) shape.push_back(place(p[0], p[1]));
-    c.polygon(shape, body, alpha);
-    c.polygon({place(0, -0.78f), place(0.035f, -0.66f), place(0.03f, -0.52f), place(-0.03f, -0.52f), place(-0.035f, -0.66f)},
-              mix(body, {200, 220, 255}, 0.55f), alpha);
-    auto a = place(0, -0.45f), b = place(0, 0.9f);
-    c.line(a[0], a[1], b[0], b[1], mix(body, {255, 255, 255}, 0.18f), std::max(1.0f, size * 0.02f), alpha);
-}
-
-void contrail(canvas& c, float x0, float y0, float x1, float y1, float alpha) {
-    for (int i = 0; i < 50; ++i) {
-        float t = static_cast<float>(i) / 50.0f;
-        c.glow(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 5.0f + 9.0f * t, {255, 255, 255}, alpha * (1.0f - t) * 0.5f);
-    }
 }
 
 // A page title in the top left: lit lettering on a dark strip.
@@ -558,7 +470,7 @@ void buttons(const mkdata_context& ctx) {
         c.disc(38 + shift, 25 + shift, 19, {8, 10, 16});
         c.disc(38 + shift, 25 + shift, 17.5f, mix({24, 44, 80}, {60, 100, 170}, press));
         c.glow(38 + shift, 18 + shift, 18, {120, 170, 255}, 0.3f + 0.3f * press);
-        fighter(c, 38 + shift, 26 + shift, 15, 0.5f, mix({210, 216, 228}, {255, 236, 190}, press));
+        draw_fighter(c, 38 + shift, 26 + shift, 15, 0.5f, mix({210, 216, 228}, {255, 236, 190}, press));
         text_mask m = render_text(ctx, face::sans_condensed_bold, 16, "GO");
         if (press > 0.3f) c.glow(38 + shift, 51 + shift, 16, LAMP_ON, 0.3f * press);
         draw_mask(c, m, 38 - m.w / 2 + static_cast<int>(shift), 43 + static_cast<int>(shift),
@@ -994,7 +906,7 @@ void portraits(const mkdata_context& ctx) {
     for (const look& l : list) {
         canvas c(100, 120);
         c.vertical_gradient(0, 120, {l.sky_top, l.sky_bottom});
-        fighter(c, 78, 20, 14, 0.9f, {30, 34, 44}, 0.8f);
+        draw_fighter(c, 78, 20, 14, 0.9f, {30, 34, 44}, 0.8f);
         // Shoulders in the flight suit with the harness.
         c.polygon({{6, 120}, {12, 92}, {34, 80}, {66, 80}, {88, 92}, {94, 120}}, l.suit);
         c.polygon({{30, 82}, {38, 82}, {44, 120}, {36, 120}}, mix(l.suit, {0, 0, 0}, 0.4f));
@@ -1045,7 +957,7 @@ void mission_pictures(const mkdata_context& ctx) {
         c.polygon({{120, 290}, {140, 300}, {290, 60}, {270, 50}}, {120, 120, 116});
         c.polygon({{140, 190}, {150, 195}, {230, 70}, {220, 65}}, {100, 100, 96});
         for (int i = 0; i < 4; ++i) c.fill_rect(230 + i * 16, 190 + i * 8, 12, 8, {170, 170, 160});
-        for (int i = 0; i < 3; ++i) fighter(c, 200.0f + static_cast<float>(i) * 18, 250, 8, 0.6f, {200, 200, 196});
+        for (int i = 0; i < 3; ++i) draw_fighter(c, 200.0f + static_cast<float>(i) * 18, 250, 8, 0.6f, {200, 200, 196});
         for (int y = 0; y < 337; ++y)
             for (int x = 0; x < 320; ++x) {
                 colour& p = c.at(x, y);
@@ -1066,13 +978,13 @@ void mission_pictures(const mkdata_context& ctx) {
     }
     {
         canvas c(320, 337);
-        scene_style s = day_scene(57);
+        landscape_style s = day_scene(57);
         s.horizon = 200;
         s.sun_x = 260;
         s.sun_y = 50;
-        scene(c, s, 337);
-        contrail(c, 200, 150, 320, 110, 0.5f);
-        fighter(c, 150, 170, 70, -1.9f, {44, 50, 62});
+        draw_landscape(c, s, 337, 3);
+        draw_contrail(c, 200, 150, 320, 110, 0.5f);
+        draw_fighter(c, 150, 170, 70, -1.9f, {44, 50, 62});
         c.fill_rect(0, 307, 320, 30, {0, 0, 0}, 0.55f);
         draw_text_at(ctx, c, face::sans_condensed_bold, 14, "INGRESS AT LOW LEVEL", 10, 313, engraved({255, 220, 150}));
         write_bmp(ctx, "theater/tvx/brief2.bmp", quantise(c, true, 1));
@@ -1122,15 +1034,15 @@ void checkbox_caption(const mkdata_context& ctx, canvas& c, const std::string& t
 
 void main_page(const mkdata_context& ctx) {
     art a(W, H);
-    scene_style s = dusk_scene(11);
+    landscape_style s = dusk_scene(11);
     s.horizon = 250;
     s.sun_x = 470;
     s.sun_y = 215;
-    scene(a.c, s, 336);
-    contrail(a.c, 250, 150, 440, 60, 0.45f);
-    contrail(a.c, 200, 215, 390, 125, 0.4f);
-    fighter(a.c, 220, 175, 68, -2.0f, {24, 20, 28});
-    fighter(a.c, 170, 240, 52, -2.0f, {24, 20, 28});
+    draw_landscape(a.c, s, 336, 3);
+    draw_contrail(a.c, 250, 150, 440, 60, 0.45f);
+    draw_contrail(a.c, 200, 215, 390, 125, 0.4f);
+    draw_fighter(a.c, 220, 175, 68, -2.0f, {24, 20, 28});
+    draw_fighter(a.c, 170, 240, 52, -2.0f, {24, 20, 28});
     for (int y = 0; y < 130; ++y) a.c.fill_rect(0, y, W, 1, {0, 0, 0}, 0.35f * (1.0f - static_cast<float>(y) / 130.0f));
     draw_text_centred(ctx, a.c, face::sans_condensed_bold, 72, "TORVANE", 450, 14, title_style());
     draw_text_centred(ctx, a.c, face::sans_bold, 18, "CONTROL CENTER", 450, 98, silver_style());
@@ -1157,11 +1069,11 @@ void main_page(const mkdata_context& ctx) {
 
 void roster_page(const mkdata_context& ctx) {
     art a(W, H);
-    scene_style s = day_scene(31);
+    landscape_style s = day_scene(31);
     s.horizon = 240;
-    scene(a.c, s, 336);
+    draw_landscape(a.c, s, 336, 3);
     // The flight line: three jets parked nose towards the viewer.
-    for (int i = 0; i < 3; ++i) fighter(a.c, 120.0f + static_cast<float>(i) * 90, 290, 42, PI, {70, 76, 88});
+    for (int i = 0; i < 3; ++i) draw_fighter(a.c, 120.0f + static_cast<float>(i) * 90, 290, 42, PI, {70, 76, 88});
     page_title(ctx, a.c, "PILOT ROSTER", "Choose a pilot, or enlist a new one");
     // The records plate with the restore switch at (357, 166).
     plate(a.c, 330, 140, 290, 62, 5);
@@ -1220,12 +1132,13 @@ void theater_page(const mkdata_context& ctx) {
 void mission_page(const mkdata_context& ctx) {
     art a(W, H);
     chart(a.c, 337, 73);
-    scene_style s = night_scene(19);
+    landscape_style s = night_scene(19);
     canvas right(320, 337);
     s.horizon = 220;
     s.sun_x = 250;
     s.sun_y = 60;
-    scene(right, s, 337, true);
+    s.stars = true;
+    draw_landscape(right, s, 337, 3);
     for (int y = 0; y < 337; ++y)
         for (int x = 0; x < 320; ++x) a.c.at(320 + x, y) = right.at(x, y);
     a.c.fill_rect(319, 0, 2, 337, {10, 12, 16});
@@ -1282,13 +1195,13 @@ void loadout_page(const mkdata_context& ctx) {
 
 void difficulty_page(const mkdata_context& ctx) {
     art a(W, H);
-    scene_style s = day_scene(43);
+    landscape_style s = day_scene(43);
     s.horizon = 250;
-    scene(a.c, s, 336);
-    contrail(a.c, 380, 120, 560, 200, 0.5f);
-    contrail(a.c, 300, 180, 150, 90, 0.5f);
-    fighter(a.c, 350, 110, 52, 1.2f, {40, 44, 56});
-    fighter(a.c, 320, 190, 46, -1.9f, {90, 40, 36});
+    draw_landscape(a.c, s, 336, 3);
+    draw_contrail(a.c, 380, 120, 560, 200, 0.5f);
+    draw_contrail(a.c, 300, 180, 150, 90, 0.5f);
+    draw_fighter(a.c, 350, 110, 52, 1.2f, {40, 44, 56});
+    draw_fighter(a.c, 320, 190, 46, -1.9f, {90, 40, 36});
     // The level readout in the top left: "LEVEL: 100" at (135, 13).
     plate(a.c, 4, 4, 268, 36, 41, false);
     caption(ctx, a.c, "REALISM", 126, 13, 110, align::right, 13, HEADER);
@@ -1328,13 +1241,13 @@ void difficulty_page(const mkdata_context& ctx) {
 
 void preferences_page(const mkdata_context& ctx) {
     art a(W, H);
-    scene_style s = dusk_scene(47);
+    landscape_style s = dusk_scene(47);
     s.horizon = 260;
     s.sun_x = 520;
     s.sun_y = 230;
-    scene(a.c, s, 336);
-    fighter(a.c, 200, 200, 60, 1.9f, {24, 20, 28});
-    contrail(a.c, 140, 215, 20, 250, 0.4f);
+    draw_landscape(a.c, s, 336, 3);
+    draw_fighter(a.c, 200, 200, 60, 1.9f, {24, 20, 28});
+    draw_contrail(a.c, 140, 215, 20, 250, 0.4f);
     page_title(ctx, a.c, "PREFERENCES", "Controls, display detail and the world");
     console(a.c, 340, 49);
     group(ctx, a.c, 3, 354, 126, 122, "CONTROLS");
@@ -1366,12 +1279,13 @@ void preferences_page(const mkdata_context& ctx) {
 
 void sound_page(const mkdata_context& ctx) {
     art a(W, H);
-    scene_style s = night_scene(53);
+    landscape_style s = night_scene(53);
     s.horizon = 250;
     s.sun_x = 120;
     s.sun_y = 80;
-    scene(a.c, s, 336, true);
-    fighter(a.c, 430, 170, 70, -1.2f, {30, 36, 50});
+    s.stars = true;
+    draw_landscape(a.c, s, 336, 3);
+    draw_fighter(a.c, 430, 170, 70, -1.2f, {30, 36, 50});
     // Sound waves rising from the jet.
     for (int k = 1; k <= 4; ++k)
         for (int i = -20; i <= 20; ++i) {
@@ -1447,10 +1361,10 @@ void calibration_page(const mkdata_context& ctx) {
 
 void portrait_page(const mkdata_context& ctx) {
     art a(W, H);
-    scene_style s = day_scene(67);
+    landscape_style s = day_scene(67);
     s.horizon = 250;
-    scene(a.c, s, 336);
-    for (int i = 0; i < 4; ++i) fighter(a.c, 380.0f + static_cast<float>(i) * 44, 120.0f + static_cast<float>(i) * 26, 30, -2.3f, {50, 54, 66});
+    draw_landscape(a.c, s, 336, 3);
+    for (int i = 0; i < 4; ++i) draw_fighter(a.c, 380.0f + static_cast<float>(i) * 44, 120.0f + static_cast<float>(i) * 26, 30, -2.3f, {50, 54, 66});
     page_title(ctx, a.c, "PILOT PORTRAIT", "Choose the face in your pilot file");
     console(a.c, 340, 71);
     // The portrait frame, its inside in the page's fill colour.

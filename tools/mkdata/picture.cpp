@@ -588,3 +588,78 @@ float value_noise_2d(uint32_t seed, float x, float y) {
     }
     return sum / total;
 }
+
+void draw_landscape(canvas& c, const landscape_style& s, int height, int ridges) {
+    height = std::min(height, c.h);
+    c.vertical_gradient(0, std::min(height, s.horizon + 40), s.sky);
+    if (s.stars) {
+        drawing_noise n(s.seed + 7);
+        const int stars = 260 * c.w / 640;
+        for (int i = 0; i < stars; ++i) {
+            float x = n.next() * static_cast<float>(c.w), y = n.next() * static_cast<float>(s.horizon - 30), b = n.next();
+            c.blend(static_cast<int>(x), static_cast<int>(y), {255, 255, 240}, 0.25f + 0.75f * b * b);
+        }
+    }
+    if (s.sun_r > 0) {
+        c.glow(s.sun_x, s.sun_y, s.sun_r * 9, s.sun, 0.55f);
+        c.disc(s.sun_x, s.sun_y, s.sun_r, mix(s.sun, {255, 255, 255}, 0.6f));
+    }
+    for (int y = 0; y < std::min(s.horizon, height); ++y)
+        for (int x = 0; x < c.w; ++x) {
+            float v = value_noise_2d(s.seed, static_cast<float>(x) / 150.0f, static_cast<float>(y) / 28.0f);
+            float band = std::clamp((v - 0.55f) * 3.0f, 0.0f, 1.0f) * (static_cast<float>(y) / static_cast<float>(s.horizon));
+            if (band > 0) c.blend(x, y, mix(s.haze, s.sun, 0.35f), band * 0.5f);
+        }
+    for (int layer = 0; layer < ridges; ++layer) {
+        float depth = ridges > 1 ? static_cast<float>(layer) / static_cast<float>(ridges - 1) : 1.0f;
+        colour land = mix(mix(s.far_land, s.haze, 0.55f), s.near_land, depth);
+        float base = static_cast<float>(s.horizon) + depth * 60.0f;
+        float peak = 70.0f - depth * 25.0f;
+        for (int x = 0; x < c.w; ++x) {
+            float n = ridge_noise(s.seed + static_cast<uint32_t>(layer) * 31u, static_cast<float>(x) / (180.0f - depth * 60.0f));
+            float top = base - n * peak;
+            for (int y = std::max(0, static_cast<int>(top)); y < height; ++y) {
+                float shade = std::clamp((static_cast<float>(y) - top) / 160.0f, 0.0f, 1.0f);
+                float texture = value_noise_2d(s.seed + 99u, static_cast<float>(x) / 9.0f, static_cast<float>(y) / 5.0f);
+                colour p = mix(land, mix(land, {0, 0, 0}, 0.45f), shade);
+                p = mix(p, mix(p, {255, 255, 255}, 0.2f), (texture - 0.5f) * 0.5f * depth);
+                c.blend(x, y, p, std::clamp(static_cast<float>(y) - top + 1.0f, 0.0f, 1.0f));
+            }
+        }
+    }
+}
+
+const std::vector<std::array<float, 2>>& fighter_outline() {
+    static const std::vector<std::array<float, 2>> outline = [] {
+        std::vector<std::array<float, 2>> half = {
+            {0.00f, -1.00f}, {0.03f, -0.90f}, {0.06f, -0.70f}, {0.08f, -0.46f}, {0.14f, -0.40f}, {0.22f, -0.12f},
+            {0.70f, 0.28f},  {0.72f, 0.38f},  {0.20f, 0.42f},  {0.18f, 0.55f},  {0.42f, 0.82f},  {0.42f, 0.92f},
+            {0.14f, 0.90f},  {0.10f, 1.00f},  {0.00f, 0.98f}};
+        std::vector<std::array<float, 2>> all = half;
+        for (size_t i = half.size() - 1; i-- > 1;) all.push_back({-half[i][0], half[i][1]});
+        return all;
+    }();
+    return outline;
+}
+
+void draw_fighter(canvas& c, float cx, float cy, float size, float heading, colour body, float alpha) {
+    const float cs = std::cos(heading), sn = std::sin(heading);
+    auto place = [&](float x, float y) -> std::array<float, 2> {
+        return {cx + (x * cs - y * sn) * size, cy + (x * sn + y * cs) * size};
+    };
+    std::vector<std::array<float, 2>> shape;
+    for (const auto& p : fighter_outline()) shape.push_back(place(p[0], p[1]));
+    c.polygon(shape, body, alpha);
+    // The canopy and a spine catch the light.
+    c.polygon({place(0, -0.78f), place(0.035f, -0.66f), place(0.03f, -0.52f), place(-0.03f, -0.52f), place(-0.035f, -0.66f)},
+              mix(body, {200, 220, 255}, 0.55f), alpha);
+    auto a = place(0, -0.45f), b = place(0, 0.9f);
+    c.line(a[0], a[1], b[0], b[1], mix(body, {255, 255, 255}, 0.18f), std::max(1.0f, size * 0.02f), alpha);
+}
+
+void draw_contrail(canvas& c, float x0, float y0, float x1, float y1, float alpha) {
+    for (int i = 0; i < 60; ++i) {
+        float t = static_cast<float>(i) / 60.0f;
+        c.glow(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 6.0f + 10.0f * t, {255, 255, 255}, alpha * (1.0f - t) * 0.5f);
+    }
+}

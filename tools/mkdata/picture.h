@@ -115,6 +115,26 @@ int draw_text_at(const mkdata_context& ctx, canvas& c, face f, int pixel_height,
 // The cockpit's pixel font from data/fonts/glyphs5x7.txt: seven rows of five bits a glyph.
 const std::array<std::array<uint8_t, 7>, 128>& pixel_font(const mkdata_context& ctx);
 
+// The landscape every picture shares: sky bands, stars, a sun, cloud banks lit from the sun's
+// side, and ridges from far to near, each lower, darker and less hazy than the one behind it.
+struct landscape_style {
+    std::vector<colour> sky;   // top to horizon
+    colour haze;               // the far ridges fade into it
+    colour near_land, far_land, sun;
+    float sun_x, sun_y, sun_r;   // sun_r 0: no sun
+    int horizon;
+    uint32_t seed;
+    bool stars = false;
+};
+// Draws it over the canvas's rows 0 to height - 1 with that many ridge layers.
+void draw_landscape(canvas& c, const landscape_style& s, int height, int ridges);
+// A twin-tailed fighter's outline seen from above, nose along -y, one unit from nose to tail.
+const std::vector<std::array<float, 2>>& fighter_outline();
+// The fighter drawn at heading (radians) with that size from nose to tail.
+void draw_fighter(canvas& c, float cx, float cy, float size, float heading, colour body, float alpha = 1.0f);
+// A fading trail of vapour from (x0, y0) towards (x1, y1).
+void draw_contrail(canvas& c, float x0, float y0, float x1, float y1, float alpha);
+
 // A deterministic noise source for the drawings.
 struct drawing_noise {
     uint32_t state;

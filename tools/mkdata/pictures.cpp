@@ -9,98 +9,6 @@ namespace {
 constexpr int W = 640, H = 480;
 constexpr float PI = 3.14159265f;
 
-struct sky_style {
-    std::vector<colour> sky;        // top to horizon
-    colour haze;                    // the far ridges fade into it
-    colour near_land, far_land;
-    colour sun;
-    float sun_x, sun_y, sun_r;      // sun_r 0: no sun
-    bool stars;
-    int horizon;
-    uint32_t seed;
-};
-
-void draw_sky(canvas& c, const sky_style& s) {
-    c.vertical_gradient(0, s.horizon + 40, s.sky);
-    if (s.stars) {
-        drawing_noise n(s.seed + 7);
-        for (int i = 0; i < 260; ++i) {
-            float x = n.next() * W, y = n.next() * static_cast<float>(s.horizon - 30), b = n.next();
-            c.blend(static_cast<int>(x), static_cast<int>(y), {255, 255, 240}, 0.25f + 0.75f * b * b);
-        }
-    }
-    if (s.sun_r > 0) {
-        c.glow(s.sun_x, s.sun_y, s.sun_r * 9, s.sun, 0.55f);
-        c.disc(s.sun_x, s.sun_y, s.sun_r, mix(s.sun, {255, 255, 255}, 0.6f));
-    }
-    // Thin banks of cloud lit from the sun's side.
-    for (int y = 0; y < s.horizon; ++y)
-        for (int x = 0; x < W; ++x) {
-            float v = value_noise_2d(s.seed, static_cast<float>(x) / 150.0f, static_cast<float>(y) / 28.0f);
-            float band = std::clamp((v - 0.55f) * 3.0f, 0.0f, 1.0f) * (static_cast<float>(y) / static_cast<float>(s.horizon));
-            if (band > 0) c.blend(x, y, mix(s.haze, s.sun, 0.35f), band * 0.5f);
-        }
-}
-
-void draw_land(canvas& c, const sky_style& s) {
-    // Ridges from far to near: each lower, darker and less hazy than the one behind it.
-    const int layers = 4;
-    for (int layer = 0; layer < layers; ++layer) {
-        float depth = static_cast<float>(layer) / (layers - 1);
-        colour land = mix(mix(s.far_land, s.haze, 0.55f), s.near_land, depth);
-        float base = static_cast<float>(s.horizon) + depth * 60.0f;
-        float height = 70.0f - depth * 25.0f;
-        for (int x = 0; x < W; ++x) {
-            float n = ridge_noise(s.seed + static_cast<uint32_t>(layer) * 31u, static_cast<float>(x) / (180.0f - depth * 60.0f));
-            float top = base - n * height;
-            for (int y = std::max(0, static_cast<int>(top)); y < H; ++y) {
-                float shade = std::clamp((static_cast<float>(y) - top) / 160.0f, 0.0f, 1.0f);
-                float texture = value_noise_2d(s.seed + 99u, static_cast<float>(x) / 9.0f, static_cast<float>(y) / 5.0f);
-                colour p = mix(land, mix(land, {0, 0, 0}, 0.45f), shade);
-                p = mix(p, mix(p, {255, 255, 255}, 0.2f), (texture - 0.5f) * 0.5f * depth);
-                c.blend(x, y, p, std::clamp(static_cast<float>(y) - top + 1.0f, 0.0f, 1.0f));
-            }
-        }
-    }
-}
-
-// A twin-tailed fighter seen from above, nose along -y, one unit from nose to tail.
-const std::vector<std::array<float, 2>>& fighter_outline() {
-    static const std::vector<std::array<float, 2>> outline = [] {
-        std::vector<std::array<float, 2>> half = {
-            {0.00f, -1.00f}, {0.03f, -0.90f}, {0.06f, -0.70f}, {0.08f, -0.46f}, {0.14f, -0.40f}, {0.22f, -0.12f},
-            {0.70f, 0.28f},  {0.72f, 0.38f},  {0.20f, 0.42f},  {0.18f, 0.55f},  {0.42f, 0.82f},  {0.42f, 0.92f},
-            {0.14f, 0.90f},  {0.10f, 1.00f},  {0.00f, 0.98f}};
-        std::vector<std::array<float, 2>> all = half;
-        for (size_t i = half.size() - 1; i-- > 1;) all.push_back({-half[i][0], half[i][1]});
-        return all;
-    }();
-    return outline;
-}
-
-void draw_fighter(canvas& c, float cx, float cy, float size, float heading, colour body, float alpha = 1.0f) {
-    const float cs = std::cos(heading), sn = std::sin(heading);
-    auto place = [&](float x, float y) -> std::array<float, 2> {
-        return {cx + (x * cs - y * sn) * size, cy + (x * sn + y * cs) * size};
-    };
-    std::vector<std::array<float, 2>> shape;
-    for (const auto& p : fighter_outline()) shape.push_back(place(p[0], p[1]));
-    c.polygon(shape, body, alpha);
-    // The canopy and a spine catch the light.
-    std::vector<std::array<float, 2>> canopy = {place(0, -0.78f), place(0.035f, -0.66f), place(0.03f, -0.52f),
-                                                place(-0.03f, -0.52f), place(-0.035f, -0.66f)};
-    c.polygon(canopy, mix(body, {200, 220, 255}, 0.55f), alpha);
-    c.line(place(0, -0.45f)[0], place(0, -0.45f)[1], place(0, 0.9f)[0], place(0, 0.9f)[1], mix(body, {255, 255, 255}, 0.18f),
-           std::max(1.0f, size * 0.02f), alpha);
-}
-
-void contrail(canvas& c, float x0, float y0, float x1, float y1, float alpha) {
-    for (int i = 0; i < 60; ++i) {
-        float t = static_cast<float>(i) / 60.0f;
-        c.glow(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, 6.0f + 10.0f * t, {255, 255, 255}, alpha * (1.0f - t) * 0.5f);
-    }
-}
-
 lettering gold() { return {{255, 238, 160}, {214, 120, 30}, {30, 16, 8}, 2.0f, 4, 0.6f}; }
 lettering silver() { return {{250, 250, 255}, {150, 160, 180}, {10, 12, 20}, 1.5f, 3, 0.5f}; }
 lettering plain(colour c) { return {c, c, {0, 0, 0}, 0.0f, 2, 0.5f}; }
@@ -109,24 +17,23 @@ void write_picture(const mkdata_context& ctx, const std::string& name, const can
     write_data_file(ctx, name, bmp_bytes(quantise(c, true), game_palette()));
 }
 
-sky_style day_sky(uint32_t seed) {
+landscape_style day_sky(uint32_t seed) {
     return {{{40, 80, 160}, {100, 150, 215}, {190, 215, 240}}, {200, 215, 235}, {48, 84, 40}, {90, 110, 120},
-            {255, 250, 220}, 520, 70, 16, false, 330, seed};
+            {255, 250, 220}, 520, 70, 16, 330, seed, false};
 }
-sky_style dusk_sky(uint32_t seed) {
+landscape_style dusk_sky(uint32_t seed) {
     return {{{30, 30, 80}, {120, 60, 110}, {240, 120, 50}, {255, 200, 110}}, {230, 150, 110}, {30, 24, 30},
-            {110, 70, 90}, {255, 200, 120}, 420, 300, 22, false, 318, seed};
+            {110, 70, 90}, {255, 200, 120}, 420, 300, 22, 318, seed, false};
 }
-sky_style night_sky(uint32_t seed) {
+landscape_style night_sky(uint32_t seed) {
     return {{{2, 4, 16}, {10, 20, 54}, {40, 60, 110}}, {50, 66, 110}, {8, 12, 18}, {30, 40, 66}, {230, 236, 255},
-            120, 90, 14, true, 340, seed};
+            120, 90, 14, 340, seed, true};
 }
 
-void title_picture(const mkdata_context& ctx, const std::string& name, const sky_style& s, float jet_x, float jet_y) {
+void title_picture(const mkdata_context& ctx, const std::string& name, const landscape_style& s, float jet_x, float jet_y) {
     canvas c(W, H);
-    draw_sky(c, s);
-    draw_land(c, s);
-    contrail(c, jet_x + 40, jet_y + 90, jet_x + 260, jet_y + 300, 0.5f);
+    draw_landscape(c, s, H, 4);
+    draw_contrail(c, jet_x + 40, jet_y + 90, jet_x + 260, jet_y + 300, 0.5f);
     draw_fighter(c, jet_x, jet_y, 95, -0.75f, {26, 30, 40});
     for (int y = 0; y < 180; ++y) c.fill_rect(0, y, W, 1, {0, 0, 0}, 0.25f * (1.0f - static_cast<float>(y) / 180.0f));
     draw_text_centred(ctx, c, face::sans_condensed_bold, 104, "TORVANE", W / 2, 24, gold());
@@ -145,7 +52,7 @@ void opening_splash(const mkdata_context& ctx) {
     for (int i = 0; i < 3; ++i) c.disc(W / 2.0f, 190, 120.0f - i * 6, i == 1 ? colour{16, 26, 60} : colour{190, 200, 220});
     c.disc(W / 2.0f, 190, 104, {20, 34, 80});
     c.glow(W / 2.0f, 150, 120, {120, 170, 255}, 0.4f);
-    contrail(c, W / 2.0f + 30, 260, W / 2.0f + 110, 330, 0.35f);
+    draw_contrail(c, W / 2.0f + 30, 260, W / 2.0f + 110, 330, 0.35f);
     draw_fighter(c, W / 2.0f, 180, 88, -0.35f, {220, 226, 240});
     draw_text_centred(ctx, c, face::sans_bold, 40, "NORTHWIND SOFTWARE", W / 2, 330, silver());
     draw_text_centred(ctx, c, face::serif_bold, 22, "presents", W / 2, 384, plain({200, 210, 235}));
@@ -154,12 +61,11 @@ void opening_splash(const mkdata_context& ctx) {
 
 void opening_scene(const mkdata_context& ctx) {
     canvas c(W, H);
-    sky_style s = dusk_sky(11);
+    landscape_style s = dusk_sky(11);
     s.sun_x = 180;
-    draw_sky(c, s);
-    draw_land(c, s);
-    contrail(c, 400, 210, 600, 120, 0.4f);
-    contrail(c, 330, 270, 530, 180, 0.4f);
+    draw_landscape(c, s, H, 4);
+    draw_contrail(c, 400, 210, 600, 120, 0.4f);
+    draw_contrail(c, 330, 270, 530, 180, 0.4f);
     draw_fighter(c, 360, 230, 70, -2.1f, {20, 16, 24});
     draw_fighter(c, 290, 290, 58, -2.1f, {20, 16, 24});
     c.fill_rect(0, 400, W, 80, {0, 0, 0}, 0.5f);
@@ -170,12 +76,11 @@ void opening_scene(const mkdata_context& ctx) {
 
 void intro_picture(const mkdata_context& ctx) {
     canvas c(W, H);
-    sky_style s = day_sky(23);
+    landscape_style s = day_sky(23);
     s.sky = {{70, 110, 180}, {150, 180, 220}, {235, 200, 160}};
     s.sun_x = 90;
     s.sun_y = 300;
-    draw_sky(c, s);
-    draw_land(c, s);
+    draw_landscape(c, s, H, 4);
     // A runway runs from the viewer towards the ridges.
     c.polygon({{250, 480}, {390, 480}, {330, 345}, {312, 345}}, {60, 62, 66});
     for (int i = 0; i < 9; ++i) {
@@ -183,7 +88,7 @@ void intro_picture(const mkdata_context& ctx) {
         c.fill_rect(static_cast<int>(320 - w / 2), static_cast<int>(y), std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(14 - t * 11)), {240, 240, 230});
     }
     draw_fighter(c, 470, 150, 80, -1.2f, {40, 46, 58});
-    contrail(c, 540, 170, 640, 200, 0.3f);
+    draw_contrail(c, 540, 170, 640, 200, 0.3f);
     c.fill_rect(0, 0, W, 70, {0, 0, 0}, 0.4f);
     draw_text_centred(ctx, c, face::sans_condensed_bold, 34, "MISSION ACCEPTED", W / 2, 14, gold());
     draw_text_centred(ctx, c, face::sans_condensed, 18, "Stand by for take-off clearance", W / 2, 440, plain({255, 255, 255}));
@@ -192,9 +97,8 @@ void intro_picture(const mkdata_context& ctx) {
 
 void info_picture(const mkdata_context& ctx) {
     canvas c(W, H);
-    sky_style s = night_sky(5);
-    draw_sky(c, s);
-    draw_land(c, s);
+    landscape_style s = night_sky(5);
+    draw_landscape(c, s, H, 4);
     c.fill_rect(120, 110, 400, 260, {6, 10, 24}, 0.8f);
     c.frame(120, 110, 400, 260, {120, 140, 190}, {30, 40, 70}, 2);
     draw_text_centred(ctx, c, face::sans_condensed_bold, 26, "PRE-FLIGHT CHECKS", W / 2, 124, silver());
@@ -212,10 +116,9 @@ void info_picture(const mkdata_context& ctx) {
 
 void retail_picture(const mkdata_context& ctx) {
     canvas c(W, H);
-    sky_style s = dusk_sky(41);
+    landscape_style s = dusk_sky(41);
     s.sun_x = 500;
-    draw_sky(c, s);
-    draw_land(c, s);
+    draw_landscape(c, s, H, 4);
     draw_fighter(c, 120, 300, 56, 2.4f, {22, 18, 26});
     draw_text_centred(ctx, c, face::sans_condensed_bold, 44, "THANK YOU FOR FLYING", W / 2, 40, silver());
     draw_text_centred(ctx, c, face::sans_condensed_bold, 80, "TORVANE", W / 2, 92, gold());
@@ -228,10 +131,9 @@ void retail_picture(const mkdata_context& ctx) {
 
 void team_picture(const mkdata_context& ctx) {
     canvas c(W, H);
-    sky_style s = night_sky(77);
+    landscape_style s = night_sky(77);
     s.sun_x = 540;
-    draw_sky(c, s);
-    draw_land(c, s);
+    draw_landscape(c, s, H, 4);
     draw_text_centred(ctx, c, face::sans_condensed_bold, 36, "THE TORVANE TEAM", W / 2, 28, gold());
     const char* lines[][2] = {{"Design and flight model", "Ingrid Halvorsen"}, {"Simulation and weapons", "Tomas Brenner"},
                               {"World and cockpit graphics", "Aiko Marsh"}, {"Control Center", "Dev Pallister"},
@@ -246,13 +148,12 @@ void team_picture(const mkdata_context& ctx) {
 
 void end_picture(const mkdata_context& ctx) {
     canvas c(W, H);
-    sky_style s = day_sky(61);
+    landscape_style s = day_sky(61);
     s.sky = {{40, 60, 130}, {200, 120, 110}, {255, 210, 140}};
     s.sun_x = W / 2.0f;
     s.sun_y = 330;
     s.sun_r = 30;
-    draw_sky(c, s);
-    draw_land(c, s);
+    draw_landscape(c, s, H, 4);
     // A medal: a five-pointed star on a ribbon.
     c.polygon({{290, 120}, {350, 120}, {340, 200}, {300, 200}}, {160, 20, 30});
     c.polygon({{312, 120}, {328, 120}, {324, 200}, {316, 200}}, {240, 240, 240});
