@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,6 +106,12 @@ TEST_F(Rwx, MalformedScriptsEndInTheirErrorNumbers) {
         {"clumpbegin\nvertex 0 0 0\n", 5},
         {"clumpbegin\ncolor 1 x 1\nclumpend\n", 5},
         {"clumpbegin\ntag #3\nclumpend\n", 5},
+        {"clumpbegin\nvertex nan 0 0\nclumpend\n", 5},
+        {"clumpbegin\nvertex 0 1e39 0\nclumpend\n", 5},
+        {"clumpbegin\nvertex 0 0 0 uv inf 0\nclumpend\n", 5},
+        {"clumpbegin\nscale 1 -inf 1\nclumpend\n", 5},
+        {"clumpbegin\nsurface nan 0.5 0\nclumpend\n", 5},
+        {"clumpbegin\nopacity NAN\nclumpend\n", 5},
     };
     for (const auto& c : cases) {
         int error = -1;
@@ -271,6 +278,33 @@ TEST_F(Rwx, NamesFromScriptsStayInsideTheSearchPath) {
     EXPECT_EQ(error, 13);
     EXPECT_EQ(read("clumpbegin\ninclude \"" + dir.file("inner.rwx") + "\"\nclumpend\n", &error), nullptr);
     EXPECT_EQ(error, 13);
+}
+
+TEST(RwxTables, FlagWordsAndKeywordsInTheirOrder) {
+    struct flag_case {
+        int table;
+        const char* word;
+        int32_t value;
+    };
+    const flag_case flags[] = {
+        {RWX_FLAGS_HINTS, "container", 1},       {RWX_FLAGS_HINTS, "hs", 2},
+        {RWX_FLAGS_HINTS, "editable", 4},        {RWX_FLAGS_HINTS, "", 0},
+        {RWX_FLAGS_TEXTURE_MODES, "lit", 1},     {RWX_FLAGS_TEXTURE_MODES, "foreshorten", 2},
+        {RWX_FLAGS_TEXTURE_MODES, "filter", 4},  {RWX_FLAGS_TEXTURE_MODES, "", 0},
+        {RWX_FLAGS_MATERIAL_MODES, "double", 8}, {RWX_FLAGS_MATERIAL_MODES, "", 0},
+    };
+    int index[3] = {0, 0, 0};
+    for (const auto& f : flags) {
+        const rwx_flag_word& w = rwx_flag_table[f.table][index[f.table]++];
+        EXPECT_STREQ(w.word, f.word);
+        EXPECT_EQ(w.value, f.value) << f.word;
+    }
+    EXPECT_STREQ(rwx_keyword_table[0].name, "modelbegin");
+    EXPECT_STREQ(rwx_keyword_table[15].name, "protoinstancegeometry");
+    EXPECT_STREQ(rwx_keyword_table[47].name, "texturegammacorrection");
+    EXPECT_STREQ(rwx_keyword_table[63].name, "modelend");
+    EXPECT_EQ(rwx_keyword_table[64].handler, nullptr);
+    for (int i = 0; i < RWX_KEYWORD_COUNT; ++i) EXPECT_LT(std::strlen(rwx_keyword_table[i].name), 25u);
 }
 
 TEST(RwxTokens, QuotedTokensEscapesAndLineEnds) {
