@@ -199,6 +199,62 @@ TEST_F(Rwx, KeywordsShapeTheClump) {
     rw_clump_destroy(c);
 }
 
+TEST_F(Rwx, PairedNamesAndTheRemainingKeywordsDoWhatTheySay) {
+    rw_option_set(RW_OPTION_TRACE, 1);
+    rw_option_set(RW_OPTION_GAMMA, 1);
+    rw_clump* c = read(
+        "modelbegin\n"
+        "trace on\n"
+        "texturegammacorrection on\n"
+        "texturedithering auto\n"
+        "clumpbegin\n"
+        "  ambient 0.25\n  diffuse 0.5\n  specular 0.125\n"
+        "  materialmodes double\n  removematerialmode double\n  addmaterialmode double\n"
+        "  texturemodes null\n  addtexturemode foreshorten filter\n  removetexturemode filter\n"
+        "  transform 2 0 0 0  0 2 0 0  0 0 2 0  1 1 1 1\n"
+        "  vertexext 1 0 0 uv 0.5 0.5\n"
+        "  identity\n"
+        "  vertexext 0 1 0\n  vertex 0 0 1\n  vertex 1 1 1\n"
+        "  triangleext 1 2 3 tag 9\n"
+        "  quadext 1 2 4 3\n"
+        "  polygonext 4 1 2 4 3 tag -2\n"
+        "  textureext NULL\n"
+        "  transformjoint 1 0 0 0  0 1 0 0  0 0 1 0  0 7 0 1\n"
+        "  jointtransformbegin\n  identityjoint\n"
+        "  clumpbegin\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n  triangle 1 2 3\n  clumpend\n"
+        "  jointtransformend\n"
+        "  clumpbegin\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n  triangle 1 2 3\n  clumpend\n"
+        "clumpend\n"
+        "modelend\n");
+    ASSERT_NE(c, nullptr);
+    // The options set inside the model are back to their former values after modelend.
+    EXPECT_EQ(rw_option_get(RW_OPTION_TRACE), 1);
+    EXPECT_EQ(rw_option_get(RW_OPTION_GAMMA), 1);
+    EXPECT_EQ(rw_option_get(RW_OPTION_DITHERING), 2);
+    ASSERT_EQ(rw_clump_polygon_count(c), 3);
+    EXPECT_EQ(rw_clump_polygon(c, 0)->tag, 9);
+    EXPECT_EQ(rw_clump_polygon(c, 1)->count, 4);
+    EXPECT_EQ(rw_clump_polygon(c, 2)->tag, -2);
+    const rw_material* m = rw_clump_polygon(c, 0)->material;
+    EXPECT_FLOAT_EQ(m->ambient, 0.25f);
+    EXPECT_FLOAT_EQ(m->diffuse, 0.5f);
+    EXPECT_FLOAT_EQ(m->specular, 0.125f);
+    EXPECT_EQ(m->modes, RW_MATERIAL_DOUBLE);
+    EXPECT_EQ(m->texture_modes, RW_TEXTURE_FORESHORTEN);
+    EXPECT_EQ(m->texture, nullptr);
+    // The 16 values replace the transform row by row: the fourth row moves the point.
+    EXPECT_FLOAT_EQ(rw_clump_vertex(c, 1)->position.x, 3.0f);
+    EXPECT_FLOAT_EQ(rw_clump_vertex(c, 1)->position.y, 1.0f);
+    EXPECT_FLOAT_EQ(rw_clump_vertex(c, 2)->position.y, 1.0f);   // identity again
+    ASSERT_EQ(rw_clump_child_count(c), 2);
+    rw_clump* first = rw_clump_first_child(c);
+    rw_clump* second = rw_clump_next_sibling(first);
+    EXPECT_FLOAT_EQ(rw_clump_joint_matrix(first)->m[3][1], 0.0f);    // identityjoint on the pushed level
+    EXPECT_FLOAT_EQ(rw_clump_joint_matrix(second)->m[3][1], 7.0f);   // popped back to the one set before
+    EXPECT_EQ(rw_clump_matrix(first)->m[3][1], 0.0f);                // joints move no vertex
+    rw_clump_destroy(c);
+}
+
 TEST_F(Rwx, TwoOutermostClumpsInAModelReturnTheLast) {
     rw_clump* c = read(std::string("modelbegin\n") + TRIANGLE +
                        "clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 1 1 0\nquad 1 2 4 3\nclumpend\n"

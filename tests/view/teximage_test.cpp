@@ -341,6 +341,8 @@ TEST(Device3d, SettingsLinesFollowTheirRules) {
         {"doublebuffer=yes\n", 320, 200, 1, ""},
         {"colour depth\x01 here\n", 320, 200, 0, "Parsing error \"colour depth\" ignored.\n"},
         {"width=1=640\n", 640, 200, 0, ""},
+        {"rubbish\x7f tail\n", 320, 200, 0, "Parsing error \"rubbish\" ignored.\n"},
+        {"fast\xe9 mode\n", 320, 200, 0, "Parsing error \"fast\" ignored.\n"},
     };
     for (const auto& c : cases) {
         write_file(dir.file("dosrw.ini"), c.text);
