@@ -268,7 +268,7 @@ image_record* rw_raster_read_mask(const char* name) {
     // Converted to the device's 8-bit depth: one byte a texel, 0 where the mask is black.
     int32_t w = image->width, h = image->height;
     image_record* mask = rw_image_create();
-    if (mask == nullptr || image->depth != 24 || !rw_image_allocate(mask, w, h, 8)) {
+    if (mask == nullptr || (image->depth != 24 && image->depth != 8) || !rw_image_allocate(mask, w, h, 8)) {
         rw_image_destroy(mask);
         rw_image_destroy(image);
         rw_error_set(RW_ERROR_MASK_DEPTH);
@@ -276,7 +276,9 @@ image_record* rw_raster_read_mask(const char* name) {
     }
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
-            const uint8_t* p = image->pixels + static_cast<size_t>(y) * image->stride + 3 * x;
+            // An image already of the texture size keeps its palette indices: look the colour up.
+            const uint8_t* row = image->pixels + static_cast<size_t>(y) * image->stride;
+            const uint8_t* p = image->depth == 24 ? row + 3 * x : image->palette + 3 * row[x];
             mask->pixels[static_cast<size_t>(y) * mask->stride + x] = (p[0] + p[1] + p[2]) >= 96 ? 1 : 0;
         }
     rw_image_destroy(image);

@@ -255,6 +255,52 @@ TEST_F(Rwx, PairedNamesAndTheRemainingKeywordsDoWhatTheySay) {
     rw_clump_destroy(c);
 }
 
+// A BMP of w by h pixels (bits 8 with a grey palette, or 24), pixel (x, y) = grey level.
+template <typename F>
+std::string grey_bmp(int w, int h, int bits, F level) {
+    std::string d;
+    auto u8 = [&](int v) { d.push_back(static_cast<char>(v)); };
+    auto u16 = [&](int v) { u8(v & 0xff), u8((v >> 8) & 0xff); };
+    auto u32 = [&](int v) { u16(v & 0xffff), u16((v >> 16) & 0xffff); };
+    int row = (w * bits / 8 + 3) & ~3, palette = bits == 8 ? 1024 : 0, offset = 54 + palette;
+    u8('B'), u8('M'), u32(offset + row * h), u32(0), u32(offset);
+    u32(40), u32(w), u32(h), u16(1), u16(bits), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
+    for (int i = 0; i < palette / 4; ++i) u8(i), u8(i), u8(i), u8(0);
+    for (int y = h - 1; y >= 0; --y) {
+        int n = 0;
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < bits / 8; ++k, ++n) u8(level(x, y));
+        for (; n < row; ++n) u8(0);
+    }
+    return d;
+}
+
+TEST_F(Rwx, MasksMakeTheirBlackTexelsTransparent) {
+    const int s = rw_texture_size();
+    for (int bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        rw_kit_close();
+        ASSERT_TRUE(rw_kit_open());
+        searchpath_set(".", 1);
+        write_file(dir.file("tex.bmp"), grey_bmp(s, s, 24, [](int, int) { return 200; }));
+        write_file(dir.file("msk.bmp"), grey_bmp(s, s, bits, [s](int x, int) { return x < s / 2 ? 0 : 255; }));
+        int error = -1;
+        rw_clump* c = read("clumpbegin\ntexture tex mask msk\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                           "triangle 1 2 3\nclumpend\n",
+                           &error);
+        ASSERT_NE(c, nullptr) << error;
+        const rw_texture* t = rw_clump_polygon(c, 0)->material->texture;
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->masked, 1);
+        for (int x = 0; x < s; ++x) EXPECT_EQ(t->pixels[5 * s + x] == 0, x < s / 2) << x;
+        rw_clump_destroy(c);
+    }
+    // A mask that cannot be found fails the keyword before the texture is read.
+    int error = -1;
+    EXPECT_EQ(read("clumpbegin\ntexture tex mask nothing\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 43);
+}
+
 TEST_F(Rwx, TwoOutermostClumpsInAModelReturnTheLast) {
     rw_clump* c = read(std::string("modelbegin\n") + TRIANGLE +
                        "clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 1 1 0\nquad 1 2 4 3\nclumpend\n"
