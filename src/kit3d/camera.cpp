@@ -12,6 +12,7 @@ rw_camera* rw_camera_create(int32_t width, int32_t height) {
         return nullptr;
     }
     auto* c = new rw_camera{};
+    c->bg_match = {-1, 0};
     c->raster.width = width;
     c->raster.height = height;
     c->raster.stride = width;
@@ -43,6 +44,7 @@ float rw_camera_near_clip(const rw_camera* c) { return c->near_clip; }
 void rw_camera_set_background(rw_camera* c, float r, float g, float b) {
     c->background_set = true;
     c->bg_r = r, c->bg_g = g, c->bg_b = b;
+    rw_colour_match_now(c->bg_match, r, g, b);
 }
 
 void rw_camera_tilt(rw_camera* c, float degrees) {
@@ -108,10 +110,9 @@ bool rw_camera_clear(rw_camera* c) {
         rw_error_set(RW_ERROR_NO_CAMERA);
         return false;
     }
-    float r = c->background_set ? c->bg_r : rw_kit.device_r, g = c->background_set ? c->bg_g : rw_kit.device_g,
-          b = c->background_set ? c->bg_b : rw_kit.device_b;
-    auto to_byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    uint8_t entry = rw_device_match(to_byte(r), to_byte(g), to_byte(b));
+    uint8_t entry = c->background_set
+                        ? rw_colour_entry(c->bg_match, c->bg_r, c->bg_g, c->bg_b)
+                        : rw_colour_entry(rw_kit.device_match, rw_kit.device_r, rw_kit.device_g, rw_kit.device_b);
     for (int32_t y = c->vp_y; y < c->vp_y + c->vp_h; ++y)
         std::memset(c->raster.pixels + static_cast<size_t>(y) * c->raster.stride + c->vp_x, entry,
                     static_cast<size_t>(c->vp_w));
@@ -124,8 +125,8 @@ uint8_t* rw_raster_pixels(rw_raster* r) { return r ? r->pixels : nullptr; }
 
 bool rw_camera_project(const rw_camera* c, rw_vec3 p, float* sx, float* sy) {
     float d = -p.z;
-    if (d < c->near_clip) return false;
+    if (!(d >= c->near_clip)) return false;
     *sx = c->vp_x + (1.0f + (p.x / d - c->offset_x) / c->window_w) * 0.5f * c->vp_w;
     *sy = c->vp_y + (1.0f - (p.y / d - c->offset_y) / c->window_h) * 0.5f * c->vp_h;
-    return true;
+    return std::isfinite(*sx) && std::isfinite(*sy);
 }

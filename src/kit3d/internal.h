@@ -45,6 +45,14 @@ struct rw_scene {
     float distance;
 };
 
+// A colour (components 0 to 1) and the palette entry it was matched to. Colours are matched when
+// they are set, against the entries usable at that moment, so a model read while only the light
+// entries were usable keeps drawing with them; only a new palette matches them again.
+struct rw_colour_match {
+    int32_t entry;          // -1 until matched
+    uint32_t generation;    // palette generation of the match
+};
+
 struct rw_camera {
     rw_raster raster;
     int32_t vp_x, vp_y, vp_w, vp_h;
@@ -54,6 +62,7 @@ struct rw_camera {
     rw_matrix orientation;
     bool background_set;
     float bg_r, bg_g, bg_b;
+    rw_colour_match bg_match;
     bool updating;
 };
 
@@ -71,7 +80,7 @@ struct rw_kit_state {
     int32_t gamma, double_buffer, dac_size;
     std::array<uint8_t, 768> palette;
     std::array<uint8_t, 256> usable;
-    uint32_t palette_generation;   // grows with every palette or usable-entry change
+    uint32_t palette_generation;   // grows with every change of the palette's colours
     uint32_t colour_generation;    // palette generation the colour table was built for
     std::unordered_map<uint32_t, uint8_t> match_cache;   // colours already matched
     std::array<uint8_t, RW_SHADING_TABLE_SIZE> shading;
@@ -79,6 +88,7 @@ struct rw_kit_state {
     const uint8_t* draw_shading;
     const uint8_t* draw_colour;
     float device_r, device_g, device_b;
+    rw_colour_match device_match;
     // Objects.
     std::vector<rw_scene*> scenes;
     std::vector<rw_light*> lights;
@@ -92,6 +102,10 @@ extern rw_kit_state rw_kit;
 void rw_device_reset_state();
 void rw_colour_table_refresh();   // rebuilds the colour table when the palette changed
 uint8_t rw_material_entry(rw_material* m);
+// Matches r, g, b (0 to 1) now and records it.
+void rw_colour_match_now(rw_colour_match& match, float r, float g, float b);
+// The recorded entry, matched again when the palette changed since.
+uint8_t rw_colour_entry(rw_colour_match& match, float r, float g, float b);
 void rw_matrices_reset();
 void rw_materials_reset();
 void rw_materials_free();

@@ -133,8 +133,8 @@ int rw_freelist_in_use(const rw_freelist* list) { return list ? list->in_use : 0
 
 // ---- Images --------------------------------------------------------------------------------------
 
-rw_image* rw_image_create() {
-    auto* image = static_cast<rw_image*>(std::calloc(1, sizeof(rw_image)));
+image_record* rw_image_create() {
+    auto* image = static_cast<image_record*>(std::calloc(1, sizeof(image_record)));
     if (image == nullptr) {
         rw_error_set(RW_ERROR_MEMORY);
         return nullptr;
@@ -149,14 +149,14 @@ rw_image* rw_image_create() {
     return image;
 }
 
-void rw_image_destroy(rw_image* image) {
+void rw_image_destroy(image_record* image) {
     if (image == nullptr) return;
     std::free(image->pixels);
     std::free(image->palette);
     std::free(image);
 }
 
-bool rw_image_allocate(rw_image* image, int32_t width, int32_t height, int32_t depth) {
+bool rw_image_allocate(image_record* image, int32_t width, int32_t height, int32_t depth) {
     if (image == nullptr || width <= 0 || height <= 0 || (depth != 8 && depth != 24)) return false;
     int64_t stride = ((static_cast<int64_t>(width) * (depth / 8)) + 3) & ~int64_t{3};
     int64_t bytes = stride * height;
@@ -185,6 +185,7 @@ bool rw_kit_open() {
     rw_kit.texture_size = RW_TEXTURE_SIZE_DEFAULT;
     rw_kit.dac_size = 6;
     rw_kit.device_r = rw_kit.device_g = rw_kit.device_b = 0.0f;
+    rw_kit.device_match = {-1, 0};
     rw_device_reset_state();
     rw_matrices_reset();
     rw_materials_reset();
@@ -361,8 +362,6 @@ int32_t rw_device_control(int32_t number, int32_t value, void* data) {
         for (int e = std::max(1, range->first); e <= std::min(255, range->last); ++e)
             rw_kit.usable[static_cast<size_t>(e)] = range->usable != 0;
         rw_kit.match_cache.clear();
-        ++rw_kit.palette_generation;   // material entries are matched again
-        rw_kit.colour_generation = rw_kit.palette_generation;   // the colour table does not depend on it
         return 1;
     }
     case RW_CONTROL_DAC_SIZE:
@@ -390,6 +389,20 @@ const uint8_t* rw_device_palette() { return rw_kit.palette.data(); }
 
 void rw_device_set_color(float r, float g, float b) {
     rw_kit.device_r = r, rw_kit.device_g = g, rw_kit.device_b = b;
+    rw_colour_match_now(rw_kit.device_match, r, g, b);
+}
+
+void rw_colour_match_now(rw_colour_match& match, float r, float g, float b) {
+    auto to_byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    // A non-finite component matches as 0 rather than poisoning the conversion.
+    auto safe = [&](float v) { return std::isfinite(v) ? to_byte(v) : 0; };
+    match.entry = rw_device_match(safe(r), safe(g), safe(b));
+    match.generation = rw_kit.palette_generation;
+}
+
+uint8_t rw_colour_entry(rw_colour_match& match, float r, float g, float b) {
+    if (match.entry < 0 || match.generation != rw_kit.palette_generation) rw_colour_match_now(match, r, g, b);
+    return static_cast<uint8_t>(match.entry);
 }
 
 void rw_device_shade_tables(uint8_t** shading, uint8_t** colour) {

@@ -24,9 +24,10 @@
 //   double-sided. Polygons of one rendered clump hierarchy are drawn far to near; the order
 //   between clumps is the caller's.
 // - Colours: the device holds a 256-entry palette. Material colours and texture images are
-//   matched to the usable entries (the kit never draws entry 0). Lighting goes through two
-//   tables: the shading table turns a light intensity into a shade level, the colour table turns
-//   a palette entry at a shade level into the entry that is drawn.
+//   matched to the entries usable at the moment they are set or read (the kit never draws entry
+//   0); changing the usable entries later does not move them, a new palette does. Lighting goes
+//   through two tables: the shading table turns a light intensity into a shade level, the colour
+//   table turns a palette entry at a shade level into the entry that is drawn.
 // - Errors are numbers kept in one state: the first number recorded since the last reading
 //   is kept; rw_error_get reads and clears it.
 #pragma once
@@ -122,6 +123,11 @@ void rw_matrix_multiply(rw_matrix* out, const rw_matrix* a, const rw_matrix* b);
 rw_matrix* rw_matrix_rotate(rw_matrix* m, float ax, float ay, float az, float degrees, int32_t mode);
 rw_matrix* rw_matrix_translate(rw_matrix* m, float x, float y, float z, int32_t mode);
 rw_matrix* rw_matrix_scale(rw_matrix* m, float x, float y, float z, int32_t mode);
+// The same combinations on values taken as they are: the rotation's axis must already be unit
+// length (model building normalises it once and checks it first).
+rw_matrix* rw_matrix_rotate_raw(rw_matrix* m, rw_vec3 unit_axis, float degrees, int32_t mode);
+rw_matrix* rw_matrix_translate_raw(rw_matrix* m, rw_vec3 offset, int32_t mode);
+rw_matrix* rw_matrix_scale_raw(rw_matrix* m, rw_vec3 factors, int32_t mode);
 // 16 values row by row; the matrix is marked general.
 void rw_matrix_set(rw_matrix* m, const float values[16]);
 rw_vec3 rw_matrix_transform_point(const rw_matrix* m, rw_vec3 p);
@@ -163,7 +169,7 @@ int rw_freelist_in_use(const rw_freelist* list);
 
 // ---- Images (what the image readers produce) ----------------------------------------------------
 
-struct rw_image {
+struct image_record {
     uint8_t* pixels;    // owned
     int32_t width, height;
     int32_t depth;      // 0 until the first row is stored, then 8 or 24
@@ -172,10 +178,10 @@ struct rw_image {
     int32_t palette_size;
 };
 
-rw_image* rw_image_create();   // empty, with a zero-filled 768-byte palette
-void rw_image_destroy(rw_image* image);
+image_record* rw_image_create();   // empty, with a zero-filled 768-byte palette
+void rw_image_destroy(image_record* image);
 // Allocates the zero-filled pixels for width by height at depth; false when memory fails.
-bool rw_image_allocate(rw_image* image, int32_t width, int32_t height, int32_t depth);
+bool rw_image_allocate(image_record* image, int32_t width, int32_t height, int32_t depth);
 
 // ---- Kit, device and options --------------------------------------------------------------------
 
@@ -184,7 +190,7 @@ bool rw_image_allocate(rw_image* image, int32_t width, int32_t height, int32_t d
 struct rw_kit_hooks {
     bool (*on_open)();
     void (*on_close)();
-    rw_image* (*read_image)(const char* name, int32_t options);
+    image_record* (*read_image)(const char* name, int32_t options);
 };
 void rw_kit_set_hooks(const rw_kit_hooks& hooks);
 
@@ -284,16 +290,16 @@ rw_texture* rw_texture_find(const char* name);
 // The texture of that name, read from its image file when absent; null with the error recorded.
 rw_texture* rw_texture_get(const char* name);
 // Converts an image into a texture (the image stays the caller's).
-rw_texture* rw_texture_from_image(const char* name, const rw_image* image);
+rw_texture* rw_texture_from_image(const char* name, const image_record* image);
 int32_t rw_texture_frame_count(const rw_texture* t);
 int32_t rw_texture_get_frame(const rw_texture* t);
 void rw_texture_set_frame(rw_texture* t, int32_t frame);   // out-of-range frames are ignored
 void rw_texture_next_frame(rw_texture* t);
 void rw_texture_set_frame_step(rw_texture* t, int32_t step);
 // A mask image read like a texture (resampled) and converted to the device's depth.
-rw_image* rw_raster_read_mask(const char* name);
+image_record* rw_raster_read_mask(const char* name);
 // Texels where the mask is black become transparent.
-bool rw_texture_apply_mask(rw_texture* t, const rw_image* mask);
+bool rw_texture_apply_mask(rw_texture* t, const image_record* mask);
 int32_t rw_texture_count();
 // Names compared the way the texture dictionary compares them: letter case ignored.
 bool rw_names_equal(const char* a, const char* b);
@@ -310,7 +316,8 @@ struct rw_material {
     int32_t geometry;
     int32_t lighting;
     int32_t refs;
-    // Cached palette entry of the colour and the palette generation it was matched under.
+    // The palette entry the colour was matched to when it was set (against the entries usable
+    // then), and the palette generation of that match; a new palette matches it again.
     int32_t cached_entry;
     uint32_t cached_generation;
 };

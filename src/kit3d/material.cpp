@@ -20,8 +20,6 @@ void set_defaults(rw_material* m) {
     m->cached_entry = -1;
 }
 
-void changed(rw_material* m) { m->cached_generation = 0; }
-
 // The base name the dictionary keeps: after the last separator or drive, before the extension.
 void base_name(const char* path, char* out, size_t size) {
     const char* start = path;
@@ -115,7 +113,10 @@ void rw_material_pop_to(int depth) {
 
 void rw_material_set_color(rw_material* m, float r, float g, float b) {
     m->red = r, m->green = g, m->blue = b;
-    changed(m);
+    rw_colour_match match{-1, 0};
+    rw_colour_match_now(match, r, g, b);
+    m->cached_entry = match.entry;
+    m->cached_generation = match.generation;
 }
 void rw_material_set_ambient(rw_material* m, float v) { m->ambient = v; }
 void rw_material_set_diffuse(rw_material* m, float v) { m->diffuse = v; }
@@ -123,7 +124,7 @@ void rw_material_set_specular(rw_material* m, float v) { m->specular = v; }
 void rw_material_set_surface(rw_material* m, float a, float d, float s) {
     m->ambient = a, m->diffuse = d, m->specular = s;
 }
-void rw_material_set_opacity(rw_material* m, float v) { m->opacity = std::clamp(v, 0.0f, 1.0f); }
+void rw_material_set_opacity(rw_material* m, float v) { m->opacity = v >= 0.0f ? std::min(v, 1.0f) : 0.0f; }
 void rw_material_set_texture(rw_material* m, rw_texture* t) { m->texture = t; }
 void rw_material_set_texture_modes(rw_material* m, int32_t modes) { m->texture_modes = modes & 7; }
 void rw_material_add_texture_modes(rw_material* m, int32_t modes) { m->texture_modes |= modes & 7; }
@@ -138,13 +139,11 @@ int32_t rw_material_texture_modes(const rw_material* m) { return m->texture_mode
 int32_t rw_material_modes(const rw_material* m) { return m->modes; }
 
 uint8_t rw_material_entry(rw_material* m) {
-    if (m->cached_generation != rw_kit.palette_generation || m->cached_entry < 0) {
-        m->cached_entry = rw_device_match(static_cast<int>(std::lround(m->red * 255.0f)),
-                                          static_cast<int>(std::lround(m->green * 255.0f)),
-                                          static_cast<int>(std::lround(m->blue * 255.0f)));
-        m->cached_generation = rw_kit.palette_generation;
-    }
-    return static_cast<uint8_t>(m->cached_entry);
+    rw_colour_match match{m->cached_entry, m->cached_generation};
+    uint8_t entry = rw_colour_entry(match, m->red, m->green, m->blue);
+    m->cached_entry = match.entry;
+    m->cached_generation = match.generation;
+    return entry;
 }
 
 // ---- Textures --------------------------------------------------------------------------------
@@ -168,7 +167,7 @@ rw_texture* rw_texture_find(const char* name) {
     return nullptr;
 }
 
-rw_texture* rw_texture_from_image(const char* name, const rw_image* image) {
+rw_texture* rw_texture_from_image(const char* name, const image_record* image) {
     if (image == nullptr || image->pixels == nullptr) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return nullptr;
@@ -236,7 +235,7 @@ rw_texture* rw_texture_get(const char* name) {
         rw_error_set(RW_ERROR_NOT_FOUND);
         return nullptr;
     }
-    rw_image* image = rw_kit.hooks.read_image(name, rw_option_get(RW_OPTION_READ_MODE));
+    image_record* image = rw_kit.hooks.read_image(name, rw_option_get(RW_OPTION_READ_MODE));
     if (image == nullptr) return nullptr;
     rw_texture* t = rw_texture_from_image(name, image);
     rw_image_destroy(image);
@@ -259,17 +258,17 @@ void rw_texture_set_frame_step(rw_texture* t, int32_t step) {
     if (t != nullptr) t->frame_step = step;
 }
 
-rw_image* rw_raster_read_mask(const char* name) {
+image_record* rw_raster_read_mask(const char* name) {
     if (name == nullptr || rw_kit.hooks.read_image == nullptr) {
         rw_error_set(name == nullptr ? RW_ERROR_NO_OBJECT : RW_ERROR_NOT_FOUND);
         return nullptr;
     }
-    rw_image* image = rw_kit.hooks.read_image(name, 4);
+    image_record* image = rw_kit.hooks.read_image(name, 4);
     if (image == nullptr) return nullptr;
     // Converted to the device's 8-bit depth: one byte a texel, 0 where the mask is black.
     int32_t w = image->width, h = image->height;
-    rw_image* mask = rw_image_create();
-    if (mask == nullptr || image->depth != 24 || !rw_image_allocate(mask, w, h, 8)) {
+    image_record* mask = rw_image_create();
+    if (mask == nullptr || (image->depth != 24 && image->depth != 8) || !rw_image_allocate(mask, w, h, 8)) {
         rw_image_destroy(mask);
         rw_image_destroy(image);
         rw_error_set(RW_ERROR_MASK_DEPTH);
@@ -277,14 +276,16 @@ rw_image* rw_raster_read_mask(const char* name) {
     }
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
-            const uint8_t* p = image->pixels + static_cast<size_t>(y) * image->stride + 3 * x;
+            // An image already of the texture size keeps its palette indices: look the colour up.
+            const uint8_t* row = image->pixels + static_cast<size_t>(y) * image->stride;
+            const uint8_t* p = image->depth == 24 ? row + 3 * x : image->palette + 3 * row[x];
             mask->pixels[static_cast<size_t>(y) * mask->stride + x] = (p[0] + p[1] + p[2]) >= 96 ? 1 : 0;
         }
     rw_image_destroy(image);
     return mask;
 }
 
-bool rw_texture_apply_mask(rw_texture* t, const rw_image* mask) {
+bool rw_texture_apply_mask(rw_texture* t, const image_record* mask) {
     if (t == nullptr || mask == nullptr || mask->depth != 8 || mask->width != t->size) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return false;

@@ -60,8 +60,7 @@ void rw_matrix_multiply(rw_matrix* out, const rw_matrix* a, const rw_matrix* b) 
     *out = r;
 }
 
-rw_matrix* rw_matrix_rotate(rw_matrix* m, float ax, float ay, float az, float degrees, int32_t mode) {
-    rw_vec3 axis = rw_vector_normalize({ax, ay, az});
+rw_matrix* rw_matrix_rotate_raw(rw_matrix* m, rw_vec3 axis, float degrees, int32_t mode) {
     double a = degrees * (3.14159265358979323846 / 180.0);
     float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a)), t = 1.0f - c;
     float x = axis.x, y = axis.y, z = axis.z;
@@ -74,18 +73,30 @@ rw_matrix* rw_matrix_rotate(rw_matrix* m, float ax, float ay, float az, float de
     return m;
 }
 
-rw_matrix* rw_matrix_translate(rw_matrix* m, float x, float y, float z, int32_t mode) {
+rw_matrix* rw_matrix_translate_raw(rw_matrix* m, rw_vec3 offset, int32_t mode) {
     rw_matrix r = identity_matrix();
-    r.m[3][0] = x, r.m[3][1] = y, r.m[3][2] = z;
+    r.m[3][0] = offset.x, r.m[3][1] = offset.y, r.m[3][2] = offset.z;
     combine(m, r, mode);
     return m;
 }
 
-rw_matrix* rw_matrix_scale(rw_matrix* m, float x, float y, float z, int32_t mode) {
+rw_matrix* rw_matrix_scale_raw(rw_matrix* m, rw_vec3 factors, int32_t mode) {
     rw_matrix r = identity_matrix();
-    r.m[0][0] = x, r.m[1][1] = y, r.m[2][2] = z;
+    r.m[0][0] = factors.x, r.m[1][1] = factors.y, r.m[2][2] = factors.z;
     combine(m, r, mode);
     return m;
+}
+
+rw_matrix* rw_matrix_rotate(rw_matrix* m, float ax, float ay, float az, float degrees, int32_t mode) {
+    return rw_matrix_rotate_raw(m, rw_vector_normalize({ax, ay, az}), degrees, mode);
+}
+
+rw_matrix* rw_matrix_translate(rw_matrix* m, float x, float y, float z, int32_t mode) {
+    return rw_matrix_translate_raw(m, {x, y, z}, mode);
+}
+
+rw_matrix* rw_matrix_scale(rw_matrix* m, float x, float y, float z, int32_t mode) {
+    return rw_matrix_scale_raw(m, {x, y, z}, mode);
 }
 
 void rw_matrix_set(rw_matrix* m, const float values[16]) {

@@ -97,9 +97,14 @@ int clip_polygon(clip_vertex* in, int n, clip_vertex* scratch) {
     return n;
 }
 
+// Kept inside [lo, hi] before any conversion to an integer; NaN goes to lo.
+float bounded(float v, float lo, float hi) {
+    if (!(v >= lo)) return lo;
+    return v > hi ? hi : v;
+}
+
 uint8_t level_of(float intensity) {
-    int i = static_cast<int>(intensity * 4096.0f);
-    i = std::clamp(i, 0, RW_SHADING_TABLE_SIZE - 1);
+    int i = static_cast<int>(bounded(intensity * 4096.0f, 0.0f, RW_SHADING_TABLE_SIZE - 1));
     return rw_kit.draw_shading[i];
 }
 
@@ -166,10 +171,14 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
             } else {
                 u0 = uz, v0 = vz, u1 = uz + d_uz * run, v1 = vz + d_vz * run;
             }
-            // Wrapped near the origin so the fixed-point steps keep their precision.
+            // Wrapped near the origin so the fixed-point steps keep their precision; the bounds
+            // keep absurd coordinates of a broken model inside 32-bit steps.
             float wu = std::floor(u0 / size) * size, wv = std::floor(v0 / size) * size;
-            int32_t U = static_cast<int32_t>((u0 - wu) * 65536.0f), V = static_cast<int32_t>((v0 - wv) * 65536.0f);
-            int32_t dU = static_cast<int32_t>((u1 - u0) * 65536.0f / run), dV = static_cast<int32_t>((v1 - v0) * 65536.0f / run);
+            constexpr float limit = 67108864.0f;   // 2^26: a step of 1024 texels a pixel
+            int32_t U = static_cast<int32_t>(bounded((u0 - wu) * 65536.0f, -limit, limit)),
+                    V = static_cast<int32_t>(bounded((v0 - wv) * 65536.0f, -limit, limit));
+            int32_t dU = static_cast<int32_t>(bounded((u1 - u0) * 65536.0f / run, -limit, limit)),
+                    dV = static_cast<int32_t>(bounded((v1 - v0) * 65536.0f / run, -limit, limit));
             for (int32_t i = 0; i < run; ++i, ++x, U += dU, V += dV, lv += d_lv) {
                 if (f.opacity16 < 16 && bayer[x & 3] >= f.opacity16) continue;
                 int32_t uu = U, vv = V;
@@ -334,6 +343,7 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
         rw_vec3 centre = rw_matrix_transform_point(&mv, p.centre);
         draw_poly d;
         d.key = -centre.z;
+        if (std::isnan(d.key)) continue;   // a broken model: no order can be given to it
         d.first = static_cast<int32_t>(g_render.verts.size());
         d.count = count;
         d.material = m;
@@ -350,6 +360,16 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
             else s.iz = 1.0f, s.uz = poly[i].u, s.vz = poly[i].v;
             s.level = poly[i].level;
             g_render.verts.push_back(s);
+        }
+        bool finite = true;
+        for (int i = 0; i < count; ++i) {
+            const screen_vertex& s = g_render.verts[static_cast<size_t>(d.first + i)];
+            finite = finite && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.iz) &&
+                     std::isfinite(s.uz) && std::isfinite(s.vz) && std::isfinite(s.level);
+        }
+        if (!finite) {
+            g_render.verts.resize(static_cast<size_t>(d.first));
+            continue;
         }
         g_render.polys.push_back(d);
     }

@@ -68,7 +68,7 @@ device3d_settings device3d_read_settings(const char* file_name) {
         if (!known) {
             for (char* p = line; *p; ++p) {
                 unsigned char c = static_cast<unsigned char>(*p);
-                if (c < 32 || c > 127) {
+                if (c < 32 || c >= 127) {   // control characters, DEL and anything above
                     *p = '\0';
                     break;
                 }

@@ -3,6 +3,7 @@
 
 #include "view/searchpath.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -205,7 +206,8 @@ bool rwx_read_float(FILE* f, float* out) {
     if (rwx_read_token(f, token, RWX_VALUE_LIMIT) != 1 || token[0] == '#') return false;
     char* end;
     float v = std::strtof(token, &end);
-    if (end == token) return false;
+    // Infinities and NaN would poison every transform and drawing after them: no model needs them.
+    if (end == token || !std::isfinite(v)) return false;
     *out = v;
     return true;
 }
@@ -257,7 +259,7 @@ bool rwx_read_float_skip_comments(FILE* f, float* out) {
     if (!rwx_read_word_skip_comments(f, word)) return false;
     char* end;
     *out = std::strtof(word, &end);
-    return end != word;
+    return end != word && std::isfinite(*out);
 }
 
 void rwx_lowercase(char* text) {

@@ -62,9 +62,10 @@ struct rwx_flag_word {
     char word[RWX_KEYWORD_SIZE];
     int32_t value;
 };
-extern const rwx_flag_word rwx_hint_words[];
-extern const rwx_flag_word rwx_texture_mode_words[];
-extern const rwx_flag_word rwx_material_mode_words[];
+// The word tables of the flag keywords, each ended by an empty word.
+constexpr int RWX_FLAGS_HINTS = 0, RWX_FLAGS_TEXTURE_MODES = 1, RWX_FLAGS_MATERIAL_MODES = 2;
+constexpr int RWX_FLAG_WORDS_MAX = 4;
+extern const rwx_flag_word rwx_flag_table[3][RWX_FLAG_WORDS_MAX];
 
 // Opening and closing (called from the kit's own open and close).
 bool rwx_open();

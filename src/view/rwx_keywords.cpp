@@ -1,6 +1,7 @@
 // The model script keywords: operand reading and what each keyword does.
 #include "view/rwx.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -218,7 +219,7 @@ int kw_trace(FILE* f) {
 }
 
 int hints(FILE* f, int how) {
-    int32_t v = read_flags(f, rwx_hint_words, 59, 54);
+    int32_t v = read_flags(f, rwx_flag_table[RWX_FLAGS_HINTS], 59, 54);
     if (v < 0) return RWX_FAIL;
     rw_clump* c = needs_clump();
     if (c == nullptr) return RWX_FAIL;
@@ -273,7 +274,7 @@ int kw_surface(FILE* f) {
     char* end;
     float a = std::strtof(word, &end);
     float rest[2];
-    if (end == word || !read_floats(f, rest, 2)) return fail(5);
+    if (end == word || !std::isfinite(a) || !read_floats(f, rest, 2)) return fail(5);
     rw_material* m = edit();
     rw_material_set_ambient(m, a);
     rw_material_set_diffuse(m, rest[0]);
@@ -317,7 +318,7 @@ int kw_texture(FILE* f) {
         if (rwx_read_token(f, mask_name, RWX_TEXTURE_NAME_SIZE) != 1) return fail(5);
         has_mask = true;
     }
-    rw_image* mask = nullptr;
+    image_record* mask = nullptr;
     if (has_mask && (mask = rw_raster_read_mask(mask_name)) == nullptr) return RWX_FAIL;
     rw_texture* t = rw_texture_get(name);
     if (t == nullptr) {
@@ -334,7 +335,7 @@ int kw_texture(FILE* f) {
 }
 
 int texture_modes(FILE* f, int how) {
-    int32_t v = read_flags(f, rwx_texture_mode_words, 60, 58);
+    int32_t v = read_flags(f, rwx_flag_table[RWX_FLAGS_TEXTURE_MODES], 60, 58);
     if (v < 0) return RWX_FAIL;
     if (how == 0) rw_material_set_texture_modes(edit(), v);
     else if (how == 1) rw_material_add_texture_modes(edit(), v);
@@ -346,7 +347,7 @@ int kw_addtexturemode(FILE* f) { return texture_modes(f, 1); }
 int kw_removetexturemode(FILE* f) { return texture_modes(f, 2); }
 
 int material_modes(FILE* f, int how) {
-    int32_t v = read_flags(f, rwx_material_mode_words, 74, 73);
+    int32_t v = read_flags(f, rwx_flag_table[RWX_FLAGS_MATERIAL_MODES], 74, 73);
     if (v < 0) return RWX_FAIL;
     if (how == 0) rw_material_set_modes(edit(), v);
     else if (how == 1) rw_material_add_modes(edit(), v);
@@ -384,14 +385,14 @@ int kw_transformend(FILE*) {
 int kw_translate(FILE* f) {
     float v[3];
     if (!read_floats(f, v, 3)) return fail(5);
-    rw_matrix_translate(rw_transform_current(), v[0], v[1], v[2], RW_PRECONCAT);
+    rw_matrix_translate_raw(rw_transform_current(), {v[0], v[1], v[2]}, RW_PRECONCAT);
     return RWX_CONTINUE;
 }
 
 int kw_scale(FILE* f) {
     float v[3];
     if (!read_floats(f, v, 3)) return fail(5);
-    rw_matrix_scale(rw_transform_current(), v[0], v[1], v[2], RW_PRECONCAT);
+    rw_matrix_scale_raw(rw_transform_current(), {v[0], v[1], v[2]}, RW_PRECONCAT);
     return RWX_CONTINUE;
 }
 
@@ -399,7 +400,7 @@ int rotate(FILE* f, rw_matrix* m) {
     float v[4];
     if (!read_floats(f, v, 4)) return fail(5);
     if (!(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > 0.0f)) return fail(32);
-    rw_matrix_rotate(m, v[0], v[1], v[2], v[3], RW_PRECONCAT);
+    rw_matrix_rotate_raw(m, rw_vector_normalize({v[0], v[1], v[2]}), v[3], RW_PRECONCAT);
     return RWX_CONTINUE;
 }
 int kw_rotate(FILE* f) { return rotate(f, rw_transform_current()); }
@@ -431,10 +432,11 @@ int kw_jointtransformend(FILE*) {
 
 }  // namespace
 
-const rwx_flag_word rwx_hint_words[] = {{"container", RW_HINT_CONTAINER}, {"hs", RW_HINT_HS}, {"editable", RW_HINT_EDITABLE}, {"", 0}};
-const rwx_flag_word rwx_texture_mode_words[] = {
-    {"lit", RW_TEXTURE_LIT}, {"foreshorten", RW_TEXTURE_FORESHORTEN}, {"filter", RW_TEXTURE_FILTER}, {"", 0}};
-const rwx_flag_word rwx_material_mode_words[] = {{"double", RW_MATERIAL_DOUBLE}, {"", 0}};
+const rwx_flag_word rwx_flag_table[3][RWX_FLAG_WORDS_MAX] = {
+    {{"container", RW_HINT_CONTAINER}, {"hs", RW_HINT_HS}, {"editable", RW_HINT_EDITABLE}, {"", 0}},
+    {{"lit", RW_TEXTURE_LIT}, {"foreshorten", RW_TEXTURE_FORESHORTEN}, {"filter", RW_TEXTURE_FILTER}, {"", 0}},
+    {{"double", RW_MATERIAL_DOUBLE}, {"", 0}, {"", 0}, {"", 0}},
+};
 
 const rwx_keyword rwx_keyword_table[RWX_KEYWORD_COUNT + 1] = {
     {"modelbegin", kw_modelbegin},

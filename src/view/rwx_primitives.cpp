@@ -122,7 +122,7 @@ int round_shape(float r, long divisions, bool whole) {
     rw_clump* prim = rw_clump_create(vertices, polygons);
     rw_clump_set_flags(prim, RW_CLUMP_BUILDING);
     int depth = rw_transform_depth();
-    rw_matrix_scale(rw_transform_push(), r, r, r, RW_PRECONCAT);
+    rw_matrix_scale_raw(rw_transform_push(), {r, r, r}, RW_PRECONCAT);
     std::vector<std::vector<int32_t>> rings;
     if (!build_rings(prim, n, whole, rings)) return abandon(prim, depth);
     rw_transform_pop();
@@ -139,7 +139,7 @@ int rwx_block(float w, float h, float d) {
     rw_clump* prim = rw_clump_create(8, 6);
     rw_clump_set_flags(prim, RW_CLUMP_BUILDING);
     int depth = rw_transform_depth();
-    rw_matrix_scale(rw_transform_push(), w * 0.5f, h * 0.5f, d * 0.5f, RW_PRECONCAT);
+    rw_matrix_scale_raw(rw_transform_push(), {w * 0.5f, h * 0.5f, d * 0.5f}, RW_PRECONCAT);
     for (int k = 0; k < 8; ++k)
         if (!add_point(prim, {(k & 1) ? 1.0f : -1.0f, (k & 2) ? 1.0f : -1.0f, (k & 4) ? 1.0f : -1.0f}))
             return abandon(prim, depth);
@@ -159,9 +159,10 @@ int rwx_cylinder(float h, float b, float t, long divisions) {
     int depth = rw_transform_depth();
     rw_transform_push();
     const float a = 360.0f / static_cast<float>(n);
+    const rw_vec3 axis = rw_vector_normalize({0.0f, b, 0.0f});
     for (int32_t i = 0; i < n; ++i) {
         if (!add_point(prim, {b, 0.0f, 0.0f}) || !add_point(prim, {t, h, 0.0f})) return abandon(prim, depth);
-        rw_matrix_rotate(rw_transform_current(), 0.0f, b, 0.0f, a, RW_PRECONCAT);
+        rw_matrix_rotate_raw(rw_transform_current(), axis, a, RW_PRECONCAT);
     }
     rw_transform_pop();
     for (int32_t j = 0; j < n; ++j) {
@@ -181,9 +182,10 @@ int rwx_cone(float h, float r, long divisions) {
     if (!add_point(prim, {0.0f, h, 0.0f})) return abandon(prim, depth);
     rw_transform_push();
     const float a = 360.0f / static_cast<float>(n);
+    const rw_vec3 axis = rw_vector_normalize({0.0f, r, 0.0f});
     for (int32_t i = 0; i < n; ++i) {
         if (!add_point(prim, {r, 0.0f, 0.0f})) return abandon(prim, depth);
-        rw_matrix_rotate(rw_transform_current(), 0.0f, r, 0.0f, a, RW_PRECONCAT);
+        rw_matrix_rotate_raw(rw_transform_current(), axis, a, RW_PRECONCAT);
     }
     rw_transform_pop();
     for (int32_t j = 0; j < n; ++j)
@@ -194,7 +196,7 @@ int rwx_cone(float h, float r, long divisions) {
 int rwx_disc(float h, float r, long divisions) {
     if (rwx_current_clump() == nullptr) return fail(39);
     if (divisions < 3 || divisions > 4096 || is_zero(r)) return fail(11);
-    rw_matrix_translate(rw_transform_push(), 0.0f, h, 0.0f, RW_PRECONCAT);
+    rw_matrix_translate_raw(rw_transform_push(), {0.0f, h, 0.0f}, RW_PRECONCAT);
     int result = rwx_cone(0.0f, r, divisions);
     rw_transform_pop();
     return result;

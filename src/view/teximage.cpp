@@ -38,7 +38,7 @@ bool plausible(int64_t w, int64_t h) {
     return w >= 1 && h >= 1 && w <= TEXIMAGE_SIDE_MAX && h <= TEXIMAGE_SIDE_MAX && w * h <= (int64_t{1} << 26);
 }
 
-void write_output_row(rw_image* image, int32_t mode) {
+void write_output_row(image_record* image, int32_t mode) {
     const int32_t s = rw_texture_size();
     int32_t r = g_rs.rows_written;
     if (r >= g_rs.out_h) return;
@@ -53,7 +53,7 @@ void write_output_row(rw_image* image, int32_t mode) {
     ++g_rs.rows_written;
 }
 
-bool start_resampling(rw_image* image, int32_t w, int32_t h) {
+bool start_resampling(image_record* image, int32_t w, int32_t h) {
     const int32_t s = rw_texture_size();
     int64_t q = (static_cast<int64_t>(h) << 16) / w;
     int32_t out_h = s;
@@ -75,7 +75,7 @@ bool start_resampling(rw_image* image, int32_t w, int32_t h) {
     return true;
 }
 
-void resample_row(const uint8_t* rgb, rw_image* image, int32_t mode) {
+void resample_row(const uint8_t* rgb, image_record* image, int32_t mode) {
     const int32_t s = rw_texture_size();
     const int32_t w = g_rs.src_w;
     for (int32_t k = 0; k < s; ++k) {
@@ -120,7 +120,7 @@ void resample_row(const uint8_t* rgb, rw_image* image, int32_t mode) {
     g_rs.covered = static_cast<int32_t>(left);
 }
 
-void finish_resampling(rw_image* image, int32_t mode) {
+void finish_resampling(image_record* image, int32_t mode) {
     if (g_rs.rows_written < g_rs.out_h) write_output_row(image, mode);
 }
 
@@ -163,7 +163,7 @@ bool teximage_write_swapped(FILE* file, void* data, size_t size, int32_t item_si
 
 // ---- Rows -------------------------------------------------------------------------------------
 
-bool teximage_unpack_row(uint8_t* row, int32_t width, int32_t bits, rw_image* image, int32_t mode) {
+bool teximage_unpack_row(uint8_t* row, int32_t width, int32_t bits, image_record* image, int32_t mode) {
     if (image->depth == 0)
         image->depth = (mode & TEXIMAGE_MODE_RESAMPLE) ? 24 : (bits == 1 || bits == 4 || bits == 8) ? 8 : 24;
     auto index_at = [&](int32_t x) -> uint8_t {
@@ -192,7 +192,7 @@ bool teximage_unpack_row(uint8_t* row, int32_t width, int32_t bits, rw_image* im
     return true;
 }
 
-bool teximage_store_row(const uint8_t* row, int32_t width, int32_t height, int32_t index, rw_image* image, int32_t mode) {
+bool teximage_store_row(const uint8_t* row, int32_t width, int32_t height, int32_t index, image_record* image, int32_t mode) {
     if (mode & TEXIMAGE_MODE_RESAMPLE) {
         if (image->pixels == nullptr && !start_resampling(image, width, height)) return false;
         resample_row(row, image, mode);
@@ -213,13 +213,13 @@ bool teximage_store_row(const uint8_t* row, int32_t width, int32_t height, int32
 }
 
 bool teximage_convert_store_row(uint8_t* row, int32_t width, int32_t bits, int32_t height, int32_t index,
-                                rw_image* image, int32_t mode) {
+                                image_record* image, int32_t mode) {
     return teximage_unpack_row(row, width, bits, image, mode) && teximage_store_row(row, width, height, index, image, mode);
 }
 
 // ---- BMP --------------------------------------------------------------------------------------
 
-int32_t teximage_read_bmp(FILE* f, rw_image* image, int32_t mode) {
+int32_t teximage_read_bmp(FILE* f, image_record* image, int32_t mode) {
     uint8_t header[14 + 1018];
     if (!read_bytes(f, header + 2, 12) || !read_bytes(f, header + 14, 4)) {
         rw_error_set(10);
@@ -341,7 +341,7 @@ int32_t teximage_read_bmp(FILE* f, rw_image* image, int32_t mode) {
 
 // ---- Sun raster --------------------------------------------------------------------------------
 
-int32_t teximage_read_sun_raster(FILE* f, rw_image* image, int32_t mode) {
+int32_t teximage_read_sun_raster(FILE* f, image_record* image, int32_t mode) {
     uint32_t words[7];
     if (!teximage_read_swapped(f, words, sizeof words, 4)) return 0;
     int64_t width = static_cast<int32_t>(words[0]), height = static_cast<int32_t>(words[1]);
@@ -456,7 +456,7 @@ const char* teximage_find_file(const char* name) {
     return nullptr;
 }
 
-rw_image* teximage_read_file(const char* name, int32_t options) {
+image_record* teximage_read_file(const char* name, int32_t options) {
     if (name == nullptr) {
         rw_error_set(1);
         return nullptr;
@@ -475,7 +475,7 @@ rw_image* teximage_read_file(const char* name, int32_t options) {
         rw_error_set(14);
         return nullptr;
     }
-    rw_image* image = rw_image_create();
+    image_record* image = rw_image_create();
     if (image == nullptr) return nullptr;
     const int32_t resample = (options & TEXIMAGE_RESAMPLE) ? TEXIMAGE_MODE_RESAMPLE : 0;
     uint8_t magic[4];

@@ -12,15 +12,15 @@ constexpr int32_t TEXIMAGE_RESAMPLE = 4;
 constexpr int32_t TEXIMAGE_MODE_RESAMPLE = 1, TEXIMAGE_MODE_FLIP = 2, TEXIMAGE_MODE_SWAP = 4;
 constexpr int32_t TEXIMAGE_SIDE_MAX = 8192;
 
-rw_image* teximage_read_file(const char* name, int32_t options);
+image_record* teximage_read_file(const char* name, int32_t options);
 const char* teximage_find_file(const char* name);
 // (width * 65536 + height) on success, 0 on failure.
-int32_t teximage_read_bmp(FILE* file, rw_image* image, int32_t mode);
-int32_t teximage_read_sun_raster(FILE* file, rw_image* image, int32_t mode);
-bool teximage_unpack_row(uint8_t* row, int32_t width, int32_t bits, rw_image* image, int32_t mode);
-bool teximage_store_row(const uint8_t* row, int32_t width, int32_t height, int32_t index, rw_image* image, int32_t mode);
+int32_t teximage_read_bmp(FILE* file, image_record* image, int32_t mode);
+int32_t teximage_read_sun_raster(FILE* file, image_record* image, int32_t mode);
+bool teximage_unpack_row(uint8_t* row, int32_t width, int32_t bits, image_record* image, int32_t mode);
+bool teximage_store_row(const uint8_t* row, int32_t width, int32_t height, int32_t index, image_record* image, int32_t mode);
 bool teximage_convert_store_row(uint8_t* row, int32_t width, int32_t bits, int32_t height, int32_t index,
-                                rw_image* image, int32_t mode);
+                                image_record* image, int32_t mode);
 bool teximage_swap_bytes(void* data, size_t size, int32_t item_size);
 bool teximage_read_swapped(FILE* file, void* data, size_t size, int32_t item_size);
 bool teximage_write_swapped(FILE* file, void* data, size_t size, int32_t item_size);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -99,13 +100,17 @@ TEST(KitMatrix, RotationsFollowTheRightHandRule) {
         {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
     };
     for (const auto& c : cases) {
-        rw_matrix m;
+        rw_matrix m, raw;
         rw_matrix_identity(&m);
-        rw_matrix_rotate(&m, c.axis.x, c.axis.y, c.axis.z, 90.0f, RW_REPLACE);
-        rw_vec3 r = rw_matrix_transform_point(&m, c.in);
-        EXPECT_NEAR(r.x, c.out.x, 1e-6);
-        EXPECT_NEAR(r.y, c.out.y, 1e-6);
-        EXPECT_NEAR(r.z, c.out.z, 1e-6);
+        // A long axis is normalised; the raw form takes the unit axis as given.
+        rw_matrix_rotate(&m, 3 * c.axis.x, 3 * c.axis.y, 3 * c.axis.z, 90.0f, RW_REPLACE);
+        rw_matrix_rotate_raw(&raw, c.axis, 90.0f, RW_REPLACE);
+        for (const rw_matrix* x : {&m, &raw}) {
+            rw_vec3 r = rw_matrix_transform_point(x, c.in);
+            EXPECT_NEAR(r.x, c.out.x, 1e-6);
+            EXPECT_NEAR(r.y, c.out.y, 1e-6);
+            EXPECT_NEAR(r.z, c.out.z, 1e-6);
+        }
     }
 }
 
@@ -119,6 +124,12 @@ TEST(KitMatrix, PreconcatActsFirstPostconcatActsLast) {
     rw_matrix_scale(&m, 3, 3, 3, RW_POSTCONCAT);   // then everything scaled
     p = rw_matrix_transform_point(&m, {1, 0, 0});
     EXPECT_FLOAT_EQ(p.x, 36.0f);
+    rw_matrix raw;
+    rw_matrix_translate_raw(&raw, {10, 0, 0}, RW_REPLACE);
+    rw_matrix_scale_raw(&raw, {2, 2, 2}, RW_PRECONCAT);
+    rw_matrix_scale_raw(&raw, {3, 3, 3}, RW_POSTCONCAT);
+    EXPECT_FLOAT_EQ(rw_matrix_transform_point(&raw, {1, 0, 0}).x, 36.0f);
+    EXPECT_TRUE(raw.general);
     rw_matrix inv;
     ASSERT_TRUE(rw_matrix_invert(&inv, &m));
     rw_vec3 back = rw_matrix_transform_point(&inv, p);
@@ -294,7 +305,7 @@ TEST_F(Kit, PolygonsOfOneClumpAreDrawnFarToNear) {
 
 rw_texture* stripe_texture() {
     // Sixteen stripes across u, entries 1 to 16.
-    rw_image* image = rw_image_create();
+    image_record* image = rw_image_create();
     const int s = rw_texture_size();
     rw_image_allocate(image, s, s, 8);
     std::memcpy(image->palette, rw_device_palette(), 768);
@@ -334,7 +345,7 @@ TEST_F(Kit, TexturesFollowPerspectiveWhenForeshortened) {
 }
 
 TEST_F(Kit, TextureFramesSelectTheirRowsAndIgnoreBadFrames) {
-    rw_image* image = rw_image_create();
+    image_record* image = rw_image_create();
     const int s = rw_texture_size();
     rw_image_allocate(image, s, 3 * s, 8);
     std::memcpy(image->palette, rw_device_palette(), 768);
@@ -435,6 +446,78 @@ TEST_F(Kit, MaterialsAreCopiedOnEditWhenShared) {
     EXPECT_EQ(rw_clump_add_polygon(c, 3, bad), -1);
     EXPECT_EQ(rw_error_get(), RW_ERROR_VERTEX_NUMBER);
     rw_clump_destroy(c);
+}
+
+TEST_F(Kit, ColoursKeepThePaletteClassTheyWereMatchedIn) {
+    // Only the light entries usable: a red material and a background set now match among them.
+    rw_entry_range world{1, 208, 0}, lights{209, 255, 1};
+    rw_device_control(RW_CONTROL_USABLE, 0, &world);
+    rw_device_control(RW_CONTROL_USABLE, 0, &lights);
+    rw_device_control(RW_CONTROL_REBUILD, 1, nullptr);
+    rw_material* glow = red_material(0.2f, 0.0f);
+    rw_camera_set_background(camera, 0.0f, 0.0f, 0.5f);
+    rw_clump* c = facing_square(glow, 10.0f, 5.0f);
+    // The world entries usable again before drawing, as after a model file is read.
+    world.usable = 1, lights.usable = 0;
+    rw_device_control(RW_CONTROL_USABLE, 0, &world);
+    rw_device_control(RW_CONTROL_USABLE, 0, &lights);
+    rw_device_control(RW_CONTROL_REBUILD, 1, nullptr);
+    rw_material* plain = red_material(0.2f, 0.0f);
+    draw(c);
+    EXPECT_EQ(at(16, 16), 209);   // the bluest light entry nearest to red, shaded within its class
+    EXPECT_EQ(at(0, 0), 209);     // background (0, 0, 128) among the lights: 209 is nearest
+    EXPECT_EQ(count(RED_RAMP + 8), 0);
+    rw_polygon_set_material(c, 0, plain);
+    draw(c);
+    EXPECT_EQ(at(16, 16), RED_RAMP + 8);
+    // A new palette matches every colour again, against the entries usable then.
+    auto pal = test_palette();
+    rw_device_set_palette(0, 256, pal.data());
+    rw_polygon_set_material(c, 0, glow);
+    draw(c);
+    EXPECT_EQ(at(16, 16), RED_RAMP + 8);
+    EXPECT_NE(at(0, 0), 209);
+    rw_clump_destroy(c);
+    rw_material_release(glow);
+    rw_material_release(plain);
+}
+
+TEST_F(Kit, BrokenCoordinatesNeverReachThePixels) {
+    rw_material* m = red_material(0.2f, 0.0f);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct broken_case {
+        rw_vec3 corner;
+        float u;
+    };
+    const broken_case cases[] = {
+        {{1e30f, 1e30f, -10}, 0.0f}, {{inf, 0, -10}, 0.0f}, {{nan, 0, -10}, 0.0f},
+        {{5, 5, -10}, 1e30f},        {{5, 5, -10}, nan},    {{-inf, -inf, -inf}, inf},
+    };
+    rw_texture* t = stripe_texture();
+    for (const auto& bc : cases) {
+        for (bool textured : {false, true}) {
+            rw_material_set_texture(m, textured ? t : nullptr);
+            rw_material_set_texture_modes(m, RW_TEXTURE_FORESHORTEN);
+            rw_clump* c = facing_square(m, 10.0f, 5.0f);
+            const float uv[4][2] = {{0, 0}, {1, 0}, {bc.u, 1}, {0, 1}};
+            for (int i = 0; i < 4; ++i) rw_clump_set_vertex_uv(c, i + 1, uv[i][0], uv[i][1]);
+            rw_clump_set_vertex(c, 3, bc.corner.x, bc.corner.y, bc.corner.z);
+            // A sane square of its own next to the broken one still draws.
+            rw_clump* sane = rw_clump_create(4, 1);
+            quad(sane, m, {-2, -2, -5}, {-1, -2, -5}, {-1, -1, -5}, {-2, -1, -5});
+            rw_clump_compact(sane);
+            rw_clump_add_child(c, sane);
+            draw(c);
+            rw_rect r;
+            ASSERT_TRUE(rw_camera_begin_update(camera));
+            rw_clump_screen_rect(c, &r);
+            rw_camera_end_update(camera);
+            EXPECT_GE(r.w, 0);
+            EXPECT_LE(r.x + r.w, W);
+            rw_clump_destroy(c);
+        }
+    }
+    rw_material_release(m);
 }
 
 TEST_F(Kit, TheDeviceChooserRefusesWhatItCannotGive) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,6 +106,12 @@ TEST_F(Rwx, MalformedScriptsEndInTheirErrorNumbers) {
         {"clumpbegin\nvertex 0 0 0\n", 5},
         {"clumpbegin\ncolor 1 x 1\nclumpend\n", 5},
         {"clumpbegin\ntag #3\nclumpend\n", 5},
+        {"clumpbegin\nvertex nan 0 0\nclumpend\n", 5},
+        {"clumpbegin\nvertex 0 1e39 0\nclumpend\n", 5},
+        {"clumpbegin\nvertex 0 0 0 uv inf 0\nclumpend\n", 5},
+        {"clumpbegin\nscale 1 -inf 1\nclumpend\n", 5},
+        {"clumpbegin\nsurface nan 0.5 0\nclumpend\n", 5},
+        {"clumpbegin\nopacity NAN\nclumpend\n", 5},
     };
     for (const auto& c : cases) {
         int error = -1;
@@ -192,6 +199,108 @@ TEST_F(Rwx, KeywordsShapeTheClump) {
     rw_clump_destroy(c);
 }
 
+TEST_F(Rwx, PairedNamesAndTheRemainingKeywordsDoWhatTheySay) {
+    rw_option_set(RW_OPTION_TRACE, 1);
+    rw_option_set(RW_OPTION_GAMMA, 1);
+    rw_clump* c = read(
+        "modelbegin\n"
+        "trace on\n"
+        "texturegammacorrection on\n"
+        "texturedithering auto\n"
+        "clumpbegin\n"
+        "  ambient 0.25\n  diffuse 0.5\n  specular 0.125\n"
+        "  materialmodes double\n  removematerialmode double\n  addmaterialmode double\n"
+        "  texturemodes null\n  addtexturemode foreshorten filter\n  removetexturemode filter\n"
+        "  transform 2 0 0 0  0 2 0 0  0 0 2 0  1 1 1 1\n"
+        "  vertexext 1 0 0 uv 0.5 0.5\n"
+        "  identity\n"
+        "  vertexext 0 1 0\n  vertex 0 0 1\n  vertex 1 1 1\n"
+        "  triangleext 1 2 3 tag 9\n"
+        "  quadext 1 2 4 3\n"
+        "  polygonext 4 1 2 4 3 tag -2\n"
+        "  textureext NULL\n"
+        "  transformjoint 1 0 0 0  0 1 0 0  0 0 1 0  0 7 0 1\n"
+        "  jointtransformbegin\n  identityjoint\n"
+        "  clumpbegin\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n  triangle 1 2 3\n  clumpend\n"
+        "  jointtransformend\n"
+        "  clumpbegin\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n  triangle 1 2 3\n  clumpend\n"
+        "clumpend\n"
+        "modelend\n");
+    ASSERT_NE(c, nullptr);
+    // The options set inside the model are back to their former values after modelend.
+    EXPECT_EQ(rw_option_get(RW_OPTION_TRACE), 1);
+    EXPECT_EQ(rw_option_get(RW_OPTION_GAMMA), 1);
+    EXPECT_EQ(rw_option_get(RW_OPTION_DITHERING), 2);
+    ASSERT_EQ(rw_clump_polygon_count(c), 3);
+    EXPECT_EQ(rw_clump_polygon(c, 0)->tag, 9);
+    EXPECT_EQ(rw_clump_polygon(c, 1)->count, 4);
+    EXPECT_EQ(rw_clump_polygon(c, 2)->tag, -2);
+    const rw_material* m = rw_clump_polygon(c, 0)->material;
+    EXPECT_FLOAT_EQ(m->ambient, 0.25f);
+    EXPECT_FLOAT_EQ(m->diffuse, 0.5f);
+    EXPECT_FLOAT_EQ(m->specular, 0.125f);
+    EXPECT_EQ(m->modes, RW_MATERIAL_DOUBLE);
+    EXPECT_EQ(m->texture_modes, RW_TEXTURE_FORESHORTEN);
+    EXPECT_EQ(m->texture, nullptr);
+    // The 16 values replace the transform row by row: the fourth row moves the point.
+    EXPECT_FLOAT_EQ(rw_clump_vertex(c, 1)->position.x, 3.0f);
+    EXPECT_FLOAT_EQ(rw_clump_vertex(c, 1)->position.y, 1.0f);
+    EXPECT_FLOAT_EQ(rw_clump_vertex(c, 2)->position.y, 1.0f);   // identity again
+    ASSERT_EQ(rw_clump_child_count(c), 2);
+    rw_clump* first = rw_clump_first_child(c);
+    rw_clump* second = rw_clump_next_sibling(first);
+    EXPECT_FLOAT_EQ(rw_clump_joint_matrix(first)->m[3][1], 0.0f);    // identityjoint on the pushed level
+    EXPECT_FLOAT_EQ(rw_clump_joint_matrix(second)->m[3][1], 7.0f);   // popped back to the one set before
+    EXPECT_EQ(rw_clump_matrix(first)->m[3][1], 0.0f);                // joints move no vertex
+    rw_clump_destroy(c);
+}
+
+// A BMP of w by h pixels (bits 8 with a grey palette, or 24), pixel (x, y) = grey level.
+template <typename F>
+std::string grey_bmp(int w, int h, int bits, F level) {
+    std::string d;
+    auto u8 = [&](int v) { d.push_back(static_cast<char>(v)); };
+    auto u16 = [&](int v) { u8(v & 0xff), u8((v >> 8) & 0xff); };
+    auto u32 = [&](int v) { u16(v & 0xffff), u16((v >> 16) & 0xffff); };
+    int row = (w * bits / 8 + 3) & ~3, palette = bits == 8 ? 1024 : 0, offset = 54 + palette;
+    u8('B'), u8('M'), u32(offset + row * h), u32(0), u32(offset);
+    u32(40), u32(w), u32(h), u16(1), u16(bits), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
+    for (int i = 0; i < palette / 4; ++i) u8(i), u8(i), u8(i), u8(0);
+    for (int y = h - 1; y >= 0; --y) {
+        int n = 0;
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < bits / 8; ++k, ++n) u8(level(x, y));
+        for (; n < row; ++n) u8(0);
+    }
+    return d;
+}
+
+TEST_F(Rwx, MasksMakeTheirBlackTexelsTransparent) {
+    const int s = rw_texture_size();
+    for (int bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        rw_kit_close();
+        ASSERT_TRUE(rw_kit_open());
+        searchpath_set(".", 1);
+        write_file(dir.file("tex.bmp"), grey_bmp(s, s, 24, [](int, int) { return 200; }));
+        write_file(dir.file("msk.bmp"), grey_bmp(s, s, bits, [s](int x, int) { return x < s / 2 ? 0 : 255; }));
+        int error = -1;
+        rw_clump* c = read("clumpbegin\ntexture tex mask msk\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                           "triangle 1 2 3\nclumpend\n",
+                           &error);
+        ASSERT_NE(c, nullptr) << error;
+        const rw_texture* t = rw_clump_polygon(c, 0)->material->texture;
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->masked, 1);
+        for (int x = 0; x < s; ++x) EXPECT_EQ(t->pixels[5 * s + x] == 0, x < s / 2) << x;
+        rw_clump_destroy(c);
+    }
+    // A mask that cannot be found fails the keyword before the texture is read.
+    int error = -1;
+    EXPECT_EQ(read("clumpbegin\ntexture tex mask nothing\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 43);
+}
+
 TEST_F(Rwx, TwoOutermostClumpsInAModelReturnTheLast) {
     rw_clump* c = read(std::string("modelbegin\n") + TRIANGLE +
                        "clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 1 1 0\nquad 1 2 4 3\nclumpend\n"
@@ -271,6 +380,33 @@ TEST_F(Rwx, NamesFromScriptsStayInsideTheSearchPath) {
     EXPECT_EQ(error, 13);
     EXPECT_EQ(read("clumpbegin\ninclude \"" + dir.file("inner.rwx") + "\"\nclumpend\n", &error), nullptr);
     EXPECT_EQ(error, 13);
+}
+
+TEST(RwxTables, FlagWordsAndKeywordsInTheirOrder) {
+    struct flag_case {
+        int table;
+        const char* word;
+        int32_t value;
+    };
+    const flag_case flags[] = {
+        {RWX_FLAGS_HINTS, "container", 1},       {RWX_FLAGS_HINTS, "hs", 2},
+        {RWX_FLAGS_HINTS, "editable", 4},        {RWX_FLAGS_HINTS, "", 0},
+        {RWX_FLAGS_TEXTURE_MODES, "lit", 1},     {RWX_FLAGS_TEXTURE_MODES, "foreshorten", 2},
+        {RWX_FLAGS_TEXTURE_MODES, "filter", 4},  {RWX_FLAGS_TEXTURE_MODES, "", 0},
+        {RWX_FLAGS_MATERIAL_MODES, "double", 8}, {RWX_FLAGS_MATERIAL_MODES, "", 0},
+    };
+    int index[3] = {0, 0, 0};
+    for (const auto& f : flags) {
+        const rwx_flag_word& w = rwx_flag_table[f.table][index[f.table]++];
+        EXPECT_STREQ(w.word, f.word);
+        EXPECT_EQ(w.value, f.value) << f.word;
+    }
+    EXPECT_STREQ(rwx_keyword_table[0].name, "modelbegin");
+    EXPECT_STREQ(rwx_keyword_table[15].name, "protoinstancegeometry");
+    EXPECT_STREQ(rwx_keyword_table[47].name, "texturegammacorrection");
+    EXPECT_STREQ(rwx_keyword_table[63].name, "modelend");
+    EXPECT_EQ(rwx_keyword_table[64].handler, nullptr);
+    for (int i = 0; i < RWX_KEYWORD_COUNT; ++i) EXPECT_LT(std::strlen(rwx_keyword_table[i].name), 25u);
 }
 
 TEST(RwxTokens, QuotedTokensEscapesAndLineEnds) {

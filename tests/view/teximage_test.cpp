@@ -82,20 +82,20 @@ struct Images : ::testing::Test {
         rw_kit_close();
         in.reset();
     }
-    rw_image* read(const std::string& name, const std::string& data, int options, int* error) {
+    image_record* read(const std::string& name, const std::string& data, int options, int* error) {
         write_file(dir.file(name), data);
         rw_error_get();
-        rw_image* image = teximage_read_file(name.c_str(), options);
+        image_record* image = teximage_read_file(name.c_str(), options);
         *error = rw_error_last();
         rw_error_get();
         return image;
     }
-    const uint8_t* px(rw_image* i, int x, int y) { return i->pixels + y * i->stride + x * (i->depth / 8); }
+    const uint8_t* px(image_record* i, int x, int y) { return i->pixels + y * i->stride + x * (i->depth / 8); }
 };
 
 TEST_F(Images, An8BitBmpOfTextureWidthKeepsItsIndicesAsFrames) {
     int error;
-    rw_image* i = read("a.bmp", bmp8(16, 64, [](int x, int y) { return (x + 3 * y) & 0xff; }), TEXIMAGE_RESAMPLE, &error);
+    image_record* i = read("a.bmp", bmp8(16, 64, [](int x, int y) { return (x + 3 * y) & 0xff; }), TEXIMAGE_RESAMPLE, &error);
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->depth, 8);
     EXPECT_EQ(i->width, 16);
@@ -115,7 +115,7 @@ TEST_F(Images, An8BitBmpOfTextureWidthKeepsItsIndicesAsFrames) {
 TEST_F(Images, ResamplingAveragesAreasAndStacksFrames) {
     int error;
     // 32 by 64: height twice the width gives two frames of 16 by 16, each from 32 by 32 pixels.
-    rw_image* i = read("c.bmp", bmp24(32, 64, [](int x, int y) -> uint32_t { return ((x & 1) ? 200u : 100u) << 16 | (y < 32 ? 0u : 255u); }),
+    image_record* i = read("c.bmp", bmp24(32, 64, [](int x, int y) -> uint32_t { return ((x & 1) ? 200u : 100u) << 16 | (y < 32 ? 0u : 255u); }),
                        TEXIMAGE_RESAMPLE, &error);
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->depth, 24);
@@ -179,7 +179,7 @@ TEST_F(Images, BadFilesGiveNoImageAndTheirNumber) {
     };
     for (const auto& c : cases) {
         int error = -1;
-        rw_image* i = read(c.name, c.data, TEXIMAGE_RESAMPLE, &error);
+        image_record* i = read(c.name, c.data, TEXIMAGE_RESAMPLE, &error);
         EXPECT_EQ(i, nullptr) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
         rw_image_destroy(i);
@@ -201,7 +201,7 @@ TEST_F(Images, SunRasterByteEncodedRunsStopAtTheLastRow) {
     d.u8(0x80), d.u8(0);
     d.u8(0x80), d.u8(200), d.u8(9);
     int error;
-    rw_image* i = read("r.ras", d.b, 0, &error);
+    image_record* i = read("r.ras", d.b, 0, &error);
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->depth, 8);
     EXPECT_EQ(*px(i, 15, 0), 7);
@@ -223,7 +223,7 @@ TEST_F(Images, NetpbmFilesReadInPixelForPixel) {
     ASSERT_EQ(std::system("pnmtorast -standard p.ppm > p.ras 2>/dev/null"), 0);
     ASSERT_EQ(std::system("pnmtorast -rle p.ppm > q.ras 2>/dev/null"), 0);
     for (const char* name : {"p.bmp", "p.ras", "q.ras"}) {
-        rw_image* i = teximage_read_file(name, 0);
+        image_record* i = teximage_read_file(name, 0);
         ASSERT_NE(i, nullptr) << name;
         ASSERT_EQ(i->width, 20);
         ASSERT_EQ(i->height, 12);
@@ -241,7 +241,7 @@ TEST_F(Images, NetpbmFilesReadInPixelForPixel) {
     // A few colours: an 8-bit palette image.
     write_file(dir.file("g.pgm"), "P5\n16 16\n255\n" + std::string(256, '\x40'));
     ASSERT_EQ(std::system("ppmtobmp -bpp 8 g.pgm > g.bmp 2>/dev/null"), 0);
-    rw_image* i = teximage_read_file("g.bmp", 4);
+    image_record* i = teximage_read_file("g.bmp", 4);
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->depth, 8);
     EXPECT_EQ(i->palette[3 * *px(i, 3, 3)], 0x40);
@@ -341,6 +341,8 @@ TEST(Device3d, SettingsLinesFollowTheirRules) {
         {"doublebuffer=yes\n", 320, 200, 1, ""},
         {"colour depth\x01 here\n", 320, 200, 0, "Parsing error \"colour depth\" ignored.\n"},
         {"width=1=640\n", 640, 200, 0, ""},
+        {"rubbish\x7f tail\n", 320, 200, 0, "Parsing error \"rubbish\" ignored.\n"},
+        {"fast\xe9 mode\n", 320, 200, 0, "Parsing error \"fast\" ignored.\n"},
     };
     for (const auto& c : cases) {
         write_file(dir.file("dosrw.ini"), c.text);
