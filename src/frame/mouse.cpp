@@ -35,9 +35,11 @@ void mouse_register_exit_reset() {
 void mouse_reset() { plat_mouse_reset(); }
 
 void mouse_set_speed(const mouse_speed_setting& setting) {
-    // The platform's pointer follows the window in screen pixels; the setting is what the
-    // driver was asked for, kept for the flight's fine pointing.
     mouse_speed = setting;
+    // The normal speed is the system pointer's own; more mickeys a pixel move the pointer less.
+    auto scale = [](int normal, int mickeys) { return mickeys > 0 ? static_cast<float>(normal) / mickeys : 1.0f; };
+    plat_mouse_set_speed(scale(mouse_sensitivity_normal.mickeys_x, setting.mickeys_x),
+                         scale(mouse_sensitivity_normal.mickeys_y, setting.mickeys_y));
 }
 
 void mouse_setup_gui(int sound_present) {

@@ -14,6 +14,21 @@ int g_x = 320, g_y = 240;
 int g_buttons = 0;
 int g_min_x = 0, g_max_x = PLAT_SCREEN_W - 1;
 int g_min_y = 0, g_max_y = PLAT_SCREEN_H - 1;
+float g_scale_x = 1.0f, g_scale_y = 1.0f;
+float g_rest_x = 0.0f, g_rest_y = 0.0f;   // fractions of a pixel carried to the next motion
+
+bool follows_system_pointer() { return g_scale_x == 1.0f && g_scale_y == 1.0f; }
+
+// Moves by a scaled motion, keeping what falls short of a whole pixel for the next one.
+void move_scaled(float dx, float dy) {
+    g_rest_x += dx * g_scale_x;
+    g_rest_y += dy * g_scale_y;
+    int whole_x = static_cast<int>(g_rest_x), whole_y = static_cast<int>(g_rest_y);
+    g_rest_x -= static_cast<float>(whole_x);
+    g_rest_y -= static_cast<float>(whole_y);
+    g_x += whole_x;
+    g_y += whole_y;
+}
 
 void clamp_position() {
     g_x = std::clamp(g_x, g_min_x, std::max(g_min_x, g_max_x));
@@ -34,18 +49,23 @@ void mouse_event(const SDL_Event& event) {
     if (script_loaded()) return;  // a scripted run follows its script only
     switch (event.type) {
     case SDL_MOUSEMOTION:
-        g_x = event.motion.x;
-        g_y = event.motion.y;
+        if (follows_system_pointer()) {
+            g_x = event.motion.x;
+            g_y = event.motion.y;
+        } else {
+            move_scaled(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
+        }
         break;
     case SDL_MOUSEBUTTONDOWN:
-        g_x = event.button.x;
-        g_y = event.button.y;
-        g_buttons |= sdl_button_bit(event.button.button);
-        break;
     case SDL_MOUSEBUTTONUP:
-        g_x = event.button.x;
-        g_y = event.button.y;
-        g_buttons &= ~sdl_button_bit(event.button.button);
+        if (follows_system_pointer()) {
+            g_x = event.button.x;
+            g_y = event.button.y;
+        }
+        if (event.type == SDL_MOUSEBUTTONDOWN)
+            g_buttons |= sdl_button_bit(event.button.button);
+        else
+            g_buttons &= ~sdl_button_bit(event.button.button);
         break;
     default:
         break;
@@ -107,6 +127,18 @@ void plat_mouse_set_range_y(int min, int max) {
     g_min_y = std::min(min, max);
     g_max_y = std::max(min, max);
     clamp_position();
+}
+
+void plat_mouse_set_speed(float scale_x, float scale_y) {
+    bool was_following = follows_system_pointer();
+    g_scale_x = scale_x > 0.0f ? scale_x : 1.0f;
+    g_scale_y = scale_y > 0.0f ? scale_y : 1.0f;
+    g_rest_x = g_rest_y = 0.0f;
+    if (script_loaded()) return;
+    // Slow pointing needs the hand's motion, not the system pointer, which would stop at the
+    // window's edge; back at full speed the system pointer is put where ours is, so it does not jump.
+    SDL_SetRelativeMouseMode(follows_system_pointer() ? SDL_FALSE : SDL_TRUE);
+    if (follows_system_pointer() && !was_following) plat_mouse_set_position(g_x, g_y);
 }
 
 void plat_mouse_show(bool visible) {

@@ -123,6 +123,9 @@ void plat_mouse_set_position(int x, int y);
 void plat_mouse_set_range_x(int min, int max);
 void plat_mouse_set_range_y(int min, int max);
 void plat_mouse_show(bool visible);
+// Screen pixels the pointer moves for one pixel of the hand's motion, across and down. At 1 the
+// pointer follows the system's; below it the pointer moves more slowly, for fine pointing.
+void plat_mouse_set_speed(float scale_x, float scale_y);
 
 // ---- game port --------------------------------------------------------------------------
 
