@@ -271,6 +271,8 @@ void gui_edit_text_entry(gui_text_entry_record* entry) {
     update_entry_area(entry);
     for (;;) {
         const int key = read_key();
+        // An arrow or function key is no character, though its scan code reads as one.
+        if (key != 0 && read_key_extended) continue;
         if (key != 0) {
             size_t length = std::strlen(text);
             if (key == KEY_RETURN) {

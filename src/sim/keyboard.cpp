@@ -69,15 +69,20 @@ int pio_translate_key(int32_t key_word) {
     return c;
 }
 
+uint8_t read_key_extended = 0;
+
 int read_key() {
+    read_key_extended = 0;
     if (g_pending_scan >= 0) {
         int scan = g_pending_scan;
         g_pending_scan = -1;
+        read_key_extended = 1;
         return scan;
     }
     uint16_t word = 0;
     if (!plat_key_get(&word)) return 0;
     // The second read of an extended key finds its scan code waiting at once.
+    read_key_extended = extended(word) ? 1 : 0;
     return extended(word) ? (word >> 8) : (word & 0xFF);
 }
 

@@ -25,6 +25,9 @@ int pio_translate_key(int32_t key_word);
 
 // Menu side: the DOS one-byte console service, where an extended key is 0 then its scan code.
 int read_key();
+// 1 when the last key read_key gave was an extended key's scan code (arrows, function keys),
+// which is no character: an arrow's scan code reads as a letter.
+extern uint8_t read_key_extended;
 void flush_keys();
 int read_shift_state();
 // Waits for one key (a console read that waits) and consumes it whole.

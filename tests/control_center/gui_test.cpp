@@ -335,6 +335,7 @@ TEST_F(Gui, TypingAndEditingInAnEntry) {
         {"other entries take the decimal point", "", 18, 0, {"4", "PERIOD", "2"}, "4.2"},
         {"the field width is the most it takes", "", 3, 0, {"1", "2", "3", "4"}, "123"},
         {"return strips trailing blanks", "", 18, 0, {"7", "SPACE", "SPACE"}, "7"},
+        {"arrow and function keys type nothing", "", 18, 0, {"1", "LEFT", "RIGHT", "F1", "HOME", "2"}, "12"},
     };
     for (const auto& c : cases) {
         gui_page_table_free();
