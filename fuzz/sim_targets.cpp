@@ -7,6 +7,8 @@
 #include "frame/misc.h"
 #include "frame/settings.h"
 #include "ownship/os.h"
+#include "ownship/os_internal.h"
+#include "ownship/os_public.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "sim/bkp.h"
@@ -109,7 +111,12 @@ void fuzz_save(const uint8_t* data, size_t size) {
     fuzz_world_fixture();
     fuzz_write("fuzz.sav", data, size);
     fuzz_run([] {
+        // A restore starts a process's first flight: nothing of an earlier input's flight is left.
         world_tables = {};
+        os_public = {};
+        os_internal = {};
+        pio_state = {};
+        pilot_control = {};
         te_module_table_reset();
         restore_saved_mission_flag = 1;
         te_restore_all();

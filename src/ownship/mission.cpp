@@ -14,6 +14,7 @@
 #include "sim/mission_file.h"
 #include "sim/vmdb.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -218,7 +219,8 @@ void read_own_file(own_reader& r) {
     for (auto& station : p.stores.stations) {
         int type = static_cast<uint8_t>(r.i32());
         int32_t count = r.i32();
-        if (!os_valid_store_type(type) || count < 0) r.bad();
+        // The stations' counts are summed per store type: no count may make that sum overflow.
+        if (!os_valid_store_type(type) || count < 0 || count > INT32_MAX / OS_STATIONS) r.bad();
         station.type = static_cast<uint8_t>(type);
         station.count = count;
     }
