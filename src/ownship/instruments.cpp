@@ -16,6 +16,13 @@ const char* const REQ_DENIED = "  > REQ DENIED <   ";
 
 namespace {
 
+// An instrument's whole-number reading: a value beyond what the reading holds shows its end
+// of the scale rather than overflowing, and NaN reads 0.
+int32_t reading(float value, float limit = 2.0e9f) {
+    if (!(value == value)) return 0;
+    return static_cast<int32_t>(std::fmax(-limit, std::fmin(limit, value)));
+}
+
 void set_line(char* line, const char* text) {
     std::strncpy(line, text, MESSAGE_LINE_SIZE - 1);
     line[MESSAGE_LINE_SIZE - 1] = '\0';
@@ -117,14 +124,14 @@ void os_cockpit_update() {
     os_engine_block& e = os_internal.engine;
     float now = world_tables.sim_time;
 
-    ins.total_fuel = static_cast<int32_t>(f.fuel);
-    ins.tank_fuel = static_cast<int32_t>(f.external_fuel);
-    ins.fuel_flow = static_cast<int32_t>(f.fuel_flow * 360.0f) * 10;
-    ins.engine_percent = static_cast<int32_t>(f.rpm_fraction * 100.0f);
+    ins.total_fuel = reading(f.fuel);
+    ins.tank_fuel = reading(f.external_fuel);
+    ins.fuel_flow = reading(f.fuel_flow * 360.0f, 2.0e8f) * 10;
+    ins.engine_percent = reading(f.rpm_fraction * 100.0f);
     ins.afterburner_stage = afterburner_stage(f.engine_power);
-    ins.indicated_airspeed = static_cast<int32_t>(os_indicated_airspeed(f.mach, f.altitude));
+    ins.indicated_airspeed = reading(os_indicated_airspeed(f.mach, f.altitude));
     ins.mach = f.mach;
-    ins.altitude = static_cast<int32_t>(f.altitude);
+    ins.altitude = reading(f.altitude);
 
     if (f.gear_transit_end > 0.0f && now > f.gear_transit_end) ins.gear_down = f.gear_handle_down ? 1 : 0;
 
@@ -134,7 +141,7 @@ void os_cockpit_update() {
     ins.heading = f.track_heading < 0.0f ? f.track_heading + 360.0f : f.track_heading;
     ins.pitch = f.pitch;
     ins.roll = f.roll;
-    ins.vertical_speed = static_cast<int32_t>(-f.vel_down * 60.0f);
+    ins.vertical_speed = reading(-f.vel_down * 60.0f);
 
     if ((e.os_engine_state == 2 || e.os_engine_state == 4) && f.fuel > 1.0f) {
         ins.engine_out_lamp = 1;

@@ -14,6 +14,7 @@
 #include "sim/mission_file.h"
 #include "sim/vmdb.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -162,6 +163,11 @@ int32_t leg_bearing(const waypoint_entry& from, const waypoint_entry& to) {
     return b < 0 ? b + 360 : b;
 }
 
+// Bounds of a start state, far beyond any aircraft or theater (ft/s and ft).
+constexpr float OWN_MAX_START_SPEED = 10000.0f;
+constexpr float OWN_MAX_START_ALTITUDE = 1.0e6f;
+constexpr double OWN_MAX_START_DISTANCE = 1.0e9;
+
 void read_own_file(own_reader& r) {
     os_flight_state& f = os_fs();
     ownship_public_block& p = os_public;
@@ -188,6 +194,10 @@ void read_own_file(own_reader& r) {
     f.altitude = r.f32();
     f.north = r.f64();
     f.east = r.f64();
+    // A start far outside anything that flies overflows the instruments' whole-number readings.
+    if (f.true_airspeed < 0.0f || f.true_airspeed > OWN_MAX_START_SPEED || std::fabs(f.altitude) > OWN_MAX_START_ALTITUDE ||
+        std::fabs(f.north) > OWN_MAX_START_DISTANCE || std::fabs(f.east) > OWN_MAX_START_DISTANCE)
+        r.bad();
     if (!airborne) {
         f.terrain_height = os_terrain_height(f.north, f.east);
         f.altitude = f.terrain_height + os_model_record().gear_height;
@@ -218,7 +228,8 @@ void read_own_file(own_reader& r) {
     for (auto& station : p.stores.stations) {
         int type = static_cast<uint8_t>(r.i32());
         int32_t count = r.i32();
-        if (!os_valid_store_type(type) || count < 0) r.bad();
+        // The stations' counts are summed per store type: no count may make that sum overflow.
+        if (!os_valid_store_type(type) || count < 0 || count > INT32_MAX / OS_STATIONS) r.bad();
         station.type = static_cast<uint8_t>(type);
         station.count = count;
     }

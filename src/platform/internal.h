@@ -14,6 +14,7 @@ constexpr int64_t UNITS_PER_RETRACE = 25;
 // script.cpp
 bool script_loaded();
 bool script_load(const char* path);        // false: the reason is on standard error
+void script_unload();                      // forgets every event, as before the first load
 int script_deliver_due();                  // delivers due events, returns how many
 bool script_next_event_tick(int64_t* tick);
 void script_check_exhausted(int64_t tick);

@@ -251,6 +251,13 @@ bool script_load(const char* path) {
     return true;
 }
 
+void script_unload() {
+    g_pending.clear();
+    g_loaded = false;
+    g_last_tick = 0;
+    g_next_seq = 0;
+}
+
 int script_deliver_due() {
     if (!g_loaded) return 0;
     int delivered = 0;

@@ -377,3 +377,12 @@ TEST_F(ownship_fixture, QuaternionStaysOfUnitLength) {
         ASSERT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1.0f, 1e-5f);
     }
 }
+
+TEST_F(ownship_fixture, ReadingsBeyondTheirRangeShowTheEndOfTheScale) {
+    own_spec own;
+    own.fuel = 1.0e20f;
+    start(own);
+    fly(0.1f);
+    EXPECT_EQ(os_public.instrument.total_fuel, 2000000000);
+    EXPECT_GT(os_public.instrument.altitude, 0);
+}

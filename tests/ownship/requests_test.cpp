@@ -312,6 +312,10 @@ TEST_F(request_fixture, BadOwnFilesEndWithTheModulesMessage) {
         {"an entity slot beyond the world", [](own_spec& o) { o.priority = {171}; }, 0},
         {"a model id beyond the table", [](own_spec& o) { o.vm_id = 500; }, 0},
         {"negative gun rounds", [](own_spec& o) { o.gun = -1; }, 0},
+        {"a negative start speed", [](own_spec& o) { o.speed = -1.0f; }, 0},
+        {"a start altitude beyond any flight", [](own_spec& o) { o.altitude = 2.0e6f; }, 0},
+        {"a start position beyond any theater", [](own_spec& o) { o.east = -2.0e9; }, 0},
+        {"station counts whose sum overflows", [](own_spec& o) { o.stations[0] = o.stations[1] = {STORE_AIM_9, INT32_MAX / 2 + 1}; }, 0},
         {"cut short", [](own_spec&) {}, 10},
     };
     for (const auto& c : cases) {

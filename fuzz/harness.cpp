@@ -1,0 +1,270 @@
+// The fuzz targets' shared frame: the sandbox folder, the raise handler, cleanup and fixtures.
+#include "harness.h"
+
+#include "frame/error.h"
+#include "frame/memstack.h"
+#include "frame/misc.h"
+#include "frame/settings.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the handler throws: the raise ended the reader as it ends the program.
+struct fuzz_raise {};
+
+[[noreturn]] void throwing_handler(const error_state_record&) { throw fuzz_raise{}; }
+
+std::string g_sandbox;
+bool g_verbose = false;
+
+void remove_sandbox() {
+    std::error_code ec;
+    if (!g_sandbox.empty()) fs::remove_all(g_sandbox, ec);
+}
+
+// The blocks recorded now: long-lived ones a target set up once (the screen's buffer) stay.
+std::vector<const void*> recorded_blocks() {
+    std::vector<const void*> out;
+    for (const auto& entry : mem_table)
+        if (entry.block != nullptr) out.push_back(entry.block);
+    for (const auto& entry : vmem_table)
+        if (entry.block != nullptr) out.push_back(entry.block);
+    return out;
+}
+
+bool contains(const std::vector<const void*>& blocks, const void* block) {
+    return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+}
+
+// Frees what the run added; the result is how many blocks that was.
+int free_new_blocks(const std::vector<const void*>& before) {
+    int freed = 0;
+    for (auto& entry : mem_table)
+        if (entry.block != nullptr && !contains(before, entry.block)) {
+            mfree_block(entry.block);
+            ++freed;
+        }
+    for (auto& entry : vmem_table)
+        if (entry.block != nullptr && !contains(before, entry.block)) {
+            vfree(entry.block);
+            ++freed;
+        }
+    return freed;
+}
+
+}  // namespace
+
+void fuzz_finding(const char* what) {
+    std::fprintf(stderr, "FUZZ FINDING: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+void fuzz_enter_sandbox() {
+    error_set_fatal_handler(throwing_handler);
+    if (!g_sandbox.empty()) return;
+    // No window and no audio device, whatever the environment asks for.
+    setenv("TORVANE_HEADLESS", "1", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("TORVANE_INPUT_SCRIPT");
+    char pattern[] = "/tmp/torvane-fuzz-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr || chdir(made) != 0) fuzz_finding("no sandbox folder");
+    g_sandbox = made;
+    const char* verbose = std::getenv("TORVANE_FUZZ_VERBOSE");
+    g_verbose = verbose != nullptr && verbose[0] == '1';
+    std::atexit(remove_sandbox);
+    init_memstack();
+    error_reset_state();
+}
+
+void fuzz_write(const std::string& name, const uint8_t* data, size_t size) {
+    fs::path path(name);
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) fuzz_finding("the sandbox cannot be written");
+}
+
+void fuzz_write(const std::string& name, const std::string& bytes) {
+    fuzz_write(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void fuzz_run(const std::function<void()>& body, const std::function<void()>& cleanup, bool leak_check) {
+    fuzz_enter_sandbox();
+    const std::vector<const void*> before = recorded_blocks();
+    bool raised = false;
+    try {
+        body();
+    } catch (const fuzz_raise&) {
+        raised = true;
+        // TORVANE_FUZZ_VERBOSE=1 shows how each input ended, for a look at what a corpus reaches.
+        if (g_verbose) std::fprintf(stderr, "raised: %s [%s]\n", error_state.message, error_state.file_name);
+    }
+    if (!raised && g_verbose) std::fprintf(stderr, "read\n");
+    try {
+        if (cleanup) cleanup();
+    } catch (const fuzz_raise&) {
+        fuzz_finding("cleanup raised");
+    }
+    file_close_all();
+    error_reset_state();
+    const int left = free_new_blocks(before);
+    if (!raised && leak_check && left != 0) fuzz_finding("the reader left memory blocks behind");
+    error_reset_state();
+}
+
+// ---- Fixtures ------------------------------------------------------------------------------
+
+std::string fuzz_vm_database_bytes() {
+    fuzz_bytes w;
+    w.i32(2);
+    // The fighter: id 1 with its nine stations.
+    w.i32(1);
+    w.text("F16", 20);
+    for (float d : {49.3f, 32.7f, 16.7f, 0.0f, -1.8f, 3.9f, 5.6f, 13.2f, 5.0f}) w.f32(d);
+    w.i32(0);
+    w.i32(9);
+    const float lateral[9] = {16.35f, 11.8f, 8.2f, 4.4f, 0.0f, -4.4f, -8.2f, -11.8f, -16.35f};
+    for (int i = 0; i < 9; ++i) {
+        w.f32(1.0f);
+        w.f32(lateral[i]);
+        w.f32(i == 4 ? 2.2f : 1.2f);
+    }
+    for (int i = 0; i < 17; ++i) w.f32(1.0f);
+    // An air base, no stations.
+    w.i32(416);
+    w.text("BASE", 20);
+    for (int i = 0; i < 9; ++i) w.f32(100.0f);
+    w.i32(0);
+    w.i32(0);
+    for (int i = 0; i < 17; ++i) w.f32(0.5f);
+    return w.b;
+}
+
+std::string fuzz_own_bytes() {
+    fuzz_bytes w;
+    w.i32(1);
+    w.i32(1);
+    w.i32(1);
+    w.f32(600.0f);
+    w.f32(10000.0f);
+    w.f64(300000.0);
+    w.f64(40000.0);
+    for (int i = 0; i < 3; ++i) w.f32(0.0f);
+    w.i32(510);
+    w.i32(30);
+    w.i32(30);
+    for (int i = 0; i < 18; ++i) w.i32(0);
+    w.f32(5000.0f);
+    w.i32(2);
+    for (int i = 0; i < 2; ++i) {
+        w.f32(100.0f * static_cast<float>(i));
+        w.f64(300000.0 + 20000.0 * i);
+        w.f64(40000.0);
+        w.f32(-8000.0f);
+    }
+    w.i32(1);
+    w.i32(3);
+    w.i32(0);
+    w.i32(0);
+    w.f32(0.3f);
+    w.f32(600.0f);
+    return w.b;
+}
+
+std::string fuzz_air_base_bytes() {
+    fuzz_bytes w;
+    w.i32(1);
+    w.text("HOMEBASE", 10);
+    w.i32(0);
+    w.i32(1);
+    w.f64(4500.0);
+    w.f64(200000.0);
+    w.f32(0.0f);
+    w.i32(1);
+    w.text("36", 10);
+    w.text("18", 10);
+    w.f64(0.0);
+    w.f64(200000.0);
+    w.f32(0.0f);
+    w.f32(9000.0f);
+    w.f32(150.0f);
+    w.f32(6000.0f);
+    w.f32(300.0f);
+    w.i32(1);
+    w.i32(0);
+    return w.b;
+}
+
+std::string fuzz_mission_text(const std::string& own, const std::string& air_base, const std::string& database) {
+    std::string out = "FUZZ\r\nT\r\ncaptain Test Officer\r\nfree\r\n10 0 0\r\n0\r\n0\r\nBriefing.\r\n^\r\nSummary.\r\n#\r\n";
+    for (const std::string& name : {own, std::string("cd:m.acm"), std::string("cd:m.sem"), air_base, database})
+        out += name + "\r\n";
+    for (const char* label : {"b1.bmp", "b2.bmp", "g8", "r0", "g1", "r1", "g2", "r2", "g3", "r3"})
+        out += std::string(label) + "\r\n";
+    return out;
+}
+
+std::string fuzz_bmp_bytes(int32_t width, int32_t height) {
+    const int32_t stride = (width + 3) & ~3;
+    fuzz_bytes w;
+    w.b = "BM";
+    w.i32(54 + 1024 + stride * height);
+    w.i32(0);
+    w.i32(54 + 1024);
+    w.i32(40);
+    w.i32(width);
+    w.i32(height);
+    w.u16(1);
+    w.u16(8);
+    w.i32(0);
+    w.i32(stride * height);
+    w.i32(2835);
+    w.i32(2835);
+    w.i32(256);
+    w.i32(0);
+    for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < 3; ++c) w.b.push_back(static_cast<char>(i));
+        w.b.push_back('\0');
+    }
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < stride; ++x) w.b.push_back(static_cast<char>(x < width ? (x * 7 + y * 3) & 0xFF : 0));
+    return w.b;
+}
+
+void fuzz_world_fixture() {
+    fuzz_enter_sandbox();
+    static bool written = false;
+    if (!written) {
+        written = true;
+        const std::string database = fuzz_vm_database_bytes(), own = fuzz_own_bytes(), bases = fuzz_air_base_bytes();
+        fuzz_write("m.vmd", database);
+        fuzz_write("m.own", own);
+        fuzz_write("m.abf", bases);
+        // The generated missions name their files in the theater's folder.
+        fuzz_write("theater/tvx/tvx.vmd", database);
+        fuzz_write("theater/tvx/tvx.abf", bases);
+        for (const char* name : {"train1", "train2", "approach", "active1", "active2", "instant1"})
+            fuzz_write(std::string("theater/tvx/") + name + ".own", own);
+        fuzz_write("world.mis", fuzz_mission_text("cd:m.own", "cd:m.abf", "cd:m.vmd"));
+    }
+    std::memset(&settings_block, 0, sizeof settings_block);
+    std::strcpy(settings_block.main_mission_file_name, "cd:world.mis");
+    std::strcpy(settings_block.save_file_path, "fuzz.sav");
+    settings_block.frame_dt = 0.05f;
+    settings_block.typematic_rate = 15.0f;
+    settings_block.typematic_delay = 0.5f;
+}

@@ -1,0 +1,77 @@
+// The fuzz targets' shared frame: a private folder, the input written as a file, raises caught.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Every target: one input through one of the program's readers. A raise is an expected end;
+// a crash, a sanitizer report, a hang or a leak is a finding.
+#define TORVANE_FUZZ_TARGETS(X) \
+    X(image)                    \
+    X(bmp)                      \
+    X(screenshot)               \
+    X(font)                     \
+    X(settings)                 \
+    X(misc)                     \
+    X(script)                   \
+    X(mission)                  \
+    X(vmdb)                     \
+    X(terrain)                  \
+    X(save)                     \
+    X(theater)                  \
+    X(own)                      \
+    X(air_base)                 \
+    X(buttons)                  \
+    X(teximage)                 \
+    X(rwx)                      \
+    X(device)
+
+#define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);
+TORVANE_FUZZ_TARGETS(TORVANE_FUZZ_DECLARE)
+#undef TORVANE_FUZZ_DECLARE
+
+// Makes a private temporary folder the working directory the first time (removed at exit),
+// with a fresh memory manager and the raise handler that throws.
+void fuzz_enter_sandbox();
+// Writes a file of the sandbox (folders are made as needed).
+void fuzz_write(const std::string& name, const uint8_t* data, size_t size);
+void fuzz_write(const std::string& name, const std::string& bytes);
+
+// Runs body with raises caught, then cleanup, then closes every file the file layer left open,
+// frees every block the memory manager still records and clears the error state. When body
+// returned without a raise and leak_check is set, a block still recorded after cleanup is a
+// leak of the reader and ends the run as a finding.
+void fuzz_run(const std::function<void()>& body, const std::function<void()>& cleanup = {}, bool leak_check = true);
+
+// A finding the sanitizers cannot see: printed, then the process aborts so the fuzzer keeps the input.
+[[noreturn]] void fuzz_finding(const char* what);
+
+// Little-endian fields, for the fixtures the targets put beside their input.
+struct fuzz_bytes {
+    std::string b;
+    void i32(int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
+    void u16(uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); }
+    void f32(float v) { b.append(reinterpret_cast<const char*>(&v), 4); }
+    void f64(double v) { b.append(reinterpret_cast<const char*>(&v), 8); }
+    void text(const std::string& s, size_t n) {
+        std::string t = s.substr(0, n);
+        t.resize(n, '\0');
+        b += t;
+    }
+};
+
+// A small world beside the input, written once: a main mission file "fuzz.mis" naming "cd:m.own",
+// "cd:m.abf" and "cd:m.vmd", those three files, and copies of them under the names the
+// generated missions give; the settings block names the mission and "fuzz.sav".
+void fuzz_world_fixture();
+std::string fuzz_vm_database_bytes();
+std::string fuzz_own_bytes();
+std::string fuzz_air_base_bytes();
+std::string fuzz_mission_text(const std::string& own, const std::string& air_base, const std::string& database);
+// An 8-bit uncompressed BMP of the given size, bottom up, with a grey palette.
+std::string fuzz_bmp_bytes(int32_t width, int32_t height);
+
+// A mission save of the fixture world as the program writes it, for the save target's seeds.
+std::string fuzz_save_seed();
