@@ -1,10 +1,12 @@
 // The ownship module: its two blocks, the frame's order of work, and the save section.
 #include "ownship/os.h"
 
+#include "ownship/constants.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
 #include "ownship/systems.h"
 
+#include "forces/ac.h"
 #include "frame/settings.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
@@ -12,6 +14,9 @@
 #include "sim/te.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 
 ownship_public_block os_public{};
 ownship_internal_block os_internal{};
@@ -84,6 +89,102 @@ void os_save() {
     save_write_section("OS", OS_SECTION, {{&os_public, sizeof os_public}, {&os_internal, sizeof os_internal}});
 }
 
+namespace {
+
+bool in_range(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+// An entity slot, or -1 for none.
+bool slot_or_none(int32_t v) { return in_range(v, -1, ENTITY_SLOTS - 1); }
+bool finite_all(const float* v, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+bool terminated(const char* text, size_t size) { return std::memchr(text, '\0', size) != nullptr; }
+
+// The restored blocks drive table indices, loop bounds, string copies and the flight's
+// integration: a value out of its table, an unterminated text or a non-finite state is a
+// damaged save, never something to fly on.
+bool restored_blocks_in_range() {
+    const ownship_public_block& p = os_public;
+    if (p.os_fate > OS_FATE_LOST || !slot_or_none(p.os_target_entity) || !in_range(p.os_g_screen_level, -100, 100) ||
+        !slot_or_none(p.os_model_view_slot) || !std::isfinite(p.os_initial_throttle) || !std::isfinite(p.os_hull))
+        return false;
+    for (const os_objective_list& list : p.os_objective_lists) {
+        if (!in_range(list.count, 0, OS_OBJECTIVES_MAX)) return false;
+        for (int i = 0; i < list.count; ++i)
+            if (!in_range(list.entity[i], 0, ENTITY_SLOTS - 1)) return false;
+    }
+    for (const auto& line : p.instrument.message_window)
+        if (!terminated(line, sizeof line)) return false;
+    if (!terminated(p.hud.steer_base_name, sizeof p.hud.steer_base_name) ||
+        !terminated(p.nav.nav_steer_name, sizeof p.nav.nav_steer_name))
+        return false;
+    if (!in_range(p.rwr.primary_sector, 0, (p.rwr.primary_outer ? RWR_OUTER_SECTORS : RWR_INNER_SECTORS) - 1))
+        return false;
+
+    const radar_record& radar = p.radar;
+    if (!in_range(radar.contact_count, 0, RADAR_CONTACTS_MAX) || !in_range(radar.strobe_count, 0, RADAR_STROBES_MAX))
+        return false;
+    for (int i = 0; i < radar.contact_count; ++i)
+        if (!slot_or_none(radar.contacts[i].entity)) return false;
+
+    // The same limits the mission start puts on the .own file's stores.
+    const stores_record& stores = p.stores;
+    if (!in_range(stores.selected_station, -1, OS_STATIONS - 1) || !in_range(stores.jettison_station, -1, OS_STATIONS - 1) ||
+        stores.gun_rounds < 0 || stores.chaff_count < 0 || stores.flare_count < 0)
+        return false;
+    for (const os_station_entry& station : stores.stations)
+        if (!os_valid_store_type(station.type) || !in_range(station.count, 0, INT32_MAX / OS_STATIONS)) return false;
+
+    const nav_record& nav = p.nav;
+    if (!in_range(nav.nav_waypoint_count, 0, OS_WAYPOINTS_MAX) ||
+        !in_range(nav.nav_active_waypoint, 0, (nav.nav_waypoint_count > 0 ? nav.nav_waypoint_count : 1) - 1))
+        return false;
+    if (!in_range(p.map.map_contact_count, 0, MAP_CONTACTS_MAX)) return false;
+
+    const target_view_record& view = p.target_view;
+    if (!in_range(view.candidate_count, 0, TARGET_VIEW_CANDIDATES_MAX) || !slot_or_none(view.display_index)) return false;
+    for (int i = 0; i < view.candidate_count; ++i)
+        if (!slot_or_none(view.candidates[i].entity)) return false;
+
+    const ownship_internal_block& b = os_internal;
+    const os_flight_state& f = b.flight;
+    if (!std::isfinite(f.north) || !std::isfinite(f.east)) return false;
+    const float integrated[] = {f.down,          f.vel_north,      f.vel_east,      f.vel_down,  f.prev_vel_north,
+                                f.prev_vel_east, f.prev_vel_down,  f.gross_weight,  f.fuel,      f.external_fuel,
+                                f.throttle_cmd,  f.true_airspeed,  f.altitude,      f.heading,   f.pitch,
+                                f.roll,          f.track_heading,  f.path_angle,    f.path_bank, f.alpha,
+                                f.beta,          f.rpm_fraction,   f.g_dose,        f.step_dt,   f.frame_time};
+    if (!finite_all(integrated, static_cast<int>(std::size(integrated))) || !finite_all(f.quat, 4) ||
+        !finite_all(f.prev_quat, 4) || !finite_all(f.prev_quat_rate, 4) || !finite_all(f.body_matrix, 9) ||
+        !finite_all(f.path_matrix, 9))
+        return false;
+    if (f.fuel < 0.0f || f.external_fuel < 0.0f || !(f.gross_weight > 0.0f)) return false;
+
+    const os_selection_state& sel = b.selection;
+    if (sel.os_soi > 2 || !slot_or_none(sel.os_toi)) return false;
+    for (int32_t count : sel.type_count)
+        if (count < 0) return false;
+    for (int32_t place : sel.ac_index_map)
+        if (!slot_or_none(place)) return false;
+
+    if (b.window.window_timeout_kind > 2 || !std::isfinite(b.window.window_expiry)) return false;
+    if (!in_range(b.nav.ils_base, -1, AIR_BASES_MAX - 1) || !in_range(b.nav.ils_runway, -1, RUNWAYS_MAX - 1))
+        return false;
+    for (const failure_row& row : b.failures.failure_table)
+        if (!std::isfinite(row.failure_time)) return false;
+    float fcs[9];
+    static_assert(sizeof fcs == sizeof b.failures.fcs_damage);
+    std::memcpy(fcs, &b.failures.fcs_damage, sizeof fcs);
+    if (!finite_all(fcs, 9)) return false;
+    if (b.engine.os_engine_state > 4 || b.engine.prev_engine_state > 4) return false;
+    return true;
+}
+
+}  // namespace
+
 void os_restore() {
-    save_read_section("OS", OS_SECTION, {{&os_public, sizeof os_public}, {&os_internal, sizeof os_internal}});
+    if (!save_read_section("OS", OS_SECTION, {{&os_public, sizeof os_public}, {&os_internal, sizeof os_internal}}))
+        return;
+    if (!restored_blocks_in_range()) save_damaged("OS");
 }

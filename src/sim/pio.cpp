@@ -507,6 +507,56 @@ void pio_save() {
     save_write_section("PIO", PIO_SECTION, {{&pilot_control, sizeof pilot_control}, {&pio_state, sizeof pio_state}});
 }
 
+namespace {
+
+// The game port and the mouse deliver 16-bit counts: anything wider would overflow the axis
+// arithmetic that takes differences of these values.
+constexpr int32_t AXIS_VALUE_LIMIT = 65535;
+// More presses of one key than a frame's key buffer could hold.
+constexpr int32_t KEY_COUNT_LIMIT = 1000;
+
+bool axis_in_range(const axis_state_record& a) {
+    for (int32_t v : {a.min, a.centre, a.max, a.raw})
+        if (v < -AXIS_VALUE_LIMIT || v > AXIS_VALUE_LIMIT) return false;
+    return std::isfinite(a.output);
+}
+
+bool keyboard_axis_in_range(const axis_state_record& a) {
+    return axis_in_range(a) && a.raw >= -KEYBOARD_AXIS_RANGE && a.raw <= KEYBOARD_AXIS_RANGE;
+}
+
+// The throttle steps divide and bound the throttle, the key counts scale the keyboard axes and
+// the controls go straight into the flight: out of range or non-finite is a damaged save.
+bool restored_blocks_in_range() {
+    const pilot_control_record& c = pilot_control;
+    for (float v : {c.stick_x, c.stick_y, c.rudder, c.pointer_dx, c.pointer_dy})
+        if (!std::isfinite(v)) return false;
+    if (!(c.throttle >= 0.0f && c.throttle <= 3.0f)) return false;
+
+    const pio_state_block& s = pio_state;
+    if (s.kbd_throttle_steps < 1 || s.kbd_throttle_steps > KEYBOARD_THROTTLE_STEPS || s.afterburner_steps < 1 ||
+        s.afterburner_steps > AFTERBURNER_STEPS)
+        return false;
+    if (s.kbd_throttle_step < 0 || s.kbd_throttle_step > s.kbd_throttle_steps || s.afterburner_step < 0 ||
+        s.afterburner_step > s.afterburner_steps)
+        return false;
+    if (!(s.throttle_value >= 0.0f && s.throttle_value <= 3.0f)) return false;
+    for (const axis_state_record* a : {&s.stick_x_state, &s.stick_y_state, &s.rudder_state, &s.throttle_state,
+                                       &s.pointer_x_state, &s.pointer_y_state})
+        if (!axis_in_range(*a)) return false;
+    for (const axis_state_record* a : {&s.kbd_x_state, &s.kbd_y_state, &s.kbd_rudder_state})
+        if (!keyboard_axis_in_range(*a)) return false;
+    for (int32_t n : {s.right_keys, s.left_keys, s.down_keys, s.up_keys, s.rudder_right_keys, s.rudder_left_keys})
+        if (n < 0 || n > KEY_COUNT_LIMIT) return false;
+    for (float t : {s.x_key_time, s.y_key_time, s.rudder_key_time, s.trigger_time})
+        if (!std::isfinite(t)) return false;
+    return true;
+}
+
+}  // namespace
+
 void pio_restore() {
-    save_read_section("PIO", PIO_SECTION, {{&pilot_control, sizeof pilot_control}, {&pio_state, sizeof pio_state}});
+    if (!save_read_section("PIO", PIO_SECTION, {{&pilot_control, sizeof pilot_control}, {&pio_state, sizeof pio_state}}))
+        return;
+    if (!restored_blocks_in_range()) save_damaged("PIO");
 }

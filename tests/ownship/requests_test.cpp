@@ -351,6 +351,7 @@ TEST_F(request_fixture, BadOwnFilesEndWithTheModulesMessage) {
 TEST_F(request_fixture, SaveSectionFaultsAndAMissingSection) {
     own_spec own;
     start(own);
+    pio_init();
     // No save file to read: the restore ends with the module's message.
     const struct {
         const char* name;

@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -342,4 +344,73 @@ TEST_F(pio_fixture, SaveAndRestoreKeepTheKeyboardAxesAndThrottle) {
     pio_restore();
     EXPECT_EQ(std::memcmp(&state, &pio_state, sizeof state), 0);
     EXPECT_EQ(std::memcmp(&control, &pilot_control, sizeof control), 0);
+}
+
+TEST_F(pio_fixture, RestoredValuesOutOfRangeAreADamagedSave) {
+    std::strcpy(settings_block.save_file_path, "save.sav");
+    pio_handle_key(0x2B5C);
+    pio_handle_key(0x5000);
+    frames(1);
+    const pio_state_block good_state = pio_state;
+    const pilot_control_record good_control = pilot_control;
+    constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+    constexpr float INFINITE = std::numeric_limits<float>::infinity();
+    using C = pilot_control_record;
+    using S = pio_state_block;
+    const struct {
+        const char* name;
+        std::function<void(C&, S&)> corrupt;
+    } cases[] = {
+        {"throttle", [](C& c, S&) { c.throttle = NOT_A_NUMBER; }},
+        {"throttle beyond afterburner", [](C& c, S&) { c.throttle = 4.0f; }},
+        {"stick", [](C& c, S&) { c.stick_y = INFINITE; }},
+        {"rudder", [](C& c, S&) { c.rudder = NOT_A_NUMBER; }},
+        {"pointer", [](C& c, S&) { c.pointer_dx = -INFINITE; }},
+        {"no throttle steps", [](C&, S& s) { s.kbd_throttle_steps = 0; }},
+        {"afterburner steps", [](C&, S& s) { s.afterburner_steps = AFTERBURNER_STEPS + 1; }},
+        {"throttle step", [](C&, S& s) { s.kbd_throttle_step = KEYBOARD_THROTTLE_STEPS + 1; }},
+        {"afterburner step", [](C&, S& s) { s.afterburner_step = -1; }},
+        {"throttle value", [](C&, S& s) { s.throttle_value = INFINITE; }},
+        {"stick axis raw", [](C&, S& s) { s.stick_x_state.raw = INT32_MAX; }},
+        {"throttle axis centre", [](C&, S& s) { s.throttle_state.centre = INT32_MIN; }},
+        {"pointer axis output", [](C&, S& s) { s.pointer_y_state.output = NOT_A_NUMBER; }},
+        {"keyboard axis raw", [](C&, S& s) { s.kbd_y_state.raw = 1001; }},
+        {"keyboard rudder raw", [](C&, S& s) { s.kbd_rudder_state.raw = -1001; }},
+        {"key count", [](C&, S& s) { s.right_keys = INT32_MAX; }},
+        {"negative key count", [](C&, S& s) { s.rudder_left_keys = -1; }},
+        {"key time", [](C&, S& s) { s.y_key_time = NOT_A_NUMBER; }},
+        {"trigger time", [](C&, S& s) { s.trigger_time = INFINITE; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pilot_control = good_control;
+        pio_state = good_state;
+        c.corrupt(pilot_control, pio_state);
+        save_file_begin();
+        pio_save();
+        save_file_commit();
+        pio_init();
+        try {
+            pio_restore();
+            ADD_FAILURE() << "accepted";
+        } catch (const fatal_error& e) {
+            EXPECT_EQ(e.message, "FILE IO ERROR [PIO]. Mission restore file is damaged, save.sav");
+        }
+    }
+    // The limits themselves restore unchanged.
+    pilot_control = good_control;
+    pio_state = good_state;
+    pio_state.kbd_throttle_step = pio_state.kbd_throttle_steps;
+    pio_state.afterburner_step = pio_state.afterburner_steps;
+    pio_state.kbd_x_state.raw = -1000;
+    pilot_control.throttle = 3.0f;
+    const pio_state_block edge_state = pio_state;
+    const pilot_control_record edge_control = pilot_control;
+    save_file_begin();
+    pio_save();
+    save_file_commit();
+    pio_init();
+    pio_restore();
+    EXPECT_EQ(std::memcmp(&edge_state, &pio_state, sizeof pio_state), 0);
+    EXPECT_EQ(std::memcmp(&edge_control, &pilot_control, sizeof pilot_control), 0);
 }

@@ -1,0 +1,143 @@
+// The ownship's restore: a save whose counts, indices, texts or flight state are out of range
+// ends as a damaged file; a good save reads back exactly.
+#include "fixture.h"
+
+#include "sim/save.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+constexpr float INFINITE = std::numeric_limits<float>::infinity();
+
+struct restore_fixture : ownship_fixture {
+    ownship_public_block good_public{};
+    ownship_internal_block good_internal{};
+
+    // A flight a few seconds on, with a route, objectives and stores, as the blocks to save.
+    void SetUp() override {
+        ownship_fixture::SetUp();
+        own_spec own;
+        own.stations[0] = {5, 2};
+        own.route = {{60.0f, 110000.0, 200000.0, -8000.0f}, {120.0f, 120000.0, 210000.0, -8000.0f}};
+        own.priority = {3, 4};
+        start(own);
+        pilot_control.throttle = 2.2f;
+        fly(2.0f);
+        good_public = os_public;
+        good_internal = os_internal;
+    }
+
+    void save_with(const std::function<void(ownship_public_block&, ownship_internal_block&)>& corrupt) {
+        os_public = good_public;
+        os_internal = good_internal;
+        corrupt(os_public, os_internal);
+        save_file_begin();
+        os_save();
+        save_file_commit();
+        os_public = good_public;
+        os_internal = good_internal;
+    }
+};
+
+TEST_F(restore_fixture, FieldsOutOfTheirTablesAreADamagedSave) {
+    using P = ownship_public_block;
+    using I = ownship_internal_block;
+    const struct {
+        const char* name;
+        std::function<void(P&, I&)> corrupt;
+    } cases[] = {
+        {"fate", [](P& p, I&) { p.os_fate = 3; }},
+        {"target entity", [](P& p, I&) { p.os_target_entity = ENTITY_SLOTS; }},
+        {"g screen level", [](P& p, I&) { p.os_g_screen_level = 101; }},
+        {"model view slot", [](P& p, I&) { p.os_model_view_slot = -2; }},
+        {"initial throttle", [](P& p, I&) { p.os_initial_throttle = NOT_A_NUMBER; }},
+        {"objective count", [](P& p, I&) { p.os_objective_lists[0].count = OS_OBJECTIVES_MAX + 1; }},
+        {"negative objective count", [](P& p, I&) { p.os_objective_lists[1].count = -1; }},
+        {"objective entity", [](P& p, I&) { p.os_objective_lists[0].entity[1] = ENTITY_SLOTS; }},
+        {"message line unterminated",
+         [](P& p, I&) { std::memset(p.instrument.message_window[2], 'A', MESSAGE_LINE_SIZE); }},
+        {"steer base name unterminated", [](P& p, I&) { std::memset(p.hud.steer_base_name, 'B', 5); }},
+        {"steer name unterminated", [](P& p, I&) { std::memset(p.nav.nav_steer_name, 'C', 11); }},
+        {"warning sector", [](P& p, I&) { p.rwr.primary_sector = RWR_INNER_SECTORS; }},
+        {"radar contacts", [](P& p, I&) { p.radar.contact_count = RADAR_CONTACTS_MAX + 1; }},
+        {"radar strobes", [](P& p, I&) { p.radar.strobe_count = -1; }},
+        {"radar contact entity",
+         [](P& p, I&) {
+             p.radar.contact_count = 1;
+             p.radar.contacts[0].entity = ENTITY_SLOTS;
+         }},
+        {"selected station", [](P& p, I&) { p.stores.selected_station = OS_STATIONS; }},
+        {"jettison station", [](P& p, I&) { p.stores.jettison_station = -2; }},
+        {"station store type", [](P& p, I&) { p.stores.stations[3].type = 200; }},
+        {"station count", [](P& p, I&) { p.stores.stations[0].count = -5; }},
+        {"gun rounds", [](P& p, I&) { p.stores.gun_rounds = -1; }},
+        {"waypoint count", [](P& p, I&) { p.nav.nav_waypoint_count = OS_WAYPOINTS_MAX + 1; }},
+        {"active waypoint beyond the route", [](P& p, I&) { p.nav.nav_active_waypoint = 2; }},
+        {"map contacts", [](P& p, I&) { p.map.map_contact_count = MAP_CONTACTS_MAX + 1; }},
+        {"target view candidates", [](P& p, I&) { p.target_view.candidate_count = TARGET_VIEW_CANDIDATES_MAX + 1; }},
+        {"target view index", [](P& p, I&) { p.target_view.display_index = ENTITY_SLOTS; }},
+        {"north", [](P&, I& b) { b.flight.north = std::numeric_limits<double>::infinity(); }},
+        {"down", [](P&, I& b) { b.flight.down = NOT_A_NUMBER; }},
+        {"velocity", [](P&, I& b) { b.flight.vel_east = INFINITE; }},
+        {"quaternion", [](P&, I& b) { b.flight.quat[2] = NOT_A_NUMBER; }},
+        {"previous quaternion rate", [](P&, I& b) { b.flight.prev_quat_rate[0] = -INFINITE; }},
+        {"body matrix", [](P&, I& b) { b.flight.body_matrix[4] = NOT_A_NUMBER; }},
+        {"fuel", [](P&, I& b) { b.flight.fuel = NOT_A_NUMBER; }},
+        {"negative fuel", [](P&, I& b) { b.flight.fuel = -10.0f; }},
+        {"weight", [](P&, I& b) { b.flight.gross_weight = 0.0f; }},
+        {"throttle command", [](P&, I& b) { b.flight.throttle_cmd = INFINITE; }},
+        {"sensor of interest", [](P&, I& b) { b.selection.os_soi = 3; }},
+        {"target of interest", [](P&, I& b) { b.selection.os_toi = ENTITY_SLOTS; }},
+        {"store type count", [](P&, I& b) { b.selection.type_count[5] = -1; }},
+        {"aircraft index map", [](P&, I& b) { b.selection.ac_index_map[7] = -7; }},
+        {"message window timeout", [](P&, I& b) { b.window.window_timeout_kind = 3; }},
+        {"ILS base", [](P&, I& b) { b.nav.ils_base = AIR_BASES_MAX; }},
+        {"ILS runway", [](P&, I& b) { b.nav.ils_runway = RUNWAYS_MAX; }},
+        {"failure time", [](P&, I& b) { b.failures.failure_table[FAIL_ENG].failure_time = NOT_A_NUMBER; }},
+        {"flight control damage", [](P&, I& b) { b.failures.fcs_damage.roll_rate_factor = INFINITE; }},
+        {"engine state", [](P&, I& b) { b.engine.os_engine_state = 5; }},
+        {"previous engine state", [](P&, I& b) { b.engine.prev_engine_state = 9; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        save_with(c.corrupt);
+        try {
+            os_restore();
+            ADD_FAILURE() << "accepted";
+        } catch (const fatal_error& e) {
+            EXPECT_EQ(e.message, "FILE IO ERROR [OS]. Mission restore file is damaged, save0001.sav");
+        }
+    }
+}
+
+TEST_F(restore_fixture, AGoodSaveRestoresIdenticallyAtTheLimits) {
+    // Values at the very ends of their tables are still good.
+    save_with([](ownship_public_block& p, ownship_internal_block& b) {
+        p.nav.nav_active_waypoint = p.nav.nav_waypoint_count - 1;
+        p.stores.selected_station = OS_STATIONS - 1;
+        p.os_objective_lists[1].count = OS_OBJECTIVES_MAX;
+        for (auto& e : p.os_objective_lists[1].entity) e = ENTITY_SLOTS - 1;
+        b.nav.ils_base = AIR_BASES_MAX - 1;
+        b.selection.os_toi = -1;
+    });
+    ownship_public_block saved_public = good_public;
+    saved_public.nav.nav_active_waypoint = saved_public.nav.nav_waypoint_count - 1;
+    saved_public.stores.selected_station = OS_STATIONS - 1;
+    saved_public.os_objective_lists[1].count = OS_OBJECTIVES_MAX;
+    for (auto& e : saved_public.os_objective_lists[1].entity) e = ENTITY_SLOTS - 1;
+    ownship_internal_block saved_internal = good_internal;
+    saved_internal.nav.ils_base = AIR_BASES_MAX - 1;
+    saved_internal.selection.os_toi = -1;
+
+    os_public = {};
+    os_internal = {};
+    os_restore();
+    EXPECT_EQ(std::memcmp(&saved_public, &os_public, sizeof os_public), 0);
+    EXPECT_EQ(std::memcmp(&saved_internal, &os_internal, sizeof os_internal), 0);
+}
+
+}  // namespace
