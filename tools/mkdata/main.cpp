@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
         generate_textures(ctx);
         generate_device_settings(ctx);
         generate_models(ctx);
+        generate_flight_palettes(ctx);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;

@@ -57,4 +57,5 @@ void generate_fonts(const mkdata_context& ctx);
 void generate_textures(const mkdata_context& ctx);
 void generate_device_settings(const mkdata_context& ctx);
 void generate_models(const mkdata_context& ctx);
+void generate_flight_palettes(const mkdata_context& ctx);
 void generate_cc_pictures(const mkdata_context& ctx);
