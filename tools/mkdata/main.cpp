@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
         generate_device_settings(ctx);
         generate_models(ctx);
         generate_flight_palettes(ctx);
+        generate_group_files(ctx);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;

@@ -57,5 +57,6 @@ void generate_fonts(const mkdata_context& ctx);
 void generate_textures(const mkdata_context& ctx);
 void generate_device_settings(const mkdata_context& ctx);
 void generate_models(const mkdata_context& ctx);
+void generate_group_files(const mkdata_context& ctx);
 void generate_flight_palettes(const mkdata_context& ctx);
 void generate_cc_pictures(const mkdata_context& ctx);

@@ -1,0 +1,39 @@
+// Groups of models: the group table, its flags, the theater's group file and member lookups.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr int GROUP_MAX = 3200;
+constexpr int GROUP_ON_DEMAND_FIRST = 2000;
+constexpr int GROUP_SECTION_TITLE_SIZE = 84;   // at most 83 characters
+constexpr int GROUP_NAME_SIZE = 81;             // names of at most 80 characters are read
+constexpr int GROUP_TRAIL_MEMBERS_MIN = 10;
+
+// Group flag bits.
+constexpr uint8_t GROUP_ON_DEMAND = 0x01, GROUP_BRIEFING = 0x02, GROUP_ENTITY = 0x04, GROUP_MAP_CELL = 0x08,
+                  GROUP_ALWAYS = 0x10, GROUP_LOADED_IN_FLIGHT = 0x20, GROUP_SEVERAL_NAMES = 0x40;
+
+struct group_record {
+    int16_t first_member;
+    int16_t member_count;
+    uint8_t flags;
+};
+
+extern std::array<group_record, GROUP_MAX> group_table;
+extern int16_t group_clump_count;
+extern char group_section_title[GROUP_SECTION_TITLE_SIZE];
+
+void group_select_needed();
+void group_reset_tables();
+void group_read_file(const char* file_name);
+int32_t group_get_member(int32_t group, int32_t variant);
+void group_set_flags(int32_t group, uint8_t bits);
+void group_clear_flags(uint8_t bits);
+void group_flag_map_cell(int x, int y);
+int group_map_cell_flagged(int x, int y);
+void group_clear_map_flags();
+const char* group_map_tile_name(int x, int y);
+const char* group_mmd_tile_name(int x, int y);
+// Whether the n-th name (from 0) of a group is matched to the light palette entries.
+bool group_name_uses_light_entries(int32_t group, int k);

@@ -1,0 +1,225 @@
+// Group files on the generated models: good files fill the group table, bad ones end with their messages.
+#include "frame/error.h"
+#include "frame/image.h"
+#include "frame/memstack.h"
+#include "frame/panel.h"
+#include "sim/vmdb.h"
+#include "support.h"
+#include "view/devpal.h"
+#include "view/group.h"
+#include "view/render.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string trails() {
+    std::string t;
+    for (int g : {700, 701}) {
+        t += std::to_string(g) + " = _trail";
+        for (int i = 1; i < 10; ++i) t += ", _trail";
+        t += "\r\n";
+    }
+    return t;
+}
+
+struct GroupFile : ::testing::Test {
+    temp_dir dir;
+    std::unique_ptr<scoped_chdir> in;
+    fatal_guard guard;
+    void SetUp() override {
+        // The models, textures and device file of the generated game, with group files of our own.
+        for (const char* file : {"dosrw.ini", "pally.bmp", "lightest.bmp"})
+            std::filesystem::copy_file(std::string(TORVANE_GAME_DIR) + "/" + file, dir.file(file));
+        for (const char* folder : {"scripts", "textures", "theater", "bmps", "cockpit"})
+            std::filesystem::create_directory_symlink(std::string(TORVANE_GAME_DIR) + "/" + folder, dir.file(folder));
+        in = std::make_unique<scoped_chdir>(dir.path);
+        init_memstack();
+        image_reset_slots();
+        rw_kit_close();
+        render_init();
+        for (group_record& g : group_table) g.flags = 0;
+        group_reset_tables();
+    }
+    void TearDown() override {
+        close_progress_panel();
+        shade_free_tables();
+        rw_kit_close();
+        in.reset();
+    }
+    std::string write(const std::string& text) {
+        write_file(dir.file("test.grp"), text);
+        return "test.grp";
+    }
+    static void flag(std::initializer_list<int> groups, uint8_t bits = GROUP_ALWAYS) {
+        for (int g : groups) group_set_flags(g, bits);
+    }
+};
+
+fatal_error fatal_of(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const fatal_error& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no fatal error";
+    error_state_record none{};
+    return fatal_error(none);
+}
+
+TEST_F(GroupFile, GoodFileFillsVariantsInOrder) {
+    flag({10, 20, 30, 700, 701});
+    const std::string path = write("# comment\r\n\r\n*Test models\r\n10 = mk82, mk84, NULL\r\n20 = NULL, mbt\r\n"
+                                   "40 = apc\r\n30 = mk82\r\n" + trails());
+    group_read_file(path.c_str());
+    EXPECT_EQ(group_table[10].member_count, 3);
+    EXPECT_EQ(group_table[10].first_member, 0);
+    EXPECT_EQ(group_get_member(10, 0), 0);
+    EXPECT_STREQ(render_clump_name(group_get_member(10, 1)), "mk84");
+    EXPECT_EQ(clump_table[static_cast<size_t>(group_get_member(10, 2))].clump, nullptr);
+    EXPECT_EQ(group_get_member(10, 3), -1);
+    EXPECT_EQ(group_table[20].member_count, 2);
+    EXPECT_STREQ(render_clump_name(group_get_member(20, 0)), "NULL");
+    EXPECT_EQ(rw_clump_tag(clump_table[static_cast<size_t>(group_get_member(20, 1))].clump), 20 * 128 + 1);
+    // Group 40 has no flags: its names are skipped and it has no entry.
+    EXPECT_EQ(group_table[40].first_member, -1);
+    EXPECT_EQ(group_get_member(40, 0), -1);
+    // The same name later shares the first clump.
+    EXPECT_EQ(clump_table[static_cast<size_t>(group_get_member(30, 0))].clump, clump_table[0].clump);
+    EXPECT_EQ(group_table[700].member_count, 10);
+    EXPECT_EQ(group_clump_count, 3 + 2 + 1 + 20);
+    EXPECT_EQ(progress_panel.total_steps, 3 + 2 + 1 + 1 + 20);
+    EXPECT_STREQ(group_section_title, "Test models");
+    EXPECT_EQ(group_get_member(-1, 0), -1);
+    // The glowing textures are read before the models.
+    EXPECT_NE(render_find_texture("lights"), nullptr);
+    EXPECT_NE(render_find_texture("afterbn"), nullptr);
+}
+
+TEST_F(GroupFile, RepeatedLineOfASkippedGroupIsNoDuplicate) {
+    flag({700, 701});
+    const std::string path = write("*T\r\n50 = mk82\r\n50 = mk84\r\n" + trails());
+    group_read_file(path.c_str());
+    EXPECT_EQ(group_table[50].first_member, -1);
+}
+
+TEST_F(GroupFile, OnDemandGroupsLoadOnFirstLookupUnlessTheyListSeveralNames) {
+    flag({700, 701});
+    group_select_needed();
+    const std::string path = write("*T\r\n2000 = mk82\r\n2001 = mk84, apc\r\n" + trails());
+    group_read_file(path.c_str());
+    const int16_t entry = group_table[2000].first_member;
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(group_table[2000].member_count, 0);
+    EXPECT_EQ(clump_table[static_cast<size_t>(entry)].clump, nullptr);
+    EXPECT_EQ(group_get_member(2000, 0), -1);
+    EXPECT_NE(group_table[2000].flags & GROUP_LOADED_IN_FLIGHT, 0);
+    EXPECT_EQ(group_get_member(2000, 0), entry);
+    EXPECT_NE(clump_table[static_cast<size_t>(entry)].clump, nullptr);
+    EXPECT_EQ(rw_clump_tag(clump_table[static_cast<size_t>(entry)].clump), 2000 * 128);
+    EXPECT_EQ(group_get_member(2002, 0), -1);   // not listed: nothing to load
+    EXPECT_NE(group_table[2001].flags & GROUP_SEVERAL_NAMES, 0);
+    EXPECT_EQ(group_table[2001].member_count, 2);
+    EXPECT_NE(clump_table[static_cast<size_t>(group_get_member(2001, 1))].clump, nullptr);
+}
+
+TEST_F(GroupFile, FileWithoutALeadingSectionReadsNothing) {
+    flag({10, 700, 701});
+    const std::string path = write("10 = mk82\r\n*T\r\n" + trails());
+    fatal_error e = fatal_of([&] { group_read_file(path.c_str()); });
+    EXPECT_EQ(e.message, "add smoke to .grp file (700)");
+    EXPECT_EQ(group_table[10].first_member, -1);
+}
+
+TEST_F(GroupFile, EmptySectionEndsTheFile) {
+    flag({10, 20, 700, 701});
+    const std::string path = write("*T\r\n" + trails() + "10 = mk82\r\n*\r\n*More\r\n20 = mk84\r\n");
+    group_read_file(path.c_str());
+    EXPECT_EQ(group_table[10].member_count, 1);
+    EXPECT_EQ(group_table[20].first_member, -1);
+}
+
+TEST_F(GroupFile, BadFilesEndWithTheirMessages) {
+    const struct {
+        const char* label;
+        std::string text;
+        std::string message;
+        int number;
+        int value;
+    } cases[] = {
+        {"repeated group", "*T\r\n10 = mk82\r\n10 = mk84\r\n", "group - there is two items in a.grp file of the same name!", 100, 10},
+        {"group number too large", "*T\r\n3200 = mk82\r\n", "group - group number out of range in .grp file", 100, 3200},
+        {"negative group number", "*T\r\n-4 = mk82\r\n", "group - group number out of range in .grp file", 100, -4},
+        {"no equals sign", "*T\r\n10 mk82\r\n20 = mk84\r\n", "group - group line without '=' in .grp file", 100, 10},
+        {"name too long", "*T\r\n10 = abcdefghij\r\n", "group - model name too long in .grp file", 100, 10},
+        {"too few trails", "*T\r\n700 = _trail\r\n", "add smoke to .grp file (700)", 100, 10},
+        {"too few second trails", "*T\r\n" + trails().substr(0, trails().find("701")), "add smoke to .grp file (701)", 100, 10},
+        {"unknown model", "*T\r\n10 = nosuch\r\n", "Failed to load clump", 101, -999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (group_record& g : group_table) g.flags = 0;
+        group_reset_tables();
+        flag({10, 700, 701});
+        error_value = -999;
+        const std::string path = write(c.text);
+        fatal_error e = fatal_of([&] { group_read_file(path.c_str()); });
+        EXPECT_EQ(e.message, c.message);
+        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(error_value, c.value);
+        close_progress_panel();
+    }
+    fatal_error missing = fatal_of([&] { group_read_file("absent.grp"); });
+    EXPECT_EQ(missing.message, "group - Open group file failed to load");
+    EXPECT_EQ(missing.number, 3);
+}
+
+TEST_F(GroupFile, GeneratedGroupFileLoadsEveryFlaggedGroup) {
+    group_select_needed();
+    for (int g = 0; g < 500; ++g) group_set_flags(g, GROUP_ENTITY);
+    group_read_file("cd:theater\\tvx\\tiles0.grp");
+    for (int g : {1, 100, 207, 437, 603, 1001, 1002, 410, 650}) {
+        SCOPED_TRACE(g);
+        ASSERT_GT(group_table[static_cast<size_t>(g)].member_count, 0);
+        EXPECT_NE(clump_table[static_cast<size_t>(group_get_member(g, 0))].clump, nullptr);
+    }
+    EXPECT_GE(group_table[700].member_count, 10);
+    EXPECT_GE(group_table[701].member_count, 10);
+    // A name already loaded for another group is shared at once, even by a group loaded on demand.
+    EXPECT_GE(group_table[2000].first_member, 0);
+    EXPECT_NE(clump_table[static_cast<size_t>(group_table[2000].first_member)].clump, nullptr);
+    EXPECT_LE(group_clump_count, RENDER_CLUMP_LAST + 1);
+}
+
+TEST(GroupTiles, MapTileNamesNumberCellsByRow) {
+    EXPECT_STREQ(group_map_tile_name(3, 2), "cd:theater\\tvx\\maps\\tvx063.bmp");
+    EXPECT_STREQ(group_map_tile_name(0, 0), "cd:theater\\tvx\\maps\\tvx000.bmp");
+    EXPECT_STREQ(group_mmd_tile_name(3, 2), "cd:theater\\tvx\\maps\\tvxmm063.bmp");
+}
+
+TEST(GroupSelection, NeededGroupsFollowTheEntitiesAndTheFixedList) {
+    for (group_record& g : group_table) g.flags = 0;
+    for (uint8_t& u : vm_used_flags) u = 0;
+    vm_used_flags[1] = 1;
+    vm_used_flags[210] = 1;
+    vm_used_flags[211] = 1;
+    group_select_needed();
+    EXPECT_EQ(group_table[1].flags, GROUP_ENTITY);
+    EXPECT_EQ(group_table[2].flags, 0);
+    EXPECT_EQ(group_table[503].flags, GROUP_ENTITY);
+    EXPECT_EQ(group_table[506].flags, GROUP_ENTITY);
+    EXPECT_EQ(group_table[509].flags, GROUP_ENTITY);
+    EXPECT_EQ(group_table[500].flags, 0);
+    EXPECT_EQ(group_table[504].flags, GROUP_ALWAYS);
+    EXPECT_EQ(group_table[1002].flags, GROUP_ALWAYS);
+    EXPECT_EQ(group_table[2000].flags, GROUP_ON_DEMAND);
+    EXPECT_EQ(group_table[3199].flags, GROUP_ON_DEMAND);
+    EXPECT_EQ(group_table[1999].flags, 0);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The theater's group files: which model scripts make up each numbered group of the world.
+#include "mkdata.h"
+
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct group_line {
+    int group;
+    std::vector<std::string> names;
+};
+
+struct section {
+    std::string title;
+    std::vector<group_line> lines;
+};
+
+// Aircraft: the airframe, its wreck, then the two afterburner flames drawn in the light colours.
+group_line aircraft(int group, const std::string& model) { return {group, {model, "wreck", "burner1", "burner2"}}; }
+
+std::vector<section> world_groups() {
+    section air{"Aircraft", {}};
+    for (int id : {1, 2, 3, 4, 6, 8, 9}) air.lines.push_back(aircraft(id, "fighter"));
+    for (int id : {5, 7, 10, 11}) air.lines.push_back(aircraft(id, "bomber"));
+    for (int id : {12, 13, 14, 15}) air.lines.push_back(aircraft(id, "transprt"));
+    for (int id : {100, 101, 102, 103, 104, 105, 106, 107, 109}) air.lines.push_back(aircraft(id, "mig"));
+    air.lines.push_back(aircraft(108, "bomber"));
+
+    section weapons{"Weapons", {
+        {200, {"aim9"}}, {201, {"aim120"}}, {202, {"aim9"}}, {203, {"aim120"}}, {204, {"agm65"}},
+        {205, {"missile"}}, {206, {"bomb"}}, {207, {"mk82"}}, {208, {"mk84"}}, {209, {"cluster"}},
+        {210, {"cluster"}}, {211, {"bomb"}}, {212, {"flash"}}, {213, {"debris"}}, {214, {"fueltank"}},
+        {215, {"fueltank"}},
+    }};
+
+    // Ground entities: whole, then destroyed.
+    section ground{"Ground forces and buildings", {}};
+    auto site = [&](int id, const std::string& model, const std::string& ruin) { ground.lines.push_back({id, {model, ruin}}); };
+    site(303, "aaagun", "wreck");
+    for (int id : {401, 403, 414, 415, 418, 419, 420, 423, 426, 431, 432, 433, 434, 435}) site(id, "depot", "crater");
+    for (int id : {402, 411, 412, 413, 428, 429, 430}) site(id, "bunker", "crater");
+    for (int id : {404, 409, 421, 422, 427}) site(id, "tower", "crater");
+    for (int id : {424, 425}) site(id, "hangar", "crater");
+    site(405, "radar", "wreck");
+    for (int id : {406, 454, 455}) site(id, "samsite", "wreck");
+    site(436, "sam", "wreck");
+    site(407, "aaagun", "wreck");
+    for (int id : {408, 443, 444, 445, 448, 452, 453}) site(id, "truck", "wreck");
+    for (int id : {437, 438, 439, 446, 447, 450}) site(id, "mbt", "wreck");
+    for (int id : {440, 441, 442, 449, 451}) site(id, "apc", "wreck");
+    for (int id : {416, 417}) site(id, "runway", "NULL");
+    // The grid of ground lights is drawn as this group.
+    ground.lines.push_back({410, {"gridlite"}});
+
+    section stores{"Stores", {
+        {500, {"aim9", "aim120", "missile"}}, {501, {"cluster"}}, {502, {"agm65", "mk82", "mk84", "bomb"}},
+        {503, {"cluster"}}, {504, {"fueltank"}}, {505, {"gear"}}, {506, {"bomb"}}, {507, {"nozzle"}},
+        {508, {"wing"}}, {509, {"bomb"}},
+    }};
+
+    section effects{"Effects", {{600, {"tracer"}}, {601, {"explode"}}, {602, {"debris"}}, {603, {"flash"}},
+                                {650, {"rwylight"}}, {702, {"smoke", "explode"}}, {800, {"fighterw"}},
+                                {801, {"nozzle"}}}};
+    // Each trail strip needs a model of its own, so the names begin with "_".
+    for (int g : {700, 701}) effects.lines.push_back({g, std::vector<std::string>(10, "_trail")});
+
+    section sky{"Sky", {{1000, {"cloud"}}, {1001, {"sky"}}, {1002, {"sun"}}}};
+    section later{"Scenery loaded in flight", {{2000, {"crater"}}, {2001, {"explode"}}, {2002, {"wreck"}},
+                                               {2003, {"smoke", "explode"}}}};
+    return {air, weapons, ground, stores, effects, sky, later};
+}
+
+std::string group_file_text(const std::vector<section>& sections) {
+    std::ostringstream out;
+    out << "# Models of every group: variant 0 first. Loaded by the flight view.\r\n";
+    for (const section& s : sections) {
+        out << "*" << s.title << "\r\n";
+        for (const group_line& l : s.lines) {
+            out << l.group << " = ";
+            for (size_t i = 0; i < l.names.size(); ++i) out << (i ? ", " : "") << l.names[i];
+            out << "\r\n";
+        }
+    }
+    out << "*\r\n";
+    return out.str();
+}
+
+}  // namespace
+
+void generate_group_files(const mkdata_context& ctx) {
+    const std::vector<section> sections = world_groups();
+    // Every name must be a model script that is shipped.
+    const std::string listing = read_source_file(ctx, "models/models.lst");
+    std::set<std::string> models{"NULL"};
+    std::istringstream lines(listing);
+    for (std::string name; std::getline(lines, name);) {
+        while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+        if (!name.empty() && name[0] != '#') models.insert(name);
+    }
+    for (const section& s : sections)
+        for (const group_line& l : s.lines)
+            for (const std::string& name : l.names)
+                if (!models.count(name)) throw std::runtime_error("group file names an unknown model: " + name);
+    const std::string text = group_file_text(sections);
+    for (int level = 0; level < 4; ++level)
+        write_data_file(ctx, "theater/tvx/tiles" + std::to_string(level) + ".grp", text);
+}
