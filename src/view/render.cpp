@@ -9,6 +9,7 @@
 #include "view/searchpath.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -77,9 +78,25 @@ bool record_clump(rw_clump* c, void*) {
     return true;
 }
 
+// The flight is never closed: the program ends from wherever it is. The kit's objects are
+// released at exit all the same, so nothing it holds outlives the tables that point to it.
+void release_at_exit() {
+    if (rw_kit_is_open()) render_release_clumps();
+    for (rw_camera*& c : render_camera_table) {
+        if (c != nullptr) rw_camera_destroy(c);
+        c = nullptr;
+    }
+    rw_kit_close();
+    rw_matrix_destroy(g_object_matrix);
+    rw_matrix_destroy(g_last_object_matrix);
+    g_object_matrix = g_last_object_matrix = nullptr;
+}
+
 }  // namespace
 
 int render_init() {
+    static bool release_registered = false;
+    if (!release_registered) release_registered = std::atexit(release_at_exit) == 0;
     int32_t status = 0;
     int result = device3d_start("DOS", &status, "dosrw.ini");
     if (result != 0) device_failed(result, status);
@@ -300,6 +317,19 @@ void render_add_material(rw_material* m) {
     rw_material_set_surface(m, 0.4f, 0.3f, 0.0f);
     material_table[static_cast<size_t>(material_count)] = {m, rw_material_texture(m)};
     ++material_count;
+}
+
+void render_release_clumps() {
+    for (size_t i = 0; i < clump_table.size(); ++i) {
+        rw_clump* c = clump_table[i].clump;
+        if (c == nullptr) continue;
+        // Shared entries hold the same clump: it goes once.
+        for (size_t j = i; j < clump_table.size(); ++j)
+            if (clump_table[j].clump == c) clump_table[j].clump = nullptr;
+        rw_clump_destroy(c);
+    }
+    for (clump_entry& e : clump_table) e = clump_entry{};
+    material_count = 0;
 }
 
 render_pose render_origin() { return render_pose{g_origin_x, g_origin_z, g_origin_y, 0.0f, 0.0f, 0.0f}; }

@@ -87,5 +87,7 @@ const rw_matrix* render_last_object_matrix();
 void render_to_view(render_pose* point);
 void render_record_materials(rw_clump* clump, int index);
 void render_add_material(rw_material* material);
+// Destroys every clump of the table and empties it (the kit must still be open).
+void render_release_clumps();
 // The render origin: the position of the camera positioned last.
 render_pose render_origin();

@@ -48,6 +48,7 @@ struct GroupFile : ::testing::Test {
     }
     void TearDown() override {
         close_progress_panel();
+        render_release_clumps();
         shade_free_tables();
         rw_kit_close();
         in.reset();
@@ -163,6 +164,7 @@ TEST_F(GroupFile, BadFilesEndWithTheirMessages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        render_release_clumps();
         for (group_record& g : group_table) g.flags = 0;
         group_reset_tables();
         flag({10, 700, 701});

@@ -30,6 +30,7 @@ struct RenderLayer : ::testing::Test {
             if (c != nullptr) rw_camera_destroy(c);
             c = nullptr;
         }
+        render_release_clumps();
         shade_free_tables();
         rw_kit_close();
         in.reset();
