@@ -96,6 +96,8 @@ TEST_F(GroupFile, GoodFileFillsVariantsInOrder) {
     EXPECT_EQ(group_clump_count, 3 + 2 + 1 + 20);
     EXPECT_EQ(progress_panel.total_steps, 3 + 2 + 1 + 1 + 20);
     EXPECT_STREQ(group_section_title, "Test models");
+    // The trails came last and are drawn in the light colours.
+    EXPECT_EQ(devpal_usable_class, 1);
     EXPECT_EQ(group_get_member(-1, 0), -1);
     // The glowing textures are read before the models.
     EXPECT_NE(render_find_texture("lights"), nullptr);
@@ -196,6 +198,17 @@ TEST_F(GroupFile, GeneratedGroupFileLoadsEveryFlaggedGroup) {
     EXPECT_GE(group_table[2000].first_member, 0);
     EXPECT_NE(clump_table[static_cast<size_t>(group_table[2000].first_member)].clump, nullptr);
     EXPECT_LE(group_clump_count, RENDER_CLUMP_LAST + 1);
+}
+
+TEST(GroupPalette, GlowingModelsMatchTheLightEntries) {
+    const struct {
+        int group, k;
+        bool lights;
+    } cases[] = {{1, 0, false}, {1, 1, false}, {1, 2, true}, {1, 3, true}, {1, 4, false}, {299, 2, true},
+                 {300, 2, false}, {500, 0, true}, {505, 1, true}, {506, 0, false}, {507, 0, true}, {509, 0, false},
+                 {600, 0, true}, {603, 0, true}, {650, 0, false}, {700, 5, true}, {702, 0, true}, {1001, 0, false},
+                 {1002, 0, true}, {2000, 0, false}};
+    for (const auto& c : cases) EXPECT_EQ(group_name_uses_light_entries(c.group, c.k), c.lights) << c.group << " " << c.k;
 }
 
 TEST(GroupTiles, MapTileNamesNumberCellsByRow) {

@@ -210,4 +210,19 @@ TEST_F(RenderLayer, PointsAreTakenRelativeToTheLastCameraPosition) {
     EXPECT_NEAR(p.z, -1.0, 1e-4);
 }
 
+TEST(RenderStart, DeviceThatCannotStartEndsWithTheUnknownErrorAndItsResult) {
+    temp_dir dir;
+    write_file(dir.file("dosrw.ini"), "[device]\r\nwidth=123\r\nheight=45\r\ndepth=8\r\n");
+    scoped_chdir in(dir.path);
+    fatal_guard guard;
+    rw_kit_close();
+    error_value = 0;
+    fatal_error e = fatal_of([] { render_init(); });
+    EXPECT_EQ(e.message, "Unable to access renderware!!\nrender - Unknown Error !");
+    EXPECT_EQ(e.number, 12);
+    EXPECT_EQ(e.file_name, "");
+    EXPECT_EQ(error_value, 1);   // no such video mode
+    rw_kit_close();
+}
+
 }  // namespace
