@@ -1,10 +1,19 @@
 // The real program starts the 3D device and loads the models of the group file before it flies.
+#include "control_center/theater.h"
+#include "frame/memstack.h"
+#include "frame/misc.h"
+#include "frame/settings.h"
+#include "sim/terrain.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -59,6 +68,39 @@ TEST(ModelsLoading, BadGroupFilesAndMissingPalettesEndInTheReport) {
         EXPECT_NE(r.exit_code, 0);
         EXPECT_NE((r.out + r.err).find(c.expected), std::string::npos) << r.out << r.err;
     }
+}
+
+// The terrain tiles' groups must stay clear of the stores (500 on) and of every group the
+// models file fills, and lie where the map-cell flags reach (below 300).
+TEST(ModelsLoading, TerrainTileGroupsStayClearOfModelGroups) {
+    auto in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
+    fatal_guard guard;
+    init_memstack();
+    std::memset(&settings_block, 0, sizeof settings_block);
+    theater_init_list();
+    terrain_load_height_field();
+
+    std::set<int> listed;
+    std::istringstream lines(read_file("theater/tvx/tiles0.grp"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) listed.insert(std::stoi(line));
+    ASSERT_TRUE(listed.count(500)) << "the stores are listed";
+
+    const terrain_grid_size a = terrain_grid(0);
+    ASSERT_GT(a.columns, 2);
+    std::set<int> tiles;
+    for (int y = -1; y < a.rows - 1; ++y)
+        for (int x = -1; x < a.columns - 1; ++x) tiles.insert(terrain_tile_group(x, y));
+    EXPECT_GT(tiles.size(), 2u) << "sea, land and air bases";
+    for (int g : tiles) {
+        EXPECT_GE(g, 0);
+        EXPECT_LT(g, 300);
+        EXPECT_FALSE(listed.count(g)) << g;
+    }
+
+    terrain_free_height_field();
+    theater_free_list();
+    free_path_buffers();
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ constexpr int GRID_CELLS = AREA_CELLS + 2;  // with the margin of one cell aroun
 constexpr int SAMPLES = 33;                 // per cell side: 32 sub-squares of about 0.8 nm
 constexpr uint32_t SEED = 0x6B657374;
 
-// Terrain tile groups of grid A (numbers above the 500 entity models).
-constexpr int16_t TILE_SEA = 500, TILE_COAST = 501, TILE_PLAIN = 502, TILE_HILLS = 503, TILE_MOUNTAINS = 504,
-                  TILE_AIR_BASE = 505;
+// Terrain tile groups of grid A. The map-cell flags only ever cover groups below 300, and 500 on
+// are the stores, so the tiles sit below 300 clear of every visual-model id.
+constexpr int16_t TILE_SEA = 250, TILE_COAST = 251, TILE_PLAIN = 252, TILE_HILLS = 253, TILE_MOUNTAINS = 254,
+                  TILE_AIR_BASE = 255;
 
 const std::vector<theater_air_base_site> AIR_BASES = {
     {"GULLHAVEN", 1, 3.55 * CELL, 5.30 * CELL, 0.0},
