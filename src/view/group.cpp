@@ -5,10 +5,12 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/panel.h"
+#include "ownship/os_public.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
 #include "view/devpal.h"
 #include "view/render.h"
+#include "view/vo.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -242,3 +244,8 @@ const char* tile_name(const char* prefix, int x, int y) {
 
 const char* group_map_tile_name(int x, int y) { return tile_name("cd:theater\\tvx\\maps\\tvx", x, y); }
 const char* group_mmd_tile_name(int x, int y) { return tile_name("cd:theater\\tvx\\maps\\tvxmm", x, y); }
+
+int32_t vo_get_elapsed_time() {
+    const auto* nav = static_cast<const nav_record*>(display_pointer_table[DPT_NAV]);
+    return nav != nullptr ? nav->nav_mission_time : 0;
+}

@@ -35,5 +35,7 @@ int group_map_cell_flagged(int x, int y);
 void group_clear_map_flags();
 const char* group_map_tile_name(int x, int y);
 const char* group_mmd_tile_name(int x, int y);
+// The ownship's elapsed mission time in seconds, as its navigation record shows it (0 before it has one).
+int32_t vo_get_elapsed_time();
 // Whether the n-th name (from 0) of a group is matched to the light palette entries.
 bool group_name_uses_light_entries(int32_t group, int k);

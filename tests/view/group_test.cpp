@@ -3,11 +3,15 @@
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/panel.h"
+#include "frame/misc.h"
+#include "ownship/os_public.h"
+#include "sim/terrain.h"
 #include "sim/vmdb.h"
 #include "support.h"
 #include "view/devpal.h"
 #include "view/group.h"
 #include "view/render.h"
+#include "view/vo.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +202,58 @@ TEST_F(GroupFile, GeneratedGroupFileLoadsEveryFlaggedGroup) {
     EXPECT_GE(group_table[2000].first_member, 0);
     EXPECT_NE(clump_table[static_cast<size_t>(group_table[2000].first_member)].clump, nullptr);
     EXPECT_LE(group_clump_count, RENDER_CLUMP_LAST + 1);
+}
+
+TEST_F(GroupFile, LookupOfAVariantBelowAnEmptyGroupIsFatal) {
+    flag({10, 700, 701});
+    group_read_file(write("*T\r\n10 = mk82, mk84\r\n" + trails()).c_str());
+    const struct {
+        int group, variant, result;
+    } cases[] = {{10, 0, 0}, {10, 1, 1}, {10, 2, -1}, {10, -1, -1}, {-1, 0, -1}, {3200, 0, -1}, {11, 0, -1}, {11, 5, -1}};
+    for (const auto& c : cases) EXPECT_EQ(group_get_member(c.group, c.variant), c.result) << c.group << " " << c.variant;
+    fatal_error e = fatal_of([] { group_get_member(11, -1); });
+    EXPECT_EQ(e.message, "group - Group number <11> not loaded");
+    EXPECT_EQ(e.number, 100);
+}
+
+// The map flags of the terrain cells over the generated theater: set per cell's group, read
+// back, and cleared only below 300 like the briefing's flags.
+TEST_F(GroupFile, MapCellFlagsFollowTheTerrainGroups) {
+    int32_t length = 0;
+    char* image = read_whole_file("cd:theater\\tvx\\tvx.grp", &length);
+    ASSERT_NE(image, nullptr);
+    terrain_use_image(image, length, "tvx.grp");
+    const int16_t sea = terrain_tile_group(0, 0);
+    int land_x = -1;
+    for (int x = 0; x < 12 && land_x < 0; ++x)
+        if (terrain_tile_group(x, 5) != sea) land_x = x;
+    ASSERT_GE(land_x, 0);
+    group_flag_map_cell(0, 0);
+    EXPECT_EQ(group_map_cell_flagged(0, 0), 1);
+    EXPECT_EQ(group_map_cell_flagged(land_x, 5), 0);
+    EXPECT_EQ(group_table[static_cast<size_t>(sea)].flags, GROUP_MAP_CELL);
+
+    group_set_flags(299, GROUP_BRIEFING | GROUP_MAP_CELL);
+    group_set_flags(300, GROUP_BRIEFING | GROUP_MAP_CELL);
+    group_clear_flags(GROUP_BRIEFING);
+    EXPECT_EQ(group_table[299].flags, GROUP_MAP_CELL);
+    EXPECT_EQ(group_table[300].flags, GROUP_BRIEFING | GROUP_MAP_CELL);
+    group_clear_map_flags();
+    EXPECT_EQ(group_map_cell_flagged(0, 0), 0);
+    EXPECT_EQ(group_table[299].flags, 0);
+    EXPECT_EQ(group_table[300].flags, GROUP_BRIEFING | GROUP_MAP_CELL);
+    terrain_free_height_field();
+}
+
+TEST(GroupTime, ElapsedTimeComesFromTheNavigationRecord) {
+    void* saved = display_pointer_table[DPT_NAV];
+    nav_record nav{};
+    nav.nav_mission_time = 754;
+    display_pointer_table[DPT_NAV] = &nav;
+    EXPECT_EQ(vo_get_elapsed_time(), 754);
+    display_pointer_table[DPT_NAV] = nullptr;
+    EXPECT_EQ(vo_get_elapsed_time(), 0);
+    display_pointer_table[DPT_NAV] = saved;
 }
 
 TEST(GroupPalette, GlowingModelsMatchTheLightEntries) {
