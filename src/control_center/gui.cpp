@@ -241,6 +241,17 @@ void gui_init_button(gui_button_record* b) {
     b->key_colour = -1;
 }
 
+void gui_make_arrow(gui_button_record* arrow, int type, int x, int y, const char* picture) {
+    gui_init_button(arrow);
+    arrow->type = type;
+    arrow->width = GUI_ARROW_WIDTH;
+    arrow->height = GUI_ARROW_HEIGHT;
+    arrow->x = x;
+    arrow->y = y;
+    arrow->callback = gui_plain_button_callback;
+    gui_button_add_picture(arrow, picture);
+}
+
 void gui_set_button_type(gui_button_record* b, int type) { b->type = type; }
 void gui_set_button_size(gui_button_record* b, int width, int height) {
     b->width = width;

@@ -198,6 +198,8 @@ gui_list_record* gui_current_list();
 // ---- buttons --------------------------------------------------------------------------------
 
 void gui_init_button(gui_button_record* b);
+// A scroll arrow of a list or text box: a plain-callback button of the arrow size with its picture.
+void gui_make_arrow(gui_button_record* arrow, int type, int x, int y, const char* picture);
 void gui_set_button_type(gui_button_record* b, int type);
 void gui_set_button_size(gui_button_record* b, int width, int height);
 void gui_set_button_position(gui_button_record* b, int x, int y);

@@ -13,17 +13,6 @@
 
 namespace {
 
-void make_arrow(gui_button_record* arrow, int type, int x, int y, const char* picture) {
-    gui_init_button(arrow);
-    arrow->type = type;
-    arrow->width = GUI_ARROW_WIDTH;
-    arrow->height = GUI_ARROW_HEIGHT;
-    arrow->x = x;
-    arrow->y = y;
-    arrow->callback = gui_plain_button_callback;
-    gui_button_add_picture(arrow, picture);
-}
-
 // The rectangle a slider restores from its save-under.
 struct slider_strip {
     int x, y, width, height;
@@ -51,8 +40,8 @@ void gui_make_list_template(gui_list_record* list, int x, int y, int width, int 
     list->selected = selected;
     list->spacing = spacing;
     list->strip_width = GUI_STRIP_WIDTH;
-    make_arrow(&list->up_arrow, GUI_BUTTON_HOLDER, x + width + margin, y - margin, GUI_UP_ARROW);
-    make_arrow(&list->down_arrow, GUI_BUTTON_PLAIN, x + width + margin, y + height + margin - 22, GUI_DOWN_ARROW);
+    gui_make_arrow(&list->up_arrow, GUI_BUTTON_HOLDER, x + width + margin, y - margin, GUI_UP_ARROW);
+    gui_make_arrow(&list->down_arrow, GUI_BUTTON_PLAIN, x + width + margin, y + height + margin - 22, GUI_DOWN_ARROW);
 }
 
 void gui_list_add(gui_list_record* list, const gui_text_label_record* row) {

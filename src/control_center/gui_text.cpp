@@ -101,17 +101,6 @@ void strip_codes(char* word, int* font, int* pen_x, int box_x) {
     *out = '\0';
 }
 
-void make_arrow(gui_button_record* arrow, int type, int x, int y, const char* picture) {
-    gui_init_button(arrow);
-    arrow->type = type;
-    arrow->width = GUI_ARROW_WIDTH;
-    arrow->height = GUI_ARROW_HEIGHT;
-    arrow->x = x;
-    arrow->y = y;
-    arrow->callback = gui_plain_button_callback;
-    gui_button_add_picture(arrow, picture);
-}
-
 }  // namespace
 
 // ---- font metrics ---------------------------------------------------------------------------
@@ -335,8 +324,8 @@ void gui_build_text_box(gui_text_box_record* box, const gui_text_box_template& t
     box->style = t.style;
     box->strip_width = GUI_STRIP_WIDTH;
     const bool opaque = t.style == 0;
-    make_arrow(&box->up_arrow, GUI_BUTTON_HOLDER, t.x + t.width, t.y, opaque ? GUI_UP_ARROW : GUI_UP_ARROW_CLEAR);
-    make_arrow(&box->down_arrow, GUI_BUTTON_PLAIN, t.x + t.width, t.y + t.height - 22,
+    gui_make_arrow(&box->up_arrow, GUI_BUTTON_HOLDER, t.x + t.width, t.y, opaque ? GUI_UP_ARROW : GUI_UP_ARROW_CLEAR);
+    gui_make_arrow(&box->down_arrow, GUI_BUTTON_PLAIN, t.x + t.width, t.y + t.height - 22,
                opaque ? GUI_DOWN_ARROW : GUI_DOWN_ARROW_CLEAR);
 }
 
