@@ -189,3 +189,14 @@ void virtual_clock() {
     write_file(dir.file("start"), "100000000 close\n");
     plat_load_input_script(dir.file("start").c_str());
 }
+
+fatal_error fatal_of(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const fatal_error& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no fatal error";
+    error_state_record none{};
+    return fatal_error(none);
+}

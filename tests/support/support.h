@@ -23,6 +23,9 @@ struct fatal_error : std::runtime_error {
           exit_code(s.exit_code) {}
 };
 
+// The raise fn ends in (a test failure and an empty record when it returns instead).
+fatal_error fatal_of(const std::function<void()>& fn);
+
 // Installs the throwing handler for the life of the object and clears the error state.
 struct fatal_guard {
     fatal_guard();

@@ -66,17 +66,6 @@ struct GroupFile : ::testing::Test {
     }
 };
 
-fatal_error fatal_of(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const fatal_error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no fatal error";
-    error_state_record none{};
-    return fatal_error(none);
-}
-
 TEST_F(GroupFile, GoodFileFillsVariantsInOrder) {
     flag({10, 20, 30, 700, 701});
     const std::string path = write("# comment\r\n\r\n*Test models\r\n10 = mk82, mk84, NULL\r\n20 = NULL, mbt\r\n"

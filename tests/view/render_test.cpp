@@ -40,17 +40,6 @@ struct RenderLayer : ::testing::Test {
     }
 };
 
-fatal_error fatal_of(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const fatal_error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no fatal error";
-    error_state_record none{};
-    return fatal_error(none);
-}
-
 TEST_F(RenderLayer, StartsTheDeviceWithScenesLightsAndPalettes) {
     EXPECT_TRUE(rw_kit_is_open());
     ASSERT_NE(render_scenes[0], nullptr);
