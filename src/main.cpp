@@ -1,4 +1,4 @@
 // The program's entry.
-#include "frame/startup.h"
+#include "game/startup.h"
 
 int main(int argc, char** argv) { program_main(argc, argv); }

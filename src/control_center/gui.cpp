@@ -1,7 +1,7 @@
 // The GUI toolkit's pages and buttons, and the event loop that drives the current page.
 #include "control_center/gui.h"
 
-#include "control_center/cc_later.h"
+#include "control_center/cc_navigation.h"
 #include "frame/bmp.h"
 #include "frame/draw.h"
 #include "frame/error.h"

@@ -1,7 +1,7 @@
 // The Control Center's pages: backgrounds, fonts, shared picture families, every gadget and the picture holders.
 #include "control_center/pages.h"
 
-#include "control_center/cc_later.h"
+#include "control_center/cc_navigation.h"
 #include "control_center/theater.h"
 #include "frame/bmp.h"
 #include "frame/font.h"

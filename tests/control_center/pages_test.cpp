@@ -1,7 +1,7 @@
 // The Control Center's pages built from fixture pictures: every drawn page with its gadgets in place, and bad pictures.
 #include "cc_fixture.h"
 
-#include "control_center/cc_later.h"
+#include "control_center/cc_navigation.h"
 #include "control_center/pages.h"
 #include "frame/image.h"
 

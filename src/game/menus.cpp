@@ -1,5 +1,5 @@
 // The in-flight menus: texts, cursor, keys, results and the displays' pages around them.
-#include "frame/menus.h"
+#include "game/menus.h"
 
 #include "cockpit/mfd.h"
 #include "sim/keyboard.h"

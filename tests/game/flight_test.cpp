@@ -1,8 +1,8 @@
 // The flight loop's states, driven through their steps with recording modules.
 #include "cockpit/mfd.h"
-#include "frame/flight.h"
+#include "game/flight.h"
 #include "frame/memstack.h"
-#include "frame/menus.h"
+#include "game/menus.h"
 #include "frame/settings.h"
 #include "recorder.h"
 #include "sim/bkp.h"

@@ -1,12 +1,12 @@
 // Start-up and the top-level run.
-#include "frame/startup.h"
+#include "game/startup.h"
 
 #include "cockpit/cockpit.h"
 #include "cockpit/mfd.h"
 #include "control_center/cc.h"
 #include "control_center/theater.h"
 #include "frame/error.h"
-#include "frame/flight.h"
+#include "game/flight.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"

@@ -1,7 +1,7 @@
 // The Control Center run, and what the theaters ask of its pages.
 #include "control_center/cc.h"
 
-#include "control_center/cc_later.h"
+#include "control_center/cc_navigation.h"
 #include "control_center/gui.h"
 #include "control_center/pages.h"
 #include "control_center/theater.h"

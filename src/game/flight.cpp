@@ -1,11 +1,11 @@
 // The flight loop: a state machine of flying, the menus, saving, restarting and leaving.
-#include "frame/flight.h"
+#include "game/flight.h"
 
 #include "cockpit/mfd.h"
 #include "control_center/cc.h"
 #include "frame/bmp.h"
 #include "frame/error.h"
-#include "frame/menus.h"
+#include "game/menus.h"
 #include "frame/mouse.h"
 #include "frame/palette.h"
 #include "platform/platform.h"

@@ -1,5 +1,5 @@
 // The Control Center's page changes and its leave button; the option pages, pilots and missions still do nothing.
-#include "control_center/cc_later.h"
+#include "control_center/cc_navigation.h"
 
 #include "control_center/cc.h"
 #include "control_center/pages.h"

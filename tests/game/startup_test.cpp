@@ -4,7 +4,7 @@
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
-#include "frame/startup.h"
+#include "game/startup.h"
 #include "platform/platform.h"
 #include "sim/te.h"
 #include "support.h"
