@@ -41,6 +41,23 @@ TEST(Program, ScriptOutOfOrderOrMalformedIsRefusedAtStart) {
     }
 }
 
+// A pass of no ticks would never move the clock and a huge one would never end: only 1 to 1000.
+TEST(Program, TicksPerPassOutsideItsRangeIsRefusedAtStart) {
+    for (const char* value : {"0", "1001", "12345678901234567890", "9223372036854775807", "-2", "2x", " 2", "+2"}) {
+        program_run r = run_program_headless({.script = OPENING_KEYS + close_in_flight(100),
+                                              .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", value}}});
+        EXPECT_EQ(r.exit_code, 2) << value;
+        EXPECT_EQ(r.err, "TORVANE_TICKS_PER_PASS must be a whole number from 1 to 1000\n") << value;
+        EXPECT_EQ(r.out, "") << value;
+    }
+    for (const char* value : {"1", "1000", "0005", ""}) {
+        program_run r = run_program_headless({.script = OPENING_KEYS + close_in_flight(100),
+                                              .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", value}}});
+        EXPECT_EQ(r.exit_code, 0) << value << r.err;
+        EXPECT_EQ(r.out, "Have A Nice Day\n") << value;
+    }
+}
+
 TEST(Program, QuittingWithoutAFlightPassesTheClosingPictures) {
     program_run r = run_program_headless({.script = OPENING_KEYS + CLOSING_KEYS});
     EXPECT_EQ(r.exit_code, 0);

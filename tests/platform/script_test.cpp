@@ -312,7 +312,7 @@ TEST(VirtualClock, PassHookBringsEachPassToItsTicks) {
         {"", 10, 36},      // the pass's own waits count toward them
         {"", 50, 50},      // a pass that took longer is not held back
         {"5", 0, 90},
-        {"0", 0, 36},      // a value that is not a positive count keeps the default
+        {"1000", 0, 18000},
     };
     for (const auto& c : cases) {
         child_result r = run_script("100000 key A\n", [&] {
