@@ -314,6 +314,63 @@ TEST_F(Gui, EventLoopDeliversClicksAndTakesScreenshots) {
     EXPECT_EQ(shots, 1) << "Alt+V takes one screenshot, V alone none";
 }
 
+// Quick clicks through the loop itself: a press and a release that both fall between two of its
+// polls still give the button its press, hold and release, where they were made.
+TEST_F(Gui, EventLoopSeesQuickClicksPressHoldAndRelease) {
+    struct quick_case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> events;   // ticks from now
+        std::vector<int> button;   // the events of the button at (100, 100), runs of holds as one
+    };
+    const std::vector<quick_case> cases = {
+        {"a tap", {{100, "tap 110 110"}}, {GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"two taps in one tick", {{100, "tap 110 110"}, {100, "tap 120 115"}},
+         {GUI_PRESSED, GUI_HELD, GUI_RELEASED, GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"a click held for ten ticks", {{100, "click 110 110"}}, {GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"down and up in one tick", {{100, "mousedown 110 110"}, {100, "mouseup 112 112"}},
+         {GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"down and up a little later", {{100, "mousedown 110 110"}, {103, "mouseup 112 112"}},
+         {GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"the pointer moves on after a tap", {{100, "tap 110 110"}, {100, "mouse 400 400"}},
+         {GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"released off the button in the same tick", {{100, "mousedown 110 110"}, {100, "mouseup 200 200"}},
+         {GUI_PRESSED, GUI_HELD, GUI_LEFT}},
+        {"a tap beside the button", {{100, "tap 200 200"}}, {}},
+    };
+    static std::vector<int> events;
+    gui_drawing_enabled = 1;
+    for (const auto& c : cases) {
+        gui_page_table_free();
+        gui_page_table_init();
+        gui_page_record* p = make_page();
+        gui_button_record b;
+        gui_init_button(&b);
+        gui_set_button_size(&b, 50, 30);
+        gui_set_button_position(&b, 100, 100);
+        b.callback = [](gui_button_record* button, int event) {
+            if (event == GUI_HELD && !events.empty() && events.back() == GUI_HELD) return;
+            events.push_back(event);
+            if (event == GUI_PRESSED) button->state = 1;
+            if (event == GUI_LEFT || event == GUI_RELEASED) button->state = 0;
+        };
+        gui_add_button(p, b);
+        gui_set_button_position(&b, 300, 300);
+        b.callback = [](gui_button_record*, int event) {
+            if (event == GUI_RELEASED) gui_quit_flag = 1;
+        };
+        gui_add_button(p, b);
+        gui_load_pointer();
+        events.clear();
+        auto script = c.events;
+        script.emplace_back(200, "click 310 310");
+        feed(script);
+        gui_event_loop();
+        gui_free_pointer();
+        EXPECT_EQ(gui_quit_flag, 1) << c.what;
+        EXPECT_EQ(events, c.button) << c.what;
+    }
+}
+
 struct entry_case {
     const char* what;
     const char* initial;
