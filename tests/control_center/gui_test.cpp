@@ -3,6 +3,7 @@
 
 #include "control_center/gui.h"
 #include "frame/font.h"
+#include "platform/platform.h"
 #include "sound/snd.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +370,31 @@ TEST_F(Gui, EventLoopSeesQuickClicksPressHoldAndRelease) {
         EXPECT_EQ(gui_quit_flag, 1) << c.what;
         EXPECT_EQ(events, c.button) << c.what;
     }
+}
+
+// A page the player only looks at costs no presents: over 300 retraces of the loop between two
+// taps at one place the window is drawn at most once (for the pointer the first tap moved).
+TEST_F(Gui, StillPageIsNotPresentedAgain) {
+    static std::vector<std::pair<int64_t, int64_t>> presses;   // present count and clock at each press
+    presses.clear();
+    gui_drawing_enabled = 1;
+    gui_page_record* p = make_page();
+    gui_button_record b;
+    gui_init_button(&b);
+    gui_set_button_size(&b, 50, 30);
+    gui_set_button_position(&b, 100, 100);
+    b.callback = [](gui_button_record*, int event) {
+        if (event == GUI_PRESSED) presses.emplace_back(plat_display_present_count(), plat_time_units());
+        if (event == GUI_RELEASED && presses.size() == 2) gui_quit_flag = 1;
+    };
+    gui_add_button(p, b);
+    gui_load_pointer();
+    feed({{100, "tap 110 110"}, {700, "tap 110 110"}});
+    gui_event_loop();
+    gui_free_pointer();
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_GE((presses[1].second - presses[0].second) / 25, 300) << "retraces between the taps";
+    EXPECT_LE(presses[1].first - presses[0].first, 1);
 }
 
 struct entry_case {
