@@ -159,7 +159,6 @@ void plat_pass_hook() {
         g_last_pass_units = g_units;
         g_pass_seen = true;
     }
-    mark_pass_paced();
     display_pass_end();
 }
 

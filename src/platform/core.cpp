@@ -22,10 +22,11 @@ bool g_closing = false;
 volatile std::sig_atomic_t g_break_signal = 0;
 
 using steady = std::chrono::steady_clock;
-bool g_pass_paced = false;
 steady::time_point g_last_pump{};
-// A poll this soon after the last read of the window's events finds nothing new worth the call.
-constexpr auto PACED_POLL_INTERVAL = std::chrono::microseconds(1000000 / 72);
+// Reading the window system's events costs calls into it; within one retrace of the last read a
+// poll takes only what is queued already, so a loop that polls several times a pass (the Control
+// Center's, the flight's) asks the window system once.
+constexpr auto POLL_PUMP_INTERVAL = std::chrono::microseconds(1000000 / 72);
 
 bool g_trace_read = false;
 const char* g_trace = nullptr;
@@ -35,10 +36,17 @@ bool env_is_one(const char* name) {
     return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
-// Polls read the window's events themselves until the flight's passes take that over; then a
-// poll only reads them when a pass has run long.
+void drain_events() {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) dispatch_event(event);
+}
+
 void pump_events_for_poll() {
-    if (g_pass_paced && steady::now() - g_last_pump < PACED_POLL_INTERVAL) return;
+    if (!g_initialised) return;
+    if (steady::now() - g_last_pump < POLL_PUMP_INTERVAL) {
+        drain_events();
+        return;
+    }
     pump_events();
 }
 
@@ -83,11 +91,9 @@ void dispatch_event(const SDL_Event& event) {
 void pump_events() {
     if (!g_initialised) return;
     g_last_pump = steady::now();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) dispatch_event(event);
+    SDL_PumpEvents();
+    drain_events();
 }
-
-void mark_pass_paced() { g_pass_paced = true; }
 
 void poll_input() {
     pump_events_for_poll();

@@ -31,11 +31,8 @@ void clock_sleep_until(int64_t units);
 int64_t clock_ticks_per_pass();
 
 // core.cpp
-void pump_events();                        // window events only
+void pump_events();                        // window events only, read from the window system
 void dispatch_event(const SDL_Event& event);
-// From the first pass of the flight loop on, the pass's end reads the window's events for the
-// polls of the next pass, which then leave the window system alone.
-void mark_pass_paced();
 void request_close();
 void run_close_if_requested();
 void poll_input();                         // a poll of the keyboard or the mouse

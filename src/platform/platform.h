@@ -21,8 +21,8 @@ void plat_pump();
 
 // Once per pass of the flight loop, at its end: under a script the virtual clock is brought to
 // TORVANE_TICKS_PER_PASS ticks after the previous pass; on the real clock the pass ends with the
-// retrace wait, unless it waited for a retrace already. Either way it reads the window's events
-// once for the whole next pass, whose polls then leave the window system alone.
+// retrace wait, unless it waited for a retrace already. Either way it reads the window's events,
+// so the polls of the next pass find them queued and need not ask the window system again.
 void plat_pass_hook();
 
 bool plat_hook_fly();              // TORVANE_FLY=1
