@@ -26,7 +26,7 @@ namespace {
 
 constexpr int MENU_TEXT_COLOUR = 223;
 constexpr int MFD_TEXT_COLOUR = 210;
-constexpr int32_t RESUME_TICKS = 10;   // the frame after a resume or a screenshot is 0.1 s
+constexpr int32_t RESUME_TICKS = 10;   // the tick count of the 0.1 s frame after a resume or a screenshot
 
 uint8_t g_result = 1;
 int64_t g_pass = 0;

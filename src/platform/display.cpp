@@ -158,7 +158,6 @@ bool plat_display_open() {
                                       PLAT_SCREEN_W, PLAT_SCREEN_H);
     }
     SDL_ShowCursor(SDL_DISABLE);
-    g_must_present = true;
     present_if_changed();
     return true;
 }

@@ -43,6 +43,31 @@ struct Gui : gui_fixture {
         gui_fixture::SetUp();
         g_events.clear();
     }
+    // Feeds the events and runs the loop itself on a fresh page with a 50 by 30 button at
+    // (100, 100) and, with `quit`, one at (300, 300) whose release ends the loop.
+    void run_loop(gui_button_callback probe, bool quit, const std::vector<std::pair<int, std::string>>& events) {
+        gui_page_table_free();
+        gui_page_table_init();
+        gui_drawing_enabled = 1;
+        gui_page_record* p = make_page();
+        gui_button_record b;
+        gui_init_button(&b);
+        gui_set_button_size(&b, 50, 30);
+        gui_set_button_position(&b, 100, 100);
+        b.callback = probe;
+        gui_add_button(p, b);
+        if (quit) {
+            gui_set_button_position(&b, 300, 300);
+            b.callback = [](gui_button_record*, int event) {
+                if (event == GUI_RELEASED) gui_quit_flag = 1;
+            };
+            gui_add_button(p, b);
+        }
+        gui_load_pointer();
+        feed(events);
+        gui_event_loop();
+        gui_free_pointer();
+    }
 };
 
 struct mouse_step {
@@ -284,24 +309,9 @@ TEST_F(Gui, EventLoopDeliversClicksAndTakesScreenshots) {
     events.clear();
     for (const char* f : {"shots/demo.dat", "shots/demo.inf"})
         write_file(dir.file(f), read_file(std::string(TORVANE_GAME_DIR) + "/" + f));
-    gui_drawing_enabled = 1;
-    gui_page_record* p = make_page();
-    gui_button_record b;
-    gui_init_button(&b);
-    gui_set_button_size(&b, 50, 30);
-    gui_set_button_position(&b, 100, 100);
-    b.callback = [](gui_button_record*, int event) { events.push_back(event); };
-    gui_add_button(p, b);
-    gui_set_button_position(&b, 300, 300);
-    b.callback = [](gui_button_record*, int event) {
-        if (event == GUI_RELEASED) gui_quit_flag = 1;
-    };
-    gui_add_button(p, b);
-    gui_load_pointer();
     // Well after the page's fade-in, which polls nothing.
-    feed({{200, "click 110 110"}, {260, "key V"}, {290, "key ALT+V"}, {330, "click 310 310"}});
-    gui_event_loop();
-    gui_free_pointer();
+    run_loop([](gui_button_record*, int event) { events.push_back(event); }, true,
+             {{200, "click 110 110"}, {260, "key V"}, {290, "key ALT+V"}, {330, "click 310 310"}});
     EXPECT_EQ(gui_quit_flag, 1);
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[0], GUI_PRESSED);
@@ -339,34 +349,18 @@ TEST_F(Gui, EventLoopSeesQuickClicksPressHoldAndRelease) {
         {"a tap beside the button", {{100, "tap 200 200"}}, {}},
     };
     static std::vector<int> events;
-    gui_drawing_enabled = 1;
     for (const auto& c : cases) {
-        gui_page_table_free();
-        gui_page_table_init();
-        gui_page_record* p = make_page();
-        gui_button_record b;
-        gui_init_button(&b);
-        gui_set_button_size(&b, 50, 30);
-        gui_set_button_position(&b, 100, 100);
-        b.callback = [](gui_button_record* button, int event) {
-            if (event == GUI_HELD && !events.empty() && events.back() == GUI_HELD) return;
-            events.push_back(event);
-            if (event == GUI_PRESSED) button->state = 1;
-            if (event == GUI_LEFT || event == GUI_RELEASED) button->state = 0;
-        };
-        gui_add_button(p, b);
-        gui_set_button_position(&b, 300, 300);
-        b.callback = [](gui_button_record*, int event) {
-            if (event == GUI_RELEASED) gui_quit_flag = 1;
-        };
-        gui_add_button(p, b);
-        gui_load_pointer();
         events.clear();
         auto script = c.events;
         script.emplace_back(200, "click 310 310");
-        feed(script);
-        gui_event_loop();
-        gui_free_pointer();
+        run_loop(
+            [](gui_button_record* button, int event) {
+                if (event == GUI_HELD && !events.empty() && events.back() == GUI_HELD) return;
+                events.push_back(event);
+                if (event == GUI_PRESSED) button->state = 1;
+                if (event == GUI_LEFT || event == GUI_RELEASED) button->state = 0;
+            },
+            true, script);
         EXPECT_EQ(gui_quit_flag, 1) << c.what;
         EXPECT_EQ(events, c.button) << c.what;
     }
@@ -377,21 +371,12 @@ TEST_F(Gui, EventLoopSeesQuickClicksPressHoldAndRelease) {
 TEST_F(Gui, StillPageIsNotPresentedAgain) {
     static std::vector<std::pair<int64_t, int64_t>> presses;   // present count and clock at each press
     presses.clear();
-    gui_drawing_enabled = 1;
-    gui_page_record* p = make_page();
-    gui_button_record b;
-    gui_init_button(&b);
-    gui_set_button_size(&b, 50, 30);
-    gui_set_button_position(&b, 100, 100);
-    b.callback = [](gui_button_record*, int event) {
-        if (event == GUI_PRESSED) presses.emplace_back(plat_display_present_count(), plat_time_units());
-        if (event == GUI_RELEASED && presses.size() == 2) gui_quit_flag = 1;
-    };
-    gui_add_button(p, b);
-    gui_load_pointer();
-    feed({{100, "tap 110 110"}, {700, "tap 110 110"}});
-    gui_event_loop();
-    gui_free_pointer();
+    run_loop(
+        [](gui_button_record*, int event) {
+            if (event == GUI_PRESSED) presses.emplace_back(plat_display_present_count(), plat_time_units());
+            if (event == GUI_RELEASED && presses.size() == 2) gui_quit_flag = 1;
+        },
+        false, {{100, "tap 110 110"}, {700, "tap 110 110"}});
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_GE((presses[1].second - presses[0].second) / 25, 300) << "retraces between the taps";
     EXPECT_LE(presses[1].first - presses[0].first, 1);
