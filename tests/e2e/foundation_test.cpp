@@ -6,10 +6,19 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
 namespace {
+
+// The SigCgt line of /proc/PID/status: a hexadecimal mask of the caught signals, bit n - 1 for n.
+bool catches_term_signal(const std::string& status) {
+    size_t at = status.find("SigCgt:");
+    if (at == std::string::npos) return false;
+    unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+    return (mask >> (SIGTERM - 1)) & 1;
+}
 
 TEST(Program, HelpSwitchPrintsOnlyTheVersion) {
     for (std::vector<std::string> args : {std::vector<std::string>{"-?"}, {"/?"}, {"-?", "extra"}, {"/?", "-v"}}) {
@@ -112,7 +121,12 @@ TEST(Program, TermSignalEndsAsClosingTheWindowDoes) {
     program_options options;
     options.timeout_seconds = 20;
     options.on_start = [](int pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Once the program catches the signal (a slow start on a busy machine must not meet the
+        // default action), and a little after, so it is waiting for its key.
+        const std::string status = "/proc/" + std::to_string(pid) + "/status";
+        for (int i = 0; i < 1500 && !catches_term_signal(read_file(status)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         kill(pid, SIGTERM);
     };
     program_run r = run_program_headless(options);
