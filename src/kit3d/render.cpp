@@ -135,6 +135,81 @@ struct fill_params {
     const uint8_t* colour;
 };
 
+// The entries a palette entry becomes when lit at the level nearest lv.
+const uint8_t* shade_row(const fill_params& f, float lv) {
+    int level = std::clamp(static_cast<int>(lv + 0.5f), 0, RW_SHADE_LEVELS - 1);
+    return f.colour + level * 256;
+}
+
+// floor(q) without a library call: past 2^23 a float holds no fraction (NaN stays NaN).
+float floor_of(float q) {
+    if (!(std::fabs(q) < 8388608.0f)) return q;
+    float t = static_cast<float>(static_cast<int32_t>(q));
+    return t > q ? t - 1.0f : t;
+}
+
+// A 16.16 texel position or step; the bounds keep absurd coordinates of a broken model inside
+// 32-bit steps (2^26 is a step of 1024 texels a pixel).
+int32_t texel_fixed(float v) {
+    constexpr float limit = 67108864.0f;
+    return static_cast<int32_t>(bounded(v * 65536.0f, -limit, limit));
+}
+
+// Walks a span in runs of 16 pixels. Perspective-correct texturing divides once per run end and
+// hands that division on to the next run; each run is drawn by draw(x, n, U, V, dU, dV) with
+// affine 16.16 texel steps, the start wrapped near the origin so the steps keep their precision.
+template <bool Perspective, typename Draw>
+void texel_runs(const fill_params& f, int32_t xs, int32_t xe, float iz, float uz, float vz, float d_iz, float d_uz,
+                float d_vz, Draw&& draw) {
+    const float size = static_cast<float>(f.tex_size), inv_size = 1.0f / size;   // a power of two: exact
+    float u0 = uz, v0 = vz;
+    if constexpr (Perspective) {
+        float z0 = 1.0f / iz;
+        u0 = uz * z0, v0 = vz * z0;
+    }
+    for (int32_t x = xs; x < xe;) {
+        const int32_t run = std::min<int32_t>(16, xe - x);
+        const float n = static_cast<float>(run);
+        iz += d_iz * n, uz += d_uz * n, vz += d_vz * n;
+        float u1 = uz, v1 = vz;
+        if constexpr (Perspective) {
+            float z1 = 1.0f / iz;
+            u1 = uz * z1, v1 = vz * z1;
+        }
+        float wu = floor_of(u0 * inv_size) * size, wv = floor_of(v0 * inv_size) * size;
+        draw(x, run, texel_fixed(u0 - wu), texel_fixed(v0 - wv), texel_fixed((u1 - u0) / n),
+             texel_fixed((v1 - v0) / n));
+        x += run;
+        u0 = u1, v0 = v1;
+    }
+}
+
+// Texels with nothing to decide per pixel: wholly opaque, unfiltered and, when Shade, under one
+// light level whose shade row is given.
+template <bool Shade, bool Masked>
+void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV,
+                  const uint8_t* shade) {
+    const uint8_t* texels = f.texels;
+    const int32_t mask = f.tex_size - 1, shift = f.tex_shift;
+    for (int32_t i = 0; i < n; ++i, U += dU, V += dV) {
+        uint8_t t = texels[(((V >> 16) & mask) << shift) + ((U >> 16) & mask)];
+        if constexpr (Masked) {
+            if (t == 0) continue;
+        }
+        if constexpr (Shade) t = shade[t];
+        out[i] = t;
+    }
+}
+
+template <bool Perspective, bool Shade, bool Masked>
+void plain_span(const fill_params& f, uint8_t* row, int32_t xs, int32_t xe, float iz, float uz, float vz, float d_iz,
+                float d_uz, float d_vz, const uint8_t* shade) {
+    texel_runs<Perspective>(f, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz,
+                            [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
+                                plain_texels<Shade, Masked>(f, row + x, n, U, V, dU, dV, shade);
+                            });
+}
+
 template <bool Textured, bool Perspective>
 void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_edge& r) {
     int32_t xs = static_cast<int32_t>(std::ceil(l.x - 0.5f));
@@ -150,52 +225,48 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
     float iz = l.iz + d_iz * t0, uz = l.uz + d_uz * t0, vz = l.vz + d_vz * t0, lv = l.level + d_lv * t0;
     uint8_t* row = f.pixels + static_cast<size_t>(y) * f.stride;
     const int* bayer = g_bayer[y & 3];
+    const bool opaque = f.opacity16 >= 16;
+    const bool even_light = d_lv == 0.0f;   // facet lighting: one shade row for the whole span
     if constexpr (!Textured) {
+        if (even_light) {
+            const uint8_t c = shade_row(f, lv)[f.entry];
+            if (opaque) std::memset(row + xs, c, static_cast<size_t>(xe - xs));
+            else
+                for (int32_t x = xs; x < xe; ++x)
+                    if (bayer[x & 3] < f.opacity16) row[x] = c;
+            return;
+        }
         for (int32_t x = xs; x < xe; ++x, lv += d_lv) {
-            if (f.opacity16 < 16 && bayer[x & 3] >= f.opacity16) continue;
-            int level = std::clamp(static_cast<int>(lv + 0.5f), 0, RW_SHADE_LEVELS - 1);
-            row[x] = f.colour[level * 256 + f.entry];
+            if (!opaque && bayer[x & 3] >= f.opacity16) continue;
+            row[x] = shade_row(f, lv)[f.entry];
         }
         return;
     } else {
-        const int32_t mask = f.tex_size - 1;
-        const float size = static_cast<float>(f.tex_size);
-        int32_t x = xs;
-        while (x < xe) {
-            int32_t run = std::min<int32_t>(16, xe - x);
-            float u0, v0, u1, v1;
-            if constexpr (Perspective) {
-                float z0 = 1.0f / iz, z1 = 1.0f / (iz + d_iz * run);
-                u0 = uz * z0, v0 = vz * z0;
-                u1 = (uz + d_uz * run) * z1, v1 = (vz + d_vz * run) * z1;
-            } else {
-                u0 = uz, v0 = vz, u1 = uz + d_uz * run, v1 = vz + d_vz * run;
-            }
-            // Wrapped near the origin so the fixed-point steps keep their precision; the bounds
-            // keep absurd coordinates of a broken model inside 32-bit steps.
-            float wu = std::floor(u0 / size) * size, wv = std::floor(v0 / size) * size;
-            constexpr float limit = 67108864.0f;   // 2^26: a step of 1024 texels a pixel
-            int32_t U = static_cast<int32_t>(bounded((u0 - wu) * 65536.0f, -limit, limit)),
-                    V = static_cast<int32_t>(bounded((v0 - wv) * 65536.0f, -limit, limit));
-            int32_t dU = static_cast<int32_t>(bounded((u1 - u0) * 65536.0f / run, -limit, limit)),
-                    dV = static_cast<int32_t>(bounded((v1 - v0) * 65536.0f / run, -limit, limit));
-            for (int32_t i = 0; i < run; ++i, ++x, U += dU, V += dV, lv += d_lv) {
-                if (f.opacity16 < 16 && bayer[x & 3] >= f.opacity16) continue;
-                int32_t uu = U, vv = V;
-                if (f.filter) {
-                    uu += ((x ^ y) & 1) << 15;
-                    vv += (y & 1) << 15;
-                }
-                uint8_t t = f.texels[(((vv >> 16) & mask) << f.tex_shift) + ((uu >> 16) & mask)];
-                if (f.masked && t == 0) continue;
-                if (f.lit) {
-                    int level = std::clamp(static_cast<int>(lv + 0.5f), 0, RW_SHADE_LEVELS - 1);
-                    t = f.colour[level * 256 + t];
-                }
-                row[x] = t;
-            }
-            iz += d_iz * run, uz += d_uz * run, vz += d_vz * run;
+        if (opaque && !f.filter && (even_light || !f.lit)) {
+            const uint8_t* shade = f.lit ? shade_row(f, lv) : nullptr;
+            if (f.lit && f.masked) plain_span<Perspective, true, true>(f, row, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz, shade);
+            else if (f.lit) plain_span<Perspective, true, false>(f, row, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz, shade);
+            else if (f.masked) plain_span<Perspective, false, true>(f, row, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz, shade);
+            else plain_span<Perspective, false, false>(f, row, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz, shade);
+            return;
         }
+        // Dithered opacity, filtering or light that changes along the span: decided pixel by pixel.
+        const int32_t mask = f.tex_size - 1;
+        texel_runs<Perspective>(f, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz,
+                                [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
+                                    for (int32_t i = 0; i < n; ++i, ++x, U += dU, V += dV, lv += d_lv) {
+                                        if (!opaque && bayer[x & 3] >= f.opacity16) continue;
+                                        int32_t uu = U, vv = V;
+                                        if (f.filter) {
+                                            uu += ((x ^ y) & 1) << 15;
+                                            vv += (y & 1) << 15;
+                                        }
+                                        uint8_t t = f.texels[(((vv >> 16) & mask) << f.tex_shift) + ((uu >> 16) & mask)];
+                                        if (f.masked && t == 0) continue;
+                                        if (f.lit) t = shade_row(f, lv)[t];
+                                        row[x] = t;
+                                    }
+                                });
     }
 }
 
