@@ -38,6 +38,7 @@ struct render_state {
     std::vector<screen_vertex> verts;
     std::vector<draw_poly> polys;
     std::vector<rw_vec3> cam;
+    std::vector<uint8_t> outside;   // per vertex of the clump being gathered: a bit per plane
     std::vector<float> vertex_level;
 };
 
@@ -62,6 +63,14 @@ void set_planes(const rw_camera* c) {
 
 float plane_distance(const float* pl, float x, float y, float z) { return pl[0] * x + pl[1] * y + pl[2] * z + pl[3]; }
 
+// Bit p set when the point lies outside plane p, by the test the clipping makes.
+uint8_t outside_planes(const rw_vec3& v) {
+    uint8_t bits = 0;
+    for (int p = 0; p < 6; ++p)
+        if (plane_distance(g_render.planes[p], v.x, v.y, v.z) < 0.0f) bits |= static_cast<uint8_t>(1 << p);
+    return bits;
+}
+
 // Sutherland-Hodgman against the six planes; the result replaces in.
 int clip_polygon(clip_vertex* in, int n, clip_vertex* scratch) {
     clip_vertex* src = in;
@@ -78,7 +87,7 @@ int clip_polygon(clip_vertex* in, int n, clip_vertex* scratch) {
         if (all_in) continue;
         for (int i = 0; i < n; ++i) {
             const clip_vertex& a = src[i];
-            const clip_vertex& b = src[(i + 1) % n];
+            const clip_vertex& b = src[i + 1 < n ? i + 1 : 0];
             float da = plane_distance(pl, a.x, a.y, a.z), db = plane_distance(pl, b.x, b.y, b.z);
             if (da >= 0.0f) dst[m++] = a;
             if ((da >= 0.0f) != (db >= 0.0f)) {
@@ -190,9 +199,13 @@ template <bool Shade, bool Masked>
 void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV,
                   const uint8_t* shade) {
     const uint8_t* texels = f.texels;
-    const int32_t mask = f.tex_size - 1, shift = f.tex_shift;
-    for (int32_t i = 0; i < n; ++i, U += dU, V += dV) {
-        uint8_t t = texels[(((V >> 16) & mask) << shift) + ((U >> 16) & mask)];
+    const uint32_t mask = static_cast<uint32_t>(f.tex_size - 1), row_mask = mask << f.tex_shift;
+    // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32; V is kept
+    // scaled by the row length (at most 2^8), so its texel row lands where the index needs it.
+    uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V) << f.tex_shift;
+    const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << f.tex_shift;
+    for (int32_t i = 0; i < n; ++i, u += du, v += dv) {
+        uint8_t t = texels[((v >> 16) & row_mask) | ((u >> 16) & mask)];
         if constexpr (Masked) {
             if (t == 0) continue;
         }
@@ -281,7 +294,7 @@ void fill_polygon(const fill_params& f, const screen_vertex* v, int n) {
         span_edge l{1e30f, 0, 0, 0, 0}, r{-1e30f, 0, 0, 0, 0};
         for (int i = 0; i < n; ++i) {
             const screen_vertex& a = v[i];
-            const screen_vertex& b = v[(i + 1) % n];
+            const screen_vertex& b = v[i + 1 < n ? i + 1 : 0];
             if ((a.y <= yc) == (b.y <= yc)) continue;   // the edge does not cross this row's centre
             float t = (yc - a.y) / (b.y - a.y);
             span_edge e{a.x + (b.x - a.x) * t, a.iz + (b.iz - a.iz) * t, a.uz + (b.uz - a.uz) * t,
@@ -371,19 +384,33 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
     if (c->polygons.empty() || box_outside(c, mv, scene_distance)) return;
 
     auto& camv = g_render.cam;
+    auto& outside = g_render.outside;
     camv.resize(c->vertices.size());
-    for (size_t i = 0; i < c->vertices.size(); ++i) camv[i] = rw_matrix_transform_point(&mv, c->vertices[i].position);
+    outside.resize(c->vertices.size());
+    for (size_t i = 0; i < c->vertices.size(); ++i) {
+        camv[i] = rw_matrix_transform_point(&mv, c->vertices[i].position);
+        outside[i] = outside_planes(camv[i]);
+    }
 
     clip_vertex poly[RW_POLYGON_VERTICES_MAX + 8], scratch[RW_POLYGON_VERTICES_MAX + 8];
     const float size = static_cast<float>(rw_kit.texture_size);
     for (rw_polygon& p : c->polygons) {
         rw_material* m = p.material != nullptr ? p.material : &g_default_material;
         const int32_t* nums = &c->numbers[static_cast<size_t>(p.first)];
+        // Clipping meets the planes in order: a polygon wholly outside the first plane it crosses
+        // clips to nothing, and one inside every plane stays as it is.
+        int any = 0, all = 0x3f;
+        for (int32_t i = 0; i < p.count; ++i) {
+            any |= outside[static_cast<size_t>(nums[i])];
+            all &= outside[static_cast<size_t>(nums[i])];
+        }
+        const bool clip = p.count >= 3 && any != 0;
+        if (clip && (all & any & -any) != 0) continue;
         // Facing: the polygon's camera-space normal against the eye at the origin.
         rw_vec3 n{0, 0, 0};
         for (int32_t i = 0; i < p.count; ++i) {
             const rw_vec3& a = camv[static_cast<size_t>(nums[i])];
-            const rw_vec3& b = camv[static_cast<size_t>(nums[(i + 1) % p.count])];
+            const rw_vec3& b = camv[static_cast<size_t>(nums[i + 1 < p.count ? i + 1 : 0])];
             n.x += (a.y - b.y) * (a.z + b.z);
             n.y += (a.z - b.z) * (a.x + b.x);
             n.z += (a.x - b.x) * (a.y + b.y);
@@ -408,7 +435,7 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
             }
             poly[i] = {cp.x, cp.y, cp.z, vx.u * size, vx.v * size, level};
         }
-        int count = clip_polygon(poly, p.count, scratch);
+        int count = clip ? clip_polygon(poly, p.count, scratch) : p.count;
         if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
 
         rw_vec3 centre = rw_matrix_transform_point(&mv, p.centre);
@@ -525,9 +552,12 @@ bool rw_clump_render(rw_clump* c) {
     int32_t order = 0;
     gather_clump(c, parent, scene != nullptr ? scene->distance : 0.0f, order);
     bool sort = (scene != nullptr && (scene->mode & RW_SCENE_SORT)) || (c->hints & RW_HINT_HS);
+    // Far to near, gathering order among equals: the order numbers make a plain sort stable
+    // without the stable sort's buffer.
     if (sort)
-        std::stable_sort(g_render.polys.begin(), g_render.polys.end(),
-                         [](const draw_poly& a, const draw_poly& b) { return a.key > b.key; });
+        std::sort(g_render.polys.begin(), g_render.polys.end(), [](const draw_poly& a, const draw_poly& b) {
+            return a.key > b.key || (a.key == b.key && a.order < b.order);
+        });
     draw_gathered();
     return true;
 }
