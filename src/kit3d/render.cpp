@@ -194,24 +194,37 @@ void texel_runs(const fill_params& f, int32_t xs, int32_t xe, float iz, float uz
 }
 
 // Texels with nothing to decide per pixel: wholly opaque, unfiltered and, when Shade, under one
-// light level whose shade row is given.
+// light level whose shade row is given. n is at most 16.
 template <bool Shade, bool Masked>
 void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV,
                   const uint8_t* shade) {
-    const uint8_t* texels = f.texels;
     const uint32_t mask = static_cast<uint32_t>(f.tex_size - 1), row_mask = mask << f.tex_shift;
-    // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32; V is kept
-    // scaled by the row length (at most 2^8), so its texel row lands where the index needs it.
-    uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V) << f.tex_shift;
+    // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32, so each
+    // pixel's position is the start plus i steps; V is kept scaled by the row length (at most
+    // 2^8), so its texel row lands where the index needs it. All 16 indices are worked out
+    // together, which the compiler does four at a time.
+    const uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V) << f.tex_shift;
     const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << f.tex_shift;
-    for (int32_t i = 0; i < n; ++i, u += du, v += dv) {
-        uint8_t t = texels[((v >> 16) & row_mask) | ((u >> 16) & mask)];
+    using lanes = uint32_t __attribute__((vector_size(16)));
+    lanes uu = {u, u + du, u + 2 * du, u + 3 * du}, vv = {v, v + dv, v + 2 * dv, v + 3 * dv};
+    alignas(16) uint32_t index[16];
+    for (int k = 0; k < 16; k += 4, uu += 4 * du, vv += 4 * dv) {
+        lanes i = ((vv >> 16) & row_mask) | ((uu >> 16) & mask);
+        std::memcpy(index + k, &i, sizeof i);
+    }
+    const uint8_t* texels = f.texels;
+    auto put = [&](int32_t i) {
+        uint8_t t = texels[index[i]];
         if constexpr (Masked) {
-            if (t == 0) continue;
+            if (t == 0) return;
         }
         if constexpr (Shade) t = shade[t];
         out[i] = t;
-    }
+    };
+    if (n == 16)   // every run but a span's last: a fixed count the compiler lays out whole
+        for (int32_t i = 0; i < 16; ++i) put(i);
+    else
+        for (int32_t i = 0; i < n; ++i) put(i);
 }
 
 template <bool Perspective, bool Shade, bool Masked>
