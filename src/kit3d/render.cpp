@@ -108,8 +108,8 @@ int clip_polygon(clip_vertex* in, int n, clip_vertex* scratch) {
 
 // Kept inside [lo, hi] before any conversion to an integer; NaN goes to lo.
 float bounded(float v, float lo, float hi) {
-    if (!(v >= lo)) return lo;
-    return v > hi ? hi : v;
+    v = v > lo ? v : lo;   // written so that it compiles to one max and one min
+    return v < hi ? v : hi;
 }
 
 uint8_t level_of(float intensity) {
@@ -196,7 +196,7 @@ void texel_runs(const fill_params& f, int32_t xs, int32_t xe, float iz, float uz
 // Texels with nothing to decide per pixel: wholly opaque, unfiltered and, when Shade, under one
 // light level whose shade row is given. n is at most 16.
 template <bool Shade, bool Masked>
-void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV,
+[[gnu::always_inline]] inline void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV,
                   const uint8_t* shade) {
     const uint32_t mask = static_cast<uint32_t>(f.tex_size - 1), row_mask = mask << f.tex_shift;
     // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32, so each
