@@ -157,11 +157,11 @@ float floor_of(float q) {
     return t > q ? t - 1.0f : t;
 }
 
-// A 16.16 texel position or step; the bounds keep absurd coordinates of a broken model inside
-// 32-bit steps (2^26 is a step of 1024 texels a pixel).
+// A 16.16 texel position or step from its value times 65536; the bounds keep absurd coordinates
+// of a broken model inside 32-bit steps (2^26 is a step of 1024 texels a pixel).
 int32_t texel_fixed(float v) {
     constexpr float limit = 67108864.0f;
-    return static_cast<int32_t>(bounded(v * 65536.0f, -limit, limit));
+    return static_cast<int32_t>(bounded(v, -limit, limit));
 }
 
 // Walks a span in runs of 16 pixels. Perspective-correct texturing divides once per run end and
@@ -186,8 +186,8 @@ void texel_runs(const fill_params& f, int32_t xs, int32_t xe, float iz, float uz
             u1 = uz * z1, v1 = vz * z1;
         }
         float wu = floor_of(u0 * inv_size) * size, wv = floor_of(v0 * inv_size) * size;
-        draw(x, run, texel_fixed(u0 - wu), texel_fixed(v0 - wv), texel_fixed((u1 - u0) / n),
-             texel_fixed((v1 - v0) / n));
+        draw(x, run, texel_fixed((u0 - wu) * 65536.0f), texel_fixed((v0 - wv) * 65536.0f),
+             texel_fixed((u1 - u0) * 65536.0f / n), texel_fixed((v1 - v0) * 65536.0f / n));
         x += run;
         u0 = u1, v0 = v1;
     }
