@@ -164,26 +164,32 @@ int32_t texel_fixed(float v) {
     return static_cast<int32_t>(bounded(v, -limit, limit));
 }
 
+// A span's texel coordinates (divided by the distance when perspective-correct) at its first
+// pixel, and their change per pixel.
+struct texel_walk {
+    float iz, uz, vz;
+    float d_iz, d_uz, d_vz;
+};
+
 // Walks a span in runs of 16 pixels. Perspective-correct texturing divides once per run end and
 // hands that division on to the next run; each run is drawn by draw(x, n, U, V, dU, dV) with
 // affine 16.16 texel steps, the start wrapped near the origin so the steps keep their precision.
 template <bool Perspective, typename Draw>
-void texel_runs(const fill_params& f, int32_t xs, int32_t xe, float iz, float uz, float vz, float d_iz, float d_uz,
-                float d_vz, Draw&& draw) {
+void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Draw&& draw) {
     const float size = static_cast<float>(f.tex_size), inv_size = 1.0f / size;   // a power of two: exact
-    float u0 = uz, v0 = vz;
+    float u0 = w.uz, v0 = w.vz;
     if constexpr (Perspective) {
-        float z0 = 1.0f / iz;
-        u0 = uz * z0, v0 = vz * z0;
+        float z0 = 1.0f / w.iz;
+        u0 = w.uz * z0, v0 = w.vz * z0;
     }
     for (int32_t x = xs; x < xe;) {
         const int32_t run = std::min<int32_t>(16, xe - x);
         const float n = static_cast<float>(run);
-        iz += d_iz * n, uz += d_uz * n, vz += d_vz * n;
-        float u1 = uz, v1 = vz;
+        w.iz += w.d_iz * n, w.uz += w.d_uz * n, w.vz += w.d_vz * n;
+        float u1 = w.uz, v1 = w.vz;
         if constexpr (Perspective) {
-            float z1 = 1.0f / iz;
-            u1 = uz * z1, v1 = vz * z1;
+            float z1 = 1.0f / w.iz;
+            u1 = w.uz * z1, v1 = w.vz * z1;
         }
         float wu = floor_of(u0 * inv_size) * size, wv = floor_of(v0 * inv_size) * size;
         draw(x, run, texel_fixed((u0 - wu) * 65536.0f), texel_fixed((v0 - wv) * 65536.0f),
@@ -196,8 +202,8 @@ void texel_runs(const fill_params& f, int32_t xs, int32_t xe, float iz, float uz
 // Texels with nothing to decide per pixel: wholly opaque, unfiltered and, when Shade, under one
 // light level whose shade row is given. n is at most 16.
 template <bool Shade, bool Masked>
-[[gnu::always_inline]] inline void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV,
-                  const uint8_t* shade) {
+[[gnu::always_inline]] inline void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V,
+                                                int32_t dU, int32_t dV, const uint8_t* shade) {
     const uint32_t mask = static_cast<uint32_t>(f.tex_size - 1), row_mask = mask << f.tex_shift;
     // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32, so each
     // pixel's position is the start plus i steps; V is kept scaled by the row length (at most
@@ -228,12 +234,10 @@ template <bool Shade, bool Masked>
 }
 
 template <bool Perspective, bool Shade, bool Masked>
-void plain_span(const fill_params& f, uint8_t* row, int32_t xs, int32_t xe, float iz, float uz, float vz, float d_iz,
-                float d_uz, float d_vz, const uint8_t* shade) {
-    texel_runs<Perspective>(f, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz,
-                            [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
-                                plain_texels<Shade, Masked>(f, row + x, n, U, V, dU, dV, shade);
-                            });
+void plain_span(const fill_params& f, uint8_t* row, int32_t xs, int32_t xe, const texel_walk& w, const uint8_t* shade) {
+    texel_runs<Perspective>(f, xs, xe, w, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
+        plain_texels<Shade, Masked>(f, row + x, n, U, V, dU, dV, shade);
+    });
 }
 
 template <bool Textured, bool Perspective>
@@ -268,31 +272,31 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
         }
         return;
     } else {
+        const texel_walk w{iz, uz, vz, d_iz, d_uz, d_vz};
         if (opaque && !f.filter && (even_light || !f.lit)) {
             const uint8_t* shade = f.lit ? shade_row(f, lv) : nullptr;
-            if (f.lit && f.masked) plain_span<Perspective, true, true>(f, row, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz, shade);
-            else if (f.lit) plain_span<Perspective, true, false>(f, row, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz, shade);
-            else if (f.masked) plain_span<Perspective, false, true>(f, row, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz, shade);
-            else plain_span<Perspective, false, false>(f, row, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz, shade);
+            if (f.lit && f.masked) plain_span<Perspective, true, true>(f, row, xs, xe, w, shade);
+            else if (f.lit) plain_span<Perspective, true, false>(f, row, xs, xe, w, shade);
+            else if (f.masked) plain_span<Perspective, false, true>(f, row, xs, xe, w, shade);
+            else plain_span<Perspective, false, false>(f, row, xs, xe, w, shade);
             return;
         }
         // Dithered opacity, filtering or light that changes along the span: decided pixel by pixel.
         const int32_t mask = f.tex_size - 1;
-        texel_runs<Perspective>(f, xs, xe, iz, uz, vz, d_iz, d_uz, d_vz,
-                                [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
-                                    for (int32_t i = 0; i < n; ++i, ++x, U += dU, V += dV, lv += d_lv) {
-                                        if (!opaque && bayer[x & 3] >= f.opacity16) continue;
-                                        int32_t uu = U, vv = V;
-                                        if (f.filter) {
-                                            uu += ((x ^ y) & 1) << 15;
-                                            vv += (y & 1) << 15;
-                                        }
-                                        uint8_t t = f.texels[(((vv >> 16) & mask) << f.tex_shift) + ((uu >> 16) & mask)];
-                                        if (f.masked && t == 0) continue;
-                                        if (f.lit) t = shade_row(f, lv)[t];
-                                        row[x] = t;
-                                    }
-                                });
+        texel_runs<Perspective>(f, xs, xe, w, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
+            for (int32_t i = 0; i < n; ++i, ++x, U += dU, V += dV, lv += d_lv) {
+                if (!opaque && bayer[x & 3] >= f.opacity16) continue;
+                int32_t uu = U, vv = V;
+                if (f.filter) {
+                    uu += ((x ^ y) & 1) << 15;
+                    vv += (y & 1) << 15;
+                }
+                uint8_t t = f.texels[(((vv >> 16) & mask) << f.tex_shift) + ((uu >> 16) & mask)];
+                if (f.masked && t == 0) continue;
+                if (f.lit) t = shade_row(f, lv)[t];
+                row[x] = t;
+            }
+        });
     }
 }
 
