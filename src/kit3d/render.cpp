@@ -28,6 +28,9 @@ struct draw_poly {
     int32_t order;
 };
 
+using quad = float __attribute__((vector_size(16)));
+using quad_mask = int32_t __attribute__((vector_size(16)));
+
 struct render_state {
     rw_camera* camera;
     rw_matrix view;
@@ -35,6 +38,7 @@ struct render_state {
     float light_bright[8];
     int light_count;
     float planes[6][4];   // a x + b y + c z + d >= 0 inside
+    quad plane_a[2], plane_b[2], plane_c[2], plane_d[2];   // the same, four planes a quad; spare lanes 0
     std::vector<screen_vertex> verts;
     std::vector<draw_poly> polys;
     std::vector<rw_vec3> cam;
@@ -59,16 +63,27 @@ void set_planes(const rw_camera* c) {
         {0, -1, -(oy + wh), 0},           // top
     };
     std::memcpy(g_render.planes, p, sizeof p);
+    for (int i = 0; i < 8; ++i) {
+        const float* pl = i < 6 ? p[i] : nullptr;
+        g_render.plane_a[i / 4][i % 4] = pl ? pl[0] : 0.0f;
+        g_render.plane_b[i / 4][i % 4] = pl ? pl[1] : 0.0f;
+        g_render.plane_c[i / 4][i % 4] = pl ? pl[2] : 0.0f;
+        g_render.plane_d[i / 4][i % 4] = pl ? pl[3] : 0.0f;
+    }
 }
 
 float plane_distance(const float* pl, float x, float y, float z) { return pl[0] * x + pl[1] * y + pl[2] * z + pl[3]; }
 
-// Bit p set when the point lies outside plane p, by the test the clipping makes.
+// Bit p set when the point lies outside plane p, by the test the clipping makes: each lane
+// sums as plane_distance does, four planes at a time.
 uint8_t outside_planes(const rw_vec3& v) {
-    uint8_t bits = 0;
-    for (int p = 0; p < 6; ++p)
-        if (plane_distance(g_render.planes[p], v.x, v.y, v.z) < 0.0f) bits |= static_cast<uint8_t>(1 << p);
-    return bits;
+    constexpr quad_mask weight[2] = {{1, 2, 4, 8}, {16, 32, 0, 0}};
+    quad_mask bits = {0, 0, 0, 0};
+    for (int k = 0; k < 2; ++k) {
+        quad d = g_render.plane_a[k] * v.x + g_render.plane_b[k] * v.y + g_render.plane_c[k] * v.z + g_render.plane_d[k];
+        bits |= (d < 0.0f) & weight[k];
+    }
+    return static_cast<uint8_t>(bits[0] | bits[1] | bits[2] | bits[3]);
 }
 
 // Sutherland-Hodgman against the six planes; the result replaces in.
@@ -375,19 +390,15 @@ void face_camera(rw_matrix& world, int32_t alignment, const rw_matrix& camera) {
 bool box_outside(const rw_clump* c, const rw_matrix& mv, float scene_distance) {
     if (!c->box_valid) return true;
     bool beyond = scene_distance > 0.0f;
-    int outside[6] = {0, 0, 0, 0, 0, 0};
+    int all_outside = 0x3f;   // planes every corner lies outside of
     for (int k = 0; k < 8; ++k) {
         rw_vec3 corner{(k & 1) ? c->box_hi.x : c->box_lo.x, (k & 2) ? c->box_hi.y : c->box_lo.y,
                        (k & 4) ? c->box_hi.z : c->box_lo.z};
         rw_vec3 p = rw_matrix_transform_point(&mv, corner);
-        for (int i = 0; i < 6; ++i)
-            if (plane_distance(g_render.planes[i], p.x, p.y, p.z) < 0.0f) ++outside[i];
+        all_outside &= outside_planes(p);
         if (beyond && p.x * p.x + p.y * p.y + p.z * p.z <= scene_distance * scene_distance) beyond = false;
     }
-    if (beyond) return true;
-    for (int i = 0; i < 6; ++i)
-        if (outside[i] == 8) return true;
-    return false;
+    return beyond || all_outside != 0;
 }
 
 void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distance, int32_t& order) {
@@ -590,14 +601,12 @@ int32_t rw_clump_screen_rect(const rw_clump* c, rw_rect* out) {
     g_render.camera = cam;
     set_planes(cam);
     rw_vec3 p[8];
-    int outside[6] = {0, 0, 0, 0, 0, 0};
+    int all_outside = 0x3f;
     for (int k = 0; k < 8; ++k) {
         p[k] = rw_matrix_transform_point(&view, {(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z});
-        for (int i = 0; i < 6; ++i)
-            if (plane_distance(g_render.planes[i], p[k].x, p[k].y, p[k].z) < 0.0f) ++outside[i];
+        all_outside &= outside_planes(p[k]);
     }
-    for (int i = 0; i < 6; ++i)
-        if (outside[i] == 8) return 0;
+    if (all_outside != 0) return 0;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     auto add = [&](rw_vec3 q) {
         float sx, sy;
