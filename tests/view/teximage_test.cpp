@@ -264,7 +264,7 @@ TEST_F(Images, ImageMagickRle8ReadsAsItsUncompressedTwin) {
                 ppm.u8(k * 37 % 256), ppm.u8(k * 91 % 256), ppm.u8(k * 53 % 256);
             }
         write_file(dir.file("p.ppm"), ppm.b);
-        ASSERT_EQ(std::system("convert p.ppm -type Palette \\( +clone -compress RLE -write BMP3:rle.bmp +delete \\) "
+        ASSERT_EQ(std::system("convert p.ppm +dither -colors 256 \\( +clone -compress RLE -write BMP3:rle.bmp +delete \\) "
                               "-compress None BMP3:plain.bmp"),
                   0);
         const std::string rle = read_file(dir.file("rle.bmp"));
