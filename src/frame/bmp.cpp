@@ -76,13 +76,14 @@ int64_t stream_size(FILE* stream) {
 void read_src_BMP_headers(FILE* stream, bmp_record* record) {
     if (std::fread(record->header, 1, BMP_HEADER_BYTES, stream) != BMP_HEADER_BYTES) {
         file_close(stream);
-        raise_fatal(" Routine : read_src_BMP_headers()\n"
-                    " Error   : Unable to read BitMapInfoHeader from source BMP file\n"
-                    " Action  : leaving program");
+        raise_error_code(" Routine : read_src_BMP_headers()\n"
+                         " Error   : Unable to read BitMapInfoHeader from source BMP file\n"
+                         " Action  : leaving program",
+                         g_reading, ERR_NONE);
     }
     if (le16(record->header + 28) != 8) {
         file_close(stream);
-        raise_fatal("Incorrect Bitmap colour count!");
+        raise_error_code("Incorrect Bitmap colour count!", g_reading, ERR_NONE);
     }
     const int64_t size = stream_size(stream);
     bmp_layout l{};
@@ -95,9 +96,10 @@ void read_src_BMP_headers(FILE* stream, bmp_record* record) {
 }
 
 int bmp_read(const char* file_name, bmp_record* record) {
-    FILE* stream = file_open(file_name, "rb");
-    if (stream == nullptr) raise_fatal(resolve_path(file_name));
     g_reading = file_name;
+    FILE* stream = file_open(file_name, "rb");
+    // The report's message is the name alone; a name the file layer refuses is still named.
+    if (stream == nullptr) raise_error_code(file_display_name(file_name).c_str(), file_name, ERR_NONE);
     record->pixels = nullptr;
     record->pixel_count = 0;
     record->palette = static_cast<uint8_t*>(cmalloc(BMP_PALETTE_BYTES));
