@@ -8,6 +8,7 @@
 #include "frame/screen.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -69,6 +70,14 @@ int64_t stream_size(FILE* stream) {
 [[noreturn]] void bad_file(FILE* stream, const char* name) {
     if (stream != nullptr) file_close(stream);
     raise_dorun_error("Load corrupt", name, ERR_BMP);
+}
+
+std::string screenshot_name(int64_t number) { return std::string(SCREENSHOT_PREFIX) + std::to_string(number) + ".bmp"; }
+
+bool screenshot_exists(const std::string& name) {
+    FILE* f = file_open(name.c_str(), "rb");
+    file_close(f);
+    return f != nullptr;
 }
 
 }  // namespace
@@ -184,15 +193,18 @@ void save_screenshot() {
 
     char* counter = read_whole_file(SCREENSHOT_COUNTER);
     if (counter == nullptr) raise_dorun_error("Demo inf Not Found", SCREENSHOT_COUNTER, ERR_FILE_NOT_FOUND);
+    constexpr int64_t NUMBER_MAX = 999999999;   // the next number must still fit
     int64_t number = 0;
-    for (const char* p = counter; *p >= '0' && *p <= '9'; ++p) {
-        number = number * 10 + (*p - '0');
-        if (number > 999999999) number = 999999999;   // the next number must still fit
+    for (const char* p = counter; *p >= '0' && *p <= '9'; ++p) number = std::min(number * 10 + (*p - '0'), NUMBER_MAX);
+    // A run killed between the picture and the counter leaves the counter one behind: the
+    // picture it names is there already and is never written over.
+    std::string name = screenshot_name(number);
+    while (number < NUMBER_MAX && screenshot_exists(name)) name = screenshot_name(++number);
+    if (!screenshot_exists(name)) {
+        write_whole_file(name.c_str(), bytes, size);
+        std::string next = std::to_string(number + 1);
+        write_whole_file(SCREENSHOT_COUNTER, next.data(), static_cast<int32_t>(next.size()));
     }
-    std::string name = std::string(SCREENSHOT_PREFIX) + std::to_string(number) + ".bmp";
-    write_whole_file(name.c_str(), bytes, size);
-    std::string next = std::to_string(number + 1);
-    write_whole_file(SCREENSHOT_COUNTER, next.data(), static_cast<int32_t>(next.size()));
     mfree_block(counter);
     mfree_block(shot);
 }
