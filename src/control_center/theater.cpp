@@ -134,7 +134,7 @@ void theater_scan() {
         }
         theater_record* t = theater_read_file(text, path.c_str());
         if (t != nullptr) theater_list[static_cast<size_t>(filled++)] = t;
-        else pass_over(path, "theater - damaged theater file: no header lines or no two '#'");
+        else pass_over(path, "theater - damaged theater file (no header lines or no two '#')");
     }
 }
 

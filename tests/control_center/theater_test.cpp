@@ -176,7 +176,7 @@ TEST_F(Theater, NoTheaterFilesIsFatal) {
         ADD_FAILURE();
     } catch (const fatal_error& e) {
         EXPECT_EQ(e.number, 201);
-        EXPECT_EQ(e.message, "theater - damaged theater file: no header lines or no two '#'");
+        EXPECT_EQ(e.message, "theater - damaged theater file (no header lines or no two '#')");
         EXPECT_EQ(e.file_name, "theater\\only.thr");
     }
 }
