@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 // The fighter as the generated data set has it, not as the fixture draws it.
@@ -27,14 +29,19 @@ own_spec full_load() {
 TEST_F(generated_fighter, StationsAreMirroredPairsWithStationFourOnTheCentreLine) {
     const vm_record& m = fighter();
     ASSERT_EQ(m.station_count, 9);
+    // The record is packed: its positions are read by value.
+    auto position = [&](int s) {
+        return std::array<double, 3>{m.stations[s].longitudinal, m.stations[s].lateral, m.stations[s].vertical};
+    };
     for (int s = 0; s < 4; ++s) {
-        EXPECT_GT(m.stations[s].lateral, 0.0f) << s;
-        EXPECT_FLOAT_EQ(m.stations[8 - s].lateral, -m.stations[s].lateral) << s;
-        EXPECT_FLOAT_EQ(m.stations[8 - s].longitudinal, m.stations[s].longitudinal) << s;
-        EXPECT_FLOAT_EQ(m.stations[8 - s].vertical, m.stations[s].vertical) << s;
+        const auto right = position(s), left = position(8 - s);
+        EXPECT_GT(right[1], 0.0) << s;
+        EXPECT_EQ(left[1], -right[1]) << s;
+        EXPECT_EQ(left[0], right[0]) << s;
+        EXPECT_EQ(left[2], right[2]) << s;
     }
-    EXPECT_FLOAT_EQ(m.stations[4].lateral, 0.0f);
-    EXPECT_GT(m.stations[4].vertical, 0.0f);
+    EXPECT_EQ(position(4)[1], 0.0);
+    EXPECT_GT(position(4)[2], 0.0);
     start(full_load());
     EXPECT_GT(f().full_load_inertia, 0.0f);
     EXPECT_NEAR(f().stores_inertia / f().full_load_inertia, 1.0f, 1e-5f) << "the full load is the full load";
