@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 error_state_record error_state{};
 int32_t error_value = 0;
@@ -47,26 +46,6 @@ const char* music_driver_name(int32_t device) {
 const char* report_file_name() { return strip_location_prefix(error_state.file_name); }
 
 bool has_report_file_name() { return error_state.has_file_name && report_file_name()[0] != '\0'; }
-
-// Names in messages come from data files: a control character in one must reach the terminal
-// as text, never as a command to it. Line ends are the messages' own and stay when asked.
-std::string printable(const char* text, bool keep_line_ends) {
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if ((c >= 0x20 && c < 0x7f) || (c == '\n' && keep_line_ends)) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-        out += escaped;
-    }
-    return out;
-}
-
-std::string report_message() { return printable(error_state.message, true); }
-std::string report_file() { return printable(report_file_name(), false); }
 
 }  // namespace
 
@@ -137,9 +116,10 @@ void exit_report_print() {
         return;
     }
     int rw_error = rw_error_get();
+    const std::string message = error_printable(e.message, true), file = error_printable(report_file_name(), false);
     if (verbose_report_flag) {
-        std::printf("%s\n", report_message().c_str());
-        if (has_report_file_name()) std::printf("File Name - %s\n", report_file().c_str());
+        std::printf("%s\n", message.c_str());
+        if (has_report_file_name()) std::printf("File Name - %s\n", file.c_str());
         if (rw_error != 0) {
             std::printf("RenderWare Error - %d.\n", rw_error);
             if (rw_error == 43) std::printf("Invalid Texture Name in above clump\n");
@@ -162,18 +142,18 @@ void exit_report_print() {
     switch (e.error_number) {
     case ERR_NONE:
         // A raise without a number carries only its message: show it, not a farewell.
-        std::printf("%s\n", report_message().c_str());
+        std::printf("%s\n", message.c_str());
         break;
     case ERR_ZERO_LENGTH: std::printf("Zero File Length\n"); break;
     case ERR_FILE_NOT_FOUND:
         std::printf("File Not Found\n");
-        if (has_report_file_name()) std::printf("File Name - %s\n", report_file().c_str());
+        if (has_report_file_name()) std::printf("File Name - %s\n", file.c_str());
         break;
     case ERR_LOW_MEMORY: std::printf("Insufficient Low Memory\n%d More Bytes Required!\n", error_value); break;
     case ERR_DISC_SPACE: std::printf("Insufficient Hard Disc Space\n"); break;
     case ERR_RENDERWARE: std::printf("Renderware Error, %d.\n", rw_error); break;
     case ERR_RENDERWARE_OPEN: std::printf("Renderware Failed to open, %d.\n", error_value); break;
-    case ERR_BMP: std::printf("Error in BMP file (%s)\n", report_file().c_str()); break;
+    case ERR_BMP: std::printf("Error in BMP file (%s)\n", file.c_str()); break;
     case ERR_PICTURE: std::printf("Error in Picture\n"); break;
     case ERR_VESA_ID: std::printf("VESA call 0 not return 'VESA' id string\n"); break;
     case ERR_VESA_INFO:
@@ -181,32 +161,13 @@ void exit_report_print() {
                     error_value);
         break;
     case ERR_BIOS: std::printf("There appears to be an Error in your BIOS, Please Correct\n"); break;
-    case ERR_CLUMP: std::printf("Failed to load clump, %s\n", report_file().c_str()); break;
+    case ERR_CLUMP: std::printf("Failed to load clump, %s\n", file.c_str()); break;
     case ERR_NO_MUSIC: std::printf("No Music Hardware\n"); break;
     case ERR_HELP: std::printf("Torvane v1.02d\n\n"); break;
     case ERR_NO_THEATERS: std::printf("No Theater Files Found in Theaters Directory!\n"); break;
-    case ERR_MESSAGE: std::printf("%s\n", report_message().c_str()); break;
+    case ERR_MESSAGE: std::printf("%s\n", message.c_str()); break;
     default: std::printf("Abnormal exit!\nerror number %d\n", e.error_number); break;
     }
-}
-
-std::string exit_report_line() {
-    const error_state_record& e = error_state;
-    if (e.error_number == ERR_EXIT || e.error_number == ERR_HELP) return "";
-    // One line: the message's own line breaks, and the blanks around them, become one blank.
-    std::string line;
-    for (const char* p = e.message; *p != '\0'; ++p) {
-        if (*p != '\n' && *p != ' ') {
-            line += *p;
-            continue;
-        }
-        if (!line.empty() && line.back() != ' ') line += ' ';
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    const std::string file = has_report_file_name() ? report_file_name() : "";
-    if (!file.empty() && line.find(file) == std::string::npos) line = line.empty() ? file : line + ": " + file;
-    if (line.empty()) return "";
-    return "torvane: " + printable(line.c_str(), false);
 }
 
 void exit_report() {

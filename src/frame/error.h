@@ -77,6 +77,10 @@ void exit_report_print();
 // raise's message on one line, followed by the file when the message does not name it, with
 // control characters escaped (names come from data files). Empty for an orderly exit.
 std::string exit_report_line();
+// The text as the terminal may show it: names in messages come from data files, and a control
+// character in one must reach the terminal as text (\xNN), never as a command to it. Bytes
+// beyond ASCII are escaped alike; line ends stay when asked, for messages whose own they are.
+std::string error_printable(const char* text, bool keep_line_ends);
 
 // Tests install a handler that throws, so a raise can be asserted; it runs first in
 // exit_report and, when it returns, the report goes on as usual.
