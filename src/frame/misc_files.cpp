@@ -123,8 +123,9 @@ bool commit_temp_file(const std::string& temp, const std::string& resolved) {
 
 int remove_stale_temp_files(const char* root) {
     namespace fs = std::filesystem;
-    // The tree the program writes into is shallow; the bound keeps a start in a large folder quick.
-    constexpr int DEPTH_MAX = 6;
+    // The program writes no deeper than a theater's saved missions (theater\tvx\saved\): the
+    // bound keeps a start in the wrong, large folder quick.
+    constexpr int DEPTH_MAX = 4;
     std::error_code ec;
     int removed = 0;
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
