@@ -135,6 +135,8 @@ void run_program() {
     int sound_present = snd_init();
     init_low_arena();
     mouse_register_exit_reset();
+    // A run that was killed while writing left its temporary file beside the file it kept.
+    remove_stale_temp_files();
     settings_load(memory_class);
     alloc_path_buffers();
     image_reset_slots();
