@@ -52,7 +52,12 @@ bool g_open = false;
 bool g_memory = true;
 SDL_AudioDeviceID g_device = 0;
 std::array<voice_pair, PLAT_AUDIO_VOICES> g_voices;
-std::array<int, PLAT_AUDIO_CHANNELS> g_channel_voice;   // -1 unbound
+// The voice of each logical channel, -1 while unbound.
+std::array<int, PLAT_AUDIO_CHANNELS> g_channel_voice = [] {
+    std::array<int, PLAT_AUDIO_CHANNELS> unbound{};
+    unbound.fill(-1);
+    return unbound;
+}();
 
 uint8_t* g_pool = nullptr;
 size_t g_pool_size = 0;
