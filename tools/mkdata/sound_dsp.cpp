@@ -128,7 +128,8 @@ void trim_tail(wave& s, int rate, float level) {
     while (end > 0 && std::fabs(s[end - 1]) < level) --end;
     size_t keep = std::min(s.size(), end + static_cast<size_t>(0.02 * rate));
     s.resize(keep);
-    fade(s, rate, 0.0, 0.02);
+    // The last stretch fades to nothing, so the end is never a step.
+    fade(s, rate, 0.0, std::min(0.25, 0.15 * static_cast<double>(keep) / rate));
 }
 
 void trim_head(wave& s, float level) {

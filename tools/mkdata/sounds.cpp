@@ -360,12 +360,13 @@ wave ejection(sound_rng& rng) {
     const int rate = 8000;
     wave out = explosion(rate, {0.6, 0.9, 110, 3000, 400, 0.08, 0.4, 0.2}, rng);
     out.resize(static_cast<size_t>(2.6 * rate), 0.0f);
-    wave rocket = swept_noise(1.0, rate, rng, [](double t) { return 2500 - 1200 * t; });
+    wave rocket = swept_noise(1.0, rate, rng, [](double t) { return 1600 - 900 * t; });
     shape(rocket, rate, [](double t) { return attack_decay(t, 0.03, 0.35); });
-    mix_into(out, rocket, 0.18, rate, 1.1f);
-    wave wind = highpass(swept_noise(2.4, rate, rng, [](double) { return 2000.0; }), 300, rate);
-    shape(wind, rate, [](double t) { return std::min(1.0, t / 0.3) * std::exp(-t / 1.2); });
-    mix_into(out, wind, 0.2, rate, 0.7f);
+    mix_into(out, rocket, 0.18, rate, 1.2f);
+    // The slipstream: a roar more than a hiss, dying away as the seat slows.
+    wave wind = highpass(swept_noise(2.4, rate, rng, [](double t) { return 1200 - 300 * t; }), 150, rate);
+    shape(wind, rate, [](double t) { return std::min(1.0, t / 0.3) * std::exp(-t / 0.9); });
+    mix_into(out, wind, 0.2, rate, 0.8f);
     soft_clip(out, 1.3f);
     return out;
 }
@@ -598,7 +599,9 @@ void write_bank(const mkdata_context& ctx, const std::string& file, const std::v
 
 // The sound's level in the bank, peak of 1.
 bank_sample sample(const std::string& name, int rate, wave s, float peak, bool looped = false, bool packed = false) {
-    if (!looped) trim_tail(s, rate, 0.004f);
+    // A one-shot ends where it falls 40 dB below its peak: what lies beyond would be only the
+    // hiss of eight bits, under the engine anyway.
+    if (!looped) trim_tail(s, rate, peak_of(s) * 0.01f);
     normalize(s, peak);
     return {name, rate, std::move(s), looped, packed};
 }
