@@ -137,25 +137,22 @@ void start_tone(int slot, int priority, const char* name, int32_t period, int vo
 }
 
 // Cues 50 and 54 sound from the station they leave: the wingtip rails (0 and 8) or a pylon.
-int32_t stores_field(int32_t stores_record::*field) {
+bool from_rail(int32_t stores_record::*station) {
     const auto* stores = static_cast<const stores_record*>(display_pointer_table[DPT_STORES]);
-    return stores != nullptr ? stores->*field : -1;
+    const int32_t at = stores != nullptr ? stores->*station : -1;
+    return at == 0 || at == 8;
 }
 
 void play_one_shots(int volume) {
     const audio_cue_record& r = audio_cues;
     for (const one_shot_cue& c : ONE_SHOT_CUES)
         if (r.*c.cue) play_one_shot(c.sound, volume);
-    if (r.cue_50) {
-        int32_t station = stores_field(&stores_record::selected_station);
-        bool rail = station == 0 || station == 8;
-        play_one_shot({rail ? "4_2_12d" : "4_2_12e", 11000, 15, 22}, volume);
-    }
-    if (r.cue_54) {
-        int32_t station = stores_field(&stores_record::jettison_station);
-        bool rail = station == 0 || station == 8;
-        play_one_shot(rail ? cue_sound{"4_2_13", 11000, 16, 39} : cue_sound{"4_2_13_1", 8000, 16, 39}, volume);
-    }
+    if (r.cue_50)
+        play_one_shot({from_rail(&stores_record::selected_station) ? "4_2_12d" : "4_2_12e", 11000, 15, 22}, volume);
+    if (r.cue_54)
+        play_one_shot(from_rail(&stores_record::jettison_station) ? cue_sound{"4_2_13", 11000, 16, 39}
+                                                                  : cue_sound{"4_2_13_1", 8000, 16, 39},
+                      volume);
     for (const valued_cue& c : WEAPON_CUES)
         if (r.weapon_sound == c.value) play_one_shot(c.sound, volume);
     if (!settings_block.voice_warnings) {

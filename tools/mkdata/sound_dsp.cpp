@@ -58,29 +58,31 @@ biquad biquad::bandpass(double hz, double rate, double q) {
 
 wave silence(double seconds, int rate) { return wave(static_cast<size_t>(seconds * rate), 0.0f); }
 
-wave lowpass(const wave& s, double hz, int rate, int order) {
+namespace {
+
+// The signal through `order` / 2 sections made by make().
+template <typename Make>
+wave through_sections(const wave& s, int order, Make make) {
     wave out = s;
     for (int k = 0; k < order; k += 2) {
-        biquad f = biquad::lowpass(hz, rate);
+        biquad f = make();
         for (float& v : out) v = f.run(v);
     }
     return out;
+}
+
+}  // namespace
+
+wave lowpass(const wave& s, double hz, int rate, int order) {
+    return through_sections(s, order, [&] { return biquad::lowpass(hz, rate); });
 }
 
 wave highpass(const wave& s, double hz, int rate, int order) {
-    wave out = s;
-    for (int k = 0; k < order; k += 2) {
-        biquad f = biquad::highpass(hz, rate);
-        for (float& v : out) v = f.run(v);
-    }
-    return out;
+    return through_sections(s, order, [&] { return biquad::highpass(hz, rate); });
 }
 
 wave bandpass(const wave& s, double hz, double q, int rate) {
-    wave out = s;
-    biquad f = biquad::bandpass(hz, rate, q);
-    for (float& v : out) v = f.run(v);
-    return out;
+    return through_sections(s, 2, [&] { return biquad::bandpass(hz, rate, q); });
 }
 
 wave brown_noise(double seconds, int rate, sound_rng& rng) {
