@@ -93,62 +93,45 @@ int64_t step_for(int32_t period) {
 
 bool sample_loops(const plat_sample_record* s) { return s->loop_start < s->length; }
 
-// Mixes n samples of one voice into acc; the voice falls silent at the end of an unlooped sample.
+// The sample between two stored ones, times 256.
+int32_t interpolated(const int8_t* data, int64_t position) {
+    const int64_t at = position >> FRACTION_BITS;
+    const auto frac = static_cast<int32_t>(position & 0xFFFF);
+    const int32_t s0 = data[at];
+    const int32_t s1 = data[at + 1];
+    return (s0 << 8) + (((s1 - s0) * frac) >> 8);
+}
+
+// Mixes n samples of one voice into acc; the voice falls silent at the end of an unlooped
+// sample, and a fading voice when it has faded.
 void mix_voice(voice_state& v, int32_t* acc, int n) {
     if (v.sample == nullptr) return;
     const int8_t* data = v.sample->data();
     const int64_t end = static_cast<int64_t>(v.sample->length) << FRACTION_BITS;
     const int64_t loop_span = static_cast<int64_t>(v.sample->length - v.sample->loop_start) << FRACTION_BITS;
-    const bool loops = sample_loops(v.sample);
     int i = 0;
     while (i < n) {
         if (v.position >= end) {
-            if (!loops || loop_span <= 0) {
+            if (!sample_loops(v.sample)) {
                 v.sample = nullptr;
-                v.gain = 0;
                 return;
             }
             v.position -= loop_span * ((v.position - end) / loop_span + 1);
         }
-        // Samples until the end, so the loop below needs no check of its own.
-        int64_t left = (end - v.position + v.step - 1) / (v.step > 0 ? v.step : 1);
-        int run = static_cast<int>(std::min<int64_t>(left, n - i));
-        if (v.step <= 0) run = n - i;
+        // The samples before the end: within them the data (and its tail) is always there.
+        const int64_t left = (end - v.position + v.step - 1) / v.step;
+        const int run = static_cast<int>(std::min<int64_t>(left, n - i));
         if (v.gain == v.target) {
-            const int32_t gain = v.gain;
-            if (gain == 0) {
-                if (v.fading) {
-                    v.sample = nullptr;
-                    return;
-                }
-                v.position += v.step * run;
-                i += run;
-                continue;
-            }
-            for (int k = 0; k < run; ++k) {
-                const int64_t at = v.position >> FRACTION_BITS;
-                const int32_t frac = static_cast<int32_t>(v.position & 0xFFFF);
-                const int32_t s0 = data[at];
-                const int32_t s1 = data[at + 1];
-                const int32_t s = (s0 << 8) + (((s1 - s0) * frac) >> 8);
-                acc[i + k] += (s * gain * VOICE_GAIN) >> 14;
-                v.position += v.step;
-            }
-        } else {
-            for (int k = 0; k < run; ++k) {
-                if (v.gain < v.target) v.gain = std::min(v.gain + GAIN_STEP, v.target);
-                else if (v.gain > v.target) v.gain = std::max(v.gain - GAIN_STEP, v.target);
-                const int64_t at = v.position >> FRACTION_BITS;
-                const int32_t frac = static_cast<int32_t>(v.position & 0xFFFF);
-                const int32_t s0 = data[at];
-                const int32_t s1 = data[at + 1];
-                const int32_t s = (s0 << 8) + (((s1 - s0) * frac) >> 8);
-                acc[i + k] += (s * v.gain * VOICE_GAIN) >> 14;
-                v.position += v.step;
-            }
-            if (v.fading && v.gain == 0) {
+            if (v.gain == 0 && v.fading) {
                 v.sample = nullptr;
                 return;
+            }
+            const int32_t gain = v.gain * VOICE_GAIN;
+            for (int k = 0; k < run; ++k, v.position += v.step) acc[i + k] += (interpolated(data, v.position) * gain) >> 14;
+        } else {
+            for (int k = 0; k < run; ++k, v.position += v.step) {
+                v.gain = v.gain < v.target ? std::min(v.gain + GAIN_STEP, v.target) : std::max(v.gain - GAIN_STEP, v.target);
+                acc[i + k] += (interpolated(data, v.position) * v.gain * VOICE_GAIN) >> 14;
             }
         }
         i += run;
