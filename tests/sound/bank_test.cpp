@@ -15,7 +15,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <optional>
+#include <set>
 
 namespace {
 
@@ -327,6 +327,45 @@ TEST_F(BankVolumes, TheGeneratedBanksHoldEverySampleTheCuesName) {
     EXPECT_EQ(sample_name_count, 54);
     // The shares: what each bank takes stays inside what the sizing gives it.
     EXPECT_LE(plat_audio_pool_used("SMPL"), plat_audio_pool_size());
+    // Both sample forms occur, so the packed reader is used by the game, not only by tests.
+    std::set<std::string> tags;
+    for (const char* bank : {"sfx/cues.sfx", "sfx/tones.sfx", "sfx/voices.sfx", "sfx/mirel.sfx"}) {
+        std::string b = read_file(bank);
+        for (size_t at = 0; at + 8 <= b.size();) {
+            tags.insert(b.substr(at, 4));
+            int32_t size = 0;
+            std::memcpy(&size, b.data() + at + 4, 4);
+            ASSERT_GE(size, 8);
+            at += static_cast<size_t>(size);
+        }
+    }
+    EXPECT_EQ(tags, (std::set<std::string>{"SMPL", "SPL2"}));
+}
+
+// Tones loop while their cue holds: the step from the end back to the loop start must be no
+// sharper than the sound's own, or every repeat clicks. One-shots play once and end in silence.
+TEST_F(BankVolumes, TheGeneratedTonesLoopWithoutASeam) {
+    load_with(10, 10, 10);
+    const char* looped[] = {"4_3_02b", "aim9lock", "aim9on", "m60lped", "4_3_1a", "4_2_03", "eceptt", "weoldsig",
+                            "jamold", "doppler", "wenewsig", "jamnew", "aaa", "zsu23", "sa8track", "sa9track", "mact"};
+    for (const char* name : looped) {
+        const plat_sample_record* r = plat_audio_sample(sfx_sample_number(name));
+        ASSERT_NE(r, nullptr) << name;
+        ASSERT_LT(r->loop_start, r->length) << name;
+        const int8_t* d = r->data();
+        auto bend = [&](int32_t a, int32_t b, int32_t c) { return std::abs(d[a] - 2 * d[b] + d[c]); };
+        int sharpest = 0;
+        for (int32_t i = 1; i + 1 < r->length; ++i) sharpest = std::max(sharpest, bend(i - 1, i, i + 1));
+        // The tail repeats the loop, so d[length] is d[loop_start] and d[length + 1] the one after.
+        EXPECT_LE(bend(r->length - 2, r->length - 1, r->length), sharpest) << name;
+        EXPECT_LE(bend(r->length - 1, r->length, r->length + 1), sharpest) << name;
+    }
+    for (const char* name : {"beep", "4_2_07", "caution", "mirel", "4_3_03", "tws", "b61"}) {
+        const plat_sample_record* r = plat_audio_sample(sfx_sample_number(name));
+        ASSERT_NE(r, nullptr) << name;
+        EXPECT_EQ(r->loop_start, r->length) << name;
+        EXPECT_LE(std::abs(r->data()[r->length - 1]), 2) << name << " ends in silence";
+    }
 }
 
 TEST_F(BankVolumes, AFailedBankIsReportedAndTheRestLoad) {
