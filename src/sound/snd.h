@@ -71,5 +71,7 @@ void snd_effect_retrigger(int slot);
 void snd_effect_stop(int slot);
 int snd_find_channel(int priority);
 void snd_effects_update();
+// Stops every effect: when the flight is over its tones must not sound on over what follows.
+void snd_stop_effects();
 // The scheduler's sound_ticks at its previous run.
 extern int32_t snd_previous_ticks;

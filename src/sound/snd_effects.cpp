@@ -120,3 +120,7 @@ void snd_effects_update() {
         }
     }
 }
+
+void snd_stop_effects() {
+    for (int i = 1; i < EFFECT_SLOTS; ++i) snd_effect_stop(i);
+}

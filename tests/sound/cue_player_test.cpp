@@ -233,6 +233,20 @@ TEST_F(CuePlayer, TheEndVoicePlaysOnItsOwnSlot) {
     EXPECT_EQ(effect_slots[52].duration, PLAY_TIME_MS);
 }
 
+TEST_F(CuePlayer, TheEndOfTheFlightStopsEveryEffect) {
+    fresh();
+    audio_cues.engine_percentage = 60;
+    audio_cues.gun_firing = audio_cues.threat_tone_on = 1;
+    audio_cues.threat_type = 3;
+    audio_cues.threat_kind = 3;
+    snd_play_cockpit_cues();
+    calls().clear();
+    snd_stop_effects();
+    EXPECT_EQ(plays(), (std::vector<library_call>{quiet(0), quiet(1), quiet(2)}));
+    for (const effect_slot& s : effect_slots) EXPECT_EQ(s.index, 0);
+    EXPECT_EQ(channel_owner_table, (std::array<int16_t, SND_CHANNELS>{}));
+}
+
 TEST_F(CuePlayer, DurationsSaturateAndOneShotsEnd) {
     struct duration_case {
         int32_t play_time;
