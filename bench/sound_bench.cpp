@@ -48,7 +48,7 @@ void BM_CuePlayerPass(benchmark::State& state) {
         r.beep = 1;
         sound_ticks += 2;
         snd_play_cockpit_cues();
-        benchmark::DoNotOptimize(effect_slots);
+        benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_CuePlayerPass)->Repetitions(9)->ReportAggregatesOnly(true);

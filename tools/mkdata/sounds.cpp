@@ -445,13 +445,15 @@ wave launch_warning() {
 
 wave chime(int rate, std::initializer_list<std::pair<double, double>> notes) {
     wave out = silence(0.7, rate);
-    for (auto [at, hz] : notes) {
+    for (const auto& note : notes) {
         wave n = silence(0.5, rate);
-        for (auto [ratio, level] : {std::pair{1.0, 0.6}, std::pair{2.01, 0.15}, std::pair{3.0, 0.06}})
-            mix_into(n, sweep(0.5, rate, [hz, ratio](double) { return hz * ratio; },
+        for (const auto& partial : {std::pair{1.0, 0.6}, std::pair{2.01, 0.15}, std::pair{3.0, 0.06}}) {
+            const double hz = note.second * partial.first, level = partial.second;
+            mix_into(n, sweep(0.5, rate, [hz](double) { return hz; },
                               [level](double t) { return level * attack_decay(t, 0.005, 0.15); }),
                      0, rate);
-        mix_into(out, n, at, rate);
+        }
+        mix_into(out, n, note.first, rate);
     }
     return out;
 }
