@@ -196,6 +196,7 @@ void run_program() {
     image_set_palette(flight_palette_slot);
     hud_reset_colours();
     int result = fly_mission();
+    snd_stop_effects();
     backup_file(settings_text(settings_block.pilot_file_path).c_str());
     sim_end();
     if (result == 1) exit_after_flight();
