@@ -5,6 +5,7 @@
 #include "sim/bkp.h"
 #include "sim/msg.h"
 #include "sim/te.h"
+#include "sim/vmdb.h"
 
 #include <cmath>
 
@@ -205,9 +206,14 @@ void ac_plan_landing(int32_t air_base, int32_t runway, int32_t follower) {
         {r.runway_length, 0.0, 0.0f},
     };
     ac_record& a = ac_current();
+    // The points on the runway and the taxiway are where the aircraft's reference point stands
+    // on its wheels: a glide aimed at the runway's surface itself puts the wheels down short of
+    // the threshold.
+    float wheels = vm_record_of_slot(ac_current_entity).gear_height;
     for (int i = 0; i < AC_LANDING_POINTS; ++i) {
         ac_ground_point g = ac_runway_point(r, plan[i].along, plan[i].across);
-        a.landing_points[i] = {g.north, g.east, r.down + plan[i].dh};
+        float down = r.down + plan[i].dh - (plan[i].dh == 0.0f ? wheels : 0.0f);
+        a.landing_points[i] = {g.north, g.east, down};
     }
 }
 

@@ -294,16 +294,18 @@ TEST_F(AircraftLogic, LandingPlanAlongTheRunway) {
     ac_record& r = with_route({});
     for (int follower = 0; follower < 2; ++follower) {
         ac_plan_landing(1, 0, follower);   // EASTFIELD 09: threshold (100000, 300000), heading east
+        // Approach points 2000 ft above the runway; the rest where the aircraft stands on its wheels.
+        constexpr float G = -TEST_GEAR_HEIGHT;
         const struct {
             int point;
             double north, east;
             float down;
         } cases[] = {
             {0, 100000.0, 300000.0 - 60761.0, -2000.0f}, {1, 100000.0, 300000.0 - 38112.3, -2000.0f},
-            {2, 100000.0, 300050.0, 0.0f},               {3, 100000.0, 306000.0, 0.0f},
-            {4, 99700.0, 306000.0, 0.0f},                {5, 99700.0, 300000.0, 0.0f},
-            {6, 100000.0, 300000.0, 0.0f},               {7, 100000.0, follower ? 300050.0 : 300100.0, 0.0f},
-            {8, 100000.0, 309000.0, 0.0f},
+            {2, 100000.0, 300050.0, G},                  {3, 100000.0, 306000.0, G},
+            {4, 99700.0, 306000.0, G},                   {5, 99700.0, 300000.0, G},
+            {6, 100000.0, 300000.0, G},                  {7, 100000.0, follower ? 300050.0 : 300100.0, G},
+            {8, 100000.0, 309000.0, G},
         };
         for (const auto& c : cases) {
             EXPECT_NEAR(r.landing_points[c.point].north, c.north, 0.5) << c.point;

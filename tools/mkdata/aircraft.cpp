@@ -116,7 +116,7 @@ aircraft varn_pass_ground(int32_t id, int32_t model, int32_t cls, double along, 
             runway_heading(VARN_PASS), FIGHTER_LOAD, 20, 20, true, 5000.0f, start_time, {}, {0, 1}};
 }
 
-// Four enemy fighters 18 to 23 nm north of the ownship's airborne start over the bay, coming
+// Four enemy fighters 16 to 21 nm north of the ownship's airborne start over the bay, coming
 // south at it with radar on and free to engage.
 std::vector<aircraft> instant_action() {
     const theater_air_base_site& home = theater_air_base_sites()[GULLHAVEN];
@@ -130,8 +130,8 @@ std::vector<aircraft> instant_action() {
                    {700.0f, patrol, 20000.0f, PATROL, 0, 0.0f, -1, 40000.0f, 90.0f}};
         return a;
     };
-    return {fighter(1, MIG29, FIGHTER, 112000.0, -6000.0, 20000.0f), fighter(2, MIG29, FIGHTER, 116000.0, 6000.0, 20000.0f),
-            fighter(3, MIG23, LIGHT, 132000.0, -12000.0, 18000.0f), fighter(4, SU27, HEAVY, 138000.0, 12000.0, 22000.0f)};
+    return {fighter(1, MIG29, FIGHTER, 95000.0, -6000.0, 20000.0f), fighter(2, MIG29, FIGHTER, 99000.0, 6000.0, 20000.0f),
+            fighter(3, MIG23, LIGHT, 120000.0, -12000.0, 18000.0f), fighter(4, SU27, HEAVY, 128000.0, 12000.0, 22000.0f)};
 }
 
 // Skerry's training traffic, clear of the ownship's runway at Gullhaven: one jet that takes
