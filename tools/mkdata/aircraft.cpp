@@ -217,8 +217,8 @@ std::vector<aircraft> airfield_strike() {
     follower.route = {{700.0f, follower.at, base_elevation(VARN_PASS), FORMATION, 0, 0.0f, 4, -500.0f, 500.0f, 0.0f}};
 
     point bay{home.north - 40000.0, home.east - 90000.0};
-    aircraft tanker{6, KC10, LARGE, OURS, false, true, 480.0f, 24000.0f, bay, 90.0f, {}, 0, 0, false, 60000.0f, 0.0f,
-                    {{480.0f, offset(bay, 0.0, 5000.0), 24000.0f, HOLD, 0, 0.0f, -1, 1.2f}}, {}};
+    aircraft tanker{6, KC10, LARGE, OURS, false, true, 500.0f, 18000.0f, bay, 90.0f, {}, 0, 0, false, 20000.0f, 0.0f,
+                    {{500.0f, offset(bay, 0.0, 5000.0), 18000.0f, HOLD, 0, 0.0f, -1, 1.2f}}, {}};
     return {wingman, patrol, holder, leader, follower, tanker};
 }
 
