@@ -170,7 +170,8 @@ struct aircraft_fixture : sandbox_test {
     }
 
     // The messages the aircraft posted to one module, in order: code and first int32 of the payload.
-    std::vector<std::pair<uint32_t, int32_t>> posts_to(int module) const {
+    using posts_type = std::vector<std::pair<uint32_t, int32_t>>;
+    posts_type posts_to(int module) const {
         std::vector<std::pair<uint32_t, int32_t>> out;
         for (const auto& c : module_calls())
             if (c.what == "message" && c.module == module) out.push_back({c.code, c.payload});
