@@ -58,21 +58,6 @@ float horizontal_speed(int32_t entity) {
     return math_sqrtf(v[0] * v[0] + v[1] * v[1]);
 }
 
-// Turn toward heading error e, or fly level toward a height down offset dd with the nose kept
-// on the bearing by the rudder; both end with the bank correction.
-void steer_turn_or_level(float e, float n, float dd) {
-    ac_record& a = ac_current();
-    const ac_flight_model_record& m = ac_model();
-    if (std::fabs(e) > TURN_THRESHOLD) {
-        ac_turn_law(n, e);
-    } else {
-        ac_level_law();
-        ac_climb_law(dd);
-        if (std::fabs(a.bank_angle) < 5.0f) a.yaw_input = -m.yaw_per_heading_error * e;
-        ac_bank_correction(-a.bank_angle);
-    }
-}
-
 void configuration_clean(ac_record& a) {
     a.hold_vertical = 0;
     a.gear_down = 0;
@@ -179,14 +164,8 @@ void ac_combat_intercept() {
     else
         a.speed_command = a.speed_of_sound * (m.max_mach_sea_level + m.max_mach_per_ft * a.altitude);
 
-    if (std::fabs(e) > TURN_THRESHOLD && std::fabs(altitude_error) < 1000.0f) {
-        ac_turn_law(std::fmin(1.0f + m.turn_g_per_degree * std::fabs(e), a.available_load_factor), e);
-    } else {
-        ac_level_law();
-        ac_climb_law(-altitude_error);
-        if (std::fabs(a.bank_angle) < 5.0f) a.yaw_input = -m.yaw_per_heading_error * e;
-        ac_bank_correction(-a.bank_angle);
-    }
+    ac_steer(std::fabs(e) > TURN_THRESHOLD && std::fabs(altitude_error) < 1000.0f, e,
+             std::fmin(1.0f + m.turn_g_per_degree * std::fabs(e), a.available_load_factor), -altitude_error);
 }
 
 void ac_combat_manoeuvre() {
@@ -326,8 +305,8 @@ void ac_combat_attack() {
     float e = ac_heading_error(dn, de);
     float factor = a.target_range < 3000.0f ? 1.1f : a.target_range < 10000.0f ? 1.25f : 1.5f;
     a.speed_command = std::fmin(d / STATION_LEAD, factor * a.target_speed) * f;
-    steer_turn_or_level(e, std::fmin(1.0f + 1.5f * m.turn_g_per_degree * std::fabs(e), a.available_load_factor),
-                        down - a.down);
+    ac_steer(std::fabs(e) > TURN_THRESHOLD, e,
+             std::fmin(1.0f + 1.5f * m.turn_g_per_degree * std::fabs(e), a.available_load_factor), down - a.down);
 }
 
 void ac_gun_solution(double* north, double* east, float* down) {

@@ -152,6 +152,18 @@ void ac_bank_correction(float bank_error) {
     if (std::fabs(bank_error) > BANK_CORRECTION_ERROR) a.pitch_input *= std::fabs(a.sin_bank_angle);
 }
 
+void ac_steer(bool turning, float heading_error, float n, float down_offset) {
+    ac_record& a = ac_current();
+    if (turning) {
+        ac_turn_law(n, heading_error);
+        return;
+    }
+    ac_level_law();
+    ac_climb_law(down_offset);
+    if (std::fabs(a.bank_angle) < BANK_CORRECTION_ERROR) a.yaw_input = -ac_model().yaw_per_heading_error * heading_error;
+    ac_bank_correction(-a.bank_angle);
+}
+
 void ac_ground_roll_law(float heading_error) {
     ac_record& a = ac_current();
     const ac_flight_model_record& m = ac_model();
@@ -361,15 +373,8 @@ void ac_control_formation() {
     a.speed_command = std::fmin(static_cast<float>(d / STATION_LEAD), cap);
 
     if (a.airborne) {
-        if (std::fabs(e) > TURN_THRESHOLD) {
-            float n = std::fmin(1.0f + 1.5f * m.turn_g_per_degree * std::fabs(e), a.available_load_factor);
-            ac_turn_law(n, e);
-        } else {
-            ac_level_law();
-            ac_climb_law(down - a.down);
-            if (std::fabs(a.bank_angle) < BANK_CORRECTION_ERROR) a.yaw_input = -m.yaw_per_heading_error * e;
-            ac_bank_correction(-a.bank_angle);
-        }
+        float n = std::fmin(1.0f + 1.5f * m.turn_g_per_degree * std::fabs(e), a.available_load_factor);
+        ac_steer(std::fabs(e) > TURN_THRESHOLD, e, n, down - a.down);
         a.hold_vertical = 0;
         a.gear_down = 0;
         a.wheel_brakes = 0;

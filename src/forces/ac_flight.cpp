@@ -46,7 +46,20 @@ void second_order(float command, float w, float z, float& accel, float& rate, fl
     prev_value = value;
 }
 
-void path_matrix_from_quaternion(const float q[4], float m[9]) {
+}  // namespace
+
+float ac_linear(float slope, float intercept, float x, float x1, float a, float x2, float b) {
+    if (x1 < x2) {
+        if (x <= x1) return a;
+        if (x >= x2) return b;
+    } else {
+        if (x >= x1) return a;
+        if (x <= x2) return b;
+    }
+    return slope * x + intercept;
+}
+
+void ac_path_matrix_from_quaternion(const float q[4], float m[9]) {
     float w = q[0], x = q[1], y = q[2], z = q[3];
     m[0] = 1 - 2 * (y * y + z * z);
     m[1] = 2 * (x * y + w * z);
@@ -59,17 +72,25 @@ void path_matrix_from_quaternion(const float q[4], float m[9]) {
     m[8] = 1 - 2 * (x * x + y * y);
 }
 
-}  // namespace
-
-float ac_linear(float slope, float intercept, float x, float x1, float a, float x2, float b) {
-    if (x1 < x2) {
-        if (x <= x1) return a;
-        if (x >= x2) return b;
-    } else {
-        if (x >= x1) return a;
-        if (x <= x2) return b;
+void ac_body_axes() {
+    ac_record& a = ac_current();
+    const float* pm = a.path_matrix;
+    float ca = a.cos_aoa, sa = a.sin_aoa, cb = a.cos_sideslip, sb = a.sin_sideslip;
+    float* bm = a.body_matrix;
+    for (int i = 0; i < 3; ++i) {
+        bm[i] = ca * cb * pm[i] - ca * sb * pm[3 + i] - sa * pm[6 + i];
+        bm[3 + i] = sb * pm[i] + cb * pm[3 + i];
+        bm[6 + i] = sa * cb * pm[i] - sa * sb * pm[3 + i] + ca * pm[6 + i];
     }
-    return slope * x + intercept;
+    for (int e = 0; e < 9; ++e) ac_body_axes_table[e][ac_current_index] = bm[e];
+
+    float sp = clampf(-bm[2], -1.0f, 1.0f);
+    a.pitch = std::asin(sp) * AC_DEG;
+    float cp = math_sqrtf(1.0f - sp * sp);
+    if (cp > 1e-6f) {
+        a.roll = std::atan2(bm[5] / cp, bm[8] / cp) * AC_DEG;
+        a.heading = std::atan2(bm[1] / cp, bm[0] / cp) * AC_DEG;
+    }
 }
 
 void ac_quaternion_from_angles(float heading, float pitch, float roll, float q[4]) {
@@ -389,7 +410,7 @@ void ac_integrate_motion() {
     }
 
     float* pm = a.path_matrix;
-    path_matrix_from_quaternion(quat, pm);
+    ac_path_matrix_from_quaternion(quat, pm);
     for (int e = 0; e < 9; ++e) ac_attitude_matrix_table[e][ac_current_index] = pm[e];
 
     float v = a.true_airspeed;
@@ -418,22 +439,7 @@ void ac_integrate_motion() {
     a.cos_track_heading = std::cos(a.track_heading * AC_RAD);
     a.sin_track_heading = std::sin(a.track_heading * AC_RAD);
 
-    float ca = a.cos_aoa, sa = a.sin_aoa, cb = a.cos_sideslip, sb = a.sin_sideslip;
-    float* bm = a.body_matrix;
-    for (int i = 0; i < 3; ++i) {
-        bm[i] = ca * cb * pm[i] - ca * sb * pm[3 + i] - sa * pm[6 + i];
-        bm[3 + i] = sb * pm[i] + cb * pm[3 + i];
-        bm[6 + i] = sa * cb * pm[i] - sa * sb * pm[3 + i] + ca * pm[6 + i];
-    }
-    for (int e = 0; e < 9; ++e) ac_body_axes_table[e][ac_current_index] = bm[e];
-
-    float sp = clampf(-bm[2], -1.0f, 1.0f);
-    a.pitch = std::asin(sp) * AC_DEG;
-    float cp = math_sqrtf(1.0f - sp * sp);
-    if (cp > 1e-6f) {
-        a.roll = std::atan2(bm[5] / cp, bm[8] / cp) * AC_DEG;
-        a.heading = std::atan2(bm[1] / cp, bm[0] / cp) * AC_DEG;
-    }
+    ac_body_axes();
 }
 
 void ac_ground_contact() {

@@ -4,7 +4,9 @@
 
 #include "forces/ac.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The aircraft being processed, and the frame and sub-step times. Rebuilt every frame; not saved.
 extern int32_t ac_current_index;
@@ -51,6 +53,11 @@ void ac_integrate_motion();
 void ac_ground_contact();
 // The angle of attack (deg) at which the current aircraft's lift gives load factor n.
 float ac_aoa_for_load_factor(float n);
+// The flight-path matrix of a unit quaternion, column by column.
+void ac_path_matrix_from_quaternion(const float q[4], float m[9]);
+// The body axes from the flight-path axes turned by the angle of attack and the sideslip, into
+// the shared table, and the body's heading, pitch and roll from them.
+void ac_body_axes();
 // The flight-path quaternion of heading, pitch and roll in degrees.
 void ac_quaternion_from_angles(float heading, float pitch, float roll, float q[4]);
 // A value on the line through (x1, a) and (x2, b), held at a and b beyond the ends.
@@ -70,6 +77,10 @@ void ac_level_law();
 void ac_climb_law(float down_offset);
 void ac_bank_correction(float bank_error);
 void ac_ground_roll_law(float heading_error);
+// Toward a station or an aiming point: the turn law at load factor n signed like the heading
+// error, or else level wings, the climb law on the down offset and the rudder on the bearing
+// while the wings are within 5 degrees of level, then the bank correction.
+void ac_steer(bool turning, float heading_error, float n, float down_offset);
 // The pitch input for a wanted flight-path angle, with the angle cap below the corner speed.
 void ac_path_law(float wanted_path_angle);
 
@@ -93,6 +104,27 @@ void ac_release_weapons();
 void ac_countermeasures();
 void ac_pool_step();
 void ac_spawn_hostile();
+
+// A bounds-checked little-endian reader over a file's bytes: anything short, out of range or
+// not finite ends the program with the module's message `what` + ", " + the file's name.
+struct ac_file_reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+    std::string name;
+    const char* what;
+
+    [[noreturn]] void bad() const;
+    const uint8_t* take(size_t n);
+    int32_t i32();
+    int32_t i32_in(int32_t low, int32_t high);
+    float f32();
+    float f32_in(float low, float high);
+    double f64();
+    double f64_in(double low, double high);
+    // A name field of ten bytes: at most nine characters and a NUL, whatever the file holds.
+    void text(char (&out)[AIR_BASE_NAME_SIZE]);
+};
 
 // The mission start: the built-in tables, starting values, the aircraft mission file and the
 // settling of every aircraft's flight model.

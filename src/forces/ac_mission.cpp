@@ -170,50 +170,6 @@ void derive(ac_flight_model_record& m) {
     m.stall_factor = 294.96f / (m.cl_break[2] * m.wing_area);
 }
 
-// A bounds-checked little-endian reader over the file's bytes: anything short, out of its
-// table or out of range ends the program with the module's file message.
-struct acm_reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at;
-    std::string name;
-
-    [[noreturn]] void bad() const { mission_file_error("AC", "Bad aircraft mission file", name); }
-    const uint8_t* take(size_t n) {
-        if (n > size - at) bad();
-        const uint8_t* p = data + at;
-        at += n;
-        return p;
-    }
-    int32_t i32() {
-        int32_t v;
-        std::memcpy(&v, take(4), 4);
-        return v;
-    }
-    int32_t i32_in(int32_t low, int32_t high) {
-        int32_t v = i32();
-        if (v < low || v > high) bad();
-        return v;
-    }
-    float f32() {
-        float v;
-        std::memcpy(&v, take(4), 4);
-        if (!std::isfinite(v)) bad();
-        return v;
-    }
-    float f32_in(float low, float high) {
-        float v = f32();
-        if (v < low || v > high) bad();
-        return v;
-    }
-    double f64_in(double low, double high) {
-        double v;
-        std::memcpy(&v, take(8), 8);
-        if (!std::isfinite(v) || v < low || v > high) bad();
-        return v;
-    }
-};
-
 void store_angles(ac_record& a) {
     a.cos_track_heading = std::cos(a.track_heading * AC_RAD);
     a.sin_track_heading = std::sin(a.track_heading * AC_RAD);
@@ -223,7 +179,7 @@ void store_angles(ac_record& a) {
     a.sin_bank_angle = std::sin(a.bank_angle * AC_RAD);
 }
 
-void read_route_point(acm_reader& r, route_point& p) {
+void read_route_point(ac_file_reader& r, route_point& p) {
     p.speed = r.f32_in(0.0f, MAX_SPEED);
     p.north = r.f64_in(-MAX_DISTANCE, MAX_DISTANCE);
     p.east = r.f64_in(-MAX_DISTANCE, MAX_DISTANCE);
@@ -238,7 +194,7 @@ void read_route_point(acm_reader& r, route_point& p) {
 }
 
 // One aircraft of the file into record index k.
-void read_aircraft(acm_reader& r, int k) {
+void read_aircraft(ac_file_reader& r, int k) {
     ac_select(k);
     ac_record& a = ac_records[k];
     auto& w = world_tables;
@@ -330,40 +286,15 @@ void read_aircraft(acm_reader& r, int k) {
 // The flight-path and body matrices and the velocity of the settled starting condition, so
 // the first frame's sensors and integration start from the aircraft's real attitude.
 void set_start_motion(ac_record& a) {
-    const float* q = a.path_quaternion;
-    float w = q[0], x = q[1], y = q[2], z = q[3];
     float* p = a.path_matrix;
-    p[0] = 1 - 2 * (y * y + z * z);
-    p[1] = 2 * (x * y + w * z);
-    p[2] = 2 * (x * z - w * y);
-    p[3] = 2 * (x * y - w * z);
-    p[4] = 1 - 2 * (x * x + z * z);
-    p[5] = 2 * (y * z + w * x);
-    p[6] = 2 * (x * z + w * y);
-    p[7] = 2 * (y * z - w * x);
-    p[8] = 1 - 2 * (x * x + y * y);
+    ac_path_matrix_from_quaternion(a.path_quaternion, p);
     a.vel_north = a.prev_vel_north = a.true_airspeed * p[0];
     a.vel_east = a.prev_vel_east = a.true_airspeed * p[1];
     a.vel_down = a.prev_vel_down = a.airborne ? a.true_airspeed * p[2] : 0.0f;
-    float ca = a.cos_aoa, sa = a.sin_aoa, cb = a.cos_sideslip, sb = a.sin_sideslip;
-    for (int i = 0; i < 3; ++i) {
-        a.body_matrix[i] = ca * cb * p[i] - ca * sb * p[3 + i] - sa * p[6 + i];
-        a.body_matrix[3 + i] = sb * p[i] + cb * p[3 + i];
-        a.body_matrix[6 + i] = sa * cb * p[i] - sa * sb * p[3 + i] + ca * p[6 + i];
-    }
-    float sp = std::fmax(-1.0f, std::fmin(1.0f, -a.body_matrix[2]));
-    a.pitch = std::asin(sp) * AC_DEG;
     a.heading = a.track_heading;
     a.roll = a.bank_angle;
-    float cp = std::sqrt(1.0f - sp * sp);
-    if (cp > 1e-6f) {
-        a.roll = std::atan2(a.body_matrix[5] / cp, a.body_matrix[8] / cp) * AC_DEG;
-        a.heading = std::atan2(a.body_matrix[1] / cp, a.body_matrix[0] / cp) * AC_DEG;
-    }
-    for (int e = 0; e < 9; ++e) {
-        ac_attitude_matrix_table[e][ac_current_index] = p[e];
-        ac_body_axes_table[e][ac_current_index] = a.body_matrix[e];
-    }
+    for (int e = 0; e < 9; ++e) ac_attitude_matrix_table[e][ac_current_index] = p[e];
+    ac_body_axes();
     ac_copy_to_world();
 }
 
@@ -438,7 +369,7 @@ void ac_read_mission_file(const char* name) {
     std::vector<uint8_t> image(bytes, bytes + length);
     bytes = mfree(bytes);
 
-    acm_reader r{image.data(), image.size(), 0, resolved};
+    ac_file_reader r{image.data(), image.size(), 0, resolved, "Bad aircraft mission file"};
     int32_t count = r.i32_in(0, AC_MAX_AIRCRAFT);
     for (int k = 0; k < count; ++k) {
         ac_list.count = k + 1;

@@ -41,44 +41,6 @@ constexpr uint8_t CAUSE_NOT_ACTIVE = 17;
 
 [[noreturn]] void ac_file_error(const char* what, const std::string& name) { mission_file_error("AC", what, name); }
 
-struct air_base_reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at;
-    std::string name;
-
-    [[noreturn]] void bad() { ac_file_error("Bad air base file", name); }
-    const uint8_t* take(size_t n) {
-        if (at + n > size) bad();
-        const uint8_t* p = data + at;
-        at += n;
-        return p;
-    }
-    int32_t i32() {
-        int32_t v;
-        std::memcpy(&v, take(4), 4);
-        return v;
-    }
-    float f32() {
-        float v;
-        std::memcpy(&v, take(4), 4);
-        if (!std::isfinite(v)) bad();
-        return v;
-    }
-    double f64() {
-        double v;
-        std::memcpy(&v, take(8), 8);
-        if (!std::isfinite(v)) bad();
-        return v;
-    }
-    // A name field: at most nine characters and a NUL, whatever the file holds.
-    void text(char (&out)[AIR_BASE_NAME_SIZE]) {
-        const uint8_t* p = take(AIR_BASE_NAME_SIZE);
-        std::memcpy(out, p, AIR_BASE_NAME_SIZE);
-        out[AIR_BASE_NAME_SIZE - 1] = '\0';
-    }
-};
-
 void clear_air_bases() {
     std::memset(&air_base_table, 0, sizeof air_base_table);
     for (auto& base : air_base_table.bases)
@@ -394,6 +356,58 @@ void ac_copy_to_world() {
     w.entity_attitude[id][2] = a.roll * AC_RAD;
 }
 
+void ac_file_reader::bad() const { mission_file_error("AC", what, name); }
+
+const uint8_t* ac_file_reader::take(size_t n) {
+    if (n > size - at) bad();
+    const uint8_t* p = data + at;
+    at += n;
+    return p;
+}
+
+int32_t ac_file_reader::i32() {
+    int32_t v;
+    std::memcpy(&v, take(4), 4);
+    return v;
+}
+
+int32_t ac_file_reader::i32_in(int32_t low, int32_t high) {
+    int32_t v = i32();
+    if (v < low || v > high) bad();
+    return v;
+}
+
+float ac_file_reader::f32() {
+    float v;
+    std::memcpy(&v, take(4), 4);
+    if (!std::isfinite(v)) bad();
+    return v;
+}
+
+float ac_file_reader::f32_in(float low, float high) {
+    float v = f32();
+    if (v < low || v > high) bad();
+    return v;
+}
+
+double ac_file_reader::f64() {
+    double v;
+    std::memcpy(&v, take(8), 8);
+    if (!std::isfinite(v)) bad();
+    return v;
+}
+
+double ac_file_reader::f64_in(double low, double high) {
+    double v = f64();
+    if (v < low || v > high) bad();
+    return v;
+}
+
+void ac_file_reader::text(char (&out)[AIR_BASE_NAME_SIZE]) {
+    std::memcpy(out, take(AIR_BASE_NAME_SIZE), AIR_BASE_NAME_SIZE);
+    out[AIR_BASE_NAME_SIZE - 1] = '\0';
+}
+
 ac_ground_point ac_runway_point(const runway_record& runway, double along, double across) {
     double c = runway.cos_heading, s = runway.sin_heading;
     return {runway.north + c * along - s * across, runway.east + c * across + s * along};
@@ -407,9 +421,8 @@ void ac_read_air_base_file(const char* name) {
     std::vector<uint8_t> image(bytes, bytes + length);
     bytes = mfree(bytes);
 
-    air_base_reader r{image.data(), image.size(), 0, resolve_path(name)};
-    int32_t count = r.i32();
-    if (count < 0 || count > AIR_BASES_MAX) r.bad();
+    ac_file_reader r{image.data(), image.size(), 0, resolve_path(name), "Bad air base file"};
+    int32_t count = r.i32_in(0, AIR_BASES_MAX);
     for (int i = 0; i < count; ++i) {
         air_base_record& base = air_base_table.bases[i];
         r.text(base.name);
@@ -418,8 +431,7 @@ void ac_read_air_base_file(const char* name) {
         base.north = r.f64();
         base.east = r.f64();
         base.down = -r.f32();
-        int32_t runways = r.i32();
-        if (runways < 0 || runways > RUNWAYS_MAX) r.bad();
+        int32_t runways = r.i32_in(0, RUNWAYS_MAX);
         base.runway_count = runways;
         for (int k = 0; k < runways; ++k) {
             runway_record& rw = base.runways[k];

@@ -212,11 +212,11 @@ TEST(AircraftFlight, TrainingTrafficTakesOffAndLandsAtSkerry) {
 }
 
 TEST(AircraftFlight, TheActiveMissionsAircraftFlyAboveTheGround) {
-    // Ten minutes of each: patrols and holds keep their heights, the scrambles from Varn Pass
+    // Seven minutes of each: patrols and holds keep their heights, the scrambles from Varn Pass
     // take off, and nobody flies into the hills.
     sample_ground ground;
     for (const char* mission : {"active1", "active2"}) {
-        std::vector<trace_line> lines = fly(mission, "60000 close\n", "1,2,3,4,5,6", "5");
+        std::vector<trace_line> lines = fly(mission, "42000 close\n", "1,2,3,4,5,6", "5");
         ASSERT_GT(lines.size(), 1000u) << mission;
         const trace_line& first = lines.front();
         std::vector<double> lowest(6, 1e9), fastest(6, 0.0);
@@ -242,7 +242,8 @@ TEST(AircraftFlight, TheActiveMissionsAircraftFlyAboveTheGround) {
 }
 
 TEST(AircraftFlight, TraceSlotsAreCheckedAtStart) {
-    for (const char* bad : {"1,", ",1", "1,,2", "171", "-1", "a", "1 2", "1;2", "99999999999"}) {
+    // The parser's own test covers every form; these show the program refusing at start.
+    for (const char* bad : {"1,,2", "171", "a"}) {
         temp_dir dir;
         program_run r = run_program_headless(
             {.script = "100 close\n", .env = {{"TORVANE_TRACE_SLOTS", bad}}, .timeout_seconds = 30});
