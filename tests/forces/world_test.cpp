@@ -1,6 +1,7 @@
 // What the rest of the world does with the aircraft: the bookkeeper's collision sweep, setting
 // them on the terrain, and the ownship's map of them and of its wingmen.
 #include "fixture.h"
+#include "../sim/world_fixture.h"
 
 #include "ownship/os.h"
 #include "ownship/os_internal.h"
@@ -51,21 +52,7 @@ TEST_F(AircraftInTheWorld, TheOwnshipMapsTheAircraftAndKnowsItsWingmen) {
     wingman.route = {{.action = 2, .entity = 0, .param1 = -300.0f}};
     start({hostile, wingman});
     // The ownship's own mission file: the fixture mission names it.
-    byte_writer w;
-    w.i32(1);
-    w.i32(1);
-    w.i32(1);
-    w.f32(600.0f);
-    w.f32(10000.0f);
-    w.f64(100000.0);
-    w.f64(200000.0);
-    for (int i = 0; i < 3; ++i) w.f32(0.0f);
-    for (int i = 0; i < 3 + 18; ++i) w.i32(0);
-    w.f32(5000.0f);
-    for (int i = 0; i < 4; ++i) w.i32(0);
-    w.f32(0.3f);
-    w.f32(-1.0f);
-    write_file(dir.file("test.own"), w.bytes);
+    write_file(dir.file("test.own"), own_fixture_bytes());
     os_init();
     const os_selection_state& s = os_internal.selection;
     for (int slot = 0; slot <= 10; ++slot) EXPECT_EQ(s.ac_index_map[slot], slot == 4 ? 0 : slot == 7 ? 1 : -1) << slot;
