@@ -226,7 +226,10 @@ void ac_control_hold() {
     a.yaw_input = 0.0f;
     a.steer_input = 0.0f;
     if (a.airborne) {
-        float n = std::fmin(p != nullptr ? p->param1 : m.max_turn_g, a.available_load_factor);
+        // A point that gives no orbit load factor (below 1 g, as a plain point waiting for its
+        // start time does) orbits at the class's route turn: below 1 g the aircraft would dive.
+        float orbit = p != nullptr && p->param1 >= 1.0f ? p->param1 : m.max_turn_g;
+        float n = std::fmin(orbit, a.available_load_factor);
         ac_turn_law(n, 1.0f);
         a.hold_vertical = std::fabs(a.flight_path_angle) <= 0.5f ? 1 : 0;
         a.gear_down = 0;

@@ -11,6 +11,14 @@
 
 namespace {
 
+// Whether the process has a handler of its own for the signal (its SigCgt mask in /proc).
+bool catches_signal(int pid, int signal) {
+    std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
 TEST(Program, HelpSwitchPrintsOnlyTheVersion) {
     for (std::vector<std::string> args : {std::vector<std::string>{"-?"}, {"/?"}, {"-?", "extra"}, {"/?", "-v"}}) {
         program_run r = run_program_headless({.args = args});
@@ -95,7 +103,10 @@ TEST(Program, TermSignalEndsAsClosingTheWindowDoes) {
     program_options options;
     options.timeout_seconds = 20;
     options.on_start = [](int pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Only once the program catches the signal: a loaded machine can take seconds to get there.
+        for (int i = 0; i < 300 && !catches_signal(pid, SIGTERM); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         kill(pid, SIGTERM);
     };
     program_run r = run_program_headless(options);

@@ -141,6 +141,8 @@ TEST_F(AircraftFlight, AHoldCirclesRightAtItsLoadFactorAndKeepsItsAltitude) {
         float g;
     } cases[] = {
         {"waiting without a route: 3.5 g", {}, 0.0f, 3.5f},
+        {"waiting for the start of a route: 3.5 g, not the plain point's 0 g",
+         {{.speed = 600.0f, .north = 500000.0, .east = 100000.0, .altitude = 10000.0f}}, 1000.0f, 3.5f},
         {"a hold point of 2 g", {{.speed = 600.0f, .north = 100000.0, .east = 100000.0, .altitude = 10000.0f,
                                  .action = 1, .param1 = 2.0f}}, 0.0f, 2.0f},
     };
