@@ -40,6 +40,7 @@ const std::vector<corpus_case>& cases() {
         {"theater", fuzz_theater, "theater", {".thr"}},
         {"own", fuzz_own, "theater", {".own"}},
         {"air_base", fuzz_air_base, "theater", {".abf"}},
+        {"aircraft", fuzz_aircraft, "theater", {".acm"}},
         {"buttons", fuzz_buttons, ".", {".btn"}},
         {"teximage", fuzz_teximage, "textures", {".bmp"}},
         {"rwx", fuzz_rwx, "scripts", {".rwx"}},

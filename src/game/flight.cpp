@@ -46,10 +46,21 @@ void trace_pass() {
     const float* a = w.entity_attitude[0];
     double speed = std::sqrt(static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] +
                              static_cast<double>(v[2]) * v[2]);
-    std::fprintf(g_trace, "%lld %lld %d %d %d %d %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n",
+    std::fprintf(g_trace, "%lld %lld %d %d %d %d %.3f %.3f %.3f %.3f %.3f %.3f %.3f",
                  static_cast<long long>(g_pass), static_cast<long long>(plat_ticks()), flight_state,
                  te_block.te_end_reason, te_block.te_flight_over, w.entity_state[0], p.north, p.east,
                  0.0 - static_cast<double>(p.down), speed, a[0] * DEGREES, a[1] * DEGREES, a[2] * DEGREES);
+    const int* slots = plat_hook_trace_slots();
+    for (int i = 0; i < plat_hook_trace_slot_count(); ++i) {
+        int s = slots[i];
+        const auto& sp = w.entity_position[s];
+        const float* sv = w.entity_velocity[s];
+        double sspeed = std::sqrt(static_cast<double>(sv[0]) * sv[0] + static_cast<double>(sv[1]) * sv[1] +
+                                  static_cast<double>(sv[2]) * sv[2]);
+        std::fprintf(g_trace, " %d %d %d %d %.3f %.3f %.3f %.3f", w.entity_class[s], w.entity_side[s], w.entity_state[s],
+                     w.entity_vm_id[s], sp.north, sp.east, 0.0 - static_cast<double>(sp.down), sspeed);
+    }
+    std::fputc('\n', g_trace);
     std::fflush(g_trace);
 }
 

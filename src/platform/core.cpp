@@ -20,6 +20,9 @@ void (*g_close_handler)() = nullptr;
 bool g_close_requested = false;
 bool g_closing = false;
 volatile std::sig_atomic_t g_break_signal = 0;
+constexpr int TRACE_SLOTS_MAX = 1024;
+int g_trace_slots[TRACE_SLOTS_MAX];
+int g_trace_slot_count = 0;
 
 using steady = std::chrono::steady_clock;
 steady::time_point g_last_pump{};
@@ -55,6 +58,26 @@ extern "C" void on_break_signal(int) { g_break_signal = 1; }
 }  // namespace
 
 namespace plat_internal {
+
+bool trace_slots_parse(const char* text, int* slots, int capacity, int* count) {
+    *count = 0;
+    if (text == nullptr || *text == '\0') return true;
+    const char* p = text;
+    for (;;) {
+        if (*p < '0' || *p > '9') return false;
+        int slot = 0;
+        while (*p >= '0' && *p <= '9') {
+            slot = slot * 10 + (*p - '0');
+            if (slot > TRACE_SLOT_LAST) return false;
+            ++p;
+        }
+        if (*count >= capacity) return false;
+        slots[(*count)++] = slot;
+        if (*p == '\0') return true;
+        if (*p != ',') return false;
+        ++p;
+    }
+}
 
 void request_close() { g_close_requested = true; }
 
@@ -144,6 +167,12 @@ void plat_init() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+    const char* slots = std::getenv("TORVANE_TRACE_SLOTS");
+    if (!trace_slots_parse(slots, g_trace_slots, TRACE_SLOTS_MAX, &g_trace_slot_count)) {
+        std::fprintf(stderr, "torvane: TORVANE_TRACE_SLOTS must list world slots 0 to %d, separated by commas: %s\n",
+                     TRACE_SLOT_LAST, slots);
+        std::exit(2);
+    }
     clock_start();
     const char* script = std::getenv("TORVANE_INPUT_SCRIPT");
     bool scripted = script != nullptr && *script != '\0';
@@ -206,5 +235,8 @@ const char* plat_hook_trace() {
     }
     return g_trace;
 }
+
+int plat_hook_trace_slot_count() { return g_trace_slot_count; }
+const int* plat_hook_trace_slots() { return g_trace_slots; }
 
 bool plat_hook_mono() { return env_is_one("TORVANE_MONO"); }

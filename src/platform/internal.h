@@ -38,6 +38,10 @@ void run_close_if_requested();
 void poll_input();                         // a poll of the keyboard or the mouse
 void poll_port();                          // a read of the game port: due events, no time
 void wait_for_input();                     // one step of a blocking wait for input
+// TORVANE_TRACE_SLOTS: a comma-separated list of slots 0 to TRACE_SLOT_LAST; false when the
+// text does not parse or a slot is out of range. An empty text is an empty list.
+constexpr int TRACE_SLOT_LAST = 170;
+bool trace_slots_parse(const char* text, int* slots, int capacity, int* count);
 
 // keyboard.cpp
 void keyboard_event(const SDL_Event& event);

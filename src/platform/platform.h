@@ -30,6 +30,10 @@ bool plat_hook_fly();              // TORVANE_FLY=1
 // start; turns the virtual clock on when no script ran it yet (tests of modal loops).
 bool plat_load_input_script(const char* path);
 const char* plat_hook_trace();     // TORVANE_TRACE or nullptr, read once
+// TORVANE_TRACE_SLOTS, read once by plat_init (a list that does not parse, or that names a
+// slot outside 0 to 170, ends the process there with code 2): the slots each trace line ends with.
+int plat_hook_trace_slot_count();
+const int* plat_hook_trace_slots();
 bool plat_hook_mono();             // TORVANE_MONO=1
 
 // ---- clock and timer --------------------------------------------------------------------

@@ -138,6 +138,7 @@ program_run run_program_headless(const program_options& options) {
         unsetenv("TORVANE_INPUT_SCRIPT");
         unsetenv("TORVANE_FLY");
         unsetenv("TORVANE_TRACE");
+        unsetenv("TORVANE_TRACE_SLOTS");
         if (!script_path.empty()) setenv("TORVANE_INPUT_SCRIPT", script_path.c_str(), 1);
         for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
         std::vector<char*> argv;
