@@ -128,7 +128,11 @@ int check_loadout_balance(const store_station_entry (&l)[STORE_STATION_COUNT], f
     if (fuel - need > 0.0f) r += (fuel - need) * (0.2f - 0.1f * f) * 0.5f;
     if (weight != nullptr) *weight = w;
     if (radius != nullptr) *radius = r;
-    if (w > MAX_WEIGHT) return BALANCE_OVERLOADED;
+    return loadout_balance_result(w, moment);
+}
+
+int loadout_balance_result(float weight, float moment) {
+    if (weight > MAX_WEIGHT) return BALANCE_OVERLOADED;
     if (moment > MAX_MOMENT) return BALANCE_RIGHT_HEAVY;
     if (moment < -MAX_MOMENT) return BALANCE_LEFT_HEAVY;
     return BALANCE_OK;

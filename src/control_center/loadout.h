@@ -31,6 +31,8 @@ enum loadout_balance : int { BALANCE_OK = 0, BALANCE_OVERLOADED = 1, BALANCE_RIG
 extern int32_t chosen_store;            // the last choice, -1 before the first
 extern int32_t nuclear_store_refused;   // 1 after B_61 was chosen for a mission that does not approve it
 
+// Whether a loaded aircraft of this weight (lb) and lateral moment (lb ft, right wing positive) may fly.
+int loadout_balance_result(float weight, float moment);
 // Weight (lb) and combat radius (nm) of a loadout, and whether it may fly.
 int check_loadout_balance(const store_station_entry (&loadout)[STORE_STATION_COUNT], float* weight, float* radius);
 // The selected mission's default loadout, from its .own file.

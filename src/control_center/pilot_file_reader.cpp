@@ -85,11 +85,11 @@ void cc_read_pilot_file(const char* path) {
     cc_pilot_file.name = padded_name(in.take(PLT_SHORT_FIELD, PLT_CAREER), PLT_SHORT_FIELD);
     in.copy(cc_pilot_file.career, PLT_CAREER);
     const int32_t count = in.i32(PLT_COUNT);
-    // Every entry takes at least its fixed part, so a count the file cannot hold is corrupt
-    // before anything is made for it.
-    if (count < 0 || static_cast<size_t>(count) > (in.size - in.at) / PLT_ENTRY_SIZE) in.corrupt(PLT_COUNT);
-    cc_pilot_file.entries.resize(static_cast<size_t>(count));
-    for (cc_pilot_entry& e : cc_pilot_file.entries) {
+    if (count < 0) in.corrupt(PLT_COUNT);
+    // Entries are made as they are read, so a count larger than the file ends at the first
+    // entry it lacks, with nothing made for the rest.
+    for (int32_t i = 0; i < count; ++i) {
+        cc_pilot_entry& e = cc_pilot_file.entries.emplace_back();
         e.theater = packed_name(in.take(PLT_LONG_FIELD, PLT_RESULT), PLT_LONG_FIELD);
         e.mission = packed_name(in.take(PLT_LONG_FIELD, PLT_RESULT), PLT_LONG_FIELD);
         in.copy(e.result, PLT_RESULT);
