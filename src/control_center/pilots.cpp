@@ -31,9 +31,12 @@ constexpr const char* PLT_NAME_CHARACTERS =
     "qwertyuioplkjhgfdsazxcvbnmQWERTYUIOPLKJHGFDSAZXCVBNM 1234567890.:_/\\";
 constexpr int ROW_WIDTH = PILOT_NAME_SIZE - 1;
 
+// A text into a fixed field, cut to it; the rest of the field is cleared, so a settings file
+// keeps no trace of a longer name that was there before.
 template <size_t N>
 void copy_field(char (&field)[N], const std::string& text) {
-    std::snprintf(field, N, "%s", text.c_str());
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
 // The lines of a whole text, each without its line end; a line that starts with '#' ends them.
