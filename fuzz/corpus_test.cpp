@@ -44,6 +44,8 @@ const std::vector<corpus_case>& cases() {
         {"teximage", fuzz_teximage, "textures", {".bmp"}},
         {"rwx", fuzz_rwx, "scripts", {".rwx"}},
         {"device", fuzz_device, ".", {".ini"}},
+        {"roster", fuzz_roster, "pilots", {".lst"}},
+        {"pilot_file", fuzz_pilot_file, "pilots", {".plt"}},
     };
     return all;
 }
