@@ -116,6 +116,10 @@ void cc_show_page(int number) {
 
 void cc_redraw_page() { cc_draw_page(); }
 
+void cc_set_label(gui_text_label_record* label, const std::string& text) {
+    if (label != nullptr) gui_set_label_text(label, text.substr(0, GUI_LABEL_TEXT_SIZE - 1).c_str());
+}
+
 // ---- the start state ------------------------------------------------------------------------
 
 void cc_init_state() {

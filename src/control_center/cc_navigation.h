@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 constexpr int PREFERENCES_AREA_SIZE = 56;   // the settings from joystick_kind on
 extern std::array<uint8_t, REALISM_OPTION_COUNT> cc_realism_backup;
@@ -24,6 +25,13 @@ void cc_set_box(gui_button_record* b, int toggle);
 void cc_show_page(int number);
 // Draws the current page again and shows the whole screen.
 void cc_redraw_page();
+// A label's new text, cut to what a label holds; a missing label is passed over.
+void cc_set_label(gui_text_label_record* label, const std::string& text);
+// The name of a value from a table of names, empty for a value outside it.
+template <size_t N>
+std::string cc_name_of(const std::array<const char*, N>& names, int value) {
+    return value >= 0 && value < static_cast<int>(N) ? names[static_cast<size_t>(value)] : "";
+}
 
 // ---- start state, page changes and the record pages ------------------------------------------
 void cc_init_state();

@@ -53,11 +53,6 @@ std::string own_file_name(const char* mission) {
     return name;
 }
 
-void show_label(gui_text_label_record* label, const char* text) {
-    if (label == nullptr) return;
-    gui_set_label_text(label, text);
-}
-
 }  // namespace
 
 const std::array<loadout_store_row, STORE_TYPES> loadout_stores = {{
@@ -207,9 +202,9 @@ void loadout_clear_station(int station) {
 void loadout_show_weight(float weight, float radius) {
     char text[GUI_LABEL_TEXT_SIZE];
     std::snprintf(text, sizeof text, "TOTAL WEIGHT %4.0f LB", static_cast<double>(weight));
-    show_label(cc_pages.loadout_weight_label, text);
+    cc_set_label(cc_pages.loadout_weight_label, text);
     std::snprintf(text, sizeof text, "COMBAT RADIUS %4.0f NM", static_cast<double>(radius));
-    show_label(cc_pages.loadout_radius_label, text);
+    cc_set_label(cc_pages.loadout_radius_label, text);
 }
 
 void loadout_show_weight() {

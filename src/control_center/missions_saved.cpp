@@ -1,12 +1,12 @@
 // Saved missions: the per-pilot list file (.pts) that names each saved flight.
 #include "control_center/missions.h"
 
+#include "control_center/pilots.h"
 #include "frame/misc.h"
 
 #include <cstring>
 
 namespace {
-constexpr const char* PILOTS_DIRECTORY = "hd:pilots\\";
 constexpr size_t SAVED_LIST_STEM = 8;
 // A new pilot's list: the save counter and the end mark, nothing between.
 constexpr char EMPTY_SAVED_LIST[] = "0000\r\n#";

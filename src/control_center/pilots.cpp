@@ -23,7 +23,6 @@ pilot_picture_list pilot_pictures = {};
 
 namespace {
 
-constexpr const char* PILOTS_DIRECTORY = "hd:pilots\\";
 constexpr const char* PICTURE_PATTERN = "pilots\\*.bmp";
 constexpr const char* HELP_PICTURE = "cd:bmps\\plthelp.bmp";
 // The characters a pilot file's name fields are read back with.
@@ -73,9 +72,6 @@ gui_text_label_record list_row(const std::string& text) {
     return row;
 }
 
-void set_label(gui_text_label_record* label, const std::string& text) {
-    if (label != nullptr) gui_set_label_text(label, text.substr(0, GUI_LABEL_TEXT_SIZE - 1).c_str());
-}
 
 void set_entry_text(const std::string& text) {
     gui_text_entry_record* e = cc_pages.roster_name_entry;
@@ -209,7 +205,7 @@ void pilot_choose(int row) {
     gui_list_record* list = cc_pages.roster_list;
     if (list == nullptr || row < 0 || row >= list->row_count) return;
     const std::string name = list->rows[static_cast<size_t>(row)].text;
-    set_label(cc_pages.roster_name_label, name);
+    cc_set_label(cc_pages.roster_name_label, name);
     set_entry_text(name);
     copy_field(settings_block.pilot_name, name);
     pilot_roster.current = first_entry_named(name.c_str());
@@ -235,10 +231,10 @@ void callsign_choose(int row) {
     if (list == nullptr || row < 0 || row >= list->row_count) return;
     list->selected = row;
     const std::string callsign = list->rows[static_cast<size_t>(row)].text;
-    set_label(cc_pages.roster_callsign_label, callsign);
+    cc_set_label(cc_pages.roster_callsign_label, callsign);
     copy_field(settings_block.pilot_callsign, callsign);
     cc_pilot_file.callsign = settings_text(settings_block.pilot_callsign);
-    set_label(cc_pages.record_values[7], callsign);
+    cc_set_label(cc_pages.record_values[7], callsign);
     cc_update_status_panel();
     cc_redraw_page();
 }
@@ -306,7 +302,7 @@ void pilot_delete_callback(gui_button_record* b, int event) {
     }
     e.deleted = 1;
     gui_list_remove(list, list->selected);
-    set_label(cc_pages.roster_name_label, "");
+    cc_set_label(cc_pages.roster_name_label, "");
     set_entry_text("");
     settings_block.pilot_name[0] = '\0';
     pilot_roster.current = -1;

@@ -11,6 +11,7 @@ constexpr int PILOT_NAME_SIZE = 20;
 constexpr int PILOT_FILE_SIZE = 20;
 constexpr int PILOT_PICTURE_SIZE = 40;
 constexpr int PILOT_COUNTER_MAX = 9999;
+constexpr const char* PILOTS_DIRECTORY = "hd:pilots\\";
 constexpr const char* CALLSIGN_FILE_NAME = "hd:pilots\\callsign.lst";
 constexpr const char* PILOTS_FILE_NAME = "hd:pilots\\pilots.lst";
 

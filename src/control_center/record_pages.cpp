@@ -20,7 +20,6 @@ int32_t history_kind = 0;
 
 namespace {
 
-constexpr const char* PILOTS_DIRECTORY = "hd:pilots\\";
 constexpr std::array<const char*, PILOT_RANKS> RANK_NAMES = {"Lieutenant", "Captain", "Major", "Lieutenant-Colonel",
                                                              "Colonel", "General"};
 constexpr std::array<const char*, 4> STATE_NAMES = {"Training", "Active", "Deceased", "Retired"};
@@ -42,16 +41,9 @@ enum summary_label : size_t {
     SUMMARY_GUN, SUMMARY_BOMBS, SUMMARY_LABELS,
 };
 
-template <size_t N>
-std::string name_of(const std::array<const char*, N>& names, int value) {
-    return value >= 0 && value < static_cast<int>(N) ? names[static_cast<size_t>(value)] : "";
-}
 
-void set_label(gui_text_label_record* label, const std::string& text) {
-    if (label != nullptr) gui_set_label_text(label, text.substr(0, GUI_LABEL_TEXT_SIZE - 1).c_str());
-}
-void set_record(record_label i, const std::string& text) { set_label(cc_pages.record_values[i], text); }
-void set_summary(summary_label i, const std::string& text) { set_label(cc_pages.summary_values[i], text); }
+void set_record(record_label i, const std::string& text) { cc_set_label(cc_pages.record_values[i], text); }
+void set_summary(summary_label i, const std::string& text) { cc_set_label(cc_pages.summary_values[i], text); }
 
 void set_summary_all(const std::string& text) {
     for (size_t i = 0; i < SUMMARY_LABELS; ++i) set_summary(static_cast<summary_label>(i), text);
@@ -168,8 +160,8 @@ void cc_show_pilot_record() {
     cc_record_entry = -1;
     const pilot_career_block& c = cc_pilot_file.career;
     set_record(RECORD_NAME, cc_pilot_file.name);
-    set_record(RECORD_RANK, name_of(RANK_NAMES, c.rank));
-    set_record(RECORD_STATE, name_of(STATE_NAMES, c.pilot_state));
+    set_record(RECORD_RANK, cc_name_of(RANK_NAMES, c.rank));
+    set_record(RECORD_STATE, cc_name_of(STATE_NAMES, c.pilot_state));
     set_record(RECORD_SUCCESSES, std::to_string(c.missions_completed));
     set_record(RECORD_AIR_KILLS, std::to_string(c.air_kills));
     set_record(RECORD_SURFACE_KILLS, std::to_string(c.surface_kills));
@@ -202,7 +194,7 @@ void cc_show_mission_summary() {
     set_summary(SUMMARY_THEATER, theater_line(e.theater));
     set_summary(SUMMARY_TITLE, first_of_file(e.mission, " \r\n", "Mission file not found"));
     set_summary(SUMMARY_DATE, record_date_text(r.flight_date));
-    set_summary(SUMMARY_AIRCRAFT, name_of(AIRCRAFT_NAMES, r.aircraft));
+    set_summary(SUMMARY_AIRCRAFT, cc_name_of(AIRCRAFT_NAMES, r.aircraft));
     set_summary(SUMMARY_RESULT, r.success ? "Complete" : "Incomplete");
     set_summary(SUMMARY_AIR_KILLS, std::to_string(r.air_kills));
     set_summary(SUMMARY_SURFACE_KILLS, std::to_string(r.surface_kills));

@@ -23,10 +23,6 @@ enum status_label : size_t {
     STATUS_LOADOUT, STATUS_PRESET, STATUS_LEVEL, STATUS_CONTROLS, STATUS_THROTTLE, STATUS_DISPLAY,
 };
 
-template <size_t N>
-std::string name_of(const std::array<const char*, N>& names, int value) {
-    return value >= 0 && value < static_cast<int>(N) ? names[static_cast<size_t>(value)] : "";
-}
 
 const theater_record* selected_theater_record() {
     if (selected_theater < 0 || selected_theater >= THEATER_MAX) return nullptr;
@@ -40,20 +36,20 @@ std::array<std::string, STATUS_LABELS> cc_status_texts() {
     std::array<std::string, STATUS_LABELS> t;
     // With no pilot chosen there is no rank to show either.
     const std::string pilot = settings_text(s.pilot_name);
-    t[STATUS_PILOT] = pilot.empty() ? "" : name_of(RANK_SHORT, cc_pilot_file.career.rank) + pilot;
+    t[STATUS_PILOT] = pilot.empty() ? "" : cc_name_of(RANK_SHORT, cc_pilot_file.career.rank) + pilot;
     t[STATUS_CALLSIGN] = settings_text(s.pilot_callsign);
     const int state = cc_pilot_file.career.pilot_state;
     t[STATUS_FATE] = state == 2 ? "(Deceased)" : (state == 3 ? "(Retired)" : "");
     if (const theater_record* th = selected_theater_record(); th != nullptr && th->text != nullptr) t[STATUS_THEATER] = th->text;
     t[STATUS_MISSION] = missions_status_title();
-    t[STATUS_MODE] = restore_saved_mission_flag ? "(Restored)" : name_of(KIND_NAMES, s.mission_kind);
+    t[STATUS_MODE] = restore_saved_mission_flag ? "(Restored)" : cc_name_of(KIND_NAMES, s.mission_kind);
     t[STATUS_LEVEL] = "Level " + std::to_string(difficulty_level(difficulty_options_of(s)));
     t[STATUS_LOADOUT] = s.loadout_changed ? "Custom" : "Default";
     const int preset = difficulty_find_preset(s.realism_options);
     t[STATUS_PRESET] = preset < 0 ? "Custom " : realism_preset_names[static_cast<size_t>(preset)];
     t[STATUS_THROTTLE] = s.analog_throttle_fitted ? "Analog Throttle" : "";
-    t[STATUS_CONTROLS] = name_of(CONTROL_NAMES, s.joystick_kind) + (s.pedals_fitted ? "Pedals" : "");
-    t[STATUS_DISPLAY] = std::string(s.panel_setting != 0 ? "PLM " : "") + name_of(DETAIL_NAMES, s.detail_level) +
+    t[STATUS_CONTROLS] = cc_name_of(CONTROL_NAMES, s.joystick_kind) + (s.pedals_fitted ? "Pedals" : "");
+    t[STATUS_DISPLAY] = std::string(s.panel_setting != 0 ? "PLM " : "") + cc_name_of(DETAIL_NAMES, s.detail_level) +
                         (s.weather ? "Weather " : "");
     return t;
 }
