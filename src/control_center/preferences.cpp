@@ -164,6 +164,9 @@ void preferences_cancel_callback(gui_button_record* b, int event) {
     if (!cc_button_released(b, event)) return;
     std::memcpy(&settings_block.joystick_kind, cc_preferences_backup.data(), cc_preferences_backup.size());
     prefs_sync_page();
+    // The sound page's switches and volumes are in the same area.
+    prefs_sync_sound_switches();
+    cc_refresh_settings_values();
     cc_update_status_panel();
     cc_redraw_page();
 }
