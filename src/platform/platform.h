@@ -19,15 +19,17 @@ void plat_catch_break_signals();
 // Handles window events, due script events and the keyboard's typematic repeat.
 void plat_pump();
 
-// Once per pass of the flight loop: under a script the virtual clock is brought to
-// TORVANE_TICKS_PER_PASS ticks after the previous pass.
+// Once per pass of the flight loop, at its end: under a script the virtual clock is brought to
+// TORVANE_TICKS_PER_PASS ticks after the previous pass; on the real clock the pass ends with the
+// retrace wait, unless it waited for a retrace already. Either way it reads the window's events,
+// so the polls of the next pass find them queued and need not ask the window system again.
 void plat_pass_hook();
 
 bool plat_hook_fly();              // TORVANE_FLY=1
 // Loads further timed input as TORVANE_INPUT_SCRIPT does, its ticks counted from program
 // start; turns the virtual clock on when no script ran it yet (tests of modal loops).
 bool plat_load_input_script(const char* path);
-const char* plat_hook_trace();     // TORVANE_TRACE or nullptr
+const char* plat_hook_trace();     // TORVANE_TRACE or nullptr, read once
 bool plat_hook_mono();             // TORVANE_MONO=1
 
 // ---- clock and timer --------------------------------------------------------------------
@@ -38,6 +40,8 @@ int64_t plat_ticks();              // 100 Hz ticks since start
 bool plat_virtual_clock();
 // Advances the virtual clock (nothing with the real clock).
 void plat_clock_advance(int64_t units);
+// Returns once plat_time_units() has reached `units`: sleeps on the real clock, advances the virtual one.
+void plat_wait_until(int64_t units);
 // Waits the given number of milliseconds (virtual time under a script).
 void plat_delay_ms(int ms);
 
@@ -83,8 +87,12 @@ bool plat_display_is_open();
 uint8_t* plat_display_memory();    // 640 x 480 bytes, persistent
 void plat_dac_write(int first, int count, const uint8_t* rgb6);
 void plat_dac_read(int first, int count, uint8_t* rgb6);
-void plat_wait_retrace();          // waits for the next 1/72 s retrace and presents
-void plat_display_present();
+// Sleeps to the next 1/72 s retrace boundary (virtual: advances 1/72 s) and presents the frame
+// if display memory or the palette changed since the last present, or the window needs it.
+void plat_wait_retrace();
+void plat_display_present();       // presents at once, changed or not
+// Frames presented so far, counted without a window too.
+int64_t plat_display_present_count();
 // Writes the frame as presented, with its palette, as an 8-bit BMP.
 bool plat_display_dump(const char* path);
 
