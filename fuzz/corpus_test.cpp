@@ -46,6 +46,8 @@ const std::vector<corpus_case>& cases() {
         {"rwx", fuzz_rwx, "scripts", {".rwx"}},
         {"device", fuzz_device, ".", {".ini"}},
         {"sfx", fuzz_sfx, "sfx", {".sfx"}},
+        {"roster", fuzz_roster, "pilots", {".lst"}},
+        {"pilot_file", fuzz_pilot_file, "pilots", {".plt"}},
     };
     return all;
 }

@@ -28,7 +28,9 @@
     X(teximage)                 \
     X(rwx)                      \
     X(device)                   \
-    X(sfx)
+    X(sfx)                      \
+    X(roster)                   \
+    X(pilot_file)
 
 #define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);
 TORVANE_FUZZ_TARGETS(TORVANE_FUZZ_DECLARE)

@@ -181,7 +181,7 @@ void theater_choose(int index) {
     selected_theater = index;
     theater_select(index);
     cc_show_theater_picture(theater_list[static_cast<size_t>(index)]->picture);
-    cc_refresh_status_panel();
+    cc_update_status_panel();
 }
 
 void theater_row_callback(int row) {
@@ -208,7 +208,7 @@ void cc_refresh_mission_page() {
     missions_free_list();
     missions_load_theater_missions();
     missions_reset_rows();
-    cc_refresh_status_panel();
+    cc_update_status_panel();
 }
 
 void theater_free_list() {

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     try {
         generate_layout(ctx);
         generate_settings(ctx);
+        generate_pilots(ctx);
         generate_theater(ctx);
         generate_vm_database(ctx);
         generate_pictures(ctx);

@@ -41,6 +41,13 @@ void generate_theater(const mkdata_context& ctx);
 void generate_vm_database(const mkdata_context& ctx);
 void generate_ownship(const mkdata_context& ctx);
 void generate_aircraft(const mkdata_context& ctx);
+void generate_pilots(const mkdata_context& ctx);
+
+// The sample pilots of the roster; the settings file names the first.
+constexpr int SAMPLE_PILOTS = 2;
+constexpr int SAMPLE_CALLSIGN_COUNT = 20;
+extern const char* const SAMPLE_PILOT_NAMES[SAMPLE_PILOTS];
+extern const char* const SAMPLE_CALLSIGNS[SAMPLE_CALLSIGN_COUNT];
 
 // The sample theater's world, for the generators that place things in it: the air bases on
 // their level ground, and the ground height anywhere (ft; world north and east in ft from the
