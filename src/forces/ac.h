@@ -48,6 +48,18 @@ struct air_base_table_record {
 
 extern air_base_table_record air_base_table;
 
+// What visual output reads of the computer-flown aircraft, in `ac_list` order.
+constexpr int AC_MAX = 10;
+struct ac_list_record {
+    int32_t count;
+    int32_t entity[AC_MAX];
+};
+extern ac_list_record ac_list;
+extern uint8_t ac_engine_state_table[AC_MAX];   // 0, 1 or 2: drawn as the engine glow
+extern uint8_t ac_gear_down_table[AC_MAX];      // drawn as the gear
+// Nine arrays, one per element of each aircraft's body matrix; the first three are the nose axis.
+extern float ac_body_axes_table[9][AC_MAX];
+
 // Where the approach points lie: distances along the runway heading and to its right.
 constexpr double APPROACH_FAR_ALONG = -60761.0;
 constexpr double APPROACH_NEAR_ALONG = -38112.3;

@@ -13,6 +13,10 @@
 #include <vector>
 
 air_base_table_record air_base_table{};
+ac_list_record ac_list{};
+uint8_t ac_engine_state_table[AC_MAX] = {};
+uint8_t ac_gear_down_table[AC_MAX] = {};
+float ac_body_axes_table[9][AC_MAX] = {};
 
 namespace {
 

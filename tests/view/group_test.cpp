@@ -235,14 +235,14 @@ TEST_F(GroupFile, MapCellFlagsFollowTheTerrainGroups) {
 }
 
 TEST(GroupTime, ElapsedTimeComesFromTheNavigationRecord) {
-    void* saved = display_pointer_table[DPT_NAV];
+    nav_record* saved = display_pointer_table.nav;
     nav_record nav{};
     nav.nav_mission_time = 754;
-    display_pointer_table[DPT_NAV] = &nav;
+    display_pointer_table.nav = &nav;
     EXPECT_EQ(vo_get_elapsed_time(), 754);
-    display_pointer_table[DPT_NAV] = nullptr;
+    display_pointer_table.nav = nullptr;
     EXPECT_EQ(vo_get_elapsed_time(), 0);
-    display_pointer_table[DPT_NAV] = saved;
+    display_pointer_table.nav = saved;
 }
 
 TEST(GroupPalette, GlowingModelsMatchTheLightEntries) {
