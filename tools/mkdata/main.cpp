@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
         generate_layout(ctx);
         generate_settings(ctx);
         generate_theater(ctx);
+        generate_terrain_cells(ctx);
         generate_vm_database(ctx);
         generate_pictures(ctx);
         generate_fonts(ctx);
