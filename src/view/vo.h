@@ -42,46 +42,44 @@ enum vo_view : uint8_t {
 };
 
 // Message codes handled by visual output.
-enum vo_message : uint32_t {
-    VO_MSG_VIEW_FIRST = 10,   // 10 to 19 enter views 0 to 9
-    VO_MSG_VIEW_LAST = 19,
-    VO_MSG_LOOK_RIGHT = 20,
-    VO_MSG_LOOK_LEFT = 21,
-    VO_MSG_LOOK_UP = 22,
-    VO_MSG_LOOK_DOWN = 23,
-    VO_MSG_ZOOM_DOWN = 24,
-    VO_MSG_ZOOM_UP = 25,
-    VO_MSG_NEXT_ENTITY = 26,
-    VO_MSG_PREVIOUS_ENTITY = 27,
-    VO_MSG_REENTER = 28,
-    VO_MSG_NEXT_VIEW = 29,
-    VO_MSG_LAUNCH = 50,
-    VO_MSG_WEAPON_END = 51,
-    VO_MSG_WEAPON_REMOVE = 52,
-    VO_MSG_FLARE = 53,
-    VO_MSG_CHAFF = 54,
-    VO_MSG_WEAPON_GONE = 56,
-    VO_MSG_FLARE_END = 57,
-    VO_MSG_CHAFF_END = 58,
-    VO_MSG_MONO_CLEAR = 80,
-    VO_MSG_MONO_NEXT = 81,
-    VO_MSG_MONO_PREVIOUS = 82,
-    VO_MSG_MONO_VIEW_INFO = 83,
-    VO_MSG_TRAIL_ON = 90,
-    VO_MSG_TRAIL_OFF = 91,
-    VO_MSG_OWN_TRAIL_ON = 92,
-    VO_MSG_OWN_TRAIL_OFF = 93,
-    VO_MSG_DETAIL_UP = 100,
-    VO_MSG_DETAIL_DOWN = 101,
-    VO_MSG_SCREENSHOT = 110,
-    VO_MSG_SCREENSHOT_END = 111,
-    VO_MSG_EXPLOSION = 120,
-    VO_MSG_EXPLOSION_END = 121,
-    VO_MSG_KILL = 122,
-    VO_MSG_KILL_END = 123,
-    VO_MSG_RADAR_TARGET = 130,
-    VO_MSG_FOLLOW_WEAPON = 131,
-};
+constexpr uint32_t VO_MSG_VIEW_FIRST = 10;   // 10 to 19 enter views 0 to 9
+constexpr uint32_t VO_MSG_VIEW_LAST = 19;
+constexpr uint32_t VO_MSG_LOOK_RIGHT = 20;
+constexpr uint32_t VO_MSG_LOOK_LEFT = 21;
+constexpr uint32_t VO_MSG_LOOK_UP = 22;
+constexpr uint32_t VO_MSG_LOOK_DOWN = 23;
+constexpr uint32_t VO_MSG_ZOOM_DOWN = 24;
+constexpr uint32_t VO_MSG_ZOOM_UP = 25;
+constexpr uint32_t VO_MSG_NEXT_ENTITY = 26;
+constexpr uint32_t VO_MSG_PREVIOUS_ENTITY = 27;
+constexpr uint32_t VO_MSG_REENTER = 28;
+constexpr uint32_t VO_MSG_NEXT_VIEW = 29;
+constexpr uint32_t VO_MSG_LAUNCH = 50;
+constexpr uint32_t VO_MSG_WEAPON_END = 51;
+constexpr uint32_t VO_MSG_WEAPON_REMOVE = 52;
+constexpr uint32_t VO_MSG_FLARE = 53;
+constexpr uint32_t VO_MSG_CHAFF = 54;
+constexpr uint32_t VO_MSG_WEAPON_GONE = 56;
+constexpr uint32_t VO_MSG_FLARE_END = 57;
+constexpr uint32_t VO_MSG_CHAFF_END = 58;
+constexpr uint32_t VO_MSG_MONO_CLEAR = 80;
+constexpr uint32_t VO_MSG_MONO_NEXT = 81;
+constexpr uint32_t VO_MSG_MONO_PREVIOUS = 82;
+constexpr uint32_t VO_MSG_MONO_VIEW_INFO = 83;
+constexpr uint32_t VO_MSG_TRAIL_ON = 90;
+constexpr uint32_t VO_MSG_TRAIL_OFF = 91;
+constexpr uint32_t VO_MSG_OWN_TRAIL_ON = 92;
+constexpr uint32_t VO_MSG_OWN_TRAIL_OFF = 93;
+constexpr uint32_t VO_MSG_DETAIL_UP = 100;
+constexpr uint32_t VO_MSG_DETAIL_DOWN = 101;
+constexpr uint32_t VO_MSG_SCREENSHOT = 110;
+constexpr uint32_t VO_MSG_SCREENSHOT_END = 111;
+constexpr uint32_t VO_MSG_EXPLOSION = 120;
+constexpr uint32_t VO_MSG_EXPLOSION_END = 121;
+constexpr uint32_t VO_MSG_KILL = 122;
+constexpr uint32_t VO_MSG_KILL_END = 123;
+constexpr uint32_t VO_MSG_RADAR_TARGET = 130;
+constexpr uint32_t VO_MSG_FOLLOW_WEAPON = 131;
 
 // Audio-output codes visual output posts.
 constexpr uint32_t AO_MSG_EXPLOSION = 10;
