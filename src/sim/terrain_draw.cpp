@@ -118,9 +118,8 @@ void terrain_draw_tiles_near(const terrain_eye& eye) {
         for (int j = cy - CELLS_BELOW; j <= cy + CELLS_ABOVE; ++j) terrain_draw_tile(i, j);
 }
 
-void terrain_draw_tile(int i, int j) {
+bool terrain_tile_distances(int i, int j, float* near_out, float* far_out) {
     const terrain_eye& eye = terrain_current_eye;
-    const int16_t group = terrain_tile_group(i, j);
     const int64_t east = static_cast<int64_t>(std::trunc(eye.east));
     const int64_t north = static_cast<int64_t>(std::trunc(eye.north));
     double near_e = 0.0, far_e = 0.0, near_n = 0.0, far_n = 0.0;
@@ -129,14 +128,24 @@ void terrain_draw_tile(int i, int j) {
     const double h = eye.altitude;
     const double near_sum = h * h + near_e * near_e + near_n * near_n;
     const float near_distance = near_sum > 0.0 ? static_cast<float>(std::sqrt(near_sum)) : 0.0f;
-    if (near_distance >= TERRAIN_NEAR_CUT * terrain_visibility) return;
-    const render_pose placement{i * TERRAIN_CELL, -j * TERRAIN_CELL, 0.0f, 0.0f, 0.0f, 0.0f};
+    *near_out = near_distance;
     float far_distance = static_cast<float>(std::sqrt(h * h + far_e * far_e + far_n * far_n));
     if (near_e == 0.0 && near_n == 0.0) far_distance = 1.0f;
     if (far_distance < 10.0f) far_distance = 10.0f;
+    *far_out = far_distance;
+    return near_distance < TERRAIN_NEAR_CUT * terrain_visibility;
+}
+
+bool terrain_layer_wanted() {
+    return settings_block.weather != 0 && vo_layer_value != 0 && settings_block.overlay_switch != 0;
+}
+
+void terrain_draw_tile(int i, int j) {
+    float near_distance = 0.0f, far_distance = 0.0f;
+    if (!terrain_tile_distances(i, j, &near_distance, &far_distance)) return;
+    const render_pose placement{i * TERRAIN_CELL, -j * TERRAIN_CELL, 0.0f, 0.0f, 0.0f, 0.0f};
     // Rows beyond grid A read its edge, as the height field's lookups do.
     const float param = static_cast<float>(terrain_tile_param(i, terrain_grid(0).rows - j));
-    group_draw_terrain_cell(group, placement, near_distance, far_distance, param);
-    if (settings_block.weather != 0 && vo_layer_value != 0 && settings_block.overlay_switch != 0)
-        group_draw_cell_layer(placement);
+    group_draw_terrain_cell(terrain_tile_group(i, j), placement, near_distance, far_distance, param);
+    if (terrain_layer_wanted()) group_draw_cell_layer(placement);
 }

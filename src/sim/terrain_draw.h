@@ -32,3 +32,7 @@ void terrain_set_visibility(int kit_camera, float altitude);
 void terrain_update_view(int camera);
 void terrain_draw_tiles_near(const terrain_eye& eye);
 void terrain_draw_tile(int column, int row);
+// A cell's near and far distances from the current eye; false when it lies too far to draw.
+bool terrain_tile_distances(int column, int row, float* near_distance, float* far_distance);
+// The weather, the mission's cloud height and the theater's switch all ask for the cloud layer.
+bool terrain_layer_wanted();

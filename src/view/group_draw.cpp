@@ -238,26 +238,36 @@ void queue_cell(int32_t group, int32_t variant, uint8_t kind, const render_pose&
     gather = {0, -1, -1};
 }
 
-void draw_list_far_to_near(int list, bool layer_on, bool below, float height) {
+// The order of a flush, gathered before anything is drawn.
+struct flush_order {
+    draw_item** out;
+    int capacity;
+    int count = 0;
+    void add(draw_item& item) {
+        if (count < capacity) out[count++] = &item;
+    }
+};
+
+void order_list(flush_order& order, int list, bool layer_on, bool below, float height) {
     const draw_list& l = group_draw_list.lists[static_cast<size_t>(list)];
     for (int16_t at = l.farthest; at >= 0; at = group_draw_list.nearer[static_cast<size_t>(at)]) {
         draw_item& item = group_draw_list.items[static_cast<size_t>(at)];
         if (layer_on && (item.pose.y <= height) != below) continue;
-        render_draw_instance(item);
+        order.add(item);
     }
 }
 
-void draw_side(bool layer_on, bool below, float height) {
-    draw_list_far_to_near(LIST_TERRAIN, layer_on, below, height);
-    draw_list_far_to_near(LIST_OBJECTS, layer_on, below, height);
+void order_side(flush_order& order, bool layer_on, bool below, float height) {
+    order_list(order, LIST_TERRAIN, layer_on, below, height);
+    order_list(order, LIST_OBJECTS, layer_on, below, height);
 }
 
-void draw_layer(float height) {
+void order_layer(flush_order& order, float height) {
     auto& dl = group_draw_list;
     for (int k = dl.layer_count - 1; k >= 0; --k) {
         draw_item& item = dl.items[static_cast<size_t>(dl.layer[static_cast<size_t>(k)])];
         item.pose.y = height;
-        render_draw_instance(item);
+        order.add(item);
     }
 }
 
@@ -424,26 +434,34 @@ bool group_layer_on(int camera_kind) {
            settings_block.overlay_switch != 0;
 }
 
-void group_flush_lists(int camera_kind) {
-    const bool layer_on = group_layer_on(camera_kind);
-    const float height = static_cast<float>(vo_layer_value);
+int group_flush_order(int camera_kind, draw_item** out, int capacity) {
+    flush_order order{out, capacity};
     if (group_flash_flag) {
-        render_draw_instance(group_flash_item);
-        group_flash_flag = 0;
-    } else {
-        if (camera_kind != CAMERA_INSET) {
-            render_draw_instance(group_sky_item);
-            render_draw_instance(group_sun_item);
-        }
-        if (layer_on) {
-            const bool eye_above = group_current_pose.y >= height;
-            draw_side(true, eye_above, height);
-            draw_layer(height);
-            draw_side(true, !eye_above, height);
-        } else {
-            draw_side(false, false, height);
-        }
+        order.add(group_flash_item);
+        return order.count;
     }
+    if (camera_kind != CAMERA_INSET) {
+        order.add(group_sky_item);
+        order.add(group_sun_item);
+    }
+    const float height = static_cast<float>(vo_layer_value);
+    if (group_layer_on(camera_kind)) {
+        // The side of the layer the eye is on is drawn last.
+        const bool eye_above = group_current_pose.y >= height;
+        order_side(order, true, eye_above, height);
+        order_layer(order, height);
+        order_side(order, true, !eye_above, height);
+    } else {
+        order_side(order, false, false, height);
+    }
+    return order.count;
+}
+
+void group_flush_lists(int camera_kind) {
+    static draw_item* order[GROUP_DRAW_ITEMS + 3];
+    const int n = group_flush_order(camera_kind, order, GROUP_DRAW_ITEMS + 3);
+    for (int i = 0; i < n; ++i) render_draw_instance(*order[i]);
+    group_flash_flag = 0;
     group_draw_list.layer_count = 0;
 }
 

@@ -101,6 +101,8 @@ int group_draw(int32_t group, int32_t variant, const render_pose& pose, int kind
 void group_draw_terrain_cell(int32_t group, const render_pose& pose, float near_distance, float far_distance, float param);
 int group_draw_cell_layer(const render_pose& pose);
 void group_flush_lists(int camera_kind);
+// The items a flush draws, in their order (the fixed items included); the count.
+int group_flush_order(int camera_kind, draw_item** out, int capacity);
 // Whether the cloud layer is drawn for this camera kind, and its height.
 bool group_layer_on(int camera_kind);
 
