@@ -14,6 +14,29 @@
 #include <cmath>
 #include <cstdio>
 
+const std::array<draw_kind_entry, DRAW_KINDS> draw_kind_table = {{
+    {0.0f, false, false, true, false, false, SHADE_B, false},                 // 0 world objects
+    {0.0f, false, false, true, false, false, SHADE_B, false},                 // 1
+    {0.0f, false, false, true, false, false, SHADE_B, false},                 // 2 also the grid lights
+    {0.0f, false, false, true, false, false, SHADE_B, false},                 // 3
+    {0.0f, false, false, false, false, false, SHADE_UNCHANGED, false},        // 4
+    {0.0f, true, true, false, false, false, SHADE_B, true},                   // 5 smoke columns
+    {0.0f, true, true, false, false, false, SHADE_B, true},                   // 6 trail strips
+    {0.0f, false, false, false, false, false, SHADE_A, false},                // 7 terrain cells
+    {0.0f, false, false, false, false, false, SHADE_UNCHANGED, false},        // 8
+    {0.0f, false, false, false, false, false, SHADE_UNCHANGED, false},        // 9
+    {0.0f, false, false, false, false, false, SHADE_A, false},                // 10 cloud layer tiles
+    {0.0f, false, false, false, false, false, SHADE_A, true},                 // 11 sky
+    {0.0f, false, false, false, false, false, SHADE_A, true},                 // 12 sun
+    {0.0f, false, false, true, false, false, SHADE_B, false},                 // 13 world objects
+    {0.0f, false, false, false, false, false, SHADE_UNCHANGED, false},        // 14 flash
+    {GROUP_FAR_LASTING, true, false, false, true, false, SHADE_UNCHANGED, false},  // 15 lasting objects
+    {GROUP_FAR_LIGHTS, false, false, false, false, true, SHADE_C, true},      // 16 runway lights
+    {0.0f, true, false, false, false, false, SHADE_B, true},                  // 17
+    {0.0f, true, false, false, false, false, SHADE_B, true},                  // 18 tracer shells
+    {GROUP_FAR_LIGHTS, true, false, false, false, false, SHADE_B, true},      // 19 debris
+}};
+
 group_draw_list_record group_draw_list{};
 std::array<group_camera_record, GROUP_CAMERA_SLOTS> group_camera_slot{};
 render_pose group_current_pose{};
@@ -30,6 +53,11 @@ constexpr float CELL_TEXTURE_RANGE = 212663.5f, CELL_FORESHORTEN_RANGE = 60761.0
 constexpr float LAYER_FORESHORTEN_RANGE = 48608.8f, LAYER_FILTER_RANGE = 2000.0f;
 constexpr float CELL_MIN_DISTANCE = 10.0f, LIGHTS_NEARER = 5.0f;
 constexpr int LIST_OBJECTS = 0, LIST_TERRAIN = 1, LIST_GATHER = 2;
+
+const draw_kind_entry& kind_entry(uint8_t kind) {
+    static const draw_kind_entry none{0.0f, false, false, false, false, false, SHADE_UNCHANGED, false};
+    return kind < DRAW_KINDS ? draw_kind_table[kind] : none;
+}
 
 draw_item fixed_item(uint8_t kind, uint8_t flags, uint16_t modes, float angle_z, float angle_x) {
     draw_item d{};
@@ -158,11 +186,11 @@ bool queue_one(int16_t i) {
     draw_item& item = group_draw_list.items[static_cast<size_t>(i)];
     const int32_t area = render_item_screen_area(item);
     if (area == 0) return false;
+    const draw_kind_entry& k = kind_entry(item.kind);
     if (area > 8) item.flags |= DRAW_TEXTURED;
-    if (area > 63 && item.kind != DRAW_KIND_LASTING) item.texture_modes |= RW_TEXTURE_FORESHORTEN | RW_TEXTURE_FILTER;
-    const bool lit_by_area = item.kind <= 3 || item.kind == 13;
-    if (lit_by_area && area > 127) item.texture_modes |= RW_TEXTURE_LIT;
-    if (item.kind == DRAW_KIND_LIGHTS) item.texture_modes &= static_cast<uint16_t>(~RW_TEXTURE_LIT);
+    if (area > 63 && !k.no_area_modes) item.texture_modes |= RW_TEXTURE_FORESHORTEN | RW_TEXTURE_FILTER;
+    if (k.lit_by_area && area > 127) item.texture_modes |= RW_TEXTURE_LIT;
+    if (k.unlit_at_sorting) item.texture_modes &= static_cast<uint16_t>(~RW_TEXTURE_LIT);
     float nearest = 0.0f;
     render_item_distance(item, &nearest, &item.distance);
     insert_item(i);
@@ -342,8 +370,8 @@ int group_draw(int32_t group, int32_t variant, const render_pose& pose, int kind
     float far = GROUP_FAR_MAIN, near = GROUP_NEAR_MAIN;
     if (camera_kind == CAMERA_SEEKER) far = GROUP_FAR_SEEKER, near = GROUP_NEAR_SEEKER;
     if (camera_kind != CAMERA_MAIN) magnify = 0;
-    if (kind == DRAW_KIND_LASTING) far = GROUP_FAR_LASTING;
-    if (kind == DRAW_KIND_LIGHTS || kind == DRAW_KIND_DEBRIS) far = GROUP_FAR_LIGHTS;
+    const draw_kind_entry& k = kind_entry(static_cast<uint8_t>(kind));
+    if (k.far_band > 0.0f) far = k.far_band;
 
     draw_item item{};
     item.distance = pose_distance(group_current_pose, pose);
@@ -366,11 +394,8 @@ int group_draw(int32_t group, int32_t variant, const render_pose& pose, int kind
         const int level = settings_index(settings_block.draw_range_setting, 5);
         if (level >= 2 && item.distance > MAGNIFY_START) item.scale = 1.0f / ((item.distance - MAGNIFY_START) * K[level] + 1.0f);
     }
-    if (kind == DRAW_KIND_LASTING || kind == 17 || kind == 18 || kind == DRAW_KIND_DEBRIS) item.flags |= DRAW_TEXTURED;
-    if (kind == 5 || kind == 6) {
-        item.flags |= DRAW_TEXTURED;
-        item.texture_modes |= RW_TEXTURE_FORESHORTEN | RW_TEXTURE_FILTER;
-    }
+    if (k.textured) item.flags |= DRAW_TEXTURED;
+    if (k.smooth_modes) item.texture_modes |= RW_TEXTURE_FORESHORTEN | RW_TEXTURE_FILTER;
     if (item.distance < near) item.flags |= DRAW_TEXTURED;
 
     rw_clump* whole = clump_table[static_cast<size_t>(index)].clump;
@@ -505,27 +530,14 @@ void render_place_instance(draw_item& item) {
 
 void render_draw_instance(draw_item& item) {
     if (item.clump == nullptr) return;
-    switch (item.kind) {
-    case 0: case 1: case 2: case 3: case 13:
-        shade_select_set_b();
-        break;
-    case 5: case 6: case 17: case 18: case DRAW_KIND_DEBRIS:
-        shade_select_set_b();
-        item.texture_modes &= static_cast<uint16_t>(~RW_TEXTURE_LIT);
-        break;
-    case DRAW_KIND_TERRAIN:
-    case DRAW_KIND_LAYER: shade_select_set_a(); break;
-    case DRAW_KIND_SKY:
-    case DRAW_KIND_SUN:
-        shade_select_set_a();
-        item.texture_modes &= static_cast<uint16_t>(~RW_TEXTURE_LIT);
-        break;
-    case DRAW_KIND_LIGHTS:
-        shade_select_set_c();
-        item.texture_modes &= static_cast<uint16_t>(~RW_TEXTURE_LIT);
-        break;
+    const draw_kind_entry& k = kind_entry(item.kind);
+    switch (k.shade) {
+    case SHADE_A: shade_select_set_a(); break;
+    case SHADE_B: shade_select_set_b(); break;
+    case SHADE_C: shade_select_set_c(); break;
     default: break;
     }
+    if (k.unlit_at_drawing) item.texture_modes &= static_cast<uint16_t>(~RW_TEXTURE_LIT);
     render_place_instance(item);
     if (item.clump_index >= 0 && item.clump_index < RENDER_CLUMP_MAX) {
         const clump_entry& e = clump_table[static_cast<size_t>(item.clump_index)];

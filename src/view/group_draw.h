@@ -38,6 +38,22 @@ constexpr float GROUP_FAR_SEEKER = 121522.0f, GROUP_NEAR_SEEKER = 48608.0f;
 constexpr float GROUP_FAR_LASTING = 607610.0f;
 constexpr float GROUP_FAR_LIGHTS = 151902.0f;
 
+// What each stage does with a drawing kind: its far band (0 keeps the camera's), what queueing
+// sets, how the screen area counts, and the shade set and lit bit at drawing.
+enum draw_shade : uint8_t { SHADE_UNCHANGED = 0, SHADE_A = 1, SHADE_B = 2, SHADE_C = 3 };
+struct draw_kind_entry {
+    float far_band;
+    bool textured;          // textures on at queueing
+    bool smooth_modes;      // foreshortened and filtered at queueing
+    bool lit_by_area;       // lit when the screen area is above 127 pixels
+    bool no_area_modes;     // a large area does not add foreshortening and filtering
+    bool unlit_at_sorting;  // the lit bit cleared when the item is sorted
+    draw_shade shade;
+    bool unlit_at_drawing;  // the lit bit cleared when the item is drawn
+};
+constexpr int DRAW_KINDS = 20;
+extern const std::array<draw_kind_entry, DRAW_KINDS> draw_kind_table;
+
 struct draw_item {
     float distance;
     float scale;
