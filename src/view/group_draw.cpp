@@ -59,18 +59,25 @@ const draw_kind_entry& kind_entry(uint8_t kind) {
     return kind < DRAW_KINDS ? draw_kind_table[kind] : none;
 }
 
-draw_item fixed_item(uint8_t kind, uint8_t flags, uint16_t modes, float angle_z, float angle_x) {
+// A new item with its model, kind and placement: the rest at the values the queue starts from.
+draw_item make_item(uint8_t kind, int32_t variant, int32_t clump_index, uint8_t texture_frame, uint8_t flags,
+                    const render_pose& pose) {
     draw_item d{};
-    d.distance = 5.0f;
     d.scale = 1.0f;
     d.kind = kind;
-    d.clump_index = -1;
+    d.variant = variant;
+    d.clump_index = static_cast<int16_t>(clump_index);
     d.child = DRAW_WHOLE_CLUMP;
-    d.texture_frame = DRAW_NO_FRAME;
-    d.texture_modes = modes;
+    d.texture_frame = texture_frame;
     d.flags = flags;
-    d.pose.angle_z = angle_z;
-    d.pose.angle_x = angle_x;
+    d.pose = pose;
+    return d;
+}
+
+draw_item fixed_item(uint8_t kind, uint8_t flags, uint16_t modes, float angle_z, float angle_x) {
+    draw_item d = make_item(kind, 0, -1, DRAW_NO_FRAME, flags, render_pose{0.0, 0.0, 0.0f, angle_z, angle_x, 0.0f});
+    d.distance = 5.0f;
+    d.texture_modes = modes;
     return d;
 }
 
@@ -214,15 +221,7 @@ bool cell_detail(draw_item& item) {
 void queue_cell(int32_t group, int32_t variant, uint8_t kind, const render_pose& pose) {
     const int32_t index = group_get_member(group, variant);
     if (index < 0) return;
-    draw_item base{};
-    base.scale = 1.0f;
-    base.kind = kind;
-    base.variant = variant;
-    base.clump_index = static_cast<int16_t>(index);
-    base.child = DRAW_WHOLE_CLUMP;
-    base.texture_frame = DRAW_NO_FRAME;
-    base.flags = DRAW_TERRAIN_LIST;
-    base.pose = pose;
+    const draw_item base = make_item(kind, variant, index, DRAW_NO_FRAME, DRAW_TERRAIN_LIST, pose);
     rw_clump* whole = clump_table[static_cast<size_t>(index)].clump;
     const int children = whole != nullptr ? rw_clump_child_count(whole) : 0;
     if (children == 0) {
@@ -373,17 +372,10 @@ int group_draw(int32_t group, int32_t variant, const render_pose& pose, int kind
     const draw_kind_entry& k = kind_entry(static_cast<uint8_t>(kind));
     if (k.far_band > 0.0f) far = k.far_band;
 
-    draw_item item{};
-    item.distance = pose_distance(group_current_pose, pose);
-    item.scale = 1.0f;
-    item.kind = static_cast<uint8_t>(kind);
-    item.variant = variant;
     const int32_t index = group_get_member(group, variant);
-    item.clump_index = static_cast<int16_t>(index);
-    item.child = DRAW_WHOLE_CLUMP;
-    item.texture_frame = static_cast<uint8_t>(texture_frame);
-    item.flags = DRAW_OBJECT_LIST;
-    item.pose = pose;
+    draw_item item = make_item(static_cast<uint8_t>(kind), variant, index, static_cast<uint8_t>(texture_frame),
+                               DRAW_OBJECT_LIST, pose);
+    item.distance = pose_distance(group_current_pose, pose);
     item.texture = texture;
     item.texture_frame_number = texture_frame_number;
 
@@ -432,14 +424,7 @@ int group_draw_cell_layer(const render_pose& pose) {
     const int16_t i = new_item();
     if (i < 0) return 0;
     draw_item& item = group_draw_list.items[static_cast<size_t>(i)];
-    item = draw_item{};
-    item.scale = 1.0f;
-    item.kind = DRAW_KIND_LAYER;
-    item.clump_index = static_cast<int16_t>(index);
-    item.child = DRAW_WHOLE_CLUMP;
-    item.texture_frame = DRAW_NO_FRAME;
-    item.flags = DRAW_TERRAIN_LIST | DRAW_TEXTURED;
-    item.pose = pose;
+    item = make_item(DRAW_KIND_LAYER, 0, index, DRAW_NO_FRAME, DRAW_TERRAIN_LIST | DRAW_TEXTURED, pose);
     if (resolve(item) == nullptr) {
         drop_last_item();
         return 0;

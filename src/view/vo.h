@@ -89,18 +89,9 @@ constexpr uint32_t AO_MSG_BEEP = 60;
 constexpr uint32_t OS_MSG_LEFT_PAGE_FORWARD = 60;
 constexpr uint32_t OS_MSG_RIGHT_PAGE_FORWARD = 62;
 
-#pragma pack(push, 4)
-// A viewpoint: north, east, down (ft), heading, pitch, roll (radians).
-struct view_camera_record {
-    double north;
-    double east;
-    float down;
-    float heading;
-    float pitch;
-    float roll;
-};
-static_assert(sizeof(view_camera_record) == 32);
-#pragma pack(pop)
+// A viewpoint: north, east, down (ft), heading, pitch, roll (radians); the ownship publishes
+// its ejection viewpoint in the same record.
+using view_camera_record = os_camera_point;
 
 struct vo_trail_point {
     double north;

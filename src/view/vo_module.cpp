@@ -583,8 +583,7 @@ void vo_save() {
 void vo_update() {
     // 1. The camera.
     if (os_public.os_fate != OS_FATE_FLYING) {
-        const os_camera_point& e = os_public.os_eject_view;
-        vo_view_camera = {e.north, e.east, e.down, e.heading, e.pitch, e.roll};
+        vo_view_camera = os_public.os_eject_view;
     } else if (vo_view_mode <= VIEW_MFD) {
         vo_cockpit_camera(0, vo_view_camera);
     } else if (vo_view_mode <= VIEW_RECON) {

@@ -7,6 +7,7 @@
 #include "frame/panel.h"
 #include "frame/settings.h"
 #include "support.h"
+#include "view_fixture.h"
 #include "view/devpal.h"
 #include "view/ground_lights.h"
 #include "view/group.h"
@@ -26,16 +27,6 @@
 #include <vector>
 
 namespace {
-
-std::string trails() {
-    std::string t;
-    for (int g : {700, 701}) {
-        t += std::to_string(g) + " = _trail";
-        for (int i = 1; i < 10; ++i) t += ", _trail";
-        t += "\r\n";
-    }
-    return t;
-}
 
 // A kit pose: x east, z minus north, y up; angles about z (roll), x, y.
 render_pose at(double north, float up, double east = 0.0) { return {east, -north, up, 0.0f, 0.0f, 0.0f}; }
@@ -59,7 +50,7 @@ struct GroupDrawing : ::testing::Test {
         write_file(dir.file("big.rwx"), "modelbegin\nclumpbegin\nblock 3000 3000 3000\nclumpend\nmodelend\n");
         write_file(dir.file("test.grp"), "*Test\r\n1 = fighter\r\n2 = kids\r\n3 = big\r\n410 = gridlite\r\n"
                                          "603 = flash\r\n650 = rwylight\r\n1000 = cloud\r\n1001 = sky\r\n1002 = sun\r\n" +
-                                             trails());
+                                             trail_group_lines());
         in = std::make_unique<scoped_chdir>(dir.path);
         init_memstack();
         image_reset_slots();
@@ -82,13 +73,7 @@ struct GroupDrawing : ::testing::Test {
     void TearDown() override {
         if (group_camera_slot[0].render_slot != 0) group_end_camera(0);
         group_reset_drawing();
-        for (rw_camera*& c : render_camera_table) {
-            if (c != nullptr) rw_camera_destroy(c);
-            c = nullptr;
-        }
-        render_release_clumps();
-        shade_free_tables();
-        rw_kit_close();
+        render_layer_teardown();
         in.reset();
     }
     static int draw(int group, const render_pose& pose, int kind = 0, int camera_kind = CAMERA_MAIN, int magnify = 0) {
