@@ -37,10 +37,7 @@ struct GroupDrawing : ::testing::Test {
     fatal_guard guard;
     int slot = 0;
     void SetUp() override {
-        for (const char* file : {"dosrw.ini", "pally.bmp", "lightest.bmp"})
-            std::filesystem::copy_file(std::string(TORVANE_GAME_DIR) + "/" + file, dir.file(file));
-        for (const char* folder : {"scripts", "textures", "bmps", "cockpit", "theater"})
-            std::filesystem::create_directory_symlink(std::string(TORVANE_GAME_DIR) + "/" + folder, dir.file(folder));
+        link_render_data(dir);
         // Three children side by side, and one tall block seen from far away.
         write_file(dir.file("kids.rwx"), "modelbegin\nclumpbegin\n"
                                          "clumpbegin\ntranslate -300 0 0\nblock 100 100 100\nclumpend\n"
@@ -52,10 +49,7 @@ struct GroupDrawing : ::testing::Test {
                                          "603 = flash\r\n650 = rwylight\r\n1000 = cloud\r\n1001 = sky\r\n1002 = sun\r\n" +
                                              trail_group_lines());
         in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
-        image_reset_slots();
-        rw_kit_close();
-        render_init();
+        start_render_layer();
         for (group_record& g : group_table) g.flags = 0;
         for (int g : {1, 2, 3, 410, 603, 650, 700, 701, 1000, 1001, 1002}) group_set_flags(g, GROUP_ALWAYS);
         group_reset_tables();

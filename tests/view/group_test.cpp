@@ -29,15 +29,9 @@ struct GroupFile : ::testing::Test {
     fatal_guard guard;
     void SetUp() override {
         // The models, textures and device file of the generated game, with group files of our own.
-        for (const char* file : {"dosrw.ini", "pally.bmp", "lightest.bmp"})
-            std::filesystem::copy_file(std::string(TORVANE_GAME_DIR) + "/" + file, dir.file(file));
-        for (const char* folder : {"scripts", "textures", "theater", "bmps", "cockpit"})
-            std::filesystem::create_directory_symlink(std::string(TORVANE_GAME_DIR) + "/" + folder, dir.file(folder));
+        link_render_data(dir);
         in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
-        image_reset_slots();
-        rw_kit_close();
-        render_init();
+        start_render_layer();
         for (group_record& g : group_table) g.flags = 0;
         group_reset_tables();
     }
