@@ -313,6 +313,29 @@ TEST_F(VisualOutput, GroundSiteOrbitStaysAboveFifteenDegrees) {
     EXPECT_EQ(vo_elevation_index, 7);
 }
 
+TEST_F(VisualOutput, ASurfaceTargetIsFirstShownFromAboveThenMayBeOrbitedLower) {
+    add_site(30, 101000.0, 2000.0);   // far ahead: the ownship a few degrees above it
+    vo_init();
+    os_public.os_target_entity = -1;
+    os_public.radar.contact_count = 1;
+    os_public.radar.contacts[0].entity = 30;
+    code(17);
+    ASSERT_EQ(vo_view_mode, VIEW_TARGET);
+    EXPECT_EQ(vo_tracked_entity, 30) << "the nearest contact";
+    EXPECT_EQ(vo_elevation_index, 7);
+    EXPECT_EQ(vo_zoom_index, 5);
+    code(VO_MSG_LOOK_DOWN);
+    code(VO_MSG_LOOK_DOWN);
+    EXPECT_EQ(vo_elevation_index, 5);
+    code(17);
+    EXPECT_EQ(vo_internal_view, 1) << "the key again rides the target";
+    os_public.radar.contact_count = 0;
+    code(26);
+    EXPECT_TRUE(posted(MODULE_AO, AO_MSG_BEEP)) << "no contacts left: back to the cockpit";
+    msg_dispatch(world_tables.sim_time);
+    EXPECT_EQ(vo_view_mode, VIEW_COCKPIT);
+}
+
 TEST_F(VisualOutput, SnappedAnglesFaceTheOwnship) {
     vo_init();
     entity_position_record from{0.0, 0.0, -1000.0f}, to{-10000.0, 0.0, -1000.0f};
