@@ -128,20 +128,27 @@ std::string runway_clump(const std::vector<site>& bases) {
     return out + "clumpend\n";
 }
 
-// The night: lamps along both edges of each runway, lying on the strip.
+// The night: lamps along both edges of each runway, each two crossed upright squares so it
+// shows from every side and from low down. The glow is the light texture, read in the glowing
+// colours, which stay bright at night.
 std::string lights_model(const std::vector<site>& bases) {
-    std::string out = "modelbegin\nclumpbegin\n  surface 1 0 0\n  color 1 0.92 0.6\n  materialmode double\n";
+    std::string out = "modelbegin\nclumpbegin\n  surface 1 0 0\n  color 1 1 0.9\n  materialmode double\n"
+                      "  texture lights mask lights\n";
     int n = 0;
     const double l = THEATER_RUNWAY_LENGTH / 2.0, w = THEATER_RUNWAY_WIDTH / 2.0 + 10.0, s = LAMP_SIDE / 2.0;
+    auto square = [&](const frame& f, double along0, double right0, double along1, double right1) {
+        out += corner(f, along0, right0, 0.5, 0, 1) + corner(f, along1, right1, 0.5, 1, 1) +
+               corner(f, along1, right1, 0.5 + LAMP_SIDE, 1, 0) + corner(f, along0, right0, 0.5 + LAMP_SIDE, 0, 0);
+        out += "  quad " + std::to_string(n + 1) + " " + std::to_string(n + 2) + " " + std::to_string(n + 3) + " " +
+               std::to_string(n + 4) + "\n";
+        n += 4;
+    };
     for (const site& b : bases) {
         const frame f = strip_frame(b);
         for (double along = -l; along <= l; along += LAMP_SPACING)
             for (double side : {-w, w}) {
-                out += corner(f, along - s, side - s, 1.0, 0, 0) + corner(f, along - s, side + s, 1.0, 0, 0) +
-                       corner(f, along + s, side + s, 1.0, 0, 0) + corner(f, along + s, side - s, 1.0, 0, 0);
-                out += "  quad " + std::to_string(n + 1) + " " + std::to_string(n + 2) + " " + std::to_string(n + 3) +
-                       " " + std::to_string(n + 4) + "\n";
-                n += 4;
+                square(f, along - s, side, along + s, side);
+                square(f, along, side - s, along, side + s);
             }
     }
     return out + "clumpend\nmodelend\n";

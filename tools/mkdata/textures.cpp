@@ -98,7 +98,8 @@ void generate_textures(const mkdata_context& ctx) {
     put("lights", texture(4, [](int x, int y, int f) {
         double d = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);
         double glow = std::max(0.0, 1.0 - d * (1.0 + f));
-        return mix(rgb{0, 0, 0}, rgb{255, 236, 160}, glow);
+        // Warm all the way to the edge, which the mask cuts: a dim rim would match the greens.
+        return glow > 0.3 ? mix(rgb{255, 176, 64}, rgb{255, 248, 220}, (glow - 0.3) / 0.7) : rgb{0, 0, 0};
     }));
     put("afterbn", texture(1, [](int x, int y, int) {
         double r = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);
