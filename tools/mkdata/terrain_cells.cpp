@@ -17,7 +17,7 @@ constexpr int S = THEATER_CELL_SAMPLES;
 constexpr double SUB = CELL / (S - 1);
 constexpr double TEXTURE_REPEAT = 2500.0;   // ft of ground one texture covers
 constexpr double DEGREES = 57.29577951308232;
-constexpr double APRON_RADIUS = 30000.0;    // ft around a base's centre shown as its apron
+constexpr double APRON_RADIUS = 14000.0;    // ft around a base's centre shown as its apron
 constexpr double LAMP_SPACING = 400.0, LAMP_SIDE = 8.0;
 
 struct cover {
@@ -48,12 +48,31 @@ std::string number(double v) {
     return buffer;
 }
 
-const cover& cover_of(double h0, double h1, double h2, double east, double north, const std::vector<site>& bases) {
+// How much a slope faces the midday sun, high in the south: the cosine between its normal and
+// the sun's direction. The ground is drawn unlit near the eye, so its covers carry the relief.
+double sunlit(double h0, double h1, double h2, bool first) {
+    // Kit axes: x east, y up, z south. The first triangle is north-west, south-west, north-east;
+    // the second north-east, south-west, south-east.
+    const double p0[3] = {first ? 0.0 : SUB, h0, 0.0}, p1[3] = {0.0, h1, SUB}, p2[3] = {SUB, h2, first ? 0.0 : SUB};
+    const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const double v[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length <= 0.0) return 1.0;
+    const double up = n[1] < 0.0 ? -1.0 / length : 1.0 / length;
+    const double sun[3] = {-0.3 / 0.9, 0.75 / 0.9, 0.45 / 0.9};
+    return up * (n[0] * sun[0] + n[1] * sun[1] + n[2] * sun[2]);
+}
+
+const cover& cover_of(double h0, double h1, double h2, double east, double north, const std::vector<site>& bases,
+                      double light) {
     if (h0 == 0.0 && h1 == 0.0 && h2 == 0.0) return SEA;
     if (h0 == 0.0 || h1 == 0.0 || h2 == 0.0) return COAST;
     for (const site& b : bases)
         if (std::hypot(east - b.east, north - b.north) < APRON_RADIUS) return APRON;
     const double mean = (h0 + h1 + h2) / 3.0;
+    if (mean >= 700.0 && light < 0.7) return HILLS;
+    if (mean >= 700.0 && light > 0.93) return HIGH;
     if (mean < 250.0) return LOWLAND;
     if (mean < 700.0) return PLAIN;
     if (mean < 1400.0) return DRY;
@@ -85,8 +104,9 @@ std::string ground_clump(const theater_cell& cell, const std::vector<site>& base
         for (int a = 0; a + 1 < S; ++a) {
             const double east = (a + 0.5) * SUB, north = CELL - (b + 0.5) * SUB;
             const int nw = vertex(a, b), ne = vertex(a + 1, b), sw = vertex(a, b + 1), se = vertex(a + 1, b + 1);
-            const cover& first = cover_of(height(a, b), height(a + 1, b), height(a, b + 1), east, north, bases);
-            const cover& second = cover_of(height(a + 1, b), height(a, b + 1), height(a + 1, b + 1), east, north, bases);
+            const double nw_h = height(a, b), ne_h = height(a + 1, b), sw_h = height(a, b + 1), se_h = height(a + 1, b + 1);
+            const cover& first = cover_of(nw_h, sw_h, ne_h, east, north, bases, sunlit(nw_h, sw_h, ne_h, true));
+            const cover& second = cover_of(ne_h, sw_h, se_h, east, north, bases, sunlit(ne_h, sw_h, se_h, false));
             triangles[&first] += "  triangle " + std::to_string(nw) + " " + std::to_string(sw) + " " + std::to_string(ne) + "\n";
             triangles[&second] += "  triangle " + std::to_string(ne) + " " + std::to_string(sw) + " " + std::to_string(se) + "\n";
         }
