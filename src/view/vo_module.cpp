@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 display_pointer_table_record display_pointer_table{};
 uint8_t& vo_mono_page = display_pointer_table.vo_mono_page;
