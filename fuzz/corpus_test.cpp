@@ -44,6 +44,7 @@ const std::vector<corpus_case>& cases() {
         {"teximage", fuzz_teximage, "textures", {".bmp"}},
         {"rwx", fuzz_rwx, "scripts", {".rwx"}},
         {"device", fuzz_device, ".", {".ini"}},
+        {"sfx", fuzz_sfx, "sfx", {".sfx"}},
     };
     return all;
 }

@@ -26,7 +26,8 @@
     X(buttons)                  \
     X(teximage)                 \
     X(rwx)                      \
-    X(device)
+    X(device)                   \
+    X(sfx)
 
 #define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);
 TORVANE_FUZZ_TARGETS(TORVANE_FUZZ_DECLARE)

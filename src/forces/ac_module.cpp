@@ -79,11 +79,11 @@ void ac_read_air_base_file(const char* name) {
     clear_air_bases();
     int32_t length = 0;
     char* bytes = read_whole_file(name, &length);
-    if (bytes == nullptr) ac_file_error("Could not open air base file", resolve_path(name));
+    if (bytes == nullptr) ac_file_error("Could not open air base file", file_display_name(name));
     std::vector<uint8_t> image(bytes, bytes + length);
     bytes = mfree(bytes);
 
-    air_base_reader r{image.data(), image.size(), 0, resolve_path(name)};
+    air_base_reader r{image.data(), image.size(), 0, file_display_name(name)};
     int32_t count = r.i32();
     if (count < 0 || count > AIR_BASES_MAX) r.bad();
     for (int i = 0; i < count; ++i) {

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int MENU_TEXT_COLOUR = 223;
 constexpr int MFD_TEXT_COLOUR = 210;
-constexpr int32_t RESUME_TICKS = 10;   // the frame after a resume or a screenshot is 0.1 s
+constexpr int32_t RESUME_TICKS = 10;   // the tick count of the 0.1 s frame after a resume or a screenshot
 
 uint8_t g_result = 1;
 int64_t g_pass = 0;
@@ -53,8 +53,14 @@ void trace_pass() {
     std::fflush(g_trace);
 }
 
-void resume_flying() {
+// The time spent before (the flight's start, a pause, a screenshot) is not simulated.
+void restart_frame_time() {
     frame_ticks = RESUME_TICKS;
+    sim_restart_frame_clock();
+}
+
+void resume_flying() {
+    restart_frame_time();
     effects_paused = 0;
     te_block.te_paused = 0;
     close_flight_menu();
@@ -76,7 +82,7 @@ uint8_t flight_result() { return g_result; }
 void flight_enter() {
     flight_state = FLIGHT_FLYING;
     flush_keys();
-    frame_ticks = RESUME_TICKS;
+    restart_frame_time();
     effects_paused = 0;
     te_block.te_paused = 0;
     panel_present_state = 3;
@@ -200,7 +206,7 @@ void flight_pass() {
     if (vo_screenshot_request) {
         vo_screenshot_request = 0;
         save_screenshot();
-        frame_ticks = RESUME_TICKS;
+        restart_frame_time();
     }
     trace_pass();
     plat_pass_hook();

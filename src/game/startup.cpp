@@ -135,6 +135,8 @@ void run_program() {
     int sound_present = snd_init();
     init_low_arena();
     mouse_register_exit_reset();
+    // A run that was killed while writing left its temporary file beside the file it kept.
+    remove_stale_temp_files();
     settings_load(memory_class);
     alloc_path_buffers();
     image_reset_slots();
@@ -191,6 +193,7 @@ void run_program() {
     image_set_palette(flight_palette_slot);
     hud_reset_colours();
     int result = fly_mission();
+    snd_stop_effects();
     backup_file(settings_text(settings_block.pilot_file_path).c_str());
     sim_end();
     if (result == 1) exit_after_flight();

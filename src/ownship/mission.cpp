@@ -355,13 +355,13 @@ void os_init() {
     std::string name = mission_file_reader("OS").file_name(MISSION_OWNSHIP_FILE);
     int32_t length = 0;
     char* bytes = read_whole_file(name.c_str(), &length);
-    if (bytes == nullptr) os_file_error("Could not open ownship mission file", resolve_path(name.c_str()));
+    if (bytes == nullptr) os_file_error("Could not open ownship mission file", file_display_name(name.c_str()));
     std::vector<uint8_t> image(bytes, bytes + length);
     bytes = mfree(bytes);
     world_tables.entity_class[0] = 1;
     world_tables.entity_state[0] = 1;
 
-    own_reader reader{image.data(), length, 0, resolve_path(name.c_str())};
+    own_reader reader{image.data(), length, 0, file_display_name(name.c_str())};
     read_own_file(reader);
 
     load_stores();

@@ -81,10 +81,6 @@ constexpr uint32_t VO_MSG_KILL_END = 123;
 constexpr uint32_t VO_MSG_RADAR_TARGET = 130;
 constexpr uint32_t VO_MSG_FOLLOW_WEAPON = 131;
 
-// Audio-output codes visual output posts.
-constexpr uint32_t AO_MSG_EXPLOSION = 10;
-constexpr uint32_t AO_MSG_OWNSHIP_HIT = 12;
-constexpr uint32_t AO_MSG_BEEP = 60;
 // Ownship codes posted from the large-display view.
 constexpr uint32_t OS_MSG_LEFT_PAGE_FORWARD = 60;
 constexpr uint32_t OS_MSG_RIGHT_PAGE_FORWARD = 62;

@@ -8,6 +8,7 @@
 #include "sim/pio.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "sound/ao.h"
 #include "view/stand_ins.h"
 
 #include <algorithm>
@@ -534,7 +535,7 @@ void weapon_end(const int32_t* p) {
         post_now(MODULE_AO, AO_MSG_OWNSHIP_HIT);
     } else {
         const int32_t model = world_tables.entity_vm_id[w.entity];
-        post_now(MODULE_AO, AO_MSG_EXPLOSION, &model, sizeof model);
+        post_now(MODULE_AO, AO_MSG_WEAPON_SOUND, &model, sizeof model);
     }
 }
 

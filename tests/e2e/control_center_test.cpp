@@ -76,6 +76,33 @@ TEST(ControlCenter, MainPageScreenshotAndLeaving) {
     EXPECT_EQ(shot.at(542 + 46, 352 + 21), shown.at(542 + 46, 352 + 21));
 }
 
+// A touchpad tap on the main page's theater button, pressed and let go within one tick, opens the
+// theater page as a held click does.
+TEST(ControlCenter, TapOnTheMainPageOpensTheTheaterPage) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string dumps = dir.file("dumps");
+    std::filesystem::create_directories(dumps);
+    const std::string script = OPENING_KEYS + "900 dump main\n910 tap 50 410\n1300 dump theater\n1310 close\n";
+    program_run r = run_program_headless({.working_dir = game, .script = script, .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "Have A Nice Day\n");
+    EXPECT_NE(read_file(dumps + "/main.bmp"), read_file(dumps + "/theater.bmp"));
+    const pnm_picture main_shown = read_with_netpbm(dumps + "/main.bmp", dir);
+    const pnm_picture theater_shown = read_with_netpbm(dumps + "/theater.bmp", dir);
+    const pnm_picture main_background = read_with_netpbm(game + "/bmps/main.bmp", dir);
+    const pnm_picture theater_background = read_with_netpbm(game + "/bmps/theatre.bmp", dir);
+    ASSERT_EQ(theater_shown.width, 640);
+    ASSERT_EQ(theater_background.width, 640);
+    ASSERT_EQ(main_background.width, 640);
+    // Points where the two backgrounds differ and no gadget covers them.
+    for (auto [x, y] : {std::pair{623, 42}, {112, 35}, {210, 343}}) {
+        EXPECT_FALSE(same_colour(main_background.at(x, y), theater_background.at(x, y))) << x << "," << y;
+        EXPECT_TRUE(same_colour(main_shown.at(x, y), main_background.at(x, y))) << x << "," << y;
+        EXPECT_TRUE(same_colour(theater_shown.at(x, y), theater_background.at(x, y))) << x << "," << y;
+    }
+}
+
 TEST(ControlCenter, FlyHookSkipsTheControlCenter) {
     // The flight starts with no Control Center picture read: tests and checks rely on it.
     temp_dir dir;

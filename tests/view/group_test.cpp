@@ -141,7 +141,8 @@ TEST_F(GroupFile, BadFilesEndWithTheirMessages) {
         {"too few trails", "*T\r\n700 = _trail\r\n", "add smoke to .grp file (700)", 100, 10},
         {"too few second trails", "*T\r\n" + trail_group_lines().substr(0, trail_group_lines().find("701")),
          "add smoke to .grp file (701)", 100, 10},
-        {"unknown model", "*T\r\n10 = nosuch\r\n", "Failed to load clump", 101, -999},
+        {"unknown model", "*T\r\n10 = nosuch\r\n",
+         "Failed to load clump: model script nosuch.rwx: not found on the search path (kit error 13)", 101, -999},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

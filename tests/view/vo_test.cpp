@@ -11,6 +11,7 @@
 #include "sim/save.h"
 #include "sim/te.h"
 #include "sim/vmdb.h"
+#include "sound/ao.h"
 #include "support.h"
 #include "view/vo.h"
 
@@ -473,12 +474,12 @@ TEST_F(VisualOutput, WeaponRecordsComeAndGo) {
     EXPECT_EQ(vo_weapon_count, VO_WEAPONS_MAX) << "a 21st weapon is not recorded";
     code(VO_MSG_WEAPON_END, 51);
     EXPECT_EQ(vo_weapons[1].ended, 1);
-    EXPECT_TRUE(posted(MODULE_AO, AO_MSG_EXPLOSION));
+    EXPECT_TRUE(posted(MODULE_AO, AO_MSG_WEAPON_SOUND));
     msg_dispatch(world_tables.sim_time);   // the removal comes the next frame
     EXPECT_EQ(vo_weapon_count, 19);
     EXPECT_EQ(vo_weapons[1].entity, 52);
     code(VO_MSG_WEAPON_END, 170);   // nothing names it: ignored
-    EXPECT_FALSE(posted(MODULE_AO, AO_MSG_EXPLOSION));
+    EXPECT_FALSE(posted(MODULE_AO, AO_MSG_WEAPON_SOUND));
 }
 
 TEST_F(VisualOutput, FlashesLastOneFrame) {

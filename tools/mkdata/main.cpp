@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
         generate_models(ctx);
         generate_flight_palettes(ctx);
         generate_group_files(ctx);
+        generate_sound_banks(ctx);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;

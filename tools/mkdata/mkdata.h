@@ -81,3 +81,4 @@ void generate_models(const mkdata_context& ctx);
 void generate_group_files(const mkdata_context& ctx);
 void generate_flight_palettes(const mkdata_context& ctx);
 void generate_cc_pictures(const mkdata_context& ctx);
+void generate_sound_banks(const mkdata_context& ctx);
