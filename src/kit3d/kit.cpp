@@ -227,9 +227,16 @@ void rw_device_reset_state() {
     rw_kit.usable[0] = 0;
     rw_kit.match_cache.clear();
     rw_kit.palette_generation = 1;
-    rw_kit.colour_generation = 0;
     build_shading_table();
-    rw_colour_table_refresh();
+    // The colour cube's table is the same at every reset and costs a palette search per entry
+    // and level: it is built once and copied after.
+    static const std::array<uint8_t, RW_COLOUR_TABLE_SIZE> cube_colours = [] {
+        rw_kit.colour_generation = 0;
+        rw_colour_table_refresh();
+        return rw_kit.colour;
+    }();
+    rw_kit.colour = cube_colours;
+    rw_kit.colour_generation = rw_kit.palette_generation;
     rw_kit.draw_shading = rw_kit.shading.data();
     rw_kit.draw_colour = rw_kit.colour.data();
 }
