@@ -48,20 +48,6 @@ void fuzz_run(const std::function<void()>& body, const std::function<void()>& cl
 // A finding the sanitizers cannot see: printed, then the process aborts so the fuzzer keeps the input.
 [[noreturn]] void fuzz_finding(const char* what);
 
-// Little-endian fields, for the fixtures the targets put beside their input.
-struct fuzz_bytes {
-    std::string b;
-    void i32(int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
-    void u16(uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); }
-    void f32(float v) { b.append(reinterpret_cast<const char*>(&v), 4); }
-    void f64(double v) { b.append(reinterpret_cast<const char*>(&v), 8); }
-    void text(const std::string& s, size_t n) {
-        std::string t = s.substr(0, n);
-        t.resize(n, '\0');
-        b += t;
-    }
-};
-
 // A small world beside the input, written once: a main mission file "fuzz.mis" naming "cd:m.own",
 // "cd:m.abf" and "cd:m.vmd", those three files, and copies of them under the names the
 // generated missions give; the settings block names the mission and "fuzz.sav".
@@ -70,7 +56,7 @@ std::string fuzz_vm_database_bytes();
 std::string fuzz_own_bytes();
 std::string fuzz_air_base_bytes();
 std::string fuzz_mission_text(const std::string& own, const std::string& air_base, const std::string& database);
-// An 8-bit uncompressed BMP of the given size, bottom up, with a grey palette.
+// An 8-bit uncompressed BMP of the given size with a grey palette and a pattern of indices.
 std::string fuzz_bmp_bytes(int32_t width, int32_t height);
 
 // A mission save of the fixture world as the program writes it, for the save target's seeds.

@@ -1,4 +1,5 @@
 // The model script reader: keywords and their effects, error numbers, includes, prototypes and primitives.
+#include "formats/pictures.h"
 #include "support.h"
 #include "view/device3d.h"
 #include "view/rwx.h"
@@ -258,21 +259,11 @@ TEST_F(Rwx, PairedNamesAndTheRemainingKeywordsDoWhatTheySay) {
 // A BMP of w by h pixels (bits 8 with a grey palette, or 24), pixel (x, y) = grey level.
 template <typename F>
 std::string grey_bmp(int w, int h, int bits, F level) {
-    std::string d;
-    auto u8 = [&](int v) { d.push_back(static_cast<char>(v)); };
-    auto u16 = [&](int v) { u8(v & 0xff), u8((v >> 8) & 0xff); };
-    auto u32 = [&](int v) { u16(v & 0xffff), u16((v >> 16) & 0xffff); };
-    int row = (w * bits / 8 + 3) & ~3, palette = bits == 8 ? 1024 : 0, offset = 54 + palette;
-    u8('B'), u8('M'), u32(offset + row * h), u32(0), u32(offset);
-    u32(40), u32(w), u32(h), u16(1), u16(bits), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
-    for (int i = 0; i < palette / 4; ++i) u8(i), u8(i), u8(i), u8(0);
-    for (int y = h - 1; y >= 0; --y) {
-        int n = 0;
-        for (int x = 0; x < w; ++x)
-            for (int k = 0; k < bits / 8; ++k, ++n) u8(level(x, y));
-        for (; n < row; ++n) u8(0);
-    }
-    return d;
+    if (bits == 8) return bmp8_bytes(w, h, pixels_of<uint8_t>(w, h, level), grey_palette());
+    return bmp24_bytes(w, h, pixels_of<rgb8>(w, h, [&](int x, int y) {
+        const auto v = static_cast<uint8_t>(level(x, y));
+        return rgb8{v, v, v};
+    }));
 }
 
 TEST_F(Rwx, MasksMakeTheirBlackTexelsTransparent) {
