@@ -10,7 +10,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(image bmp screenshot font settings misc script mission vmdb terrain save theater own air_base buttons
-           teximage rwx device)
+           teximage rwx device group chain)
 fi
 if [ -z "${FUZZ_NO_BUILD:-}" ]; then
   CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DTORVANE_FUZZ=ON -DTORVANE_BENCH=OFF >/dev/null
@@ -36,6 +36,7 @@ seeds() {
     teximage) find build/game/textures -name '*.bmp' ;;
     rwx) find build/game/scripts -name '*.rwx' ;;
     device) echo build/game/dosrw.ini ;;
+    group) find build/game/theater -name '*.grp' ;;
   esac
 }
 

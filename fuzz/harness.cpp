@@ -104,6 +104,17 @@ void fuzz_write(const std::string& name, const std::string& bytes) {
     fuzz_write(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+void fuzz_setup(const std::function<void()>& body) {
+    fuzz_enter_sandbox();
+    try {
+        body();
+    } catch (const fuzz_raise&) {
+        std::fprintf(stderr, "set-up raised: %s [%s]\n", error_state.message, error_state.file_name);
+        fuzz_finding("a target's set-up raised");
+    }
+    error_reset_state();
+}
+
 void fuzz_run(const std::function<void()>& body, const std::function<void()>& cleanup, bool leak_check) {
     fuzz_enter_sandbox();
     const std::vector<const void*> before = recorded_blocks();

@@ -26,7 +26,9 @@
     X(buttons)                  \
     X(teximage)                 \
     X(rwx)                      \
-    X(device)
+    X(device)                   \
+    X(group)                    \
+    X(chain)
 
 #define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);
 TORVANE_FUZZ_TARGETS(TORVANE_FUZZ_DECLARE)
@@ -45,6 +47,10 @@ void fuzz_write(const std::string& name, const std::string& bytes);
 // leak of the reader and ends the run as a finding.
 void fuzz_run(const std::function<void()>& body, const std::function<void()>& cleanup = {}, bool leak_check = true);
 
+// A target's one-time set-up (fixture files, a layer that stays open): what it allocates stays
+// for every later input, and a raise is a finding, since the fixture itself is then broken.
+void fuzz_setup(const std::function<void()>& body);
+
 // A finding the sanitizers cannot see: printed, then the process aborts so the fuzzer keeps the input.
 [[noreturn]] void fuzz_finding(const char* what);
 
@@ -61,3 +67,5 @@ std::string fuzz_bmp_bytes(int32_t width, int32_t height);
 
 // A mission save of the fixture world as the program writes it, for the save target's seeds.
 std::string fuzz_save_seed();
+// A whole chain of files as the chain target takes them, every link good, for its seeds.
+std::string fuzz_chain_seed();
