@@ -110,6 +110,9 @@ const char* title_picture_for(int seconds_mod_20) {
 }
 
 void program_main(int argc, char** argv) {
+    // The base layers reach the cockpit and the sound layer only through what is handed down.
+    mfd_register_draw_hooks();
+    snd_register_report_hooks();
     plat_init();
     plat_set_close_handler(on_window_closed);
     // The break signals end the program the way closing its window does.

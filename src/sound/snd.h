@@ -15,6 +15,8 @@ extern std::atomic<int32_t> snd_tick_compression;
 
 extern int32_t sound_device;   // 0 none, 1 PC speaker, 2 GUS, 4 GUS MIX, 8 SB FM, 16 SB MIX
 
+// Hands the exit report the sound device whose driver it names.
+void snd_register_report_hooks();
 int snd_init();
 void snd_tick();
 // Once a pass of the flight: takes the time compression the head-up display's record

@@ -1,6 +1,7 @@
 // The sound layer: the timer tick that paces the simulation, effects and the Control Center.
 #include "sound/snd.h"
 
+#include "frame/error.h"
 #include "frame/memstack.h"
 #include "ownship/os_public.h"
 #include "platform/platform.h"
@@ -18,6 +19,10 @@ int32_t sound_device = 0;
 
 namespace {
 bool g_shutdown_registered = false;
+}
+
+void snd_register_report_hooks() {
+    error_set_report_hooks({[] { return sound_device; }});
 }
 
 int snd_init() {

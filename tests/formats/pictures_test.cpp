@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -93,7 +94,10 @@ TEST_F(Pictures, TwentyFourBitBmpsReadBack) {
     std::string want;
     for (const rgb8& c : pixels) want += std::string{static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
     EXPECT_EQ(netpbm_rgb(dir.file("t.bmp"), w, h), want);
-    image_record* image = teximage_read_file("t.bmp", 0);
+    FILE* file = std::fopen(dir.file("t.bmp").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    image_record* image = teximage_read_stream(file, 0);
+    std::fclose(file);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->depth, 24);
     std::string got;
