@@ -65,6 +65,10 @@ std::string fuzz_mission_text(const std::string& own, const std::string& air_bas
 // An 8-bit uncompressed BMP of the given size with a grey palette and a pattern of indices.
 std::string fuzz_bmp_bytes(int32_t width, int32_t height);
 
+// The simulation's tables as a process's first flight finds them: nothing of an earlier input's
+// flight is left.
+void fuzz_fresh_flight();
+
 // A mission save of the fixture world as the program writes it, for the save target's seeds.
 std::string fuzz_save_seed();
 // A whole chain of files as the chain target takes them, every link good, for its seeds.

@@ -10,10 +10,7 @@
 #include "frame/panel.h"
 #include "frame/settings.h"
 #include "kit3d/kit3d.h"
-#include "ownship/os_internal.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
-#include "sim/pio.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
@@ -190,12 +187,7 @@ void fuzz_chain(const uint8_t* data, size_t size) {
                           first_mission(*t).c_str());
             settings_block.detail_level = 0;
             // A new mission, as a flight's start builds it, on the theater's ground.
-            world_tables = {};
-            os_public = {};
-            os_internal = {};
-            pio_state = {};
-            pilot_control = {};
-            te_module_table_reset();
+            fuzz_fresh_flight();
             restore_saved_mission_flag = 0;
             te_init_all();
             terrain_load_height_field();
