@@ -6,6 +6,7 @@
 #include "control_center/theater.h"
 #include "formats/mission_files.h"
 #include "formats/pictures.h"
+#include "frame/image.h"
 #include "frame/misc.h"
 #include "frame/panel.h"
 #include "frame/settings.h"
@@ -14,6 +15,7 @@
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
+#include "view/devpal.h"
 #include "view/group.h"
 #include "view/render.h"
 #include "view/view.h"
@@ -60,24 +62,28 @@ std::string small_texture() {
     }));
 }
 
-// The files the render layer and the progress panel open, and the models, once a process; then
-// the render layer, again whenever another target has closed the kit under it.
-void scenery_ready() {
+// The files the render layer and the progress panel open, and the models: once a process.
+void scenery_files() {
     static bool written = false;
-    if (!written) {
-        written = true;
-        fuzz_setup([] {
-            fuzz_write("dosrw.ini", std::string("[device]\r\nwidth=640\r\nheight=480\r\ndepth=8\r\ntexturesize=16\r\n"));
-            fuzz_write("pally.bmp", small_picture(16, 16));
-            fuzz_write("lightest.bmp", small_picture(16, 16));
-            fuzz_write("bmps/loadbox.bmp", small_picture(192, 66));
-            fuzz_write("bmps/errorbox.bmp", small_picture(192, 96));
-            fuzz_write("cockpit/mfdfnt8.bmp", small_picture(300, 8));
-            fuzz_write("textures/lights.bmp", small_texture());
-            fuzz_write("textures/afterbn.bmp", small_texture());
-            for (const std::string& name : model_names()) fuzz_write("scripts/" + name + ".rwx", SMALL_MODEL);
-        });
-    }
+    if (written) return;
+    written = true;
+    fuzz_setup([] {
+        fuzz_write("dosrw.ini", std::string("[device]\r\nwidth=640\r\nheight=480\r\ndepth=8\r\ntexturesize=16\r\n"));
+        fuzz_write("pally.bmp", small_picture(16, 16));
+        fuzz_write("lightest.bmp", small_picture(16, 16));
+        fuzz_write("bmps/loadbox.bmp", small_picture(192, 66));
+        fuzz_write("bmps/errorbox.bmp", small_picture(192, 96));
+        fuzz_write("cockpit/mfdfnt8.bmp", small_picture(300, 8));
+        fuzz_write("textures/lights.bmp", small_texture());
+        fuzz_write("textures/afterbn.bmp", small_texture());
+        for (const std::string& name : model_names()) fuzz_write("scripts/" + name + ".rwx", SMALL_MODEL);
+    });
+}
+
+// The render layer, kept open across inputs (the group target's models and textures never
+// change); opened again whenever another target has closed the kit under it.
+void scenery_ready() {
+    scenery_files();
     if (!rw_kit_is_open()) fuzz_setup([] { render_init(); });
 }
 
@@ -159,8 +165,15 @@ std::string first_mission(const theater_record& t) {
     return std::string(p, std::strcspn(p, "\r\n"));
 }
 
+// A chain's textures change with every input while the kit keeps what it read by name: each
+// input has a render layer of its own, opened for it and closed after.
 void end_chain() {
     release_scenery();
+    if (rw_kit_is_open()) rw_kit_close();
+    for (int32_t slot : {flight_palette_slot, flight_light_palette_slot})
+        if (slot >= 0 && slot < IMAGE_SLOTS) image_unload_image(slot, IMAGE_UNLOAD_ALL);
+    flight_palette_slot = flight_light_palette_slot = -1;
+    shade_free_tables();
     terrain_free_height_field();
     theater_free_list();
     theater_list.fill(nullptr);
@@ -172,10 +185,12 @@ void end_chain() {
 }  // namespace
 
 void fuzz_chain(const uint8_t* data, size_t size) {
-    scenery_ready();
+    scenery_files();
     write_chain(data, size);
     fuzz_run(
         [] {
+            if (rw_kit_is_open()) rw_kit_close();
+            render_init();
             fuzz_world_fixture();
             theater_list.fill(nullptr);
             selected_theater = -1;
