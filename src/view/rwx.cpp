@@ -3,11 +3,14 @@
 
 #include "view/searchpath.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -22,6 +25,22 @@ rw_matrix_stack* g_joint = nullptr;
 rwx_parse_context* g_first = nullptr;   // the base context
 rwx_parse_context* g_current = nullptr;
 int g_context_count = 0;
+
+// The script files being read, one inside the other. A file met again inside itself is a cycle,
+// which can only end when the parse contexts run out: it is refused at once instead, with the
+// same error, before its geometry is built again at every level.
+struct file_identity {
+    dev_t device;
+    ino_t inode;
+};
+std::vector<file_identity> g_reading;
+
+struct reading_guard {
+    explicit reading_guard(const file_identity& id) { g_reading.push_back(id); }
+    ~reading_guard() { g_reading.pop_back(); }
+    reading_guard(const reading_guard&) = delete;
+    reading_guard& operator=(const reading_guard&) = delete;
+};
 
 bool is_blank(int c) { return c == ' ' || c == '\r' || c == '\t' || c == '\v'; }
 bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -350,10 +369,18 @@ rw_clump* rwx_read_file(const char* name) {
         return nullptr;
     }
     std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "r"));
-    if (!file) {
+    struct stat info {};
+    if (!file || fstat(fileno(file.get()), &info) != 0) {
         rw_error_set(14);
         return nullptr;
     }
+    const file_identity id{info.st_dev, info.st_ino};
+    for (const file_identity& open : g_reading)
+        if (open.device == id.device && open.inode == id.inode) {
+            rw_error_set(3);
+            return nullptr;
+        }
+    reading_guard reading(id);
     return rwx_parse(file.get());
 }
 

@@ -4,9 +4,11 @@
 #include "view/device3d.h"
 #include "view/rwx.h"
 #include "view/searchpath.h"
+#include "view/teximage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -362,6 +364,41 @@ TEST_F(Rwx, IncludeCyclesAndLongNamesEndInTheReadersError) {
     EXPECT_EQ(error, 43);
     EXPECT_EQ(read("modelbegin\nprotobegin " + long_name + "\n", &error), nullptr);
     EXPECT_EQ(error, 5);
+}
+
+// A file that includes itself, directly or through another, can only end in error 3: it ends
+// there at its first return, not after its geometry was built again at every level the parse
+// contexts allow (a few hundred bytes of script took seconds and half a gigabyte).
+TEST_F(Rwx, AFileIncludingItselfIsRefusedAtOnce) {
+    static int deepest = 0;
+    write_file(dir.file("t.bmp"), grey_bmp(16, 16, 24, [](int, int) { return 100; }));
+    // Every texture keyword reads its file, so the reader's depth shows at each level.
+    rw_option_set(RW_OPTION_READ_FLAG, 2);
+    rw_kit_set_hooks({nullptr, nullptr, [](const char* name, int32_t options) {
+                          deepest = std::max(deepest, rwx_parse_context_count());
+                          return teximage_read_file(name, options);
+                      }});
+    const struct {
+        const char* name;
+        int deepest;
+    } cases[] = {{"m.rwx", 2}, {"a.rwx", 4}};
+    write_file(dir.file("a.rwx"), "clumpbegin\ntexture t\ninclude b.rwx\nclumpend\n");
+    write_file(dir.file("b.rwx"), "clumpbegin\ntexture t\ninclude a.rwx\nclumpend\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        deepest = 0;
+        int error = -1;
+        EXPECT_EQ(read(std::string("clumpbegin\ntexture t\ninclude ") + c.name + "\nclumpend\n", &error), nullptr);
+        EXPECT_EQ(error, 3);
+        EXPECT_EQ(deepest, c.deepest);
+        EXPECT_EQ(rwx_parse_context_count(), 1);
+    }
+    // A file included twice side by side is no cycle.
+    write_file(dir.file("part.rwx"), TRIANGLE);
+    rw_clump* twice = read("clumpbegin\ninclude part.rwx\ninclude part.rwx\nclumpend\n");
+    EXPECT_NE(twice, nullptr);
+    rw_clump_destroy(twice);
+    device3d_register_kit_hooks();
 }
 
 TEST_F(Rwx, NamesFromScriptsStayInsideTheSearchPath) {
