@@ -1,9 +1,13 @@
-// Fuzz target of the Control Center's theater file reader.
+// Fuzz targets of the Control Center's readers: theater files, the pilot roster and pilot files.
 #include "harness.h"
 
+#include "control_center/pilot_file.h"
+#include "control_center/pilots.h"
 #include "control_center/theater.h"
 #include "frame/misc.h"
+#include "frame/settings.h"
 
+#include <algorithm>
 #include <cstring>
 
 void fuzz_theater(const uint8_t* data, size_t size) {
@@ -34,4 +38,47 @@ void fuzz_theater(const uint8_t* data, size_t size) {
             selected_theater = -1;
             free_path_buffers();
         });
+}
+
+void fuzz_roster(const uint8_t* data, size_t size) {
+    fuzz_enter_sandbox();
+    fuzz_write("pilots/callsign.lst", std::string("Anvil\r\nBrimstone\r\n#"));
+    fuzz_write("pilots/pilots.lst", data, size);
+    fuzz_run([] {
+        settings_block = {};
+        pilot_read_roster();
+        if (pilot_roster.count < 0 || pilot_roster.count > PILOT_ROSTER_MAX) fuzz_finding("a roster count out of range");
+        for (int i = 0; i < pilot_roster.count; ++i) {
+            const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
+            if (strnlen(e.name, PILOT_NAME_SIZE) == PILOT_NAME_SIZE || strnlen(e.file, PILOT_FILE_SIZE) == PILOT_FILE_SIZE ||
+                strnlen(e.picture, PILOT_PICTURE_SIZE) == PILOT_PICTURE_SIZE)
+                fuzz_finding("a roster field without its end");
+        }
+        // What is written reads back as the same roster.
+        const std::string written = pilot_roster_text();
+        if (!pilot_write_roster()) return;
+        pilot_read_roster();
+        if (pilot_roster_text() != written) fuzz_finding("the written roster reads back differently");
+    });
+}
+
+void fuzz_pilot_file(const uint8_t* data, size_t size) {
+    fuzz_enter_sandbox();
+    fuzz_write("pilots/fuzz.plt", data, size);
+    fuzz_run(
+        [] {
+            settings_block = {};
+            cc_read_pilot_file("hd:pilots\\fuzz.plt");
+            if (cc_pilot_file.callsign.size() > PLT_SHORT_FIELD || cc_pilot_file.name.size() > PLT_SHORT_FIELD)
+                fuzz_finding("a name longer than its field");
+            for (const cc_pilot_entry& e : cc_pilot_file.entries) {
+                if (e.shots.size() > SHOT_LOG_MAX) fuzz_finding("more shots than a log holds");
+                if (e.theater.size() > PLT_LONG_FIELD || e.mission.size() > PLT_LONG_FIELD) fuzz_finding("a long name");
+                if (std::find(cc_pilot_file.theaters.begin(), cc_pilot_file.theaters.end(), e.theater) ==
+                    cc_pilot_file.theaters.end())
+                    fuzz_finding("an entry's theater missing from the theater list");
+            }
+            cc_pilot_file = {};
+        },
+        [] { cc_pilot_file = {}; });
 }

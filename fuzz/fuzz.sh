@@ -9,8 +9,8 @@ seconds=${1:-90}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(image bmp screenshot font settings misc script mission vmdb terrain save theater own air_base buttons
-           teximage rwx device group chain)
+  targets=(image bmp screenshot font settings misc script mission vmdb terrain save theater own air_base aircraft
+           buttons teximage rwx device sfx roster pilot_file group chain)
 fi
 if [ -z "${FUZZ_NO_BUILD:-}" ]; then
   CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DTORVANE_FUZZ=ON -DTORVANE_BENCH=OFF >/dev/null
@@ -32,10 +32,12 @@ seeds() {
     theater) find build/game/theater -name '*.thr' ;;
     own) find build/game/theater -name '*.own' ;;
     air_base) find build/game/theater -name '*.abf' ;;
+    aircraft) find build/game/theater -name '*.acm' ;;
     buttons) echo build/game/config.btn ;;
     teximage) find build/game/textures -name '*.bmp' ;;
     rwx) find build/game/scripts -name '*.rwx' ;;
     device) echo build/game/dosrw.ini ;;
+    sfx) find build/game/sfx -name '*.sfx' ;;
     group) find build/game/theater -name '*.grp' ;;
   esac
 }

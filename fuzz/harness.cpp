@@ -1,6 +1,7 @@
 // The fuzz targets' shared frame: the sandbox folder, the raise handler, cleanup and fixtures.
 #include "harness.h"
 
+#include "acm_writer.h"
 #include "formats/mission_files.h"
 #include "formats/pictures.h"
 #include "frame/error.h"
@@ -164,6 +165,20 @@ std::string fuzz_own_bytes() {
     return own_file_bytes(own);
 }
 
+std::string fuzz_acm_bytes() {
+    // A hostile fighter airborne against the ownship, and a friendly on the ground in formation
+    // on it: the save's aircraft section holds records that fly.
+    acm_aircraft hostile{.id = 1, .model = 1, .cls = 0, .side = 2, .altitude = 12000.0f, .north = 330000.0,
+                         .east = 40000.0, .heading = 180.0f, .stations = {{3, 2}, {14, 200}}, .chaff = 10,
+                         .flares = 10, .route = {{.north = 300000.0, .east = 40000.0}}, .targets = {0}};
+    acm_aircraft wingman{.id = 2, .model = 1, .cls = 2, .side = 1, .free_engage = 0, .airborne = 0, .speed = 0.0f,
+                         .north = 0.0, .east = 200000.0, .stations = {{1, 2}, {16, 1}, {15, 1}},
+                         .route = {{.north = 0.0, .east = 200000.0, .action = 2, .entity = 0, .param1 = -300.0f,
+                                    .param2 = 400.0f}},
+                         .targets = {1}};
+    return acm_file_bytes({hostile, wingman});
+}
+
 std::string fuzz_air_base_bytes() {
     return air_base_file_bytes(
         {{"HOMEBASE", 1, 4500.0, 200000.0, 0.0f, {{"36", "18", 0.0, 200000.0, 0.0f, 9000.0f, 150.0f, 6000.0f, 300.0f, 1}}}});
@@ -191,6 +206,7 @@ void fuzz_world_fixture() {
         fuzz_write("m.vmd", database);
         fuzz_write("m.own", own);
         fuzz_write("m.abf", bases);
+        fuzz_write("m.acm", fuzz_acm_bytes());
         // The generated missions name their files in the theater's folder.
         fuzz_write("theater/tvx/tvx.vmd", database);
         fuzz_write("theater/tvx/tvx.abf", bases);

@@ -182,6 +182,39 @@ void fuzz_air_base(const uint8_t* data, size_t size) {
     fuzz_run([] { ac_read_air_base_file("cd:fuzz.abf"); });
 }
 
+// The aircraft mission file through the module's whole mission start, then a few frames flown
+// on what it set up and a save and restore of the result.
+void fuzz_aircraft(const uint8_t* data, size_t size) {
+    fuzz_world_fixture();
+    fuzz_write("fuzz.acm", data, size);
+    static bool mission_written = false;
+    if (!mission_written) {
+        mission_written = true;
+        std::string text = fuzz_mission_text("cd:m.own", "cd:m.abf", "cd:m.vmd");
+        size_t at = text.find("cd:m.acm");
+        text.replace(at, 8, "cd:fuzz.acm");
+        fuzz_write("aircraft.mis", text);
+    }
+    std::strcpy(settings_block.main_mission_file_name, "cd:aircraft.mis");
+    fuzz_run([] {
+        world_tables = {};
+        te_module_table_reset();
+        msg_queue_init();
+        bkp_init();
+        ac_init();
+        for (int i = 0; i < 3; ++i) {
+            world_tables.sim_dt = 0.25f;
+            ac_update();
+            msg_dispatch(world_tables.sim_time);
+            world_tables.sim_time += 0.25f;
+        }
+        save_file_begin();
+        ac_save();
+        save_file_commit();
+        ac_restore();
+    });
+}
+
 void fuzz_buttons(const uint8_t* data, size_t size) {
     fuzz_enter_sandbox();
     fuzz_write("config.btn", data, size);

@@ -5,4 +5,6 @@
 void map_free() {}
 void map_free_icons() {}
 void map_reset() {}
+void map_clear_objects() {}
+void map_plot_entities() {}
 void hud_reset_colours() {}

@@ -14,7 +14,7 @@ void missions_load_theater_missions();
 void missions_free_list();
 void missions_reset_rows();
 void cc_show_theater_picture(const char* file);
-void cc_refresh_status_panel();
+void cc_update_status_panel();
 void cc_draw_page();
 // Shows the selected theater's picture and description on the theater page.
 void cc_show_selected_theater();

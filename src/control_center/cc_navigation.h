@@ -2,8 +2,36 @@
 #pragma once
 
 #include "control_center/gui.h"
+#include "frame/settings.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
+
+constexpr int PREFERENCES_AREA_SIZE = 56;   // the settings from joystick_kind on
+extern std::array<uint8_t, REALISM_OPTION_COUNT> cc_realism_backup;
+extern std::array<uint8_t, PREFERENCES_AREA_SIZE> cc_preferences_backup;
+extern int32_t cc_store_mode;   // 1 while the loadout's store toggle is on: a station click removes
+
+// ---- what every page's callbacks share --------------------------------------------------------
+// The usual animation of a pressed button; true on the release that acts.
+bool cc_button_released(gui_button_record* b, int event);
+// A check box or toggle: pressed it shows its frames towards its other look, and back when the
+// pointer leaves; true on the release that acts.
+bool cc_toggle_released(gui_button_record* b, int event);
+// Sets a box's toggle and draws it at rest, shown at once.
+void cc_set_box(gui_button_record* b, int toggle);
+// Makes a page current, draws it and shows the whole screen.
+void cc_show_page(int number);
+// Draws the current page again and shows the whole screen.
+void cc_redraw_page();
+// A label's new text, cut to what a label holds; a missing label is passed over.
+void cc_set_label(gui_text_label_record* label, const std::string& text);
+// The name of a value from a table of names, empty for a value outside it.
+template <size_t N>
+std::string cc_name_of(const std::array<const char*, N>& names, int value) {
+    return value >= 0 && value < static_cast<int>(N) ? names[static_cast<size_t>(value)] : "";
+}
 
 // ---- start state, page changes and the record pages ------------------------------------------
 void cc_init_state();
@@ -21,19 +49,18 @@ void cc_leave_callback(gui_button_record* b, int event);
 void cc_mission_to_main(gui_button_record* b, int event);
 void cc_return_to_main(gui_button_record* b, int event);
 void cc_plain_callback(gui_button_record* b, int event);
+void cc_store_mode_callback(gui_button_record* b, int event);
 
 // ---- difficulty and realism ---------------------------------------------------------------
 void difficulty_cancel_callback(gui_button_record* b, int event);
 void difficulty_option_callback(gui_button_record* b, int event);
 void difficulty_level_callback(gui_button_record* b, int event);
 void difficulty_preset_callback(gui_button_record* b, int event);
-void difficulty_refresh_boxes();
 
 // ---- preferences, sound and the status panel ---------------------------------------------
 void preferences_cancel_callback(gui_button_record* b, int event);
 void preferences_box_callback(gui_button_record* b, int event);
 void preferences_stepper_callback(gui_button_record* b, int event);
-void preferences_refresh_boxes();
 void preferences_refresh_steppers();
 void sound_switch_callback(gui_button_record* b, int event);
 void sound_master_slider_callback(gui_slider_record* s, int x);
@@ -49,11 +76,12 @@ void calibration_mil_callback(gui_button_record* b, int event);
 void calibration_idle_callback(gui_button_record* b, int event);
 void calibration_reset_callback(gui_button_record* b, int event);
 void calibration_center_callback(gui_button_record* b, int event);
-// One step of the live display while the calibration page is current.
-void calibration_live_step();
 
 // ---- loadout -------------------------------------------------------------------------------
 void loadout_page_callback(gui_button_record* b, int event);
+void loadout_row_callback(gui_list_record* list, int row);
+void loadout_station_callback(gui_button_record* b, int event);
+void loadout_reset_callback(gui_button_record* b, int event);
 
 // ---- pilots and their records ----------------------------------------------------------------
 void pilot_add_callback(gui_button_record* b, int event);

@@ -57,10 +57,3 @@ void theater_list_add_row(const char* text) {
 void theater_list_select_row(int row) {
     if (cc_pages.theater_list != nullptr) cc_pages.theater_list->selected = row;
 }
-
-// The mission lists and the status panel arrive with their pages.
-void missions_add_saved_entry() {}
-void missions_load_theater_missions() {}
-void missions_free_list() {}
-void missions_reset_rows() {}
-void cc_refresh_status_panel() {}

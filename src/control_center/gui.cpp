@@ -1,6 +1,7 @@
 // The GUI toolkit's pages and buttons, and the event loop that drives the current page.
 #include "control_center/gui.h"
 
+#include "control_center/calibration.h"
 #include "control_center/cc_navigation.h"
 #include "frame/bmp.h"
 #include "frame/draw.h"
@@ -371,7 +372,7 @@ void gui_event_loop() {
     gui_draw_page();
     gui_read_mouse();
     while (!gui_quit_flag && !gui_fly_flag) {
-        if (gui_current_page_number == CALIBRATION_PAGE) calibration_live_step();
+        if (gui_current_page_number == CALIBRATION_PAGE) calib_live_screen();
         if (message_box.open) {
             message_box_click(gui_mouse_x, gui_mouse_y, gui_mouse_left, gui_mouse_right);
             gui_mouse_left = 0;
@@ -432,7 +433,7 @@ void gui_mouse_press(int x, int y) {
         }
     }
     for (int i = 0; i < page->slider_count; ++i) {
-        if (gui_slider_hit(&page->sliders[i], x, y)) {
+        if (gui_slider_hit(&page->sliders[i], x, y) || gui_slider_track_hit(&page->sliders[i], x, y)) {
             gui_drag_slider(&page->sliders[i]);
             return;
         }

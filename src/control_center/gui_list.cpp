@@ -149,7 +149,7 @@ void gui_make_slider(gui_slider_record* slider, int track_x, int track_y, int tr
 void gui_load_slider_bitmap(gui_slider_record* slider, int position, const char* name) {
     const std::string path = std::string("cd:bmps") + "/" + name;
     FILE* probe = file_open(path.c_str(), "rb");
-    if (probe == nullptr) raise_halvik_error("Cannot open bmp file", resolve_path(path.c_str()), ERR_FILE_NOT_FOUND);
+    if (probe == nullptr) raise_halvik_error("Cannot open bmp file", file_display_name(path.c_str()).c_str(), ERR_FILE_NOT_FOUND);
     file_close(probe);
     bmp_read(path.c_str(), &slider->knob);
     slider->knob_x = slider->track_x + position;
@@ -186,6 +186,12 @@ bool gui_slider_hit(const gui_slider_record* slider, int x, int y) {
     const int cx = static_cast<int>(slider->knob_x);
     const int cy = slider->track_y + slider->track_height / 2;
     return x > cx - slider->knob_width / 2 && x < cx + slider->knob_width / 2 && y > cy - slider->knob_height / 2 &&
+           y < cy + slider->knob_height / 2;
+}
+
+bool gui_slider_track_hit(const gui_slider_record* slider, int x, int y) {
+    const int cy = slider->track_y + slider->track_height / 2;
+    return x >= slider->track_x && x <= slider->track_x + slider->track_length && y > cy - slider->knob_height / 2 &&
            y < cy + slider->knob_height / 2;
 }
 

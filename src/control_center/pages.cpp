@@ -2,6 +2,7 @@
 #include "control_center/pages.h"
 
 #include "control_center/cc_navigation.h"
+#include "control_center/loadout.h"
 #include "control_center/theater.h"
 #include "frame/bmp.h"
 #include "frame/font.h"
@@ -33,6 +34,7 @@ cc_page_handles cc_pages = {};
 namespace {
 
 constexpr const char* BMPS = "cd:bmps/";
+constexpr int STORE_ROW_WIDTH = 12;
 constexpr std::array<int, 4> FRAME_NUMBERS = {0, 2, 4, 5};
 constexpr gui_page_template PAGE_TEMPLATE = {640, 480};
 constexpr std::array<const char*, CC_MEDALS> MEDAL_FILES = {"cd:bmps/medal1.bmp", "cd:bmps/medal2.bmp",
@@ -49,7 +51,7 @@ constexpr std::array<page_background, CC_PAGE_COUNT> PAGE_BACKGROUNDS = {{
     {nullptr, 0},
     {"cd:bmps/theatre.bmp", 255},
     {"cd:bmps/mission.bmp", 255},
-    {nullptr, 0},
+    {"cd:bmps/loadout.bmp", 255},
     {"cd:bmps/diff1.bmp", 255},
     {nullptr, 0},
     {nullptr, 0},
@@ -242,6 +244,41 @@ void build_mission() {
     cc_pages.mission_text = add_text_box(313, 363, 206, 111, 0, 2, 0);
 }
 
+// The loadout: the stations across the wing (station 1 at the right wing tip) with their store
+// pictures above them, the three store lists, the weight and radius, the store toggle and reset.
+void build_loadout() {
+    for (size_t i = 0; i < cc_pages.loadout_stations.size(); ++i) {
+        const int s = static_cast<int>(i) + 1;
+        const int x = 560 - 64 * (s - 1);
+        gui_button_record* holder = add_holder(50, 102, x - 9, 149);
+        gui_set_button_key_colour(holder, 0);
+        cc_pages.loadout_holders[i] = holder;
+        gui_button_record* b = add_button(GUI_BUTTON_TOGGLE, 32, 16, x, 258, loadout_station_callback);
+        for (int f = 0; f < 2; ++f)
+            gui_button_add_picture(b, bmps("st" + std::to_string(s) + "_" + std::to_string(f) + ".bmp").c_str());
+        cc_pages.loadout_stations[i] = b;
+    }
+    constexpr std::array<int, 3> list_x = {24, 190, 356};
+    for (size_t n = 0; n < list_x.size(); ++n)
+        cc_pages.store_lists[n] = add_list(list_x[n], 366, 120, 104, 194, 0, 255, 3, loadout_row_callback);
+    for (const store_choice& c : store_choices) {
+        gui_text_label_record row{};
+        row.font = 1;
+        row.left_flag = 1;
+        row.x_offset = 4;
+        row.field_width = STORE_ROW_WIDTH;
+        std::snprintf(row.text, sizeof row.text, "%s", c.name);
+        gui_list_add(cc_pages.store_lists[static_cast<size_t>(c.list)], &row);
+    }
+    cc_pages.loadout_weight_label = add_label(148, 308, 6, 24, 1, 5);
+    cc_pages.loadout_radius_label = add_label(470, 308, 6, 24, 1, 5);
+    cc_pages.store_toggle = add_button(GUI_BUTTON_TOGGLE, 76, 30, 548, 344, cc_store_mode_callback);
+    for (int f : FRAME_NUMBERS) gui_button_add_picture(cc_pages.store_toggle, bmps("lo_" + std::to_string(f) + "_0.bmp").c_str());
+    gui_button_record* reset = add_button(GUI_BUTTON_PLAIN, 76, 30, 548, 376, loadout_reset_callback);
+    for (int f : FRAME_NUMBERS) gui_button_add_picture(reset, bmps("lo_" + std::to_string(f) + "_1.bmp").c_str());
+    add_fly_family(cc_return_to_main);
+}
+
 void build_difficulty() {
     add_fly_family(cc_return_to_main);
     add_uu(difficulty_cancel_callback);
@@ -398,6 +435,7 @@ void build_page(int number) {
     case CC_PAGE_ROSTER: build_roster(); break;
     case CC_PAGE_THEATER: build_theater(); break;
     case CC_PAGE_MISSION: build_mission(); break;
+    case CC_PAGE_LOADOUT: build_loadout(); break;
     case CC_PAGE_DIFFICULTY: build_difficulty(); break;
     case CC_PAGE_PREFERENCES: build_preferences(); break;
     case CC_PAGE_SOUND: build_sound(); break;

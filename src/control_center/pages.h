@@ -60,6 +60,13 @@ struct cc_page_handles {
     std::array<gui_button_record*, 4> mission_kind_boxes;   // y 370, 390, 410, 430
     gui_list_record* mission_list;
     gui_text_box_record* mission_text;
+    // loadout
+    std::array<gui_button_record*, 9> loadout_stations;     // station s at index s - 1
+    std::array<gui_button_record*, 9> loadout_holders;
+    std::array<gui_list_record*, 3> store_lists;            // missiles, bombs, pods and tanks
+    gui_button_record* store_toggle;
+    gui_text_label_record* loadout_weight_label;
+    gui_text_label_record* loadout_radius_label;
     // difficulty
     std::array<gui_button_record*, 8> option_boxes;
     std::array<gui_button_record*, 27> level_boxes;       // rows of three, left block then right block

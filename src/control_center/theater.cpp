@@ -42,6 +42,11 @@ char* cut_line(char* p) {
     return end;
 }
 
+// The first theater file the scan had to pass over, so that a list left empty by damaged files
+// says which file is at fault instead of that there are none.
+std::string g_passed_over;
+const char* g_passed_over_why = "";
+
 int32_t theater_count() {
     return static_cast<int32_t>(std::count_if(theater_list.begin(), theater_list.end(), [](auto* t) { return t != nullptr; }));
 }
@@ -109,14 +114,27 @@ void theater_scan() {
     plat_find_close(&find);
     std::sort(names.begin(), names.end());
     int filled = 0;
+    g_passed_over.clear();
+    auto pass_over = [](const std::string& path, const char* why) {
+        if (!g_passed_over.empty()) return;
+        g_passed_over = path;
+        g_passed_over_why = why;
+    };
     for (const auto& file : names) {
         if (filled >= THEATER_MAX) break;
         std::string path = THEATER_DIRECTORY + file;
-        if (path.size() >= THEATER_FIELD_SIZE) continue;
+        if (path.size() >= THEATER_FIELD_SIZE) {
+            pass_over(path, "theater - theater file name too long");
+            continue;
+        }
         char* text = read_whole_file(path.c_str());
-        if (text == nullptr) continue;
+        if (text == nullptr) {
+            pass_over(path, "theater - Could not read theater file");
+            continue;
+        }
         theater_record* t = theater_read_file(text, path.c_str());
         if (t != nullptr) theater_list[static_cast<size_t>(filled++)] = t;
+        else pass_over(path, "theater - damaged theater file (no header lines or no two '#')");
     }
 }
 
@@ -124,6 +142,8 @@ void theater_init_list() {
     selected_theater = -1;
     theater_list.fill(nullptr);
     theater_scan();
+    if (theater_count() == 0 && !g_passed_over.empty())
+        raise_brosk_error(g_passed_over_why, g_passed_over.c_str(), ERR_NO_THEATERS);
     if (theater_count() == 0) raise_brosk_error("No .thr files!", "", ERR_NO_THEATERS);
     std::string wanted = settings_text(settings_block.theater_file_name);
     int chosen = 0;
@@ -161,7 +181,7 @@ void theater_choose(int index) {
     selected_theater = index;
     theater_select(index);
     cc_show_theater_picture(theater_list[static_cast<size_t>(index)]->picture);
-    cc_refresh_status_panel();
+    cc_update_status_panel();
 }
 
 void theater_row_callback(int row) {
@@ -188,7 +208,7 @@ void cc_refresh_mission_page() {
     missions_free_list();
     missions_load_theater_missions();
     missions_reset_rows();
-    cc_refresh_status_panel();
+    cc_update_status_panel();
 }
 
 void theater_free_list() {

@@ -7,3 +7,5 @@ void msl_restore() {}
 void msl_save() {}
 void msl_update() {}
 void msl_handle_message(uint32_t, const void*) {}
+// No missile flies until the missile list arrives with the missiles themselves.
+bool msl_guiding_at(int32_t, int32_t) { return false; }

@@ -8,6 +8,7 @@
 #include "frame/screen.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -71,18 +72,27 @@ int64_t stream_size(FILE* stream) {
     raise_dorun_error("Load corrupt", name, ERR_BMP);
 }
 
+std::string screenshot_name(int64_t number) { return std::string(SCREENSHOT_PREFIX) + std::to_string(number) + ".bmp"; }
+
+bool screenshot_exists(const std::string& name) {
+    FILE* f = file_open(name.c_str(), "rb");
+    file_close(f);
+    return f != nullptr;
+}
+
 }  // namespace
 
 void read_src_BMP_headers(FILE* stream, bmp_record* record) {
     if (std::fread(record->header, 1, BMP_HEADER_BYTES, stream) != BMP_HEADER_BYTES) {
         file_close(stream);
-        raise_fatal(" Routine : read_src_BMP_headers()\n"
-                    " Error   : Unable to read BitMapInfoHeader from source BMP file\n"
-                    " Action  : leaving program");
+        raise_error_code(" Routine : read_src_BMP_headers()\n"
+                         " Error   : Unable to read BitMapInfoHeader from source BMP file\n"
+                         " Action  : leaving program",
+                         g_reading, ERR_NONE);
     }
     if (le16(record->header + 28) != 8) {
         file_close(stream);
-        raise_fatal("Incorrect Bitmap colour count!");
+        raise_error_code("Incorrect Bitmap colour count!", g_reading, ERR_NONE);
     }
     const int64_t size = stream_size(stream);
     bmp_layout l{};
@@ -95,9 +105,10 @@ void read_src_BMP_headers(FILE* stream, bmp_record* record) {
 }
 
 int bmp_read(const char* file_name, bmp_record* record) {
-    FILE* stream = file_open(file_name, "rb");
-    if (stream == nullptr) raise_fatal(resolve_path(file_name));
     g_reading = file_name;
+    FILE* stream = file_open(file_name, "rb");
+    // The report's message is the name alone; a name the file layer refuses is still named.
+    if (stream == nullptr) raise_error_code(file_display_name(file_name).c_str(), file_name, ERR_NONE);
     record->pixels = nullptr;
     record->pixel_count = 0;
     record->palette = static_cast<uint8_t*>(cmalloc(BMP_PALETTE_BYTES));
@@ -182,15 +193,18 @@ void save_screenshot() {
 
     char* counter = read_whole_file(SCREENSHOT_COUNTER);
     if (counter == nullptr) raise_dorun_error("Demo inf Not Found", SCREENSHOT_COUNTER, ERR_FILE_NOT_FOUND);
+    constexpr int64_t NUMBER_MAX = 999999999;   // the next number must still fit
     int64_t number = 0;
-    for (const char* p = counter; *p >= '0' && *p <= '9'; ++p) {
-        number = number * 10 + (*p - '0');
-        if (number > 999999999) number = 999999999;   // the next number must still fit
+    for (const char* p = counter; *p >= '0' && *p <= '9'; ++p) number = std::min(number * 10 + (*p - '0'), NUMBER_MAX);
+    // A run killed between the picture and the counter leaves the counter one behind: the
+    // picture it names is there already and is never written over.
+    std::string name = screenshot_name(number);
+    while (number < NUMBER_MAX && screenshot_exists(name)) name = screenshot_name(++number);
+    if (!screenshot_exists(name)) {
+        write_whole_file(name.c_str(), bytes, size);
+        std::string next = std::to_string(number + 1);
+        write_whole_file(SCREENSHOT_COUNTER, next.data(), static_cast<int32_t>(next.size()));
     }
-    std::string name = std::string(SCREENSHOT_PREFIX) + std::to_string(number) + ".bmp";
-    write_whole_file(name.c_str(), bytes, size);
-    std::string next = std::to_string(number + 1);
-    write_whole_file(SCREENSHOT_COUNTER, next.data(), static_cast<int32_t>(next.size()));
     mfree_block(counter);
     mfree_block(shot);
 }

@@ -118,9 +118,10 @@ void exit_report_print() {
         return;
     }
     int rw_error = rw_error_get();
+    const std::string message = error_printable(e.message, true), file = error_printable(report_file_name(), false);
     if (verbose_report_flag) {
-        std::printf("%s\n", e.message);
-        if (has_report_file_name()) std::printf("File Name - %s\n", report_file_name());
+        std::printf("%s\n", message.c_str());
+        if (has_report_file_name()) std::printf("File Name - %s\n", file.c_str());
         if (rw_error != 0) {
             std::printf("RenderWare Error - %d.\n", rw_error);
             if (rw_error == 43) std::printf("Invalid Texture Name in above clump\n");
@@ -143,18 +144,18 @@ void exit_report_print() {
     switch (e.error_number) {
     case ERR_NONE:
         // A raise without a number carries only its message: show it, not a farewell.
-        std::printf("%s\n", e.message);
+        std::printf("%s\n", message.c_str());
         break;
     case ERR_ZERO_LENGTH: std::printf("Zero File Length\n"); break;
     case ERR_FILE_NOT_FOUND:
         std::printf("File Not Found\n");
-        if (has_report_file_name()) std::printf("File Name - %s\n", report_file_name());
+        if (has_report_file_name()) std::printf("File Name - %s\n", file.c_str());
         break;
     case ERR_LOW_MEMORY: std::printf("Insufficient Low Memory\n%d More Bytes Required!\n", error_value); break;
     case ERR_DISC_SPACE: std::printf("Insufficient Hard Disc Space\n"); break;
     case ERR_RENDERWARE: std::printf("Renderware Error, %d.\n", rw_error); break;
     case ERR_RENDERWARE_OPEN: std::printf("Renderware Failed to open, %d.\n", error_value); break;
-    case ERR_BMP: std::printf("Error in BMP file (%s)\n", report_file_name()); break;
+    case ERR_BMP: std::printf("Error in BMP file (%s)\n", file.c_str()); break;
     case ERR_PICTURE: std::printf("Error in Picture\n"); break;
     case ERR_VESA_ID: std::printf("VESA call 0 not return 'VESA' id string\n"); break;
     case ERR_VESA_INFO:
@@ -162,11 +163,11 @@ void exit_report_print() {
                     error_value);
         break;
     case ERR_BIOS: std::printf("There appears to be an Error in your BIOS, Please Correct\n"); break;
-    case ERR_CLUMP: std::printf("Failed to load clump, %s\n", report_file_name()); break;
+    case ERR_CLUMP: std::printf("Failed to load clump, %s\n", file.c_str()); break;
     case ERR_NO_MUSIC: std::printf("No Music Hardware\n"); break;
     case ERR_HELP: std::printf("Torvane v1.02d\n\n"); break;
     case ERR_NO_THEATERS: std::printf("No Theater Files Found in Theaters Directory!\n"); break;
-    case ERR_MESSAGE: std::printf("%s\n", e.message); break;
+    case ERR_MESSAGE: std::printf("%s\n", message.c_str()); break;
     default: std::printf("Abnormal exit!\nerror number %d\n", e.error_number); break;
     }
 }
@@ -184,6 +185,8 @@ void exit_report() {
     plat_display_close();
     exit_report_print();
     std::fflush(stdout);
+    const std::string line = exit_report_line();
+    if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
     std::exit(exit_report_code());
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int ERROR_MESSAGE_SIZE = 256;
 constexpr int ERROR_FILE_NAME_SIZE = 256;
@@ -69,8 +70,17 @@ void check_files_closed();
 
 // The exit code a report ends the process with.
 int32_t exit_report_code();
-// Writes the report's text for the current error state (everything exit_report prints).
+// Writes the report's text for the current error state (everything exit_report prints on
+// standard output).
 void exit_report_print();
+// The line exit_report writes on standard error after a fatal report, for the player: the
+// raise's message on one line, followed by the file when the message does not name it, with
+// control characters escaped (names come from data files). Empty for an orderly exit.
+std::string exit_report_line();
+// The text as the terminal may show it: names in messages come from data files, and a control
+// character in one must reach the terminal as text (\xNN), never as a command to it. Bytes
+// beyond ASCII are escaped alike; line ends stay when asked, for messages whose own they are.
+std::string error_printable(const char* text, bool keep_line_ends);
 
 // Tests install a handler that throws, so a raise can be asserted; it runs first in
 // exit_report and, when it returns, the report goes on as usual.

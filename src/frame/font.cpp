@@ -41,7 +41,7 @@ font_record* font_add(const char* name) {
 
 void font_read_data(const char* path, font_record* font) {
     FILE* stream = file_open(path, "r");
-    if (stream == nullptr) raise_fatal("font - Could not open font data file\n");
+    if (stream == nullptr) raise_error_code("font - Could not open font data file\n", path, ERR_NONE);
     const bool have_picture = font->picture.pixels != nullptr;
     const int32_t width = have_picture ? bmp_width(&font->picture) : 0;
     char line[FONT_LINE_SIZE];

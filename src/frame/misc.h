@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int RESOLVED_NAME_SIZE = 128;
 constexpr int IDENTIFIER_SIZE = 81;
@@ -25,11 +26,28 @@ bool path_is_safe(const char* name);
 // no open accepts.
 const char* resolve_path(const char* name);
 
+// The name as messages show it: as resolve_path gives it, or, for a name it refuses, as
+// written without its location prefix, so that a refused name is named, not left blank.
+std::string file_display_name(const char* name);
+
 // Opens and closes through the program's file layer, which knows what is still open.
 FILE* file_open(const char* name, const char* mode);
 void file_close(FILE* stream);
 int file_close_all();   // closes what is still open; the result is how many
 int file_open_count();
+
+// Files the player would hate to lose are written under a temporary name beside the final one
+// and renamed over it. The temporary name ends in TEMP_FILE_SUFFIX after the writer's process
+// id, so that start-up knows its own leftovers from anything else in the tree.
+constexpr const char* TEMP_FILE_SUFFIX = ".torvane-tmp";
+std::string temp_file_name(const std::string& resolved);
+// Flushes the written temporary file to disc, renames it over `resolved` and flushes the
+// folder, so that after a crash either the old or the new contents are there, whole. On
+// failure the temporary file is removed and the result is false.
+bool commit_temp_file(const std::string& temp, const std::string& resolved);
+// Removes the temporary files a run that was killed left in the data tree below `root` (those
+// of a process still running are kept); the result is how many went.
+int remove_stale_temp_files(const char* root = ".");
 
 // The whole file in one mmalloc block with a NUL after it, or null when it cannot be opened.
 char* read_whole_file(const char* name, int32_t* length = nullptr);

@@ -5,13 +5,17 @@
 #include "frame/memstack.h"
 #include "platform/platform.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 char* path_buffers[PATH_BUFFER_COUNT] = {};
@@ -35,18 +39,34 @@ bool dos_name_char(unsigned char c) {
 
 // Writes `size` bytes to `name` through a temporary file in the same directory.
 bool write_atomically(const char* resolved, const void* data, size_t size) {
-    std::string temp = std::string(resolved) + ".tmp";
+    std::string temp = temp_file_name(resolved);
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (f == nullptr) return false;
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (fsync(fileno(f)) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), resolved) != 0) {
+    if (!ok) {
         std::remove(temp.c_str());
         return false;
     }
-    return true;
+    return commit_temp_file(temp, resolved);
+}
+
+bool sync_path(const char* path, int flags) {
+    int fd = open(path, flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0;
+    return (close(fd) == 0) && ok;
+}
+
+// The process id a temporary name was made by, or 0 when the name is not one of ours.
+pid_t temp_file_owner(const std::string& name) {
+    const size_t suffix = std::strlen(TEMP_FILE_SUFFIX);
+    if (name.size() <= suffix || name.compare(name.size() - suffix, suffix, TEMP_FILE_SUFFIX) != 0) return 0;
+    const size_t end = name.size() - suffix;
+    size_t start = end;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1]))) --start;
+    if (start == end || start == 0 || name[start - 1] != '.' || end - start > 9) return 0;
+    return static_cast<pid_t>(std::stol(name.substr(start, end - start)));
 }
 
 }  // namespace
@@ -83,6 +103,48 @@ const char* resolve_path(const char* name) {
     size_t length = std::strlen(matched);
     if (length < RESOLVED_NAME_SIZE) std::memcpy(g_resolved, matched, length + 1);
     return g_resolved;
+}
+
+std::string temp_file_name(const std::string& resolved) {
+    return resolved + "." + std::to_string(getpid()) + TEMP_FILE_SUFFIX;
+}
+
+bool commit_temp_file(const std::string& temp, const std::string& resolved) {
+    if (!sync_path(temp.c_str(), O_RDONLY) || std::rename(temp.c_str(), resolved.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    // The rename lives in the folder: without its flush a crash can bring the old name back.
+    // Some file systems cannot flush a folder; the new contents are in place all the same.
+    const std::filesystem::path folder = std::filesystem::path(resolved).parent_path();
+    sync_path(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+int remove_stale_temp_files(const char* root) {
+    namespace fs = std::filesystem;
+    // The program writes no deeper than a theater's saved missions (theater\tvx\saved\): the
+    // bound keeps a start in the wrong, large folder quick.
+    constexpr int DEPTH_MAX = 4;
+    std::error_code ec;
+    int removed = 0;
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it.depth() >= DEPTH_MAX) it.disable_recursion_pending();
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
+        const pid_t owner = temp_file_owner(it->path().filename().string());
+        if (owner == 0) continue;
+        // Another copy of the program may be writing in the same tree at this moment.
+        if (owner != getpid() && (kill(owner, 0) == 0 || errno == EPERM)) continue;
+        if (fs::remove(it->path(), type_ec)) ++removed;
+    }
+    return removed;
+}
+
+std::string file_display_name(const char* name) {
+    const char* resolved = resolve_path(name);
+    return resolved[0] != '\0' ? std::string(resolved) : std::string(strip_location_prefix(name));
 }
 
 FILE* file_open(const char* name, const char* mode) {
@@ -185,7 +247,7 @@ int copy_file(const char* source, const char* target) {
         file_close(in);
         return -2;
     }
-    std::string temp = resolved_target + ".tmp";
+    std::string temp = temp_file_name(resolved_target);
     FILE* out = std::fopen(temp.c_str(), "wb");
     if (out == nullptr) {
         file_close(in);
@@ -196,34 +258,27 @@ int copy_file(const char* source, const char* target) {
     std::fseek(in, 0, SEEK_SET);
     // An empty file copies to an empty file; it asks the memory manager for nothing.
     char* buffer = length > 0 ? static_cast<char*>(mmalloc(static_cast<size_t>(std::min(length, 4096L)))) : nullptr;
+    // The report names the file at fault, so a player knows which one to look at.
+    auto fail = [&](const char* message, const char* file, int32_t number) {
+        if (out != nullptr) std::fclose(out);
+        std::remove(temp.c_str());
+        file_close(in);
+        buffer = mfree(buffer);
+        raise_quo_error(message, file, number);
+    };
     long left = length;
     while (left > 0) {
         size_t piece = static_cast<size_t>(std::min(left, 4096L));
-        if (std::fread(buffer, 1, piece, in) != piece) {
-            std::fclose(out);
-            std::remove(temp.c_str());
-            file_close(in);
-            buffer = mfree(buffer);
-            raise_quo_error("misc -Failed to read file properly(copy file)", "src", ERR_COPY_READ);
-        }
-        if (std::fwrite(buffer, 1, piece, out) != piece) {
-            std::fclose(out);
-            std::remove(temp.c_str());
-            file_close(in);
-            buffer = mfree(buffer);
-            raise_quo_error("misc -Error during write!(copy file)", "dest", ERR_COPY_WRITE);
-        }
+        if (std::fread(buffer, 1, piece, in) != piece)
+            fail("misc -Failed to read file properly(copy file)", source, ERR_COPY_READ);
+        if (std::fwrite(buffer, 1, piece, out) != piece) fail("misc -Error during write!(copy file)", target, ERR_COPY_WRITE);
         left -= static_cast<long>(piece);
     }
+    const bool closed = std::fclose(out) == 0;
+    out = nullptr;
+    if (!closed || !commit_temp_file(temp, resolved_target)) fail("misc -Error during write!(copy file)", target, ERR_COPY_WRITE);
     file_close(in);
     buffer = mfree(buffer);
-    bool ok = std::fflush(out) == 0;
-    ok = (fsync(fileno(out)) == 0) && ok;
-    ok = (std::fclose(out) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), resolved_target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        raise_quo_error("misc -Error during write!(copy file)", "dest", ERR_COPY_WRITE);
-    }
     return 0;
 }
 

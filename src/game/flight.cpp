@@ -26,7 +26,7 @@ namespace {
 
 constexpr int MENU_TEXT_COLOUR = 223;
 constexpr int MFD_TEXT_COLOUR = 210;
-constexpr int32_t RESUME_TICKS = 10;   // the frame after a resume or a screenshot is 0.1 s
+constexpr int32_t RESUME_TICKS = 10;   // the tick count of the 0.1 s frame after a resume or a screenshot
 
 uint8_t g_result = 1;
 int64_t g_pass = 0;
@@ -46,15 +46,32 @@ void trace_pass() {
     const float* a = w.entity_attitude[0];
     double speed = std::sqrt(static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] +
                              static_cast<double>(v[2]) * v[2]);
-    std::fprintf(g_trace, "%lld %lld %d %d %d %d %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n",
+    std::fprintf(g_trace, "%lld %lld %d %d %d %d %.3f %.3f %.3f %.3f %.3f %.3f %.3f",
                  static_cast<long long>(g_pass), static_cast<long long>(plat_ticks()), flight_state,
                  te_block.te_end_reason, te_block.te_flight_over, w.entity_state[0], p.north, p.east,
                  0.0 - static_cast<double>(p.down), speed, a[0] * DEGREES, a[1] * DEGREES, a[2] * DEGREES);
+    const int* slots = plat_hook_trace_slots();
+    for (int i = 0; i < plat_hook_trace_slot_count(); ++i) {
+        int s = slots[i];
+        const auto& sp = w.entity_position[s];
+        const float* sv = w.entity_velocity[s];
+        double sspeed = std::sqrt(static_cast<double>(sv[0]) * sv[0] + static_cast<double>(sv[1]) * sv[1] +
+                                  static_cast<double>(sv[2]) * sv[2]);
+        std::fprintf(g_trace, " %d %d %d %d %.3f %.3f %.3f %.3f", w.entity_class[s], w.entity_side[s], w.entity_state[s],
+                     w.entity_vm_id[s], sp.north, sp.east, 0.0 - static_cast<double>(sp.down), sspeed);
+    }
+    std::fputc('\n', g_trace);
     std::fflush(g_trace);
 }
 
-void resume_flying() {
+// The time spent before (the flight's start, a pause, a screenshot) is not simulated.
+void restart_frame_time() {
     frame_ticks = RESUME_TICKS;
+    sim_restart_frame_clock();
+}
+
+void resume_flying() {
+    restart_frame_time();
     effects_paused = 0;
     te_block.te_paused = 0;
     close_flight_menu();
@@ -76,7 +93,7 @@ uint8_t flight_result() { return g_result; }
 void flight_enter() {
     flight_state = FLIGHT_FLYING;
     flush_keys();
-    frame_ticks = RESUME_TICKS;
+    restart_frame_time();
     effects_paused = 0;
     te_block.te_paused = 0;
     panel_refresh_mode = 3;
@@ -200,7 +217,7 @@ void flight_pass() {
     if (vo_screenshot_request) {
         vo_screenshot_request = 0;
         save_screenshot();
-        frame_ticks = RESUME_TICKS;
+        restart_frame_time();
     }
     trace_pass();
     plat_pass_hook();

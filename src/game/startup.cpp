@@ -110,9 +110,9 @@ const char* title_picture_for(int seconds_mod_20) {
 }
 
 void program_main(int argc, char** argv) {
-    // The base layers reach the cockpit and the sound layer only through what is handed down.
+    // The frame's drawing reaches the cockpit only through what the cockpit hands down (the
+    // sound layer hands the exit report its device when it starts).
     mfd_register_draw_hooks();
-    snd_register_report_hooks();
     plat_init();
     plat_set_close_handler(on_window_closed);
     // The break signals end the program the way closing its window does.
@@ -138,6 +138,8 @@ void run_program() {
     int sound_present = snd_init();
     init_low_arena();
     mouse_register_exit_reset();
+    // A run that was killed while writing left its temporary file beside the file it kept.
+    remove_stale_temp_files();
     settings_load(memory_class);
     alloc_path_buffers();
     image_reset_slots();
@@ -197,6 +199,7 @@ void run_program() {
     image_set_palette(flight_palette_slot);
     hud_reset_colours();
     int result = fly_mission();
+    snd_stop_effects();
     backup_file(settings_text(settings_block.pilot_file_path).c_str());
     sim_end();
     if (result == 1) exit_after_flight();

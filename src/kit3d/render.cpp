@@ -28,6 +28,9 @@ struct draw_poly {
     int32_t order;
 };
 
+using quad = float __attribute__((vector_size(16)));
+using quad_mask = int32_t __attribute__((vector_size(16)));
+
 struct render_state {
     rw_camera* camera;
     rw_matrix view;
@@ -35,9 +38,11 @@ struct render_state {
     float light_bright[8];
     int light_count;
     float planes[6][4];   // a x + b y + c z + d >= 0 inside
+    quad plane_a[2], plane_b[2], plane_c[2], plane_d[2];   // the same, four planes a quad; spare lanes 0
     std::vector<screen_vertex> verts;
     std::vector<draw_poly> polys;
     std::vector<rw_vec3> cam;
+    std::vector<uint8_t> outside;   // per vertex of the clump being gathered: a bit per plane
     std::vector<float> vertex_level;
 };
 
@@ -58,9 +63,28 @@ void set_planes(const rw_camera* c) {
         {0, -1, -(oy + wh), 0},           // top
     };
     std::memcpy(g_render.planes, p, sizeof p);
+    for (int i = 0; i < 8; ++i) {
+        const float* pl = i < 6 ? p[i] : nullptr;
+        g_render.plane_a[i / 4][i % 4] = pl ? pl[0] : 0.0f;
+        g_render.plane_b[i / 4][i % 4] = pl ? pl[1] : 0.0f;
+        g_render.plane_c[i / 4][i % 4] = pl ? pl[2] : 0.0f;
+        g_render.plane_d[i / 4][i % 4] = pl ? pl[3] : 0.0f;
+    }
 }
 
 float plane_distance(const float* pl, float x, float y, float z) { return pl[0] * x + pl[1] * y + pl[2] * z + pl[3]; }
+
+// Bit p set when the point lies outside plane p, by the test the clipping makes: each lane
+// sums as plane_distance does, four planes at a time.
+uint8_t outside_planes(const rw_vec3& v) {
+    constexpr quad_mask weight[2] = {{1, 2, 4, 8}, {16, 32, 0, 0}};
+    quad_mask bits = {0, 0, 0, 0};
+    for (int k = 0; k < 2; ++k) {
+        quad d = g_render.plane_a[k] * v.x + g_render.plane_b[k] * v.y + g_render.plane_c[k] * v.z + g_render.plane_d[k];
+        bits |= (d < 0.0f) & weight[k];
+    }
+    return static_cast<uint8_t>(bits[0] | bits[1] | bits[2] | bits[3]);
+}
 
 // Sutherland-Hodgman against the six planes; the result replaces in.
 int clip_polygon(clip_vertex* in, int n, clip_vertex* scratch) {
@@ -78,7 +102,7 @@ int clip_polygon(clip_vertex* in, int n, clip_vertex* scratch) {
         if (all_in) continue;
         for (int i = 0; i < n; ++i) {
             const clip_vertex& a = src[i];
-            const clip_vertex& b = src[(i + 1) % n];
+            const clip_vertex& b = src[i + 1 < n ? i + 1 : 0];
             float da = plane_distance(pl, a.x, a.y, a.z), db = plane_distance(pl, b.x, b.y, b.z);
             if (da >= 0.0f) dst[m++] = a;
             if ((da >= 0.0f) != (db >= 0.0f)) {
@@ -99,8 +123,8 @@ int clip_polygon(clip_vertex* in, int n, clip_vertex* scratch) {
 
 // Kept inside [lo, hi] before any conversion to an integer; NaN goes to lo.
 float bounded(float v, float lo, float hi) {
-    if (!(v >= lo)) return lo;
-    return v > hi ? hi : v;
+    v = v > lo ? v : lo;   // written so that it compiles to one max and one min
+    return v < hi ? v : hi;
 }
 
 uint8_t level_of(float intensity) {
@@ -135,6 +159,102 @@ struct fill_params {
     const uint8_t* colour;
 };
 
+// The entries a palette entry becomes when lit at the level nearest lv.
+const uint8_t* shade_row(const fill_params& f, float lv) {
+    int level = std::clamp(static_cast<int>(lv + 0.5f), 0, RW_SHADE_LEVELS - 1);
+    return f.colour + level * 256;
+}
+
+// floor(q) without a library call: past 2^23 a float holds no fraction (NaN stays NaN).
+float floor_of(float q) {
+    if (!(std::fabs(q) < 8388608.0f)) return q;
+    float t = static_cast<float>(static_cast<int32_t>(q));
+    return t > q ? t - 1.0f : t;
+}
+
+// A 16.16 texel position or step from its value times 65536; the bounds keep absurd coordinates
+// of a broken model inside 32-bit steps (2^26 is a step of 1024 texels a pixel).
+int32_t texel_fixed(float v) {
+    constexpr float limit = 67108864.0f;
+    return static_cast<int32_t>(bounded(v, -limit, limit));
+}
+
+// A span's texel coordinates (divided by the distance when perspective-correct) at its first
+// pixel, and their change per pixel.
+struct texel_walk {
+    float iz, uz, vz;
+    float d_iz, d_uz, d_vz;
+};
+
+// Walks a span in runs of 16 pixels. Perspective-correct texturing divides once per run end and
+// hands that division on to the next run; each run is drawn by draw(x, n, U, V, dU, dV) with
+// affine 16.16 texel steps, the start wrapped near the origin so the steps keep their precision.
+template <bool Perspective, typename Draw>
+void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Draw&& draw) {
+    const float size = static_cast<float>(f.tex_size), inv_size = 1.0f / size;   // a power of two: exact
+    float u0 = w.uz, v0 = w.vz;
+    if constexpr (Perspective) {
+        float z0 = 1.0f / w.iz;
+        u0 = w.uz * z0, v0 = w.vz * z0;
+    }
+    for (int32_t x = xs; x < xe;) {
+        const int32_t run = std::min<int32_t>(16, xe - x);
+        const float n = static_cast<float>(run);
+        w.iz += w.d_iz * n, w.uz += w.d_uz * n, w.vz += w.d_vz * n;
+        float u1 = w.uz, v1 = w.vz;
+        if constexpr (Perspective) {
+            float z1 = 1.0f / w.iz;
+            u1 = w.uz * z1, v1 = w.vz * z1;
+        }
+        float wu = floor_of(u0 * inv_size) * size, wv = floor_of(v0 * inv_size) * size;
+        draw(x, run, texel_fixed((u0 - wu) * 65536.0f), texel_fixed((v0 - wv) * 65536.0f),
+             texel_fixed((u1 - u0) * 65536.0f / n), texel_fixed((v1 - v0) * 65536.0f / n));
+        x += run;
+        u0 = u1, v0 = v1;
+    }
+}
+
+// Texels with nothing to decide per pixel: wholly opaque, unfiltered and, when Shade, under one
+// light level whose shade row is given. n is at most 16.
+template <bool Shade, bool Masked>
+[[gnu::always_inline]] inline void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V,
+                                                int32_t dU, int32_t dV, const uint8_t* shade) {
+    const uint32_t mask = static_cast<uint32_t>(f.tex_size - 1), row_mask = mask << f.tex_shift;
+    // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32, so each
+    // pixel's position is the start plus i steps; V is kept scaled by the row length (at most
+    // 2^8), so its texel row lands where the index needs it. All 16 indices are worked out
+    // together, which the compiler does four at a time.
+    const uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V) << f.tex_shift;
+    const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << f.tex_shift;
+    using lanes = uint32_t __attribute__((vector_size(16)));
+    lanes uu = {u, u + du, u + 2 * du, u + 3 * du}, vv = {v, v + dv, v + 2 * dv, v + 3 * dv};
+    alignas(16) uint32_t index[16];
+    for (int k = 0; k < 16; k += 4, uu += 4 * du, vv += 4 * dv) {
+        lanes i = ((vv >> 16) & row_mask) | ((uu >> 16) & mask);
+        std::memcpy(index + k, &i, sizeof i);
+    }
+    const uint8_t* texels = f.texels;
+    auto put = [&](int32_t i) {
+        uint8_t t = texels[index[i]];
+        if constexpr (Masked) {
+            if (t == 0) return;
+        }
+        if constexpr (Shade) t = shade[t];
+        out[i] = t;
+    };
+    if (n == 16)   // every run but a span's last: a fixed count the compiler lays out whole
+        for (int32_t i = 0; i < 16; ++i) put(i);
+    else
+        for (int32_t i = 0; i < n; ++i) put(i);
+}
+
+template <bool Perspective, bool Shade, bool Masked>
+void plain_span(const fill_params& f, uint8_t* row, int32_t xs, int32_t xe, const texel_walk& w, const uint8_t* shade) {
+    texel_runs<Perspective>(f, xs, xe, w, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
+        plain_texels<Shade, Masked>(f, row + x, n, U, V, dU, dV, shade);
+    });
+}
+
 template <bool Textured, bool Perspective>
 void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_edge& r) {
     int32_t xs = static_cast<int32_t>(std::ceil(l.x - 0.5f));
@@ -150,37 +270,37 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
     float iz = l.iz + d_iz * t0, uz = l.uz + d_uz * t0, vz = l.vz + d_vz * t0, lv = l.level + d_lv * t0;
     uint8_t* row = f.pixels + static_cast<size_t>(y) * f.stride;
     const int* bayer = g_bayer[y & 3];
+    const bool opaque = f.opacity16 >= 16;
+    const bool even_light = d_lv == 0.0f;   // facet lighting: one shade row for the whole span
     if constexpr (!Textured) {
+        if (even_light) {
+            const uint8_t c = shade_row(f, lv)[f.entry];
+            if (opaque) std::memset(row + xs, c, static_cast<size_t>(xe - xs));
+            else
+                for (int32_t x = xs; x < xe; ++x)
+                    if (bayer[x & 3] < f.opacity16) row[x] = c;
+            return;
+        }
         for (int32_t x = xs; x < xe; ++x, lv += d_lv) {
-            if (f.opacity16 < 16 && bayer[x & 3] >= f.opacity16) continue;
-            int level = std::clamp(static_cast<int>(lv + 0.5f), 0, RW_SHADE_LEVELS - 1);
-            row[x] = f.colour[level * 256 + f.entry];
+            if (!opaque && bayer[x & 3] >= f.opacity16) continue;
+            row[x] = shade_row(f, lv)[f.entry];
         }
         return;
     } else {
+        const texel_walk w{iz, uz, vz, d_iz, d_uz, d_vz};
+        if (opaque && !f.filter && (even_light || !f.lit)) {
+            const uint8_t* shade = f.lit ? shade_row(f, lv) : nullptr;
+            if (f.lit && f.masked) plain_span<Perspective, true, true>(f, row, xs, xe, w, shade);
+            else if (f.lit) plain_span<Perspective, true, false>(f, row, xs, xe, w, shade);
+            else if (f.masked) plain_span<Perspective, false, true>(f, row, xs, xe, w, shade);
+            else plain_span<Perspective, false, false>(f, row, xs, xe, w, shade);
+            return;
+        }
+        // Dithered opacity, filtering or light that changes along the span: decided pixel by pixel.
         const int32_t mask = f.tex_size - 1;
-        const float size = static_cast<float>(f.tex_size);
-        int32_t x = xs;
-        while (x < xe) {
-            int32_t run = std::min<int32_t>(16, xe - x);
-            float u0, v0, u1, v1;
-            if constexpr (Perspective) {
-                float z0 = 1.0f / iz, z1 = 1.0f / (iz + d_iz * run);
-                u0 = uz * z0, v0 = vz * z0;
-                u1 = (uz + d_uz * run) * z1, v1 = (vz + d_vz * run) * z1;
-            } else {
-                u0 = uz, v0 = vz, u1 = uz + d_uz * run, v1 = vz + d_vz * run;
-            }
-            // Wrapped near the origin so the fixed-point steps keep their precision; the bounds
-            // keep absurd coordinates of a broken model inside 32-bit steps.
-            float wu = std::floor(u0 / size) * size, wv = std::floor(v0 / size) * size;
-            constexpr float limit = 67108864.0f;   // 2^26: a step of 1024 texels a pixel
-            int32_t U = static_cast<int32_t>(bounded((u0 - wu) * 65536.0f, -limit, limit)),
-                    V = static_cast<int32_t>(bounded((v0 - wv) * 65536.0f, -limit, limit));
-            int32_t dU = static_cast<int32_t>(bounded((u1 - u0) * 65536.0f / run, -limit, limit)),
-                    dV = static_cast<int32_t>(bounded((v1 - v0) * 65536.0f / run, -limit, limit));
-            for (int32_t i = 0; i < run; ++i, ++x, U += dU, V += dV, lv += d_lv) {
-                if (f.opacity16 < 16 && bayer[x & 3] >= f.opacity16) continue;
+        texel_runs<Perspective>(f, xs, xe, w, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
+            for (int32_t i = 0; i < n; ++i, ++x, U += dU, V += dV, lv += d_lv) {
+                if (!opaque && bayer[x & 3] >= f.opacity16) continue;
                 int32_t uu = U, vv = V;
                 if (f.filter) {
                     uu += ((x ^ y) & 1) << 15;
@@ -188,14 +308,10 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
                 }
                 uint8_t t = f.texels[(((vv >> 16) & mask) << f.tex_shift) + ((uu >> 16) & mask)];
                 if (f.masked && t == 0) continue;
-                if (f.lit) {
-                    int level = std::clamp(static_cast<int>(lv + 0.5f), 0, RW_SHADE_LEVELS - 1);
-                    t = f.colour[level * 256 + t];
-                }
+                if (f.lit) t = shade_row(f, lv)[t];
                 row[x] = t;
             }
-            iz += d_iz * run, uz += d_uz * run, vz += d_vz * run;
-        }
+        });
     }
 }
 
@@ -210,7 +326,7 @@ void fill_polygon(const fill_params& f, const screen_vertex* v, int n) {
         span_edge l{1e30f, 0, 0, 0, 0}, r{-1e30f, 0, 0, 0, 0};
         for (int i = 0; i < n; ++i) {
             const screen_vertex& a = v[i];
-            const screen_vertex& b = v[(i + 1) % n];
+            const screen_vertex& b = v[i + 1 < n ? i + 1 : 0];
             if ((a.y <= yc) == (b.y <= yc)) continue;   // the edge does not cross this row's centre
             float t = (yc - a.y) / (b.y - a.y);
             span_edge e{a.x + (b.x - a.x) * t, a.iz + (b.iz - a.iz) * t, a.uz + (b.uz - a.uz) * t,
@@ -274,19 +390,15 @@ void face_camera(rw_matrix& world, int32_t alignment, const rw_matrix& camera) {
 bool box_outside(const rw_clump* c, const rw_matrix& mv, float scene_distance) {
     if (!c->box_valid) return true;
     bool beyond = scene_distance > 0.0f;
-    int outside[6] = {0, 0, 0, 0, 0, 0};
+    int all_outside = 0x3f;   // planes every corner lies outside of
     for (int k = 0; k < 8; ++k) {
         rw_vec3 corner{(k & 1) ? c->box_hi.x : c->box_lo.x, (k & 2) ? c->box_hi.y : c->box_lo.y,
                        (k & 4) ? c->box_hi.z : c->box_lo.z};
         rw_vec3 p = rw_matrix_transform_point(&mv, corner);
-        for (int i = 0; i < 6; ++i)
-            if (plane_distance(g_render.planes[i], p.x, p.y, p.z) < 0.0f) ++outside[i];
+        all_outside &= outside_planes(p);
         if (beyond && p.x * p.x + p.y * p.y + p.z * p.z <= scene_distance * scene_distance) beyond = false;
     }
-    if (beyond) return true;
-    for (int i = 0; i < 6; ++i)
-        if (outside[i] == 8) return true;
-    return false;
+    return beyond || all_outside != 0;
 }
 
 void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distance, int32_t& order) {
@@ -300,19 +412,33 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
     if (c->polygons.empty() || box_outside(c, mv, scene_distance)) return;
 
     auto& camv = g_render.cam;
+    auto& outside = g_render.outside;
     camv.resize(c->vertices.size());
-    for (size_t i = 0; i < c->vertices.size(); ++i) camv[i] = rw_matrix_transform_point(&mv, c->vertices[i].position);
+    outside.resize(c->vertices.size());
+    for (size_t i = 0; i < c->vertices.size(); ++i) {
+        camv[i] = rw_matrix_transform_point(&mv, c->vertices[i].position);
+        outside[i] = outside_planes(camv[i]);
+    }
 
     clip_vertex poly[RW_POLYGON_VERTICES_MAX + 8], scratch[RW_POLYGON_VERTICES_MAX + 8];
     const float size = static_cast<float>(rw_kit.texture_size);
     for (rw_polygon& p : c->polygons) {
         rw_material* m = p.material != nullptr ? p.material : &g_default_material;
         const int32_t* nums = &c->numbers[static_cast<size_t>(p.first)];
+        // Clipping meets the planes in order: a polygon wholly outside the first plane it crosses
+        // clips to nothing, and one inside every plane stays as it is.
+        int any = 0, all = 0x3f;
+        for (int32_t i = 0; i < p.count; ++i) {
+            any |= outside[static_cast<size_t>(nums[i])];
+            all &= outside[static_cast<size_t>(nums[i])];
+        }
+        const bool clip = p.count >= 3 && any != 0;
+        if (clip && (all & any & -any) != 0) continue;
         // Facing: the polygon's camera-space normal against the eye at the origin.
         rw_vec3 n{0, 0, 0};
         for (int32_t i = 0; i < p.count; ++i) {
             const rw_vec3& a = camv[static_cast<size_t>(nums[i])];
-            const rw_vec3& b = camv[static_cast<size_t>(nums[(i + 1) % p.count])];
+            const rw_vec3& b = camv[static_cast<size_t>(nums[i + 1 < p.count ? i + 1 : 0])];
             n.x += (a.y - b.y) * (a.z + b.z);
             n.y += (a.z - b.z) * (a.x + b.x);
             n.z += (a.x - b.x) * (a.y + b.y);
@@ -337,7 +463,7 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
             }
             poly[i] = {cp.x, cp.y, cp.z, vx.u * size, vx.v * size, level};
         }
-        int count = clip_polygon(poly, p.count, scratch);
+        int count = clip ? clip_polygon(poly, p.count, scratch) : p.count;
         if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
 
         rw_vec3 centre = rw_matrix_transform_point(&mv, p.centre);
@@ -454,9 +580,12 @@ bool rw_clump_render(rw_clump* c) {
     int32_t order = 0;
     gather_clump(c, parent, scene != nullptr ? scene->distance : 0.0f, order);
     bool sort = (scene != nullptr && (scene->mode & RW_SCENE_SORT)) || (c->hints & RW_HINT_HS);
+    // Far to near, gathering order among equals: the order numbers make a plain sort stable
+    // without the stable sort's buffer.
     if (sort)
-        std::stable_sort(g_render.polys.begin(), g_render.polys.end(),
-                         [](const draw_poly& a, const draw_poly& b) { return a.key > b.key; });
+        std::sort(g_render.polys.begin(), g_render.polys.end(), [](const draw_poly& a, const draw_poly& b) {
+            return a.key > b.key || (a.key == b.key && a.order < b.order);
+        });
     draw_gathered();
     return true;
 }
@@ -472,14 +601,12 @@ int32_t rw_clump_screen_rect(const rw_clump* c, rw_rect* out) {
     g_render.camera = cam;
     set_planes(cam);
     rw_vec3 p[8];
-    int outside[6] = {0, 0, 0, 0, 0, 0};
+    int all_outside = 0x3f;
     for (int k = 0; k < 8; ++k) {
         p[k] = rw_matrix_transform_point(&view, {(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z});
-        for (int i = 0; i < 6; ++i)
-            if (plane_distance(g_render.planes[i], p[k].x, p[k].y, p[k].z) < 0.0f) ++outside[i];
+        all_outside &= outside_planes(p[k]);
     }
-    for (int i = 0; i < 6; ++i)
-        if (outside[i] == 8) return 0;
+    if (all_outside != 0) return 0;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     auto add = [&](rw_vec3 q) {
         float sx, sy;

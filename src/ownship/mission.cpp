@@ -6,6 +6,7 @@
 #include "ownship/os_internal.h"
 #include "ownship/systems.h"
 
+#include "forces/ac.h"
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
@@ -124,6 +125,14 @@ void reset_internal_block() {
     b.selection.os_toi = -1;
     b.selection.type_carried[STORE_NONE] = 1;
     for (auto& slot : b.selection.ac_index_map) slot = -1;
+    // The aircraft module starts its mission first: its list places each aircraft, and the
+    // ownship's wingmen are identified friends from the start.
+    for (int k = 0; k < ac_list.count && k < AC_MAX_AIRCRAFT; ++k) {
+        int32_t entity = ac_list.entity[k];
+        if (entity < 0 || entity >= ENTITY_SLOTS) continue;
+        b.selection.ac_index_map[entity] = k;
+        if (ac_wingman_table[k]) b.os_iff_side_table[entity] = world_tables.entity_side[entity];
+    }
 
     b.nav.ils_base = -1;
     b.nav.ils_runway = -1;
@@ -355,13 +364,13 @@ void os_init() {
     std::string name = mission_file_reader("OS").file_name(MISSION_OWNSHIP_FILE);
     int32_t length = 0;
     char* bytes = read_whole_file(name.c_str(), &length);
-    if (bytes == nullptr) os_file_error("Could not open ownship mission file", resolve_path(name.c_str()));
+    if (bytes == nullptr) os_file_error("Could not open ownship mission file", file_display_name(name.c_str()));
     std::vector<uint8_t> image(bytes, bytes + length);
     bytes = mfree(bytes);
     world_tables.entity_class[0] = 1;
     world_tables.entity_state[0] = 1;
 
-    own_reader reader{image.data(), length, 0, resolve_path(name.c_str())};
+    own_reader reader{image.data(), length, 0, file_display_name(name.c_str())};
     read_own_file(reader);
 
     load_stores();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -26,11 +27,19 @@ std::thread g_timer_thread;
 std::atomic<bool> g_timer_running{false};
 bool g_timer_exit_registered = false;
 
-int64_t ticks_per_pass() {
-    const char* v = std::getenv("TORVANE_TICKS_PER_PASS");
-    if (v == nullptr || *v == '\0') return 2;
-    long n = std::strtol(v, nullptr, 10);
-    return n > 0 ? n : 2;
+constexpr int64_t DEFAULT_TICKS_PER_PASS = 2;
+constexpr int64_t MAX_TICKS_PER_PASS = 1000;
+int64_t g_ticks_per_pass = 0;       // 0 until read
+
+// Whole decimal digits only, kept within the limit as they are read so no value can overflow.
+int64_t parse_ticks_per_pass(const char* v) {
+    int64_t n = 0;
+    for (const char* c = v; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return 0;
+        n = n * 10 + (*c - '0');
+        if (n > MAX_TICKS_PER_PASS) return 0;
+    }
+    return n;
 }
 
 void deliver_virtual_ticks() {
@@ -80,6 +89,30 @@ void clock_jump_to_tick(int64_t tick) {
     if (target > g_units) plat_clock_advance(target - g_units);
 }
 
+void clock_sleep_until(int64_t units) {
+    if (g_virtual) {
+        if (units > g_units) plat_clock_advance(units - g_units);
+        return;
+    }
+    // The inverse of plat_time_units' rounding down: the first nanosecond that reads `units`.
+    int64_t ns = (units * 1000000000LL + UNITS_PER_SECOND - 1) / UNITS_PER_SECOND;
+    std::this_thread::sleep_until(g_start + std::chrono::nanoseconds(ns));
+}
+
+int64_t clock_ticks_per_pass() {
+    if (g_ticks_per_pass == 0) {
+        const char* v = std::getenv("TORVANE_TICKS_PER_PASS");
+        g_ticks_per_pass = (v == nullptr || *v == '\0') ? DEFAULT_TICKS_PER_PASS : parse_ticks_per_pass(v);
+        if (g_ticks_per_pass < 1) {
+            // A pass of no ticks would never move the clock, and a huge one would never end.
+            std::fprintf(stderr, "TORVANE_TICKS_PER_PASS must be a whole number from 1 to %lld\n",
+                         static_cast<long long>(MAX_TICKS_PER_PASS));
+            std::exit(2);
+        }
+    }
+    return g_ticks_per_pass;
+}
+
 }  // namespace plat_internal
 
 bool plat_virtual_clock() { return g_virtual; }
@@ -114,15 +147,19 @@ void plat_delay_ms(int ms) {
     }
 }
 
+void plat_wait_until(int64_t units) {
+    if (plat_time_units() < units) clock_sleep_until(units);
+}
+
 void plat_pass_hook() {
     if (g_virtual) {
         int64_t base = g_pass_seen ? g_last_pass_units : g_units;
-        int64_t target = base + ticks_per_pass() * UNITS_PER_TICK;
+        int64_t target = base + clock_ticks_per_pass() * UNITS_PER_TICK;
         if (g_units < target) plat_clock_advance(target - g_units);
         g_last_pass_units = g_units;
         g_pass_seen = true;
     }
-    plat_pump();
+    display_pass_end();
 }
 
 void plat_timer_start(void (*routine)(), int hz) {

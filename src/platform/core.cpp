@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +20,37 @@ void (*g_close_handler)() = nullptr;
 bool g_close_requested = false;
 bool g_closing = false;
 volatile std::sig_atomic_t g_break_signal = 0;
+constexpr int TRACE_SLOTS_MAX = 1024;
+int g_trace_slots[TRACE_SLOTS_MAX];
+int g_trace_slot_count = 0;
+
+using steady = std::chrono::steady_clock;
+steady::time_point g_last_pump{};
+// Reading the window system's events costs calls into it; within one retrace of the last read a
+// poll takes only what is queued already, so a loop that polls several times a pass (the Control
+// Center's, the flight's) asks the window system once.
+constexpr auto POLL_PUMP_INTERVAL = std::chrono::microseconds(1000000 / 72);
+
+bool g_trace_read = false;
+const char* g_trace = nullptr;
 
 bool env_is_one(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+void drain_events() {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) dispatch_event(event);
+}
+
+void pump_events_for_poll() {
+    if (!g_initialised) return;
+    if (steady::now() - g_last_pump < POLL_PUMP_INTERVAL) {
+        drain_events();
+        return;
+    }
+    pump_events();
 }
 
 extern "C" void on_break_signal(int) { g_break_signal = 1; }
@@ -30,6 +58,26 @@ extern "C" void on_break_signal(int) { g_break_signal = 1; }
 }  // namespace
 
 namespace plat_internal {
+
+bool trace_slots_parse(const char* text, int* slots, int capacity, int* count) {
+    *count = 0;
+    if (text == nullptr || *text == '\0') return true;
+    const char* p = text;
+    for (;;) {
+        if (*p < '0' || *p > '9') return false;
+        int slot = 0;
+        while (*p >= '0' && *p <= '9') {
+            slot = slot * 10 + (*p - '0');
+            if (slot > TRACE_SLOT_LAST) return false;
+            ++p;
+        }
+        if (*count >= capacity) return false;
+        slots[(*count)++] = slot;
+        if (*p == '\0') return true;
+        if (*p != ',') return false;
+        ++p;
+    }
+}
 
 void request_close() { g_close_requested = true; }
 
@@ -41,34 +89,37 @@ void run_close_if_requested() {
     std::exit(0);
 }
 
-void pump_events() {
-    if (!g_initialised) return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT:
-            request_close();
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            keyboard_event(event);
-            break;
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            mouse_event(event);
-            break;
-        case SDL_WINDOWEVENT:
-            display_event(event);
-            break;
-        default:
-            break;
-        }
+void dispatch_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        request_close();
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        keyboard_event(event);
+        break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        mouse_event(event);
+        break;
+    case SDL_WINDOWEVENT:
+        display_event(event);
+        break;
+    default:
+        break;
     }
 }
 
+void pump_events() {
+    if (!g_initialised) return;
+    g_last_pump = steady::now();
+    SDL_PumpEvents();
+    drain_events();
+}
+
 void poll_input() {
-    pump_events();
+    pump_events_for_poll();
     int delivered = script_deliver_due();
     keyboard_typematic();
     run_close_if_requested();
@@ -79,7 +130,7 @@ void poll_input() {
 // The port delivers what is due like the other devices, but its reads are not the idle
 // polls that move the clock on.
 void poll_port() {
-    pump_events();
+    pump_events_for_poll();
     script_deliver_due();
     run_close_if_requested();
 }
@@ -93,7 +144,18 @@ void wait_for_input() {
         clock_jump_to_tick(next > now ? (keyboard_repeating() ? now + 1 : next) : now);
         return;
     }
-    SDL_Delay(2);
+    if (!g_initialised) {
+        SDL_Delay(2);
+        return;
+    }
+    // Sleep until the window has something to say, waking at each retrace so the picture and
+    // a held key's repeat stay on time.
+    int64_t units = plat_time_units();
+    int64_t next_retrace = (units / UNITS_PER_RETRACE + 1) * UNITS_PER_RETRACE;
+    int ms = static_cast<int>((next_retrace - units) * 1000 / UNITS_PER_SECOND) + 1;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms)) dispatch_event(event);
+    pump_events();
 }
 
 }  // namespace plat_internal
@@ -105,6 +167,12 @@ void plat_init() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
+    const char* slots = std::getenv("TORVANE_TRACE_SLOTS");
+    if (!trace_slots_parse(slots, g_trace_slots, TRACE_SLOTS_MAX, &g_trace_slot_count)) {
+        std::fprintf(stderr, "torvane: TORVANE_TRACE_SLOTS must list world slots 0 to %d, separated by commas: %s\n",
+                     TRACE_SLOT_LAST, slots);
+        std::exit(2);
+    }
     clock_start();
     const char* script = std::getenv("TORVANE_INPUT_SCRIPT");
     bool scripted = script != nullptr && *script != '\0';
@@ -112,6 +180,9 @@ void plat_init() {
         clock_set_virtual(true);
         if (!script_load(script)) std::exit(2);
     }
+    // The hooks are read once, here, so a bad value is refused before anything is shown.
+    clock_ticks_per_pass();
+    plat_hook_trace();
     Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (scripted ? 0 : SDL_INIT_JOYSTICK);
     if (SDL_Init(systems) != 0) {
         // No display to open a window on: go on as a headless run would.
@@ -157,8 +228,15 @@ bool plat_load_input_script(const char* path) {
 }
 
 const char* plat_hook_trace() {
-    const char* v = std::getenv("TORVANE_TRACE");
-    return v != nullptr && *v != '\0' ? v : nullptr;
+    if (!g_trace_read) {
+        g_trace_read = true;
+        const char* v = std::getenv("TORVANE_TRACE");
+        g_trace = v != nullptr && *v != '\0' ? v : nullptr;
+    }
+    return g_trace;
 }
+
+int plat_hook_trace_slot_count() { return g_trace_slot_count; }
+const int* plat_hook_trace_slots() { return g_trace_slots; }
 
 bool plat_hook_mono() { return env_is_one("TORVANE_MONO"); }

@@ -6,11 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 using namespace plat_internal;
 
@@ -18,12 +16,19 @@ namespace {
 
 std::array<uint8_t, PLAT_SCREEN_W * PLAT_SCREEN_H> g_memory{};
 std::array<uint8_t, 768> g_dac{};
+// What the window shows: display memory and the palette as last presented. A still page then
+// costs a comparison at each retrace, not a conversion and a present.
+std::array<uint8_t, PLAT_SCREEN_W * PLAT_SCREEN_H> g_shown{};
+std::array<uint8_t, 768> g_shown_dac{};
+bool g_must_present = true;         // opened, exposed or resized: draw whatever memory holds
+int64_t g_present_count = 0;
+int64_t g_last_check_units = -1000;
+bool g_retrace_waited = false;      // since the last end of a flight pass
 bool g_open = false;
 bool g_fullscreen = false;
 SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_texture = nullptr;
-int64_t g_last_present_units = -1000;
 
 void put_u16(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v & 0xFF));
@@ -38,6 +43,43 @@ void toggle_fullscreen() {
     if (g_window == nullptr) return;
     g_fullscreen = !g_fullscreen;
     SDL_SetWindowFullscreen(g_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    g_must_present = true;
+}
+
+// Converts display memory through the palette and shows it in the window.
+void show_in_window() {
+    if (g_texture == nullptr) return;
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        uint32_t r = g_dac[i * 3] * 4u, g = g_dac[i * 3 + 1] * 4u, b = g_dac[i * 3 + 2] * 4u;
+        colours[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(g_texture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < PLAT_SCREEN_H; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+            const uint8_t* src = g_memory.data() + y * PLAT_SCREEN_W;
+            for (int x = 0; x < PLAT_SCREEN_W; ++x) row[x] = colours[src[x]];
+        }
+        SDL_UnlockTexture(g_texture);
+    }
+    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_renderer);
+    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+    SDL_RenderPresent(g_renderer);
+}
+
+// Counted without a window too, so headless runs show what a window would have cost.
+void present_if_changed() {
+    g_last_check_units = plat_time_units();
+    if (!g_open) return;
+    if (!g_must_present && g_memory == g_shown && g_dac == g_shown_dac) return;
+    g_shown = g_memory;
+    g_shown_dac = g_dac;
+    g_must_present = false;
+    ++g_present_count;
+    show_in_window();
 }
 
 // The largest whole multiple of 640 by 480 that fits the desktop, at most 2.
@@ -57,12 +99,35 @@ void display_event(const SDL_Event& event) {
         toggle_fullscreen();
         return;
     }
-    if (event.type == SDL_WINDOWEVENT && g_open) g_last_present_units = -1000;  // redraw soon
+    if (event.type != SDL_WINDOWEVENT) return;
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        g_must_present = true;
+        break;
+    default:
+        break;
+    }
 }
 
+// Loops that poll without waiting for the retrace still see their changes shown, once a retrace.
 void display_present_if_due() {
-    if (!g_open || g_renderer == nullptr || plat_virtual_clock()) return;
-    if (plat_time_units() - g_last_present_units >= UNITS_PER_RETRACE) plat_display_present();
+    if (!g_open || plat_virtual_clock()) return;
+    if (plat_time_units() - g_last_check_units >= UNITS_PER_RETRACE) present_if_changed();
+}
+
+void display_pass_end() {
+    if (!plat_virtual_clock() && !g_retrace_waited) {
+        plat_wait_retrace();
+    } else {
+        plat_pump();
+        present_if_changed();
+    }
+    g_retrace_waited = false;
 }
 
 bool display_dump_named(const char* name) {
@@ -78,6 +143,7 @@ bool display_dump_named(const char* name) {
 bool plat_display_open() {
     if (g_open) return true;
     g_open = true;
+    g_must_present = true;
     if (plat_headless()) return true;
     int scale = window_scale();
     g_window = SDL_CreateWindow("Torvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -92,7 +158,7 @@ bool plat_display_open() {
                                       PLAT_SCREEN_W, PLAT_SCREEN_H);
     }
     SDL_ShowCursor(SDL_DISABLE);
-    plat_display_present();
+    present_if_changed();
     return true;
 }
 
@@ -121,44 +187,22 @@ void plat_dac_read(int first, int count, uint8_t* rgb6) {
 }
 
 void plat_display_present() {
-    g_last_present_units = plat_time_units();
-    if (g_texture == nullptr) return;
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        uint32_t r = g_dac[i * 3] * 4u, g = g_dac[i * 3 + 1] * 4u, b = g_dac[i * 3 + 2] * 4u;
-        colours[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(g_texture, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < PLAT_SCREEN_H; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            const uint8_t* src = g_memory.data() + y * PLAT_SCREEN_W;
-            for (int x = 0; x < PLAT_SCREEN_W; ++x) row[x] = colours[src[x]];
-        }
-        SDL_UnlockTexture(g_texture);
-    }
-    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_renderer);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-    SDL_RenderPresent(g_renderer);
+    g_must_present = true;
+    present_if_changed();
 }
 
+int64_t plat_display_present_count() { return g_present_count; }
+
 void plat_wait_retrace() {
+    g_retrace_waited = true;
+    int64_t now = plat_time_units();
     if (plat_virtual_clock()) {
         plat_clock_advance(UNITS_PER_RETRACE);
-        plat_pump();
-        if (g_texture != nullptr) plat_display_present();
-        return;
+    } else {
+        clock_sleep_until((now / UNITS_PER_RETRACE + 1) * UNITS_PER_RETRACE);
     }
-    int64_t now = plat_time_units();
-    int64_t next = (now / UNITS_PER_RETRACE + 1) * UNITS_PER_RETRACE;
-    while (plat_time_units() < next) {
-        plat_pump();
-        int64_t left = next - plat_time_units();
-        if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(left * 1000000 / UNITS_PER_SECOND));
-    }
-    if (g_open) plat_display_present();
+    plat_pump();
+    present_if_changed();
 }
 
 bool plat_display_dump(const char* path) {

@@ -25,14 +25,23 @@ void clock_start();
 void clock_set_virtual(bool on);
 void clock_poll_idle();                    // a poll that found nothing: one unit
 void clock_jump_to_tick(int64_t tick);
+// Sleeps (real clock) or advances (virtual clock) until the clock reads `units`.
+void clock_sleep_until(int64_t units);
+// TORVANE_TICKS_PER_PASS, read once; a value outside 1..1000 ends the process with code 2.
+int64_t clock_ticks_per_pass();
 
 // core.cpp
-void pump_events();                        // window events only
+void pump_events();                        // window events only, read from the window system
+void dispatch_event(const SDL_Event& event);
 void request_close();
 void run_close_if_requested();
 void poll_input();                         // a poll of the keyboard or the mouse
 void poll_port();                          // a read of the game port: due events, no time
 void wait_for_input();                     // one step of a blocking wait for input
+// TORVANE_TRACE_SLOTS: a comma-separated list of slots 0 to TRACE_SLOT_LAST; false when the
+// text does not parse or a slot is out of range. An empty text is an empty list.
+constexpr int TRACE_SLOT_LAST = 170;
+bool trace_slots_parse(const char* text, int* slots, int capacity, int* count);
 
 // keyboard.cpp
 void keyboard_event(const SDL_Event& event);
@@ -53,6 +62,9 @@ void joystick_script_button(int number, bool down);
 // display.cpp
 void display_event(const SDL_Event& event);
 void display_present_if_due();
+// The end of a pass of the flight loop: the retrace wait unless the pass waited for one already,
+// then the frame presented if it changed.
+void display_pass_end();
 bool display_dump_named(const char* name);
 
 }  // namespace plat_internal

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 
 using namespace plat_internal;
 
@@ -12,6 +13,17 @@ namespace {
 
 int g_x = 320, g_y = 240;
 int g_buttons = 0;
+
+// Button changes since the last poll, each with the pointer's place when it happened. A driver
+// counts presses and releases between two reads; this keeps them in order, so a click that
+// begins and ends between two polls is still seen pressed, then released, where it was made.
+struct button_change {
+    int x, y, buttons;   // the buttons after the change
+};
+constexpr int MAX_BUTTON_CHANGES = 32;
+std::array<button_change, MAX_BUTTON_CHANGES> g_changes{};
+int g_change_head = 0, g_change_count = 0;
+int g_polled_buttons = 0;   // the buttons the last poll reported
 int g_min_x = 0, g_max_x = PLAT_SCREEN_W - 1;
 int g_min_y = 0, g_max_y = PLAT_SCREEN_H - 1;
 float g_scale_x = 1.0f, g_scale_y = 1.0f;
@@ -33,6 +45,42 @@ void move_scaled(float dx, float dy) {
 void clamp_position() {
     g_x = std::clamp(g_x, g_min_x, std::max(g_min_x, g_max_x));
     g_y = std::clamp(g_y, g_min_y, std::max(g_min_y, g_max_y));
+}
+
+void set_buttons(int buttons) {
+    if (buttons == g_buttons) return;
+    g_buttons = buttons;
+    // A full queue means nobody polls; the buttons as they are still reach the next poll.
+    if (g_change_count == MAX_BUTTON_CHANGES) return;
+    g_changes[static_cast<size_t>((g_change_head + g_change_count) % MAX_BUTTON_CHANGES)] = {g_x, g_y, buttons};
+    ++g_change_count;
+}
+
+// What one poll reports: the changes in order, as many as can be told apart in one reading, at
+// the place of the last one taken; a button that changes a second time waits for the next poll.
+// With no change waiting, the buttons and the pointer as they are now.
+void take_changes(int* x, int* y, int* buttons) {
+    if (g_change_count == 0) {
+        g_polled_buttons = g_buttons;
+        *x = g_x;
+        *y = g_y;
+        *buttons = g_buttons;
+        return;
+    }
+    int state = g_polled_buttons, changed = 0;
+    while (g_change_count > 0) {
+        const button_change& c = g_changes[static_cast<size_t>(g_change_head)];
+        int diff = c.buttons ^ state;
+        if ((diff & changed) != 0) break;
+        changed |= diff;
+        state = c.buttons;
+        *x = c.x;
+        *y = c.y;
+        g_change_head = (g_change_head + 1) % MAX_BUTTON_CHANGES;
+        --g_change_count;
+    }
+    g_polled_buttons = state;
+    *buttons = state;
 }
 
 int sdl_button_bit(Uint8 button) {
@@ -62,10 +110,11 @@ void mouse_event(const SDL_Event& event) {
             g_x = event.button.x;
             g_y = event.button.y;
         }
+        clamp_position();
         if (event.type == SDL_MOUSEBUTTONDOWN)
-            g_buttons |= sdl_button_bit(event.button.button);
+            set_buttons(g_buttons | sdl_button_bit(event.button.button));
         else
-            g_buttons &= ~sdl_button_bit(event.button.button);
+            set_buttons(g_buttons & ~sdl_button_bit(event.button.button));
         break;
     default:
         break;
@@ -79,16 +128,14 @@ void mouse_script_move(int x, int y) {
     clamp_position();
 }
 
-void mouse_script_button(int button_bit, bool down) {
-    if (down)
-        g_buttons |= button_bit;
-    else
-        g_buttons &= ~button_bit;
-}
+void mouse_script_button(int button_bit, bool down) { set_buttons(down ? g_buttons | button_bit : g_buttons & ~button_bit); }
 
 }  // namespace plat_internal
 
 bool plat_mouse_reset() {
+    // The driver's reset forgets the presses and releases it counted.
+    g_change_head = g_change_count = 0;
+    g_polled_buttons = g_buttons;
     g_min_x = 0;
     g_max_x = PLAT_SCREEN_W - 1;
     g_min_y = 0;
@@ -99,9 +146,7 @@ bool plat_mouse_reset() {
 
 void plat_mouse_state(int* x, int* y, int* buttons) {
     poll_input();
-    *x = g_x;
-    *y = g_y;
-    *buttons = g_buttons;
+    take_changes(x, y, buttons);
 }
 
 void plat_mouse_set_position(int x, int y) {

@@ -19,15 +19,21 @@ void plat_catch_break_signals();
 // Handles window events, due script events and the keyboard's typematic repeat.
 void plat_pump();
 
-// Once per pass of the flight loop: under a script the virtual clock is brought to
-// TORVANE_TICKS_PER_PASS ticks after the previous pass.
+// Once per pass of the flight loop, at its end: under a script the virtual clock is brought to
+// TORVANE_TICKS_PER_PASS ticks after the previous pass; on the real clock the pass ends with the
+// retrace wait, unless it waited for a retrace already. Either way it reads the window's events,
+// so the polls of the next pass find them queued and need not ask the window system again.
 void plat_pass_hook();
 
 bool plat_hook_fly();              // TORVANE_FLY=1
 // Loads further timed input as TORVANE_INPUT_SCRIPT does, its ticks counted from program
 // start; turns the virtual clock on when no script ran it yet (tests of modal loops).
 bool plat_load_input_script(const char* path);
-const char* plat_hook_trace();     // TORVANE_TRACE or nullptr
+const char* plat_hook_trace();     // TORVANE_TRACE or nullptr, read once
+// TORVANE_TRACE_SLOTS, read once by plat_init (a list that does not parse, or that names a
+// slot outside 0 to 170, ends the process there with code 2): the slots each trace line ends with.
+int plat_hook_trace_slot_count();
+const int* plat_hook_trace_slots();
 bool plat_hook_mono();             // TORVANE_MONO=1
 
 // ---- clock and timer --------------------------------------------------------------------
@@ -38,6 +44,8 @@ int64_t plat_ticks();              // 100 Hz ticks since start
 bool plat_virtual_clock();
 // Advances the virtual clock (nothing with the real clock).
 void plat_clock_advance(int64_t units);
+// Returns once plat_time_units() has reached `units`: sleeps on the real clock, advances the virtual one.
+void plat_wait_until(int64_t units);
 // Waits the given number of milliseconds (virtual time under a script).
 void plat_delay_ms(int ms);
 
@@ -83,8 +91,12 @@ bool plat_display_is_open();
 uint8_t* plat_display_memory();    // 640 x 480 bytes, persistent
 void plat_dac_write(int first, int count, const uint8_t* rgb6);
 void plat_dac_read(int first, int count, uint8_t* rgb6);
-void plat_wait_retrace();          // waits for the next 1/72 s retrace and presents
-void plat_display_present();
+// Sleeps to the next 1/72 s retrace boundary (virtual: advances 1/72 s) and presents the frame
+// if display memory or the palette changed since the last present, or the window needs it.
+void plat_wait_retrace();
+void plat_display_present();       // presents at once, changed or not
+// Frames presented so far, counted without a window too.
+int64_t plat_display_present_count();
 // Writes the frame as presented, with its palette, as an 8-bit BMP.
 bool plat_display_dump(const char* path);
 
@@ -93,6 +105,72 @@ bool plat_display_dump(const char* path);
 // Sounds a square wave of the frequency until the next call; 0 silences it.
 void plat_speaker_tone(int hz);
 int plat_speaker_frequency();      // what it sounds now, 0 for silence
+
+// ---- sound library: samples mixed in software on four voices ----------------------------
+
+constexpr int PLAT_AUDIO_VOICES = 4;
+constexpr int PLAT_AUDIO_CHANNELS = 32;          // logical channels a program may bind
+constexpr int PLAT_AUDIO_SAMPLES_MAX = 384;      // sample numbers 1 to 384
+constexpr int PLAT_AUDIO_DEVICE_MIX = 16;        // the one device: the software mixer
+constexpr int32_t PLAT_AUDIO_PERIOD_CLOCK = 3579968;   // pitch in Hz = clock / period
+constexpr int PLAT_AUDIO_VOLUME_MAX = 64;
+constexpr int PLAT_AUDIO_TAIL = 1024;            // bytes after a sample's data, see below
+constexpr int PLAT_AUDIO_RATES[5] = {8000, 12000, 16000, 22000, 44000};
+
+// A sample in the pool: this header, `length` signed 8-bit samples, then PLAT_AUDIO_TAIL bytes
+// that repeat the loop (or the first sample), so the mixer reads past the end without checks.
+struct plat_sample_record {
+    char tag[4];
+    int32_t length;
+    int32_t loop_start;      // equal to length when the sample does not loop
+    int32_t reserved[3];
+    int8_t* data() { return reinterpret_cast<int8_t*>(this + 1); }
+    const int8_t* data() const { return reinterpret_cast<const int8_t*>(this + 1); }
+};
+static_assert(sizeof(plat_sample_record) + PLAT_AUDIO_TAIL == 1048);
+
+// The mixing rate by index (0 to 4: 8000 to 44000 Hz), the output buffers a second and the
+// voices; takes effect at the next open.
+void plat_audio_setup(int rate_index, int buffers_per_second, int voices);
+int plat_audio_rate();
+// Opens the devices of the mask; the result is the mask of those that failed (0: all open).
+// The mixer always opens: through SDL audio, or rendering into memory when there is no device,
+// when headless and whenever the clock is virtual (then TORVANE_AUDIO_CAPTURE repeats exactly).
+int plat_audio_open(int mask);
+void plat_audio_close();
+bool plat_audio_is_open();
+bool plat_audio_renders_to_memory();
+// Binds a logical channel to a voice of an open device.
+void plat_audio_bind(int channel, int device, int voice);
+// Calls the routine `hz` times a second (the platform timer); when the mix renders into memory
+// each call also mixes the time up to the next call.
+void plat_audio_timer_start(void (*routine)(), int hz);
+void plat_audio_timer_stop();
+// Sample 0 is silence. Volume 0 to 64; pitch = PLAT_AUDIO_PERIOD_CLOCK / period Hz.
+void plat_audio_play(int channel, int sample, int volume, int period);
+void plat_audio_set_period(int channel, int period);
+void plat_audio_set_volume(int channel, int volume);
+// Milliseconds sample n plays once at the period (0 for a sample not loaded).
+int32_t plat_audio_play_time_ms(int sample, int period);
+// What the mixing thread reads changes only between lock and unlock (the library's
+// "interrupts disabled"); the lock may be taken again by the thread holding it.
+void plat_audio_lock();
+void plat_audio_unlock();
+
+// Sample memory: one block handed over, taken piece by piece and never returned piecemeal.
+// Handing a new block over forgets every sample of the old one.
+void plat_audio_set_pool(void* memory, size_t size);
+void* plat_audio_pool_take(size_t size, const char* tag);   // nullptr when it does not fit
+size_t plat_audio_pool_size();
+size_t plat_audio_pool_used(const char* tag);               // nullptr: all tags
+void plat_audio_set_sample(int number, plat_sample_record* record);
+const plat_sample_record* plat_audio_sample(int number);
+
+// Mixes the next count samples at the mixing rate into out, as the device would hear them.
+void plat_audio_render(int16_t* out, int count);
+// The last samples rendered into memory (at most a second), oldest first; the result is how
+// many were copied.
+int plat_audio_recent(int16_t* out, int count);
 
 // ---- keyboard: the BIOS buffer ------------------------------------------------------------
 

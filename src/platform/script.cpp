@@ -18,7 +18,7 @@ namespace {
 
 enum class ev {
     key_press, key_down, key_up, key_release,
-    mouse_move, mouse_down, mouse_up, mouse_click,
+    mouse_move, mouse_down, mouse_up, mouse_click, mouse_tap,
     axis, button_down, button_up, dump, close
 };
 
@@ -115,7 +115,7 @@ bool parse_line(const std::string& line, int64_t* last_file_tick, std::string* e
         if (!need(3)) return false;
         if (!parse_key(w[2], &e.key, &e.mods)) { *error = "unknown key " + w[2]; return false; }
         e.kind = what == "key" ? ev::key_press : what == "down" ? ev::key_down : ev::key_up;
-    } else if (what == "mouse" || what == "click" || what == "mousedown" || what == "mouseup") {
+    } else if (what == "mouse" || what == "click" || what == "tap" || what == "mousedown" || what == "mouseup") {
         if (w.size() != 4 && !(what != "mouse" && w.size() == 5)) { *error = "wrong number of arguments for " + what; return false; }
         if (!parse_int(w[2], -10000, 10000, &e.x) || !parse_int(w[3], -10000, 10000, &e.y)) { *error = "bad position"; return false; }
         e.button = 1;
@@ -123,7 +123,7 @@ bool parse_line(const std::string& line, int64_t* last_file_tick, std::string* e
             if (w[4] != "right" && w[4] != "left") { *error = "bad button " + w[4]; return false; }
             e.button = w[4] == "right" ? 2 : 1;
         }
-        e.kind = what == "mouse" ? ev::mouse_move : what == "click" ? ev::mouse_click
+        e.kind = what == "mouse" ? ev::mouse_move : what == "click" ? ev::mouse_click : what == "tap" ? ev::mouse_tap
                : what == "mousedown" ? ev::mouse_down : ev::mouse_up;
     } else if (what == "axis") {
         if (!need(4)) return false;
@@ -199,6 +199,12 @@ void deliver(const script_event& e) {
         insert_event(r);
         break;
     }
+    case ev::mouse_tap:
+        // Pressed and let go before any poll can see it: the mouse must keep both.
+        mouse_script_move(e.x, e.y);
+        mouse_script_button(e.button, true);
+        mouse_script_button(e.button, false);
+        break;
     case ev::mouse_down:
         mouse_script_move(e.x, e.y);
         mouse_script_button(e.button, true);

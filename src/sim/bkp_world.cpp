@@ -4,8 +4,10 @@
 #include "forces/ac.h"
 #include "frame/error.h"
 #include "frame/settings.h"
+#include "ownship/os.h"
 #include "platform/platform.h"
 #include "sim/mission_file.h"
+#include "sim/msg.h"
 #include "sim/save.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
@@ -105,8 +107,14 @@ void bkp_restore() {
 }
 
 void bkp_update() {
-    // The collision sweeps over the computer-flown aircraft and the surface entities walk
-    // their modules' lists, which arrive with those modules.
+    // The ownship against every computer-flown aircraft; the surface entities' sweep walks
+    // their module's list, which arrives with that module.
+    for (int k = 0; k < ac_list.count && k < AC_MAX_AIRCRAFT; ++k) {
+        int32_t slot = ac_list.entity[k];
+        if (!bkp_collision_test(0, slot)) continue;
+        msg_post(MODULE_AC, AC_MSG_COLLISION, MSG_NOW, &slot, sizeof slot);
+        msg_post(MODULE_OS, OS_MSG_COLLISION, MSG_NOW, nullptr, 0);
+    }
     auto& w = world_tables;
     w.sim_dt = settings_block.frame_dt;
     if (w.time_compression > 1) w.sim_dt *= static_cast<float>(w.time_compression);
@@ -202,9 +210,20 @@ void te_reground_entities() {
             // site table, which arrives with them.
             place_surface_entity(slot);
             break;
+        case ENTITY_AIRCRAFT: {
+            int k = ac_record_index_of(slot);
+            if (k < 0) break;
+            ac_record& a = ac_records[k];
+            a.ground_elevation = terrain_ground_height(a.north, a.east);
+            if (!a.airborne) {
+                a.altitude = a.ground_elevation + vm_record_of_slot(slot).gear_height;
+                a.down = -a.altitude;
+            }
+            ac_height_above_ground_table[k] = a.altitude - a.ground_elevation;
+            p.down = -a.altitude;
+            break;
+        }
         default:
-            // Computer-flown aircraft are set down from their module's records, which arrive
-            // with that module.
             break;
         }
     }

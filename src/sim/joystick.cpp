@@ -126,7 +126,7 @@ void pio_read_button_config() {
     FILE* f = file_open(BUTTON_FILE_NAME, "rb");
     if (f == nullptr) {
         std::string message =
-            std::string("FILE IO ERROR [PIO]. Could not open joystick button config, ") + resolve_path(BUTTON_FILE_NAME);
+            std::string("FILE IO ERROR [PIO]. Could not open joystick button config, ") + file_display_name(BUTTON_FILE_NAME);
         raise_fatal(message.c_str());
     }
     char line[BUTTON_LINE_STORED + 2];

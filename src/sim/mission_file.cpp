@@ -9,9 +9,7 @@
 #include <cstring>
 
 std::string mission_file_display_name() {
-    std::string raw = settings_text(settings_block.main_mission_file_name);
-    std::string resolved = resolve_path(raw.c_str());
-    return resolved.empty() ? raw : resolved;
+    return file_display_name(settings_text(settings_block.main_mission_file_name).c_str());
 }
 
 void mission_file_error(const char* tag, const char* what, const std::string& name) {

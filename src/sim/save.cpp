@@ -4,6 +4,7 @@
 #include "frame/error.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "sim/mission_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,18 +16,16 @@ std::string g_final_name;
 std::string g_temp_name;
 bool g_writing = false;
 
-[[noreturn]] void file_error(const char* tag, const char* what, const std::string& name) {
-    std::string message = std::string("FILE IO ERROR [") + tag + "]. " + what + ", " + name;
-    raise_fatal(message.c_str());
-}
+std::string resolved_save_name() { return resolve_path(settings_text(settings_block.save_file_path).c_str()); }
 
-std::string resolved_save_name() {
-    return resolve_path(settings_text(settings_block.save_file_path).c_str());
-}
+// The save's name in messages: a name the file layer refuses is shown as written, not blank.
+std::string shown_save_name() { return file_display_name(settings_text(settings_block.save_file_path).c_str()); }
+
+[[noreturn]] void file_error(const char* tag, const char* what) { mission_file_error(tag, what, shown_save_name()); }
 
 }  // namespace
 
-void save_damaged(const char* tag) { file_error(tag, "Mission restore file is damaged", resolved_save_name()); }
+void save_damaged(const char* tag) { file_error(tag, "Mission restore file is damaged"); }
 
 const char* save_file_name() {
     g_final_name = resolved_save_name();
@@ -35,9 +34,9 @@ const char* save_file_name() {
 
 void save_file_begin() {
     g_final_name = resolved_save_name();
-    g_temp_name = g_final_name.empty() ? std::string() : g_final_name + ".tmp";
+    g_temp_name = g_final_name.empty() ? std::string() : temp_file_name(g_final_name);
     FILE* f = g_temp_name.empty() ? nullptr : std::fopen(g_temp_name.c_str(), "wb");
-    if (f == nullptr) file_error("TE", "Could not open mission save file", g_final_name);
+    if (f == nullptr) file_error("TE", "Could not open mission save file");
     std::fclose(f);
     g_writing = true;
 }
@@ -45,33 +44,29 @@ void save_file_begin() {
 void save_file_commit() {
     if (!g_writing) return;
     g_writing = false;
-    if (std::rename(g_temp_name.c_str(), g_final_name.c_str()) != 0) {
-        std::remove(g_temp_name.c_str());
-        file_error("TE", "Could not open mission save file", g_final_name);
-    }
+    if (!commit_temp_file(g_temp_name, g_final_name)) file_error("TE", "Could not open mission save file");
 }
 
 void save_write_section(const char* tag, const char* section, std::initializer_list<save_block_out> blocks) {
     FILE* f = g_writing ? std::fopen(g_temp_name.c_str(), "ab") : nullptr;
-    if (f == nullptr) file_error(tag, "Could not open mission save file", g_final_name);
+    if (f == nullptr) file_error(tag, "Could not open mission save file");
     bool ok = std::fputc('\n', f) != EOF && std::fputs(section, f) >= 0 && std::fputc('\n', f) != EOF;
     for (const auto& b : blocks) ok = ok && (b.size == 0 || std::fwrite(b.data, 1, b.size, f) == b.size);
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok) file_error(tag, "Could not write mission save file", g_final_name);
+    if (!ok) file_error(tag, "Could not write mission save file");
 }
 
 void save_write_header(const void* data, size_t size) {
     FILE* f = g_writing ? std::fopen(g_temp_name.c_str(), "ab") : nullptr;
-    if (f == nullptr) file_error("TE", "Could not open mission save file", g_final_name);
+    if (f == nullptr) file_error("TE", "Could not open mission save file");
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok) file_error("TE", "Could not write mission save file", g_final_name);
+    if (!ok) file_error("TE", "Could not write mission save file");
 }
 
 bool save_read_section(const char* tag, const char* section, std::initializer_list<save_block> blocks) {
-    std::string name = resolved_save_name();
     FILE* f = file_open(settings_text(settings_block.save_file_path).c_str(), "rb");
-    if (f == nullptr) file_error(tag, "Could not open mission restore file", name);
+    if (f == nullptr) file_error(tag, "Could not open mission restore file");
     char line[SAVE_LINE_SIZE];
     bool found = false;
     while (read_line(f, line, SAVE_LINE_SIZE) == 1) {
@@ -87,7 +82,7 @@ bool save_read_section(const char* tag, const char* section, std::initializer_li
     for (const auto& b : blocks) {
         if (b.size != 0 && std::fread(b.data, 1, b.size, f) != b.size) {
             file_close(f);
-            file_error(tag, "Mission restore file is damaged", name);
+            file_error(tag, "Mission restore file is damaged");
         }
     }
     file_close(f);

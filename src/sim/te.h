@@ -70,6 +70,10 @@ void te_handle_message(uint32_t code, const void* payload);
 
 void sim_start();
 void sim_place_on_terrain();
+// One simulation frame; `frame_dt` is the platform clock's time since the previous step.
 void sim_step();
+// The next sim_step is 0.1 s long and counts its time anew from there: after the flight's start,
+// a resume or a screenshot, whose time is not to be simulated.
+void sim_restart_frame_clock();
 void sim_save();
 void sim_end();

@@ -11,6 +11,7 @@
 #include "frame/settings.h"
 #include "ownship/gun.h"
 #include "ownship/os.h"
+#include "platform/platform.h"
 #include "sim/bkp.h"
 #include "sim/keyboard.h"
 #include "sim/msg.h"
@@ -32,6 +33,12 @@ std::array<te_module_entry, TE_MODULE_COUNT> te_module_table;
 namespace {
 
 constexpr const char* TE_SECTION = "TE_EXEC_SAVE";
+
+// The frame time comes from the platform clock, whose units are 1/1800 s.
+constexpr float CLOCK_UNITS_PER_SECOND = 1800.0f;
+constexpr float RESTART_FRAME_SECONDS = 0.1f;
+bool g_frame_clock_restart = true;   // no reading yet, or the flight asked for a fresh start
+int64_t g_frame_clock_units = 0;     // the clock at the previous sim_step
 
 // The orders the executive calls the modules in.
 constexpr module_id INIT_ORDER[] = {MODULE_BKP, MODULE_AC, MODULE_SE, MODULE_OS, MODULE_PIO, MODULE_MSL,
@@ -160,6 +167,7 @@ void sim_start() {
     settings_block.typematic_rate = TYPEMATIC_RATE_TABLE[8];
     settings_block.typematic_delay = TYPEMATIC_DELAY_TABLE[1];
     settings_block.frame_dt = 1.0f / 18.4f;
+    sim_restart_frame_clock();
     if (restore_saved_mission_flag)
         te_restore_all();
     else
@@ -172,9 +180,25 @@ void sim_place_on_terrain() {
     file_close_all();
 }
 
+void sim_restart_frame_clock() { g_frame_clock_restart = true; }
+
 void sim_step() {
-    int32_t ticks = frame_ticks.exchange(1);
-    if (ticks != 0) settings_block.frame_dt = static_cast<float>(ticks) * 0.01f;
+    // The tick counter goes on as before for whoever else reads it; the frame's length is the
+    // time the clock shows since the previous step, so the world moves at the clock's pace.
+    frame_ticks.exchange(1);
+    int64_t now = plat_time_units();
+    if (g_frame_clock_restart) {
+        g_frame_clock_restart = false;
+        settings_block.frame_dt = RESTART_FRAME_SECONDS;
+    } else {
+        if (now <= g_frame_clock_units) {
+            // A loop faster than the clock: a frame of no time would stop the world, so wait one unit.
+            now = g_frame_clock_units + 1;
+            plat_wait_until(now);
+        }
+        settings_block.frame_dt = static_cast<float>(now - g_frame_clock_units) / CLOCK_UNITS_PER_SECOND;
+    }
+    g_frame_clock_units = now;
     te_frame();
     if (vo_view_mode == 255) vo_view_mode = 0;
 }

@@ -43,10 +43,7 @@ void vm_load_database(const std::string& name) {
     std::memset(w.vm_records, 0, sizeof w.vm_records);
     int32_t length = 0;
     char* image = read_whole_file(name.c_str(), &length);
-    if (image == nullptr) {
-        std::string resolved = resolve_path(name.c_str());
-        mission_file_error("BKP", "Could not open VM database file", resolved.empty() ? name : resolved);
-    }
+    if (image == nullptr) mission_file_error("BKP", "Could not open VM database file", file_display_name(name.c_str()));
     field_reader in{image, length};
     int32_t count = in.i32();
     bool ok = in.ok && count >= 0 && count <= VM_RECORDS;
@@ -74,8 +71,7 @@ void vm_load_database(const std::string& name) {
     if (!ok) {
         std::memset(w.vm_index, 0, sizeof w.vm_index);
         std::memset(w.vm_records, 0, sizeof w.vm_records);
-        std::string resolved = resolve_path(name.c_str());
-        mission_file_error("BKP", "Damaged VM database file", resolved.empty() ? name : resolved);
+        mission_file_error("BKP", "Damaged VM database file", file_display_name(name.c_str()));
     }
 }
 

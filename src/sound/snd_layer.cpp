@@ -1,12 +1,15 @@
-// The sound layer: the timer tick that paces the simulation, effects and the Control Center.
+// The sound layer: the device, the timer tick that paces the simulation and effects, the banks.
 #include "sound/snd.h"
 
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "ownship/os_public.h"
 #include "platform/platform.h"
+#include "sim/keyboard.h"
+#include "sound/sfx.h"
 #include "view/vo.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 std::atomic<int32_t> frame_ticks{0};
@@ -18,21 +21,44 @@ std::atomic<int32_t> snd_tick_compression{1};
 int32_t sound_device = 0;
 
 namespace {
+
+constexpr int MIX_RATE_INDEX = 2;       // 16000 Hz
+constexpr int BUFFERS_PER_SECOND = 35;
+constexpr int TICK_HZ = 100;
+constexpr int32_t DEVICE_SPEAKER = 1;
+
 bool g_shutdown_registered = false;
+
+bool open_device(int32_t device) {
+    sound_device = device;
+    if (plat_audio_open(device) == 0) return true;
+    sound_device = 0;
+    std::printf("Music Device Failed to Initalise\nWe Suggest You Quit at the GUI\n and install your sound card correctly!\n");
+    std::fflush(stdout);
+    wait_for_key();
+    return false;
 }
+
+}  // namespace
 
 void snd_register_report_hooks() {
     error_set_report_hooks({[] { return sound_device; }});
 }
 
 int snd_init() {
+    snd_register_report_hooks();
     // The counters are touched from the timer: they stay where they are for its whole life.
     mem_lock(&frame_ticks, sizeof frame_ticks);
     mem_lock(&effect_ticks, sizeof effect_ticks);
     effect_ticks = 0;
+    // Every device here is the software mixer, heard through SDL or rendered into memory.
+    plat_audio_setup(MIX_RATE_INDEX, BUFFERS_PER_SECOND, SND_CHANNELS);
+    if (!open_device(PLAT_AUDIO_DEVICE_MIX)) open_device(DEVICE_SPEAKER);
+    for (int c = 0; c < SND_CHANNELS; ++c) plat_audio_bind(c, sound_device, c);
     frame_ticks = 1;
     sound_ticks = 1;
-    plat_timer_start(snd_tick, 100);
+    snd_previous_ticks = 1;
+    plat_audio_timer_start(snd_tick, TICK_HZ);
     if (!g_shutdown_registered) {
         g_shutdown_registered = true;
         std::atexit(snd_shutdown);
@@ -56,15 +82,15 @@ void snd_follow_time_compression() {
     snd_tick_compression.store(factor, std::memory_order_relaxed);
 }
 
-void snd_shutdown() { plat_timer_stop(); }
+void snd_shutdown() {
+    if (plat_audio_is_open()) plat_audio_close();
+    plat_audio_timer_stop();
+}
 
-// The device, the banks and the cue player arrive with the sound; until then the flight is silent.
 void snd_prepare_flight() {
+    snd_load_banks();
+    snd_reset_cue_player();
     sound_ticks = 1;
+    snd_previous_ticks = 1;
     frame_ticks = 1;
 }
-void snd_play_cockpit_cues() {}
-void snd_suspend_cues() {}
-void snd_resume_cues() {}
-void snd_clear_cues() {}
-void snd_play_end_voice() {}

@@ -254,7 +254,13 @@ int render_load_clump(const clump_request& r) {
     if ((r.flags & ~0x01) == 0) return RENDER_RECORDED;
     std::string file = std::string(name) + ".rwx";
     rw_clump* c = rwx_read_file(file.c_str());
-    if (c == nullptr) raise_dorun_error("Failed to load clump", file.c_str(), ERR_CLUMP);
+    if (c == nullptr) {
+        // The report blames the model; the message names the file at fault within it.
+        std::string message = "Failed to load clump";
+        const std::string why = rwx_failure_text();
+        if (!why.empty()) message += ": " + why;
+        raise_dorun_error(message.c_str(), file.c_str(), ERR_CLUMP);
+    }
     rw_clump_set_tag(c, r.tag);
     rw_scene_add_clump(render_scenes[1], c);
     e.clump = c;

@@ -2,9 +2,11 @@
 #include "view/rwx.h"
 
 #include "view/searchpath.h"
+#include "view/teximage.h"
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -26,21 +28,67 @@ rwx_parse_context* g_first = nullptr;   // the base context
 rwx_parse_context* g_current = nullptr;
 int g_context_count = 0;
 
-// The script files being read, one inside the other. A file met again inside itself is a cycle,
-// which can only end when the parse contexts run out: it is refused at once instead, with the
-// same error, before its geometry is built again at every level.
+// The script files being read, one inside the other, by device and inode. A file met again
+// inside itself is a cycle, which can only end when the parse contexts run out: it is refused at
+// once instead, with the same error, before its geometry is built again at every level.
 struct file_identity {
     dev_t device;
     ino_t inode;
 };
-std::vector<file_identity> g_reading;
+std::vector<file_identity> g_reading_files;
 
 struct reading_guard {
-    explicit reading_guard(const file_identity& id) { g_reading.push_back(id); }
-    ~reading_guard() { g_reading.pop_back(); }
+    explicit reading_guard(const file_identity& id) { g_reading_files.push_back(id); }
+    ~reading_guard() { g_reading_files.pop_back(); }
     reading_guard(const reading_guard&) = delete;
     reading_guard& operator=(const reading_guard&) = delete;
 };
+
+// The scripts being read, outermost first, so a failure can name the script that named the file.
+std::array<std::string, RWX_PARSE_CONTEXT_MAX + 2> g_reading;
+int g_reading_depth = 0;
+rwx_failure_record g_failure{};
+int32_t g_failed_line = 0;   // the line the last rwx_parse failed on
+
+template <size_t N>
+void copy_name(char (&out)[N], const char* in) {
+    std::snprintf(out, N, "%s", in);
+}
+
+// The line of the script being read (0 outside any script).
+int32_t reading_line() { return g_reading_depth > 0 && g_current != nullptr ? g_current->line_counter : 0; }
+
+// Keeps the first failure of a read: the innermost file at fault.
+void note_failure(const char* file, const char* found, int32_t named_at, int32_t failed_at, bool texture) {
+    if (g_failure.file[0] != '\0') return;
+    copy_name(g_failure.file, file);
+    copy_name(g_failure.found, found != nullptr ? searchpath_host_name(found) : "");
+    const int by = std::min(g_reading_depth, static_cast<int>(g_reading.size())) - 1;
+    copy_name(g_failure.named_by, by >= 0 ? g_reading[static_cast<size_t>(by)].c_str() : "");
+    g_failure.named_at = named_at;
+    g_failure.failed_at = failed_at;
+    g_failure.kit_error = rw_error_last();
+    g_failure.texture = texture;
+}
+
+// What the kit's error number means for the file at fault, in a player's words.
+const char* failure_reason(const rwx_failure_record& f) {
+    switch (f.kit_error) {
+    case 3: return f.texture ? "out of memory" : "out of memory, or scripts included too deeply (an include cycle?)";
+    case 4: return "unknown keyword";
+    case 5: return "a keyword without its values, or the script ends early";
+    case 10: return "damaged image: cut short, or of a compression that is not read";
+    case 13: return "not found on the search path";
+    case 14: return "cannot be opened";
+    case 22: return "image not as wide as a texture";
+    case 23: return "image not as high as a texture";
+    case 43: return "not found on the search path";
+    case 70: return "image of a kind that is not read";
+    case 40: return "no clump in the script";
+    case 0: return f.texture ? "not a BMP or Sun raster image" : "refused by the model reader";
+    default: return "refused by the model reader";
+    }
+}
 
 bool is_blank(int c) { return c == ' ' || c == '\r' || c == '\t' || c == '\v'; }
 bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -363,25 +411,61 @@ rw_clump* rwx_read_file(const char* name) {
         rw_error_set(1);
         return nullptr;
     }
+    if (g_reading_depth == 0) g_failure = {};
+    const int32_t named_at = reading_line();
     const char* found = searchpath_find(name);
     if (found == nullptr) {
         rw_error_set(13);
+        note_failure(name, nullptr, named_at, 0, false);
         return nullptr;
     }
+    const std::string found_name = found;
     std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "r"));
     struct stat info {};
     if (!file || fstat(fileno(file.get()), &info) != 0) {
         rw_error_set(14);
+        note_failure(name, found_name.c_str(), named_at, 0, false);
         return nullptr;
     }
     const file_identity id{info.st_dev, info.st_ino};
-    for (const file_identity& open : g_reading)
+    for (const file_identity& open : g_reading_files)
         if (open.device == id.device && open.inode == id.inode) {
             rw_error_set(3);
+            note_failure(name, found_name.c_str(), named_at, 0, false);
             return nullptr;
         }
     reading_guard reading(id);
-    return rwx_parse(file.get());
+    if (g_reading_depth < static_cast<int>(g_reading.size())) g_reading[static_cast<size_t>(g_reading_depth)] = name;
+    ++g_reading_depth;
+    g_failed_line = 0;
+    rw_clump* clump = rwx_parse(file.get());
+    --g_reading_depth;
+    if (clump == nullptr) note_failure(name, found_name.c_str(), named_at, g_failed_line, false);
+    return clump;
+}
+
+const rwx_failure_record& rwx_last_failure() { return g_failure; }
+
+void rwx_note_texture_failure(const char* name) {
+    // The image reader leaves no trace of where it looked: look again, for the message only.
+    note_failure(name, teximage_find_file(name), reading_line(), 0, true);
+}
+
+std::string rwx_failure_text() {
+    const rwx_failure_record& f = g_failure;
+    if (f.file[0] == '\0') return "";
+    char text[2 * RWX_FILE_NAME_SIZE + 256];
+    int n = std::snprintf(text, sizeof text, "%s %.80s", f.texture ? "texture" : "model script", f.file);
+    auto add = [&](const char* format, auto... values) {
+        if (n >= 0 && n < static_cast<int>(sizeof text)) n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), format, values...);
+    };
+    if (f.found[0] != '\0') add(" (%.80s)", f.found);
+    if (f.failed_at > 0) add(" line %d", f.failed_at);
+    if (f.named_by[0] != '\0') add(" %s %.80s", f.texture ? "named by" : "included by", f.named_by);
+    if (f.named_by[0] != '\0' && f.named_at > 0) add(" line %d", f.named_at);
+    add(": %s", failure_reason(f));
+    if (f.kit_error != 0) add(" (kit error %d)", f.kit_error);
+    return text;
 }
 
 rw_clump* rwx_parse(FILE* f) {
@@ -416,8 +500,10 @@ rw_clump* rwx_parse(FILE* f) {
         skip_line(f);
     }
     rw_clump* value = nullptr;
-    if (result == RWX_FAIL) unwind(ctx);
-    else {
+    if (result == RWX_FAIL) {
+        g_failed_line = ctx->line_counter;
+        unwind(ctx);
+    } else {
         value = ctx->result;
         if (value == nullptr) rw_error_set(40);
     }

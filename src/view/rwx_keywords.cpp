@@ -319,9 +319,13 @@ int kw_texture(FILE* f) {
         has_mask = true;
     }
     image_record* mask = nullptr;
-    if (has_mask && (mask = rw_raster_read_mask(mask_name)) == nullptr) return RWX_FAIL;
+    if (has_mask && (mask = rw_raster_read_mask(mask_name)) == nullptr) {
+        rwx_note_texture_failure(mask_name);
+        return RWX_FAIL;
+    }
     rw_texture* t = rw_texture_get(name);
     if (t == nullptr) {
+        rwx_note_texture_failure(name);
         rw_image_destroy(mask);
         return RWX_FAIL;
     }

@@ -18,12 +18,14 @@ char g_host[SEARCHPATH_FOUND_SIZE * 2];
 
 bool separator(char c) { return c == '\\' || c == '/'; }
 
-// Names that come from data files stay inside the tree the path names: no absolute names and
-// no step up.
+// Names that come from data files stay inside the tree the path names: no absolute names, no
+// step up, and no control characters, which no file of ours has and a message would print.
 bool name_is_safe(const char* name) {
     if (name[0] == '\0' || searchpath_is_absolute(name)) return false;
     const char* component = name;
     for (const char* p = name;; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if ((c != '\0' && c < 0x20) || c == 0x7f) return false;
         if (*p == '\0' || separator(*p)) {
             if (p - component == 2 && component[0] == '.' && component[1] == '.') return false;
             if (*p == '\0') break;

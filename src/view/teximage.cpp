@@ -305,8 +305,9 @@ int32_t teximage_read_bmp(FILE* f, image_record* image, int32_t mode) {
                 return 0;
             }
             if (pair[0] > 0) {
-                // A run that overruns the row is a broken file.
-                if (x + pair[0] > w) {
+                // Common writers also encode a row's pad bytes, so a run may reach the padded row's
+                // end (what lies past the width is never stored); one that crosses it is a broken file.
+                if (x + pair[0] > static_cast<int32_t>(file_row)) {
                     rw_error_set(10);
                     return 0;
                 }
@@ -325,7 +326,7 @@ int32_t teximage_read_bmp(FILE* f, image_record* image, int32_t mode) {
             }
             int32_t n = pair[1];
             uint8_t literal[256];
-            if (x + n > w || !read_bytes(f, literal, static_cast<size_t>(n + (n & 1)))) {
+            if (x + n > static_cast<int32_t>(file_row) || !read_bytes(f, literal, static_cast<size_t>(n + (n & 1)))) {
                 rw_error_set(10);
                 return 0;
             }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,73 @@ inline void copy_fonts(const temp_dir& dir) {
     }
     for (const char* name : {"bmps/loadbox.bmp", "bmps/errorbox.bmp", "bmps/pointer.bmp", "cockpit/mfdfnt8.bmp"})
         write_file(dir.file(name), read_file(std::string(TORVANE_GAME_DIR) + "/" + name));
+}
+
+struct picture_file {
+    std::string name;
+    int width, height;
+};
+
+// Every picture the pages load, at the sizes the buttons are made for.
+inline std::vector<picture_file> page_pictures() {
+    std::vector<picture_file> files;
+    for (const char* b : {"main", "pilot", "theatre", "mission", "loadout", "diff1", "prefs1", "prefs2", "calib1", "pilot2",
+                          "summary", "miss_sum"})
+        files.push_back({b, 640, 480});
+    const int frames[] = {0, 2, 4, 5};
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 9})
+        for (int f : frames) files.push_back({"p1_" + std::to_string(f) + "_" + std::to_string(n), 92, 42});
+    for (int f : {0, 2, 4}) files.push_back({"p1_" + std::to_string(f) + "_10", 76, 66});
+    for (int f : frames) {
+        const std::string s = std::to_string(f);
+        files.push_back({"uu_0_" + s, 76, 30});
+        files.push_back({"p8_" + s + "_0", 22, 22});
+        files.push_back({"p8_" + s + "_1", 22, 22});
+        files.push_back({"help" + s, 78, 23});
+        files.push_back({"aa_" + s + "_0", 76, 30});
+        files.push_back({"pp_" + s + "_0", 92, 42});
+        files.push_back({"ss_" + s + "_0", 92, 42});
+        files.push_back({"lo_" + s + "_0", 76, 30});
+        files.push_back({"lo_" + s + "_1", 76, 30});
+    }
+    for (int st = 1; st <= 9; ++st)
+        for (int f = 0; f < 2; ++f) files.push_back({"st" + std::to_string(st) + "_" + std::to_string(f), 32, 16});
+    for (const char* n : {"rg0000", "rg0003", "rg0005"}) files.push_back({n, 76, 30});
+    for (int f : {0, 2, 4}) files.push_back({"p5_" + std::to_string(f) + "_0", 20, 18});
+    for (const char* s : {"aim9", "aim120", "agm65", "agm88", "gbu10", "mk82", "mk84", "mk20", "mk77", "b61", "ecmpod", "fuel"})
+        files.push_back({s, 64, 24});
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = std::to_string(i);
+        for (const char* s : {"add", "delete"}) files.push_back({s + n, 52, 12});
+        for (const char* s : {"mil", "idle", "reset", "center"}) files.push_back({s + n, 54, 12});
+    }
+    for (int i = 1; i <= 5; ++i) files.push_back({"medal" + std::to_string(i), 80, 92});
+    files.push_back({"up_arw", 22, 24});
+    files.push_back({"down_arw", 22, 24});
+    files.push_back({"up_arw2", 22, 24});
+    files.push_back({"down_ar3", 16, 18});
+    files.push_back({"up_arw3", 16, 18});
+    files.push_back({"slider", 10, 16});
+    // Shown later: the stores on the stations, the help cards.
+    for (const char* s : {"agm65x1", "agm65x2", "mk82x1", "mk82x2", "mk20x1", "cbu72x1", "cbu72"}) files.push_back({s, 48, 100});
+    for (const char* s : {"plthelp", "calibrat", "stick", "pedals", "throttle"}) files.push_back({s, 100, 40});
+    return files;
+}
+
+// Distinct colours: backgrounds from 210, other pictures by name in 20 to 169.
+inline uint8_t colour_of(const std::string& name, int width) {
+    if (width == 640) {
+        static const std::vector<std::string> order = {"main",   "pilot",  "theatre", "mission", "loadout", "diff1",
+                                                       "prefs1", "prefs2", "calib1",  "pilot2",  "summary", "miss_sum"};
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i] == name) return static_cast<uint8_t>(210 + i);
+    }
+    return static_cast<uint8_t>(20 + std::hash<std::string>{}(name) % 150);
+}
+
+// Every picture the pages load, each of one colour, into the test's folder.
+inline void write_page_pictures(const temp_dir& dir) {
+    for (const auto& p : page_pictures()) write_bmp(dir.file("bmps/" + p.name + ".bmp"), p.width, p.height, colour_of(p.name, p.width));
 }
 
 // Feeds timed input; each line's tick counts from now.

@@ -3,6 +3,7 @@
 
 #include "control_center/gui.h"
 #include "frame/font.h"
+#include "platform/platform.h"
 #include "sound/snd.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,31 @@ struct Gui : gui_fixture {
     void SetUp() override {
         gui_fixture::SetUp();
         g_events.clear();
+    }
+    // Feeds the events and runs the loop itself on a fresh page with a 50 by 30 button at
+    // (100, 100) and, with `quit`, one at (300, 300) whose release ends the loop.
+    void run_loop(gui_button_callback probe, bool quit, const std::vector<std::pair<int, std::string>>& events) {
+        gui_page_table_free();
+        gui_page_table_init();
+        gui_drawing_enabled = 1;
+        gui_page_record* p = make_page();
+        gui_button_record b;
+        gui_init_button(&b);
+        gui_set_button_size(&b, 50, 30);
+        gui_set_button_position(&b, 100, 100);
+        b.callback = probe;
+        gui_add_button(p, b);
+        if (quit) {
+            gui_set_button_position(&b, 300, 300);
+            b.callback = [](gui_button_record*, int event) {
+                if (event == GUI_RELEASED) gui_quit_flag = 1;
+            };
+            gui_add_button(p, b);
+        }
+        gui_load_pointer();
+        feed(events);
+        gui_event_loop();
+        gui_free_pointer();
     }
 };
 
@@ -283,24 +309,9 @@ TEST_F(Gui, EventLoopDeliversClicksAndTakesScreenshots) {
     events.clear();
     for (const char* f : {"shots/demo.dat", "shots/demo.inf"})
         write_file(dir.file(f), read_file(std::string(TORVANE_GAME_DIR) + "/" + f));
-    gui_drawing_enabled = 1;
-    gui_page_record* p = make_page();
-    gui_button_record b;
-    gui_init_button(&b);
-    gui_set_button_size(&b, 50, 30);
-    gui_set_button_position(&b, 100, 100);
-    b.callback = [](gui_button_record*, int event) { events.push_back(event); };
-    gui_add_button(p, b);
-    gui_set_button_position(&b, 300, 300);
-    b.callback = [](gui_button_record*, int event) {
-        if (event == GUI_RELEASED) gui_quit_flag = 1;
-    };
-    gui_add_button(p, b);
-    gui_load_pointer();
     // Well after the page's fade-in, which polls nothing.
-    feed({{200, "click 110 110"}, {260, "key V"}, {290, "key ALT+V"}, {330, "click 310 310"}});
-    gui_event_loop();
-    gui_free_pointer();
+    run_loop([](gui_button_record*, int event) { events.push_back(event); }, true,
+             {{200, "click 110 110"}, {260, "key V"}, {290, "key ALT+V"}, {330, "click 310 310"}});
     EXPECT_EQ(gui_quit_flag, 1);
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[0], GUI_PRESSED);
@@ -312,6 +323,63 @@ TEST_F(Gui, EventLoopDeliversClicksAndTakesScreenshots) {
     for (const auto& f : std::filesystem::directory_iterator(dir.file("shots")))
         shots += f.path().filename().string().rfind("shot", 0) == 0;
     EXPECT_EQ(shots, 1) << "Alt+V takes one screenshot, V alone none";
+}
+
+// Quick clicks through the loop itself: a press and a release that both fall between two of its
+// polls still give the button its press, hold and release, where they were made.
+TEST_F(Gui, EventLoopSeesQuickClicksPressHoldAndRelease) {
+    struct quick_case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> events;   // ticks from now
+        std::vector<int> button;   // the events of the button at (100, 100), runs of holds as one
+    };
+    const std::vector<quick_case> cases = {
+        {"a tap", {{100, "tap 110 110"}}, {GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"two taps in one tick", {{100, "tap 110 110"}, {100, "tap 120 115"}},
+         {GUI_PRESSED, GUI_HELD, GUI_RELEASED, GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"a click held for ten ticks", {{100, "click 110 110"}}, {GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"down and up in one tick", {{100, "mousedown 110 110"}, {100, "mouseup 112 112"}},
+         {GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"down and up a little later", {{100, "mousedown 110 110"}, {103, "mouseup 112 112"}},
+         {GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"the pointer moves on after a tap", {{100, "tap 110 110"}, {100, "mouse 400 400"}},
+         {GUI_PRESSED, GUI_HELD, GUI_RELEASED}},
+        {"released off the button in the same tick", {{100, "mousedown 110 110"}, {100, "mouseup 200 200"}},
+         {GUI_PRESSED, GUI_HELD, GUI_LEFT}},
+        {"a tap beside the button", {{100, "tap 200 200"}}, {}},
+    };
+    static std::vector<int> events;
+    for (const auto& c : cases) {
+        events.clear();
+        auto script = c.events;
+        script.emplace_back(200, "click 310 310");
+        run_loop(
+            [](gui_button_record* button, int event) {
+                if (event == GUI_HELD && !events.empty() && events.back() == GUI_HELD) return;
+                events.push_back(event);
+                if (event == GUI_PRESSED) button->state = 1;
+                if (event == GUI_LEFT || event == GUI_RELEASED) button->state = 0;
+            },
+            true, script);
+        EXPECT_EQ(gui_quit_flag, 1) << c.what;
+        EXPECT_EQ(events, c.button) << c.what;
+    }
+}
+
+// A page the player only looks at costs no presents: over 300 retraces of the loop between two
+// taps at one place the window is drawn at most once (for the pointer the first tap moved).
+TEST_F(Gui, StillPageIsNotPresentedAgain) {
+    static std::vector<std::pair<int64_t, int64_t>> presses;   // present count and clock at each press
+    presses.clear();
+    run_loop(
+        [](gui_button_record*, int event) {
+            if (event == GUI_PRESSED) presses.emplace_back(plat_display_present_count(), plat_time_units());
+            if (event == GUI_RELEASED && presses.size() == 2) gui_quit_flag = 1;
+        },
+        false, {{100, "tap 110 110"}, {700, "tap 110 110"}});
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_GE((presses[1].second - presses[0].second) / 25, 300) << "retraces between the taps";
+    EXPECT_LE(presses[1].first - presses[0].first, 1);
 }
 
 struct entry_case {

@@ -4,9 +4,11 @@
 #include "control_center/cc_navigation.h"
 #include "control_center/pages.h"
 #include "frame/image.h"
+#include "frame/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,66 +18,10 @@ namespace {
 
 using namespace cc_test;
 
-struct picture_file {
-    std::string name;
-    int width, height;
-};
-
-// Every picture the pages load, at the sizes the buttons are made for.
-std::vector<picture_file> page_pictures() {
-    std::vector<picture_file> files;
-    for (const char* b : {"main", "pilot", "theatre", "mission", "diff1", "prefs1", "prefs2", "calib1", "pilot2", "summary",
-                          "miss_sum"})
-        files.push_back({b, 640, 480});
-    const int frames[] = {0, 2, 4, 5};
-    for (int n : {0, 1, 2, 3, 4, 5, 6, 9})
-        for (int f : frames) files.push_back({"p1_" + std::to_string(f) + "_" + std::to_string(n), 92, 42});
-    for (int f : {0, 2, 4}) files.push_back({"p1_" + std::to_string(f) + "_10", 76, 66});
-    for (int f : frames) {
-        const std::string s = std::to_string(f);
-        files.push_back({"uu_0_" + s, 76, 30});
-        files.push_back({"p8_" + s + "_0", 22, 22});
-        files.push_back({"p8_" + s + "_1", 22, 22});
-        files.push_back({"help" + s, 78, 23});
-        files.push_back({"aa_" + s + "_0", 76, 30});
-        files.push_back({"pp_" + s + "_0", 92, 42});
-        files.push_back({"ss_" + s + "_0", 92, 42});
-    }
-    for (const char* n : {"rg0000", "rg0003", "rg0005"}) files.push_back({n, 76, 30});
-    for (int f : {0, 2, 4}) files.push_back({"p5_" + std::to_string(f) + "_0", 20, 18});
-    for (const char* s : {"aim9", "aim120", "agm65", "agm88", "gbu10", "mk82", "mk84", "mk20", "mk77", "b61", "ecmpod", "fuel"})
-        files.push_back({s, 64, 24});
-    for (int i = 1; i <= 3; ++i) {
-        const std::string n = std::to_string(i);
-        for (const char* s : {"add", "delete"}) files.push_back({s + n, 52, 12});
-        for (const char* s : {"mil", "idle", "reset", "center"}) files.push_back({s + n, 54, 12});
-    }
-    for (int i = 1; i <= 5; ++i) files.push_back({"medal" + std::to_string(i), 80, 92});
-    files.push_back({"up_arw", 22, 24});
-    files.push_back({"down_arw", 22, 24});
-    files.push_back({"up_arw2", 22, 24});
-    files.push_back({"down_ar3", 16, 18});
-    files.push_back({"up_arw3", 16, 18});
-    files.push_back({"slider", 10, 16});
-    return files;
-}
-
-// Distinct colours: backgrounds from 210, other pictures by name in 20 to 169.
-uint8_t colour_of(const std::string& name, int width) {
-    if (width == 640) {
-        static const std::vector<std::string> order = {"main", "pilot", "theatre", "mission", "diff1", "prefs1", "prefs2",
-                                                       "calib1", "pilot2", "summary", "miss_sum"};
-        for (size_t i = 0; i < order.size(); ++i)
-            if (order[i] == name) return static_cast<uint8_t>(210 + i);
-    }
-    return static_cast<uint8_t>(20 + std::hash<std::string>{}(name) % 150);
-}
-
 struct Pages : gui_fixture {
     void SetUp() override {
         gui_fixture::SetUp();
-        for (const auto& p : page_pictures())
-            write_bmp(dir.file("bmps/" + p.name + ".bmp"), p.width, p.height, colour_of(p.name, p.width));
+        write_page_pictures(dir);
     }
     static uint8_t rest_colour(const gui_button_record& b) {
         const int shown = b.type == GUI_BUTTON_TOGGLE && b.toggle == 1 ? b.picture_count - 1 : 0;
@@ -89,9 +35,10 @@ TEST_F(Pages, EveryDrawnPageShowsItsBackgroundAndGadgets) {
     EXPECT_EQ(font_table.count, CC_FONT_COUNT);
     EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_MAIN);
     EXPECT_EQ(gui_drawing_enabled, 1);
-    const std::vector<int> drawn = {0, 1, 3, 4, 6, 10, 11, 12, 13, 14, 15};
-    for (int n : {2, 5, 7, 8, 9}) EXPECT_EQ(gui_page_table[static_cast<size_t>(n)]->drawable, 0) << n;
-    const std::vector<int> fills = {203, 255, 0, 255, 255, 0, 255, 0, 0, 0, 255, 203, 255, 208, -1, -1};
+    // Page 5 is the loadout's; the others without a picture only take their numbers.
+    const std::vector<int> drawn = {0, 1, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15};
+    for (int n : {2, 7, 8, 9}) EXPECT_EQ(gui_page_table[static_cast<size_t>(n)]->drawable, 0) << n;
+    const std::vector<int> fills = {203, 255, 0, 255, 255, 255, 255, 0, 0, 0, 255, 203, 255, 208, -1, -1};
     for (int n : drawn) {
         gui_set_current_page(n);
         gui_draw_page();
@@ -176,6 +123,8 @@ TEST_F(Pages, GadgetsTakeTheirPlacesAndTexts) {
 TEST_F(Pages, LeavingAndPageButtonsChangeThePage) {
     cc_build_pages();
     gui_quit_flag = 0;
+    // The way back to the main page wants a pilot.
+    std::snprintf(settings_block.pilot_name, sizeof settings_block.pilot_name, "%s", "Mira Holt");
     struct nav_case {
         int from;
         int x, y;
@@ -218,10 +167,11 @@ TEST_F(Pages, MissingOrBadPicturesEndInTheReport) {
         {"truncated knob", [](const temp_dir& d) { write_file(d.file("bmps/slider.bmp"), "BM\x10"); }, "slider.bmp"},
         {"missing medal", [](const temp_dir& d) { std::filesystem::remove(d.file("bmps/medal4.bmp")); }, "medal4.bmp"},
         {"missing list arrow", [](const temp_dir& d) { std::filesystem::remove(d.file("bmps/down_arw.bmp")); }, "down_arw.bmp"},
+        {"missing station button", [](const temp_dir& d) { std::filesystem::remove(d.file("bmps/st7_1.bmp")); }, "st7_1.bmp"},
+        {"missing loadout page", [](const temp_dir& d) { std::filesystem::remove(d.file("bmps/loadout.bmp")); }, "loadout.bmp"},
     };
     for (const auto& c : cases) {
-        for (const auto& p : page_pictures())
-            write_bmp(dir.file("bmps/" + p.name + ".bmp"), p.width, p.height, colour_of(p.name, p.width));
+        write_page_pictures(dir);
         c.spoil(dir);
         gui_page_table_free();
         image_reset_slots();

@@ -168,12 +168,16 @@ TEST_F(Theater, NoTheaterFilesIsFatal) {
             EXPECT_EQ(e.number, 201);
         }
     }
+    // Only damaged files: the report's text stays, the raise names the file at fault.
     write_file(dir.file("theater/only.thr"), "broken");
+    write_file(dir.file("theater/zz.thr"), "broken too");
     try {
         theater_init_list();
         ADD_FAILURE();
     } catch (const fatal_error& e) {
         EXPECT_EQ(e.number, 201);
+        EXPECT_EQ(e.message, "theater - damaged theater file (no header lines or no two '#')");
+        EXPECT_EQ(e.file_name, "theater\\only.thr");
     }
 }
 

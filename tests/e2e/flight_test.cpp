@@ -108,11 +108,14 @@ std::vector<trace_pair> same_ticks(const std::vector<trace_line>& a, const std::
 
 constexpr double GEAR_HEIGHT = 5.6;   // the fighter's model: reference point above its wheels
 
-std::vector<trace_line> fly(const std::string& script, const std::string& game = "") {
+std::vector<trace_line> fly(const std::string& script, const std::string& game = "", int ticks_per_pass = 2) {
     temp_dir dir;
     std::string trace = dir.file("trace.txt");
-    program_run r = run_program_headless(
-        {.working_dir = game, .script = OPENING_KEYS + in_flight(script), .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
+    program_run r = run_program_headless({.working_dir = game,
+                                          .script = OPENING_KEYS + in_flight(script),
+                                          .env = {{"TORVANE_FLY", "1"},
+                                                  {"TORVANE_TRACE", trace},
+                                                  {"TORVANE_TICKS_PER_PASS", std::to_string(ticks_per_pass)}}});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     return read_trace(trace);
 }
@@ -124,13 +127,13 @@ TEST(Flight, TakeOffFromTheRunwayClimbAndTurn) {
     // afterburner, the stick a quarter back early in the roll, gear up in the climb, the stick
     // centred, then a roll into a turn.
     const std::string take_off =
-        "200 key 9\n"
-        "250 key BACKSLASH\n260 key BACKSLASH\n270 key BACKSLASH\n280 key BACKSLASH\n290 key BACKSLASH\n"
-        "700 down KP2\n790 up KP2\n";
-    const std::string turn = "1600 key KP5\n2600 down KP6\n2680 up KP6\n4000 close\n";
-    const long gear_up_tick = FLIGHT_START_TICK + 1500;
-    auto t = fly("100 key G\n" + take_off + "1500 key G\n" + turn);
-    ASSERT_GT(t.size(), 1500u);
+        "300 key 9\n"
+        "375 key BACKSLASH\n390 key BACKSLASH\n405 key BACKSLASH\n420 key BACKSLASH\n435 key BACKSLASH\n"
+        "1050 down KP2\n1140 up KP2\n";
+    const std::string turn = "2400 key KP5\n3900 down KP6\n3980 up KP6\n6000 close\n";
+    const long gear_up_tick = FLIGHT_START_TICK + 2250;
+    auto t = fly("150 key G\n" + take_off + "2250 key G\n" + turn);
+    ASSERT_GT(t.size(), 2250u);
     const double ground = t[0].altitude;
     const runway_geometry runway = home_runway(TORVANE_GAME_DIR);
     EXPECT_NEAR(ground, runway.elevation + GEAR_HEIGHT, 0.01) << "on its wheels at the runway's height";
@@ -147,8 +150,8 @@ TEST(Flight, TakeOffFromTheRunwayClimbAndTurn) {
         EXPECT_TRUE(on_runway(runway, t[i].north, t[i].east)) << "pass " << t[i].pass;
     }
     ASSERT_GT(lift, 0u);
-    EXPECT_EQ(t[150].speed, 0.0) << "the engine starts from cold";
-    EXPECT_GT(t[lift].tick, FLIGHT_START_TICK + 850);
+    EXPECT_EQ(t[225].speed, 0.0) << "the engine starts from cold";
+    EXPECT_GT(t[lift].tick, FLIGHT_START_TICK + 1275);
     EXPECT_LT(t[lift].tick, gear_up_tick) << "airborne before the gear comes up";
     // The wheels may leave from the stall speed with the gear down, sqrt(294.96 / (1.76 x 300) x
     // 24500 lb) = 117 kt equivalent or 198.7 ft/s true at the runway's height; with a quarter of
@@ -165,7 +168,7 @@ TEST(Flight, TakeOffFromTheRunwayClimbAndTurn) {
     // The gear key's road, from the same flight without one key or the other: on the ground it
     // is refused and changes nothing at all; in the air the lever comes up, the flaps follow it
     // in and their drag goes, so from then on the aircraft outruns one that keeps its gear down.
-    auto no_ground_key = fly(take_off + "1500 key G\n" + turn);
+    auto no_ground_key = fly(take_off + "2250 key G\n" + turn);
     auto no_gear_keys = fly(take_off + turn);
     size_t compared = 0;
     for (const trace_pair& p : same_ticks(t, no_ground_key)) {
@@ -194,10 +197,10 @@ TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
     const double ground = runway.elevation + GEAR_HEIGHT;
     // Short final, clean and with the gear up: gear down, the throttle back six steps to 1.24,
     // the stick left alone on the slope; after the touchdown the engine is cut and the brakes set.
-    const std::string power = "80 key KPMINUS\n90 key KPMINUS\n100 key KPMINUS\n110 key KPMINUS\n"
-                              "120 key KPMINUS\n130 key KPMINUS\n";
-    const long brake_tick = FLIGHT_START_TICK + 920;
-    auto t = fly("70 key G\n" + power + "900 key 0\n920 key B\n3200 close\n", game);
+    const std::string power = "120 key KPMINUS\n135 key KPMINUS\n150 key KPMINUS\n165 key KPMINUS\n"
+                              "180 key KPMINUS\n195 key KPMINUS\n";
+    const long brake_tick = FLIGHT_START_TICK + 1380;
+    auto t = fly("105 key G\n" + power + "1350 key 0\n1380 key B\n4800 close\n", game);
     ASSERT_GT(t.size(), 1000u);
     EXPECT_GT(t[0].altitude, ground + 150.0);
     EXPECT_FALSE(on_runway(runway, t[0].north, t[0].east)) << "the start is short of the threshold";
@@ -211,7 +214,7 @@ TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
     }
     ASSERT_GT(touchdown, 0u);
     const trace_line& td = t[touchdown];
-    EXPECT_LT(td.tick, brake_tick - 20) << "down before the engine is cut";
+    EXPECT_LT(td.tick, brake_tick - 30) << "down before the engine is cut";
     EXPECT_TRUE(on_runway(runway, td.north, td.east));
     // Above the stall speed with the gear and flaps down, sqrt(0.5586 x 21500 lb) = 109.6 kt
     // equivalent (186 ft/s true at the runway's height), and far below the normal level's 500 ft/s.
@@ -254,7 +257,7 @@ TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
 
     // The same approach without the gear key: the belly meets the ground and at the normal
     // landing level a touchdown with the gear up is a crash.
-    auto belly = fly(power + "900 key 0\n920 key B\n3200 close\n", game);
+    auto belly = fly(power + "1350 key 0\n1380 key B\n4800 close\n", game);
     ASSERT_FALSE(belly.empty());
     size_t contact = 0;
     while (contact < belly.size() && belly[contact].entity_state == 1) ++contact;
@@ -269,7 +272,7 @@ TEST(Flight, DiveIntoTheTerrainEndsTheFlight) {
     std::string game = game_with_settings(dir, "cd:theater\\tvx\\instant1.mis", {4, 12});
     // A push into a steady dive of about 16 degrees, the stick then centred; crashes destroy,
     // and at the normal landing level a touchdown above 500 ft/s is a crash.
-    auto t = fly("100 down KP8\n200 up KP8\n300 key KP5\n7000 close\n", game);
+    auto t = fly("150 down KP8\n300 up KP8\n450 key KP5\n10500 close\n", game);
     ASSERT_FALSE(t.empty());
     EXPECT_GT(t[0].altitude, 14000.0);
     const trace_line& last = t.back();
@@ -283,10 +286,40 @@ TEST(Flight, DiveIntoTheTerrainEndsTheFlight) {
 TEST(Flight, EjectionEndsTheFlightWithTheEjectionMenu) {
     temp_dir dir;
     std::string game = game_with_settings(dir, "cd:theater\\tvx\\instant1.mis", {});
-    auto t = fly("300 key ALT+E\n600 close\n", game);
+    auto t = fly("450 key ALT+E\n900 close\n", game);
     ASSERT_FALSE(t.empty());
     const trace_line& last = t.back();
     EXPECT_EQ(last.end_reason, 1);   // survived: high, slow and wings level
     EXPECT_GE(last.flight_state, 23);
     EXPECT_EQ(last.entity_state, 2);   // the empty aircraft falls on
+}
+
+// The flight keeps the clock's pace however many ticks a pass takes: a cruise closed at one tick
+// has flown as far at one, two or five ticks a pass, and every hundred passes of two ticks are two
+// seconds of flight.
+TEST(Flight, RunsInRealTimeWhateverTheTicksPerPass) {
+    temp_dir dir;
+    std::string game = game_with_settings(dir, "cd:theater\\tvx\\instant1.mis", {});
+    const long close_tick = FLIGHT_START_TICK + 3000;
+    auto distance = [](const trace_line& a, const trace_line& b) { return std::hypot(b.north - a.north, b.east - a.east); };
+    const auto reference = fly("3000 close\n", game, 2);
+    ASSERT_GT(reference.size(), 1000u);
+    const double reference_distance = distance(reference.front(), reference.back());
+    for (int ticks_per_pass : {1, 2, 5}) {
+        const auto t = ticks_per_pass == 2 ? reference : fly("3000 close\n", game, ticks_per_pass);
+        ASSERT_FALSE(t.empty()) << ticks_per_pass;
+        EXPECT_EQ(t.back().entity_state, 1) << ticks_per_pass;
+        EXPECT_EQ(t.back().flight_state, 2) << ticks_per_pass;
+        EXPECT_LE(t.back().tick, close_tick) << ticks_per_pass;
+        EXPECT_GT(t.back().tick, close_tick - 5) << ticks_per_pass << " ticks a pass: within one pass of the close";
+        EXPECT_NEAR(distance(t.front(), t.back()), reference_distance, 0.01 * reference_distance) << ticks_per_pass;
+    }
+    // From the second pass on: the first one is the entry's tenth of a second.
+    for (size_t i = 1; i + 100 < reference.size(); ++i) {
+        const trace_line& a = reference[i];
+        const trace_line& b = reference[i + 100];
+        ASSERT_EQ(b.tick - a.tick, 200) << "pass " << a.pass;
+        const double expected = (a.speed + b.speed) / 2.0 * 2.0;
+        ASSERT_NEAR(distance(a, b), expected, 0.01 * expected) << "passes " << a.pass << " to " << b.pass;
+    }
 }

@@ -6,10 +6,19 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
 namespace {
+
+// The SigCgt line of /proc/PID/status: a hexadecimal mask of the caught signals, bit n - 1 for n.
+bool catches_term_signal(const std::string& status) {
+    size_t at = status.find("SigCgt:");
+    if (at == std::string::npos) return false;
+    unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+    return (mask >> (SIGTERM - 1)) & 1;
+}
 
 TEST(Program, HelpSwitchPrintsOnlyTheVersion) {
     for (std::vector<std::string> args : {std::vector<std::string>{"-?"}, {"/?"}, {"-?", "extra"}, {"/?", "-v"}}) {
@@ -38,6 +47,23 @@ TEST(Program, ScriptOutOfOrderOrMalformedIsRefusedAtStart) {
         EXPECT_EQ(r.exit_code, 2) << script;
         EXPECT_NE(r.err.find("input script"), std::string::npos) << script;
         EXPECT_EQ(r.out, "") << script;
+    }
+}
+
+// A pass of no ticks would never move the clock and a huge one would never end: only 1 to 1000.
+TEST(Program, TicksPerPassOutsideItsRangeIsRefusedAtStart) {
+    for (const char* value : {"0", "1001", "12345678901234567890", "9223372036854775807", "-2", "2x", " 2", "+2"}) {
+        program_run r = run_program_headless({.script = OPENING_KEYS + close_in_flight(100),
+                                              .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", value}}});
+        EXPECT_EQ(r.exit_code, 2) << value;
+        EXPECT_EQ(r.err, "TORVANE_TICKS_PER_PASS must be a whole number from 1 to 1000\n") << value;
+        EXPECT_EQ(r.out, "") << value;
+    }
+    for (const char* value : {"1", "1000", "0005", ""}) {
+        program_run r = run_program_headless({.script = OPENING_KEYS + close_in_flight(100),
+                                              .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", value}}});
+        EXPECT_EQ(r.exit_code, 0) << value << r.err;
+        EXPECT_EQ(r.out, "Have A Nice Day\n") << value;
     }
 }
 
@@ -95,7 +121,12 @@ TEST(Program, TermSignalEndsAsClosingTheWindowDoes) {
     program_options options;
     options.timeout_seconds = 20;
     options.on_start = [](int pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Once the program catches the signal (a slow start on a busy machine must not meet the
+        // default action), and a little after, so it is waiting for its key.
+        const std::string status = "/proc/" + std::to_string(pid) + "/status";
+        for (int i = 0; i < 1500 && !catches_term_signal(read_file(status)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         kill(pid, SIGTERM);
     };
     program_run r = run_program_headless(options);

@@ -102,6 +102,10 @@ const report_case REPORTS[] = {
     {100, "Attempt to free an unrecorded malloc", "", 0, "Abnormal exit!\nerror number 100\n", 1},
     {20, "", "", 0, "Abnormal exit!\nerror number 20\n", 1},
     {6, "", "", 0, "Abnormal exit!\nerror number 6\n", 1},
+    // Names from data files reach the terminal as text: control characters escaped.
+    {0, "FILE IO ERROR [AC]. Could not open air base file, a\x1b[2Jb", "", 0,
+     "FILE IO ERROR [AC]. Could not open air base file, a\\x1b[2Jb\n", 1},
+    {15, "", "cd:fmv\\x\x07\r.bmp", 0, "Error in BMP file (fmv\\x\\x07\\x0d.bmp)\n", 1},
 };
 
 TEST(ExitReport, PlainTextsAndCodesByNumber) {
@@ -117,10 +121,56 @@ TEST(ExitReport, PlainTextsAndCodesByNumber) {
     }
 }
 
+struct line_case {
+    int32_t number;
+    const char* message;
+    const char* file;
+    const char* expected;
+};
+
+// The player's line on standard error: the message on one line, and the file when the message
+// does not name it.
+const line_case LINES[] = {
+    {100, "terrain - damaged .GRP file", "cd:theater\\tvx\\tvx.grp",
+     "torvane: terrain - damaged .GRP file: theater\\tvx\\tvx.grp"},
+    {0, "Failure in reading font data\n", "cd:bmps/euro.dat", "torvane: Failure in reading font data: bmps/euro.dat"},
+    {0, "FILE IO ERROR [OS]. Could not open ownship mission file, theater\\x.own", "",
+     "torvane: FILE IO ERROR [OS]. Could not open ownship mission file, theater\\x.own"},
+    {3, "image file not found", "fmv\\a.bmp", "torvane: image file not found: fmv\\a.bmp"},
+    {101, "render - scripts\\a.rwx: not found", "a.rwx", "torvane: render - scripts\\a.rwx: not found"},
+    {6, "You have less than 8 meg!\nYou have no chance of running this!!", "",
+     "torvane: You have less than 8 meg! You have no chance of running this!!"},
+    {3, "", "hd:pilots\\a.plt", "torvane: pilots\\a.plt"},
+    {0, "FILE IO ERROR [BKP]. Could not open VM database file, x\x1b]0;owned\x07\n.vmd", "",
+     "torvane: FILE IO ERROR [BKP]. Could not open VM database file, x\\x1b]0;owned\\x07 .vmd"},
+    {100, "group - model name too long", "t\x1b[31m.grp", "torvane: group - model name too long: t\\x1b[31m.grp"},
+    {18, "", "", ""},
+    {ERR_HELP, "", "", ""},
+};
+
+TEST(ExitReport, PlayerLineNamesTheFileOnOneEscapedLine) {
+    for (const auto& c : LINES) {
+        error_reset_state();
+        error_state.error_number = c.number;
+        std::snprintf(error_state.message, sizeof error_state.message, "%s", c.message);
+        std::snprintf(error_state.file_name, sizeof error_state.file_name, "%s", c.file);
+        error_state.has_file_name = c.file[0] != '\0';
+        EXPECT_EQ(exit_report_line(), c.expected) << c.message;
+    }
+    error_reset_state();
+    for (int code : {0, 3}) {
+        error_state.error_number = ERR_EXIT;
+        error_state.exit_code = code;
+        EXPECT_EQ(exit_report_line(), "") << code;
+    }
+    error_reset_state();
+}
+
 TEST(ExitReport, OrderlyExitsPrintOnlyForCodeZero) {
     for (int code : {0, 3, 10, 11, 40, 41}) {
         child_result r = run_in_child([&] { exit_with_code(code); });
         EXPECT_EQ(r.out, code == 0 ? "Have A Nice Day\n" : "") << code;
+        EXPECT_EQ(r.err, "") << code;
         EXPECT_EQ(r.exit_code, code);
     }
 }
@@ -212,6 +262,7 @@ TEST(ExitReport, FileOpenFailureOfAModuleIsOnlyItsMessageWithoutTheFlag) {
         raise_fatal("FILE IO ERROR [SE]. Could not open main mission file, a.mis");
     });
     EXPECT_EQ(plain.out, "FILE IO ERROR [SE]. Could not open main mission file, a.mis\n");
+    EXPECT_EQ(plain.err, "torvane: FILE IO ERROR [SE]. Could not open main mission file, a.mis\n");
     EXPECT_EQ(plain.exit_code, 1);
 }
 

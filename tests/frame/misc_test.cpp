@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -60,6 +63,72 @@ TEST_F(Misc, ResolveMatchesNamesWithoutRegardToCaseAndRefusesUnsafeOnes) {
     EXPECT_EQ(file_open("cd:/etc/passwd", "rb"), nullptr);
     std::string longer(200, 'a');
     EXPECT_STREQ(resolve_path(longer.c_str()), "");
+}
+
+TEST_F(Misc, DisplayNamesNameRefusedFilesAsWritten) {
+    write_file(dir.file("pilots/tvnp0001.plt"), "x");
+    struct display_case {
+        const char* name;
+        const char* shown;
+    };
+    const display_case cases[] = {
+        {"hd:PILOTS\\TvNp0001.PLT", "pilots/tvnp0001.plt"},
+        {"cd:theater\\..\\..\\x.own", "theater\\..\\..\\x.own"},
+        {"cd:/etc/passwd", "/etc/passwd"},
+        {"cd:a\x1b[31m.own", "a\x1b[31m.own"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file_display_name(c.name), c.shown) << c.name;
+}
+
+TEST_F(Misc, TemporaryFilesAreCommittedWhole) {
+    write_file(dir.file("pilots/a.plt"), "old");
+    const std::string temp = temp_file_name("pilots/a.plt");
+    EXPECT_EQ(temp, "pilots/a.plt." + std::to_string(getpid()) + ".torvane-tmp");
+    write_file(dir.file(temp), "new");
+    EXPECT_TRUE(commit_temp_file(temp, "pilots/a.plt"));
+    EXPECT_EQ(read_file(dir.file("pilots/a.plt")), "new");
+    EXPECT_FALSE(file_exists(dir.file(temp)));
+    // A temporary file that is not there commits nothing and leaves the old file.
+    EXPECT_FALSE(commit_temp_file(temp, "pilots/a.plt"));
+    EXPECT_EQ(read_file(dir.file("pilots/a.plt")), "new");
+    // The writers leave nothing behind them.
+    EXPECT_EQ(write_whole_file("hd:qm_exp.dat", "abc", 3), 1);
+    EXPECT_EQ(copy_file("hd:pilots\\a.plt", "hd:pilots\\b.plt"), 0);
+    EXPECT_EQ(remove_stale_temp_files(), 0);
+}
+
+TEST_F(Misc, StaleTemporaryFilesOfDeadRunsAreRemoved) {
+    // A process that has ended: its id names no running process now.
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    auto suffix = [](pid_t owner) {
+        std::string s = ".";
+        s += std::to_string(owner);
+        s += TEMP_FILE_SUFFIX;
+        return s;
+    };
+    const std::string dead = suffix(gone), mine = suffix(getpid()), running = suffix(getppid());
+    struct stale_case {
+        std::string name;
+        bool removed;
+    };
+    const stale_case cases[] = {
+        {"qm_exp.dat" + dead, true},
+        {"pilots/tvnp0001.plt" + dead, true},
+        {"theater/tvx/saved/save0001.sav" + dead, true},
+        {"shots/shot3.bmp" + mine, true},              // this run's own: nothing writes it yet
+        {"pilots/tvnp0002.plt" + running, false},      // another run is writing it now
+        {"qm_exp.dat.tmp", false},                     // not a name the program makes
+        {"notes.torvane-tmp", false},
+        {"a.x12.torvane-tmp", false},
+        {"pilots/tvnp0001.plt", false},
+    };
+    for (const auto& c : cases) write_file(dir.file(c.name), "x");
+    int expected = 0;
+    for (const auto& c : cases) expected += c.removed;
+    EXPECT_EQ(remove_stale_temp_files(), expected);
+    for (const auto& c : cases) EXPECT_EQ(file_exists(dir.file(c.name)), !c.removed) << c.name;
 }
 
 TEST_F(Misc, WholeFilesReadAndWriteBack) {

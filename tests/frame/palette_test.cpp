@@ -85,6 +85,42 @@ TEST_F(Palette, FadeStepsPerRetrace) {
     }
 }
 
+// The window is drawn only when display memory or the palette changed: a still screen copied to
+// the display at every retrace presents nothing, while every step of a fade is presented once.
+TEST_F(Palette, OnlyChangesArePresented) {
+    virtual_clock();
+    init_vesa();
+    std::memset(screen_get_back_buffer(), 7, SCREEN_WIDTH * SCREEN_HEIGHT);
+    palette_base.fill(255);   // every 3 % of a fade changes every colour of the display
+    palette_show_level(0);
+    screen_update(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    wait_retrace();
+
+    int64_t presents = plat_display_present_count();
+    for (int i = 0; i < 300; ++i) {
+        wait_retrace();
+        screen_update(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    }
+    EXPECT_LE(plat_display_present_count() - presents, 1) << "a still screen over 300 retraces";
+
+    wait_retrace();
+    presents = plat_display_present_count();
+    const int64_t before = plat_time_units();
+    fade_in(-1, 0.5f);
+    wait_retrace();   // shows the last step
+    const int64_t retraces = (plat_time_units() - before) / 25;
+    EXPECT_NEAR(retraces, 37, 1);
+    // The fade's first retrace has nothing new yet; each after it shows the step before it.
+    EXPECT_EQ(plat_display_present_count() - presents, retraces - 1);
+
+    presents = plat_display_present_count();
+    screen_fill(10, 10, 5, 5, 9);
+    screen_update(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    wait_retrace();
+    wait_retrace();
+    EXPECT_EQ(plat_display_present_count() - presents, 1) << "a changed pixel is presented once";
+}
+
 TEST_F(Palette, HalfWayThroughAFadeIsHalfBright) {
     palette_base.fill(200);
     palette_show_level(50);

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,36 @@ TEST_F(Screenshot, CounterWithoutDigitsStartsAtZero) {
     save_screenshot();
     EXPECT_TRUE(file_exists(dir.file("shots/shot0.bmp")));
     EXPECT_EQ(read_file(dir.file("shots/demo.inf")), "1");
+}
+
+TEST_F(Screenshot, NeverWritesOverAnExistingPicture) {
+    // A run killed between writing shot7 and the counter: the counter is one behind.
+    struct counter_case {
+        const char* counter;
+        std::vector<int> present;
+        int taken;
+    };
+    const counter_case cases[] = {
+        {"7", {7}, 8},
+        {"7", {7, 8, 9}, 10},
+        {"7", {6, 8}, 7},
+        {"999999999", {999999999}, -1},   // no number left: nothing is written over
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir.file("shots"));
+        write_file(dir.file("shots/demo.dat"), read_file(std::string(TORVANE_GAME_DIR) + "/shots/demo.dat"));
+        write_file(dir.file("shots/demo.inf"), c.counter);
+        for (int n : c.present) write_file(dir.file("shots/shot" + std::to_string(n) + ".bmp"), "kept");
+        save_screenshot();
+        for (int n : c.present) EXPECT_EQ(read_file(dir.file("shots/shot" + std::to_string(n) + ".bmp")), "kept") << n;
+        if (c.taken < 0) {
+            EXPECT_EQ(read_file(dir.file("shots/demo.inf")), c.counter);
+            continue;
+        }
+        const std::string taken = dir.file("shots/shot" + std::to_string(c.taken) + ".bmp");
+        EXPECT_EQ(read_file(taken).substr(0, 2), "BM") << c.taken;
+        EXPECT_EQ(read_file(dir.file("shots/demo.inf")), std::to_string(c.taken + 1));
+    }
 }
 
 TEST_F(Screenshot, MissingOrBadFiles) {

@@ -4,6 +4,7 @@
 #include "frame/memstack.h"
 #include "game/menus.h"
 #include "frame/settings.h"
+#include "platform/platform.h"
 #include "recorder.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
@@ -216,6 +217,39 @@ TEST_F(Flight, ScreenshotRequestIsClearedAndTheNextFrameIsShort) {
     EXPECT_EQ(vo_screenshot_request, 0);
     EXPECT_TRUE(file_exists(dir.file("shots/shot4.bmp")));
     EXPECT_EQ(frame_ticks.load(), 10);
+}
+
+// In real time each flying pass simulates the clock's time since the previous one: two ticks a
+// pass under a script. The pass after the entry, a resume or a screenshot is a tenth of a second,
+// so the time spent before it is not simulated.
+TEST_F(Flight, EachPassSimulatesTheClocksTime) {
+    virtual_clock();
+    write_file(dir.file("shots/demo.dat"), read_file(std::string(TORVANE_GAME_DIR) + "/shots/demo.dat"));
+    write_file(dir.file("shots/demo.inf"), "1");
+    apply({.last_key = 0});
+    struct pass_case {
+        const char* name;
+        void (*before)();
+        float frame_dt;
+    };
+    const pass_case cases[] = {
+        {"the first pass after the entry", [] {}, 0.1f},
+        {"then two ticks a pass", [] {}, 0.02f},
+        {"a pass that takes a screenshot", [] { vo_screenshot_request = 1; }, 0.02f},
+        {"the pass after the screenshot", [] {}, 0.1f},
+        {"and on", [] {}, 0.02f},
+        {"a pass that resumes steps nothing", [] { flight_state = FLIGHT_RESUME; }, 0.02f},
+        {"the first pass after the resume", [] {}, 0.1f},
+        {"and on again", [] {}, 0.02f},
+    };
+    flight_enter();
+    for (const auto& c : cases) {
+        c.before();
+        flight_pass();
+        EXPECT_FLOAT_EQ(settings_block.frame_dt, c.frame_dt) << c.name;
+        EXPECT_EQ(flight_state, FLIGHT_FLYING) << c.name;
+    }
+    EXPECT_TRUE(file_exists(dir.file("shots/shot1.bmp")));
 }
 
 // The menus' keys, cursor and results.

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 void motion(int x, int y, int dx, int dy) {
@@ -16,6 +18,15 @@ void motion(int x, int y, int dx, int dy) {
     e.motion.y = y;
     e.motion.xrel = dx;
     e.motion.yrel = dy;
+    SDL_PushEvent(&e);
+}
+
+void button(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
     SDL_PushEvent(&e);
 }
 
@@ -48,6 +59,20 @@ TEST_F(PointerSpeed, SlowSpeedMovesAShareOfTheMotionAndKeepsTheFractions) {
     EXPECT_EQ(pointer(), std::make_pair(104, 103)) << "three thirds make a pixel";
     motion(0, 0, -3000, -3000);
     EXPECT_EQ(pointer(), std::make_pair(0, 0)) << "the range still holds";
+}
+
+// A touchpad tap reaches the program as a press and a release before it polls again.
+TEST_F(PointerSpeed, ClickBetweenTwoPollsIsSeenPressedThenReleased) {
+    button(SDL_MOUSEBUTTONDOWN, 50, 410);
+    button(SDL_MOUSEBUTTONUP, 52, 411);
+    motion(400, 300, 0, 0);
+    int x = 0, y = 0, buttons = 0;
+    plat_mouse_state(&x, &y, &buttons);
+    EXPECT_EQ(std::make_tuple(x, y, buttons), std::make_tuple(50, 410, 1));
+    plat_mouse_state(&x, &y, &buttons);
+    EXPECT_EQ(std::make_tuple(x, y, buttons), std::make_tuple(52, 411, 0));
+    plat_mouse_state(&x, &y, &buttons);
+    EXPECT_EQ(std::make_tuple(x, y, buttons), std::make_tuple(400, 300, 0));
 }
 
 TEST_F(PointerSpeed, FlightMouseRightButtonChoosesFineOrNormalSpeed) {

@@ -123,6 +123,41 @@ TEST(Script, MouseEvents) {
               "70:9,10,0 80:1,1,2 90:2,2,0 100:639,0,0 ");
 }
 
+// A driver counts presses and releases between reads: a click quicker than the polls is still
+// seen pressed and then released, each where it happened, and in the order it happened.
+TEST(Script, QuickClicksAreLatchedUntilPolled) {
+    struct latch_case {
+        const char* what;
+        const char* script;     // every event at tick 10
+        bool reset;             // a driver reset before the first poll
+        const char* polls;      // x,y,buttons of three polls
+    };
+    const latch_case cases[] = {
+        {"a tap", "10 tap 50 410\n", false, "50,410,1 50,410,0 50,410,0 "},
+        {"a right tap", "10 tap 5 6 right\n", false, "5,6,2 5,6,0 5,6,0 "},
+        {"two taps in one tick", "10 tap 50 410\n10 tap 60 420\n", false, "50,410,1 50,410,0 60,420,1 "},
+        {"down and up in one tick", "10 mousedown 7 8\n10 mouseup 9 10\n", false, "7,8,1 9,10,0 9,10,0 "},
+        {"the pointer moves on after a tap", "10 tap 50 410\n10 mouse 300 300\n", false, "50,410,1 50,410,0 300,300,0 "},
+        {"two buttons pressed at once are seen at once", "10 mousedown 1 1\n10 mousedown 2 2 right\n", false,
+         "2,2,3 2,2,3 2,2,3 "},
+        {"a left tap while the right is held", "10 mousedown 1 1 right\n10 tap 3 3\n", false, "3,3,3 3,3,2 3,3,2 "},
+        {"a reset forgets what was not read", "10 tap 50 410\n", true, "50,410,0 50,410,0 50,410,0 "},
+    };
+    for (const auto& c : cases) {
+        child_result r = run_script(c.script, [&] {
+            plat_clock_advance(10 * UNITS_PER_TICK);
+            plat_key_available();   // a keyboard poll delivers the events and leaves the mouse unread
+            if (c.reset) plat_mouse_reset();
+            for (int poll = 0; poll < 3; ++poll) {
+                int x, y, b;
+                plat_mouse_state(&x, &y, &b);
+                std::printf("%d,%d,%d ", x, y, b);
+            }
+        });
+        EXPECT_EQ(r.out, c.polls) << c.what;
+    }
+}
+
 TEST(Script, GamePortAxesAndButtons) {
     child_result r = run_script("10 axis stickx 1\n10 axis throttle 1001\n20 button 3 down\n30 button 3 up\n"
                                 "40 axis rudder 500\n40 button 4 down\n",
@@ -202,6 +237,8 @@ TEST(Script, BadScriptsAreRefusedGoodOnesLoad) {
         {"", true},
         {"\n   \n# a comment\n10 key A\r\n10 key B\n", true},
         {"10 click 1 2 right\n11 mousedown 3 4 right\n12 mouseup 3 4\n", true},
+        {"10 tap 1 2\n10 tap 3 4 right\n", true},
+        {"10 tap 1\n", false},
         {"10 axis sticky 1001\n10 button 1 down\n10 button 4 up\n10 dump a-b_c.1\n10 close\n", true},
         {"20 key A\n10 key B\n", false},
         {"-1 key A\n", false},
@@ -312,7 +349,7 @@ TEST(VirtualClock, PassHookBringsEachPassToItsTicks) {
         {"", 10, 36},      // the pass's own waits count toward them
         {"", 50, 50},      // a pass that took longer is not held back
         {"5", 0, 90},
-        {"0", 0, 36},      // a value that is not a positive count keeps the default
+        {"1000", 0, 18000},
     };
     for (const auto& c : cases) {
         child_result r = run_script("100000 key A\n", [&] {

@@ -1,6 +1,7 @@
 // The executive: module orders, its messages, the frame and the clock wrappers, the save frame.
 #include "frame/memstack.h"
 #include "frame/settings.h"
+#include "platform/platform.h"
 #include "recorder.h"
 #include "sim/bkp.h"
 #include "sim/keyboard.h"
@@ -110,18 +111,42 @@ TEST_F(Executive, ItsOwnMessages) {
     }
 }
 
-TEST_F(Executive, StepTurnsTicksIntoFrameTime) {
+// The frame is the clock's time since the previous step, in units of 1/1800 s; a clock that did
+// not move is waited on for one unit, so no frame is ever empty.
+TEST_F(Executive, StepTakesTheFrameTimeFromTheClock) {
+    virtual_clock();
     msg_queue_init();
     world_tables.entity_state[0] = 1;
-    settings_block.frame_dt = 0.5f;
-    frame_ticks = 0;
+    struct step_case {
+        const char* name;
+        int64_t units_before;   // the clock's advance before the step
+        bool restart;           // sim_restart_frame_clock before the step
+        float frame_dt;
+        int64_t units_waited;   // what the step itself added to the clock
+    };
+    const step_case cases[] = {
+        {"after a restart: a tenth of a second", 5000, true, 0.1f, 0},
+        {"two ticks", 36, false, 0.02f, 0},
+        {"one retrace", 25, false, 25.0f / 1800.0f, 0},
+        {"a clock that did not move: one unit", 0, false, 1.0f / 1800.0f, 1},
+        {"a long stall is all simulated", 1800, false, 1.0f, 0},
+        {"a restart counts anew from its own reading", 36, true, 0.1f, 0},
+        {"and the next step from there", 36, false, 0.02f, 0},
+    };
+    sim_restart_frame_clock();
     sim_step();
-    EXPECT_FLOAT_EQ(settings_block.frame_dt, 0.5f);   // no ticks: the previous frame time stays
-    EXPECT_EQ(frame_ticks.load(), 1);
-    frame_ticks = 10;
+    for (const auto& c : cases) {
+        plat_clock_advance(c.units_before);
+        if (c.restart) sim_restart_frame_clock();
+        const int64_t before = plat_time_units();
+        sim_step();
+        EXPECT_FLOAT_EQ(settings_block.frame_dt, c.frame_dt) << c.name;
+        EXPECT_EQ(plat_time_units() - before, c.units_waited) << c.name;
+        EXPECT_GT(settings_block.frame_dt, 0.0f) << c.name;
+    }
+    frame_ticks = 7;
     sim_step();
-    EXPECT_FLOAT_EQ(settings_block.frame_dt, 0.1f);
-    EXPECT_EQ(frame_ticks.load(), 1);
+    EXPECT_EQ(frame_ticks.load(), 1) << "the tick counter still restarts for its other readers";
     vo_view_mode = 255;
     sim_step();
     EXPECT_EQ(vo_view_mode, 0);

@@ -43,6 +43,7 @@ struct world_fixture : sandbox_test {
         std::strcpy(settings_block.save_file_path, "save.sav");
         write("m.own", own_fixture_bytes());
         write("m.abf", std::string(4, '\0'));
+        write("m.acm", std::string(4, '\0'));
     }
     void write(const std::string& name, const std::string& bytes) { write_file(dir.file(name), bytes); }
 };

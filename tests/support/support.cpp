@@ -51,13 +51,17 @@ fatal_guard::~fatal_guard() {
 
 child_result run_in_child(const std::function<void()>& fn) {
     std::fflush(stdout);
+    std::fflush(stderr);
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return {-1, ""};
+    // Standard error goes to a file: the child writes little there, and the pipe is read first.
+    FILE* err_file = std::tmpfile();
     pid_t pid = fork();
     if (pid == 0) {
         close(pipe_fds[0]);
         dup2(pipe_fds[1], STDOUT_FILENO);
         close(pipe_fds[1]);
+        if (err_file != nullptr) dup2(fileno(err_file), STDERR_FILENO);
         error_set_fatal_handler(nullptr);
         fn();
         std::fflush(stdout);
@@ -68,7 +72,13 @@ child_result run_in_child(const std::function<void()>& fn) {
     close(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    std::string err;
+    if (err_file != nullptr) {
+        std::rewind(err_file);
+        err = read_fd(fileno(err_file));
+        std::fclose(err_file);
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
 }
 
 temp_dir::temp_dir() {
@@ -128,6 +138,7 @@ program_run run_program_headless(const program_options& options) {
         unsetenv("TORVANE_INPUT_SCRIPT");
         unsetenv("TORVANE_FLY");
         unsetenv("TORVANE_TRACE");
+        unsetenv("TORVANE_TRACE_SLOTS");
         if (!script_path.empty()) setenv("TORVANE_INPUT_SCRIPT", script_path.c_str(), 1);
         for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
         std::vector<char*> argv;

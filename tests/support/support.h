@@ -32,10 +32,11 @@ struct fatal_guard {
     ~fatal_guard();
 };
 
-// Runs fn in a forked child with its standard output captured.
+// Runs fn in a forked child with its standard output and standard error captured.
 struct child_result {
     int exit_code;      // -1 when the child died of a signal
     std::string out;
+    std::string err;
 };
 child_result run_in_child(const std::function<void()>& fn);
 

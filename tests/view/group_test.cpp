@@ -155,7 +155,8 @@ TEST_F(GroupFile, BadFilesEndWithTheirMessages) {
         {"name too long", "*T\r\n10 = abcdefghij\r\n", "group - model name too long in .grp file", 100, 10},
         {"too few trails", "*T\r\n700 = _trail\r\n", "add smoke to .grp file (700)", 100, 10},
         {"too few second trails", "*T\r\n" + trails().substr(0, trails().find("701")), "add smoke to .grp file (701)", 100, 10},
-        {"unknown model", "*T\r\n10 = nosuch\r\n", "Failed to load clump", 101, -999},
+        {"unknown model", "*T\r\n10 = nosuch\r\n",
+         "Failed to load clump: model script nosuch.rwx: not found on the search path (kit error 13)", 101, -999},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

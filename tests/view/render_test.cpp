@@ -139,7 +139,7 @@ TEST_F(RenderLayer, TableLimitAndMissingScriptsAreFatal) {
     EXPECT_EQ(full.message, "render increase frame_max");
     EXPECT_EQ(full.number, 100);
     fatal_error missing = fatal_of([] { load("nosuch", 4); });
-    EXPECT_EQ(missing.message, "Failed to load clump");
+    EXPECT_EQ(missing.message, "Failed to load clump: model script nosuch.rwx: not found on the search path (kit error 13)");
     EXPECT_EQ(missing.file_name, "nosuch.rwx");
     EXPECT_EQ(missing.number, 101);
 }

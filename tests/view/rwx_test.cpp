@@ -408,6 +408,53 @@ TEST_F(Rwx, NamesFromScriptsStayInsideTheSearchPath) {
     EXPECT_EQ(error, 13);
     EXPECT_EQ(read("clumpbegin\ninclude \"" + dir.file("inner.rwx") + "\"\nclumpend\n", &error), nullptr);
     EXPECT_EQ(error, 13);
+    // Control characters: a name no file of ours has, refused even when such a file exists.
+    write_file(dir.file("in\x1b[2Jner.rwx"), TRIANGLE);
+    write_file(dir.file("wa\x07ll.bmp"), grey_bmp(rw_texture_size(), rw_texture_size(), 8, [](int, int) { return 9; }));
+    EXPECT_EQ(read("clumpbegin\ninclude \"in\x1b[2Jner.rwx\"\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 13);
+    EXPECT_EQ(read("clumpbegin\ntexture \"wa\x07ll.bmp\"\nclumpend\n", &error), nullptr);
+    EXPECT_EQ(error, 43);
+    EXPECT_EQ(searchpath_find("in\x1b[2Jner.rwx"), nullptr);
+    EXPECT_NE(searchpath_find("inner.rwx"), nullptr);
+}
+
+TEST_F(Rwx, AFailedReadNamesTheFileAtFaultAndTheScriptThatNamedIt) {
+    const int s = rw_texture_size();
+    write_file(dir.file("wood.bmp"), grey_bmp(s, s, 8, [](int, int) { return 100; }));
+    write_file(dir.file("cut.bmp"), grey_bmp(s, s, 8, [](int, int) { return 100; }).substr(0, 300));
+    write_file(dir.file("odd.bmp"), "neither picture kind");
+    write_file(dir.file("part.rwx"), "clumpbegin\n\ntexture cut\nclumpend\n");
+    write_file(dir.file("bad.rwx"), "clumpbegin\nvertex 0 0 0\nwobble\nclumpend\n");
+    struct failure_case {
+        const char* script;
+        const char* text;
+    };
+    const failure_case cases[] = {
+        {"clumpbegin\ntexture cut\nclumpend\n",
+         "texture cut (cut.bmp) named by m.rwx line 2: damaged image: cut short, or of a compression that is not read "
+         "(kit error 10)"},
+        {"clumpbegin\ntexture odd.bmp\nclumpend\n", "texture odd.bmp (odd.bmp) named by m.rwx line 2: not a BMP or Sun raster image"},
+        {"clumpbegin\n\n\ntexture gone\nclumpend\n",
+         "texture gone named by m.rwx line 4: not found on the search path (kit error 43)"},
+        {"clumpbegin\ntexture wood mask gone\nclumpend\n",
+         "texture gone named by m.rwx line 2: not found on the search path (kit error 43)"},
+        {"clumpbegin\ninclude part.rwx\nclumpend\n",
+         "texture cut (cut.bmp) named by part.rwx line 3: damaged image: cut short, or of a compression that is not "
+         "read (kit error 10)"},
+        {"clumpbegin\ninclude missing.rwx\nclumpend\n",
+         "model script missing.rwx included by m.rwx line 2: not found on the search path (kit error 13)"},
+        {"clumpbegin\ninclude bad.rwx\nclumpend\n",
+         "model script bad.rwx (bad.rwx) line 3 included by m.rwx line 2: unknown keyword (kit error 4)"},
+        {"clumpbegin\nvertex 0 0 0\nwobble\nclumpend\n", "model script m.rwx (m.rwx) line 3: unknown keyword (kit error 4)"},
+        {"clumpbegin\ntexture wood\nclumpend\n", ""},
+    };
+    for (const auto& c : cases) {
+        rw_clump* clump = read(c.script);
+        EXPECT_EQ(clump == nullptr, c.text[0] != '\0') << c.script;
+        EXPECT_EQ(rwx_failure_text(), c.text) << c.script;
+        rw_clump_destroy(clump);
+    }
 }
 
 TEST(RwxTables, FlagWordsAndKeywordsInTheirOrder) {

@@ -219,6 +219,84 @@ TEST_F(Images, NetpbmFilesReadInPixelForPixel) {
     rw_image_destroy(i);
 }
 
+TEST_F(Images, ImageMagickRle8ReadsAsItsUncompressedTwin) {
+    if (std::system("command -v convert >/dev/null") != 0) GTEST_SKIP() << "imagemagick missing";
+    // ImageMagick encodes every row's pad bytes too: at width 37 each row runs on to 40 bytes.
+    for (int w : {37, 64}) {
+        SCOPED_TRACE(w);
+        const int h = 12;
+        byte_writer ppm;
+        std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+        ppm.bytes = header;
+        // Long runs of 20 colours broken by single pixels of 23 others: runs and literals, 8 bits.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int k = (x * 7 + y * 3) % 11 != 0 ? (x / 5 + y) % 20 : (x * y) % 23 + 20;
+                ppm.u8(k * 37 % 256), ppm.u8(k * 91 % 256), ppm.u8(k * 53 % 256);
+            }
+        write_file(dir.file("p.ppm"), ppm.bytes);
+        ASSERT_EQ(std::system("convert p.ppm +dither -colors 256 \\( +clone -compress RLE -write BMP3:rle.bmp +delete \\) "
+                              "-compress None BMP3:plain.bmp"),
+                  0);
+        const std::string rle = read_file(dir.file("rle.bmp"));
+        ASSERT_GT(rle.size(), 34u);
+        ASSERT_EQ(rle[28], 8);   // bits per pixel
+        ASSERT_EQ(rle[30], 1);   // RLE8
+        for (int options : {0, TEXIMAGE_RESAMPLE}) {
+            SCOPED_TRACE(options);
+            image_record* a = teximage_read_file("rle.bmp", options);
+            image_record* b = teximage_read_file("plain.bmp", options);
+            ASSERT_NE(a, nullptr) << "error " << rw_error_get();
+            ASSERT_NE(b, nullptr);
+            ASSERT_EQ(a->width, b->width);
+            ASSERT_EQ(a->height, b->height);
+            ASSERT_EQ(a->depth, b->depth);
+            for (int y = 0; y < a->height; ++y)
+                for (int x = 0; x < a->width; ++x) {
+                    const uint8_t* p = a->depth == 24 ? px(a, x, y) : a->palette + 3 * *px(a, x, y);
+                    const uint8_t* q = b->depth == 24 ? px(b, x, y) : b->palette + 3 * *px(b, x, y);
+                    ASSERT_EQ(std::memcmp(p, q, 3), 0) << x << "," << y;
+                    if (options == 0) {   // unresampled: the source's own colours
+                        ASSERT_EQ(std::memcmp(p, ppm.bytes.data() + header.size() + 3 * (y * w + x), 3), 0) << x << "," << y;
+                    }
+                }
+            rw_image_destroy(a);
+            rw_image_destroy(b);
+        }
+    }
+}
+
+TEST_F(Images, Rle8RunsMayFillTheRowsPadButNotCrossIt) {
+    // Width 37: file rows of 40 bytes. Each body is one row of a picture two rows high.
+    struct run_case {
+        const char* name;
+        std::string body;
+        int error;   // 0: read
+    };
+    const run_case cases[] = {
+        {"pad.bmp", std::string("\x25\x07\x03\x09\x00\x00\x25\x08\x00\x01", 10), 0},
+        {"padliteral.bmp", std::string("\x24\x07\x00\x04\x07\x05\x06\x08\x00\x01", 10), 0},
+        {"crossrun.bmp", std::string("\x25\x07\x04\x09\x00\x01", 6), 10},
+        {"crossliteral.bmp", std::string("\x26\x07\x00\x03\x01\x02\x03\x00\x00\x01", 10), 10},
+    };
+    for (const auto& c : cases) {
+        std::string file = bmp8(37, 2, [](int, int) { return 0; }, 1);
+        file.resize(14 + 40 + 1024);
+        file += c.body;
+        int error = -1;
+        image_record* i = read(c.name, file, 0, &error);
+        EXPECT_EQ(error, c.error) << c.name;
+        if (c.error != 0) {
+            EXPECT_EQ(i, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(i, nullptr) << c.name;
+        EXPECT_EQ(i->width, 37);
+        EXPECT_EQ(*px(i, 36, 1), 7) << c.name;   // the first file row is the picture's last
+        rw_image_destroy(i);
+    }
+}
+
 TEST_F(Images, TexturesAreFoundByNameInPathOrderAndExtensionOrder) {
     std::filesystem::create_directories(dir.file("TEXTURES"));
     std::filesystem::create_directories(dir.file("scripts"));

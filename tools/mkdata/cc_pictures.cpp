@@ -1176,9 +1176,8 @@ void loadout_page(const mkdata_context& ctx) {
         socket(a.c, cx - 16, 258, 32, 16);
     }
     plate(a.c, 8, 294, 624, 40, 35, false);
-    caption(ctx, a.c, "GROSS WEIGHT", 140, 305, 130, align::right, 11);
+    // The program writes what the wells show, their names included.
     well(a, 148, 301, 150, 24, pal::PANEL_FILL);
-    caption(ctx, a.c, "COMBAT RADIUS", 462, 305, 140, align::right, 11);
     well(a, 470, 301, 150, 24, pal::PANEL_FILL);
     console(a.c, 340, 37);
     list_bezel(a, 24, 366, 120, 104);

@@ -49,17 +49,20 @@ int main(int argc, char** argv) {
     try {
         generate_layout(ctx);
         generate_settings(ctx);
+        generate_pilots(ctx);
         generate_theater(ctx);
         generate_vm_database(ctx);
         generate_pictures(ctx);
         generate_fonts(ctx);
         generate_cc_pictures(ctx);
         generate_ownship(ctx);
+        generate_aircraft(ctx);
         generate_textures(ctx);
         generate_device_settings(ctx);
         generate_models(ctx);
         generate_flight_palettes(ctx);
         generate_group_files(ctx);
+        generate_sound_banks(ctx);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkdata: %s\n", e.what());
         return 1;

@@ -25,6 +25,14 @@ void generate_settings(const mkdata_context& ctx);
 void generate_theater(const mkdata_context& ctx);
 void generate_vm_database(const mkdata_context& ctx);
 void generate_ownship(const mkdata_context& ctx);
+void generate_aircraft(const mkdata_context& ctx);
+void generate_pilots(const mkdata_context& ctx);
+
+// The sample pilots of the roster; the settings file names the first.
+constexpr int SAMPLE_PILOTS = 2;
+constexpr int SAMPLE_CALLSIGN_COUNT = 20;
+extern const char* const SAMPLE_PILOT_NAMES[SAMPLE_PILOTS];
+extern const char* const SAMPLE_CALLSIGNS[SAMPLE_CALLSIGN_COUNT];
 
 // The sample theater's world, for the generators that place things in it: the air bases on
 // their level ground, and the ground height anywhere (ft; world north and east in ft from the
@@ -37,6 +45,12 @@ struct theater_air_base_site {
 };
 const std::vector<theater_air_base_site>& theater_air_base_sites();
 double theater_ground_height(double north, double east);
+// A runway of the air base file (base and runway in the file's order): its threshold and heading.
+struct theater_runway {
+    double north, east;
+    double heading;   // degrees
+};
+theater_runway theater_runway_of(size_t base, size_t runway);
 void generate_pictures(const mkdata_context& ctx);
 void generate_fonts(const mkdata_context& ctx);
 void generate_textures(const mkdata_context& ctx);
@@ -45,3 +59,4 @@ void generate_models(const mkdata_context& ctx);
 void generate_group_files(const mkdata_context& ctx);
 void generate_flight_palettes(const mkdata_context& ctx);
 void generate_cc_pictures(const mkdata_context& ctx);
+void generate_sound_banks(const mkdata_context& ctx);

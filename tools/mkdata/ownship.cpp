@@ -84,6 +84,7 @@ struct own_mission {
     int32_t must_land;
     float hull_threshold, minimum_time;
     float path_angle = 0.0f;   // degrees, negative descending
+    std::vector<int32_t> priority = {};   // the entity slots of the priority targets
 };
 
 std::string own_file(const own_mission& m) {
@@ -104,7 +105,7 @@ std::string own_file(const own_mission& m) {
     f.stations = m.stations;
     f.fuel = m.fuel;
     for (const waypoint& p : m.route) f.route.push_back({p.time, p.at.north, p.at.east, -p.altitude});
-    // Priority targets: the surface entities' slots come with their mission files.
+    f.priority = m.priority;
     f.must_land = m.must_land;
     f.hull_threshold = m.hull_threshold;
     f.min_time = m.minimum_time;
@@ -173,6 +174,7 @@ std::vector<own_mission> missions() {
                         {{120.0f, {home.north + 120000.0, home.east - 40000.0}, 15000.0f},
                          {600.0f, final_approach, 2000.0f}},
                         0, 0.3f, -1.0f};
+    furball.priority = {1, 2, 3, 4};   // the four fighters of the aircraft mission file
     // Short final to the main runway on a 3 degree slope aimed 1000 ft past the threshold,
     // clean, with the gear still up and the engine near the approach's power.
     constexpr double GLIDE_SLOPE = 3.0;
@@ -197,6 +199,12 @@ std::string crlf(const std::string& text) {
 }
 
 }  // namespace
+
+theater_runway theater_runway_of(size_t base, size_t runway) {
+    const runway_plan& r = RUNWAYS[base % RUNWAYS.size()][runway];
+    point t = threshold(theater_air_base_sites()[base], r);
+    return {t.north, t.east, r.heading};
+}
 
 void generate_ownship(const mkdata_context& ctx) {
     write_data_file(ctx, "theater/tvx/tvx.abf", air_base_file());

@@ -23,6 +23,8 @@ void generate_settings(const mkdata_context& ctx) {
     set_text(s.save_file_path, "theater\\tvx\\saved\\save0001.sav");
     set_text(s.pilot_file_path, "hd:pilots\\tvnp0001.plt");
     set_text(s.replay_file_path, "replay.rpl");
+    set_text(s.pilot_name, SAMPLE_PILOT_NAMES[0]);
+    set_text(s.pilot_callsign, SAMPLE_CALLSIGNS[0]);
     s.mission_kind = 0;
     s.joystick_kind = 0;
     s.enemy_count_limit = 1;

@@ -29,12 +29,14 @@ const auto HARDENED = profile(0.25f, 0.45f, 0.0f);
 const auto SITE = profile(1.0f, 1.0f, 0.06f);
 const auto STORE = profile(1.0f, 1.0f, 1.0f);
 
-// The ownship's nine stations, outer pairs to the centre line.
+// The ownship's nine stations: 0 to 3 from the right wing tip inward, 4 under the centre line,
+// 5 to 8 their mirror images on the left. The full-load roll inertia is the sum of the signed
+// positions of 0 to 3 and 4, so it is positive only with these signs.
 std::vector<station> fighter_nine(float span) {
     float s = span * 0.5f;
-    return {{1.5f, -s, 0.0f},         {0.8f, -s * 0.72f, 1.2f}, {0.4f, -s * 0.50f, 1.4f},
-            {0.6f, -s * 0.27f, 1.5f}, {2.0f, 0.0f, 2.2f},       {0.6f, s * 0.27f, 1.5f},
-            {0.4f, s * 0.50f, 1.4f},  {0.8f, s * 0.72f, 1.2f},  {1.5f, s, 0.0f}};
+    return {{1.5f, s, 0.0f},           {0.8f, s * 0.72f, 1.2f},  {0.4f, s * 0.50f, 1.4f},
+            {0.6f, s * 0.27f, 1.5f},   {2.0f, 0.0f, 2.2f},       {0.6f, -s * 0.27f, 1.5f},
+            {0.4f, -s * 0.50f, 1.4f},  {0.8f, -s * 0.72f, 1.2f}, {1.5f, -s, 0.0f}};
 }
 
 // Five stations for the computer-flown types.

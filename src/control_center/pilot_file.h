@@ -1,0 +1,128 @@
+// The pilot file's records (career, mission results, shots) and the Control Center's copy of a pilot's career.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int SHOT_LOG_MAX = 100;
+constexpr int MEDAL_KINDS = 6;            // index 0 is never awarded
+constexpr int DEBRIEF_TEXT_SIZE = 602;
+constexpr int PLT_SHORT_FIELD = 20;       // callsign and second name, right-aligned
+constexpr int PLT_LONG_FIELD = 80;        // theater and mission file names, right-aligned
+constexpr int PILOT_RANKS = 6;
+
+// These three records are stored byte for byte in pilot files and mission saves.
+#pragma pack(push, 4)
+
+struct plt_date {
+    int32_t day, month, year;
+};
+
+struct shot_record {
+    int32_t weapon_entity;     // -1 in a free record
+    int32_t launcher_entity;   // 0 is the ownship
+    int32_t target_entity;     // -1 none
+    float launch_time;
+    int32_t weapon_type;       // visual-model id
+    uint8_t launcher_side;
+    uint8_t pad_21[3];
+    int32_t launcher_type;
+    float launcher_mach;
+    float launcher_altitude;
+    uint8_t target_side;
+    uint8_t pad_37[3];
+    int32_t target_type;
+    float range;               // ft
+    float aspect;              // radians, 0 to pi
+    float time_of_flight;
+    int32_t result;            // 0 to 16
+    float damage;
+    float miss_distance;       // ft
+};
+
+struct mission_result_block {
+    int32_t mission_kind;
+    plt_date flight_date;
+    float flight_time;         // s
+    int32_t air_kills;
+    int32_t surface_kills;
+    int32_t friendly_kills;
+    int32_t missile_hits, missile_misses;
+    int32_t gun_hits, gun_misses;
+    int32_t bomb_hits, bomb_misses;
+    int32_t difficulty;
+    int32_t medals[MEDAL_KINDS];
+    uint8_t aircraft;          // 0 undamaged, 1 damaged, 2 lost
+    uint8_t success;
+    char debrief_text[DEBRIEF_TEXT_SIZE];
+};
+
+struct pilot_career_block {
+    uint8_t rank;              // 0 lieutenant to 5 general
+    uint8_t pilot_state;       // 0 training, 1 active, 2 deceased, 3 retired
+    uint8_t pad_2[2];
+    plt_date rank_date;
+    float flight_time;         // s
+    int32_t missions_completed;
+    int32_t air_kills;
+    int32_t surface_kills;
+    int32_t friendly_kills;
+    int32_t aircraft_lost;
+    int32_t missile_hits, missile_misses;
+    int32_t gun_hits, gun_misses;
+    int32_t bomb_hits, bomb_misses;
+    int32_t average_difficulty;
+    int32_t medals[MEDAL_KINDS];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(shot_record) == 68);
+static_assert(offsetof(shot_record, launcher_side) == 20);
+static_assert(offsetof(shot_record, target_side) == 36);
+static_assert(offsetof(shot_record, miss_distance) == 64);
+static_assert(sizeof(mission_result_block) == 688);
+static_assert(offsetof(mission_result_block, difficulty) == 56);
+static_assert(offsetof(mission_result_block, aircraft) == 84);
+static_assert(offsetof(mission_result_block, debrief_text) == 86);
+static_assert(sizeof(pilot_career_block) == 92);
+static_assert(offsetof(pilot_career_block, flight_time) == 16);
+static_assert(offsetof(pilot_career_block, missile_hits) == 40);
+static_assert(offsetof(pilot_career_block, average_difficulty) == 64);
+static_assert(offsetof(pilot_career_block, medals) == 68);
+
+// The bytes a pilot file gives each part: the header, and one mission entry before its shots.
+constexpr size_t PLT_HEADER_SIZE = 2 * PLT_SHORT_FIELD + sizeof(pilot_career_block) + 4;
+constexpr size_t PLT_ENTRY_SIZE = 2 * PLT_LONG_FIELD + sizeof(mission_result_block) + 4;
+
+// One mission of the Control Center's copy, its names with every blank removed.
+struct cc_pilot_entry {
+    std::string theater;
+    std::string mission;
+    mission_result_block result;
+    std::vector<shot_record> shots;
+};
+
+struct cc_pilot_file_record {
+    int32_t present;           // 0 when the pilot has no file yet
+    std::string callsign;      // at most 20 characters, the left padding dropped
+    std::string name;          // the "second name", likewise
+    pilot_career_block career;
+    std::vector<cc_pilot_entry> entries;   // as many as the file holds, newest first
+    std::vector<std::string> theaters;     // the distinct theaters of the entries, first seen first
+};
+extern cc_pilot_file_record cc_pilot_file;
+
+// Reads a pilot file whole into cc_pilot_file. A missing file gives an empty career with the
+// settings' callsign and name; a file cut short, or with a count out of range, ends the
+// program with "FILE IO ERROR [SKP.n]. PLT file corrupted. Delete " and its name.
+void cc_read_pilot_file(const char* path);
+// The distinct theaters of cc_pilot_file's entries, in the order they first appear.
+void cc_build_theater_list();
+
+// The record pages' current mission entry of cc_pilot_file, -1 for none.
+extern int32_t cc_record_entry;
+// The shot log of that entry, as the debrief's table, into the mission summary's shot log box.
+void debrief_format_shot();

@@ -1,0 +1,103 @@
+// Fixtures for the career pages' tests: pilot files in their stored layout, a roster, and the real pages built over fixture pictures.
+#pragma once
+
+#include "cc_fixture.h"
+
+#include "control_center/cc_navigation.h"
+#include "control_center/loadout.h"
+#include "control_center/pilot_file.h"
+#include "control_center/pilots.h"
+#include "frame/panel.h"
+#include "frame/settings.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace cc_test {
+
+struct plt_entry_spec {
+    std::string theater, mission;
+    mission_result_block result;
+    std::vector<shot_record> shots;
+};
+
+// A pilot file as the scorekeeper writes it: "%20s" names, the career, the count, each
+// entry's "%80s" names, result block, shot count and shots.
+inline std::string plt_bytes(const std::string& callsign, const std::string& name, const pilot_career_block& career,
+                             const std::vector<plt_entry_spec>& entries) {
+    auto padded = [](const std::string& s, int width) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%*s", width, s.c_str());
+        return std::string(buf);
+    };
+    auto raw = [](const auto& record) { return std::string(reinterpret_cast<const char*>(&record), sizeof record); };
+    std::string b = padded(callsign, 20) + padded(name, 20) + raw(career);
+    b += raw(static_cast<int32_t>(entries.size()));
+    for (const auto& e : entries) {
+        b += padded(e.theater, 80) + padded(e.mission, 80) + raw(e.result);
+        b += raw(static_cast<int32_t>(e.shots.size()));
+        for (const auto& s : e.shots) b += raw(s);
+    }
+    return b;
+}
+
+inline const std::string CALLSIGNS = "Anvil\r\nBrimstone\r\nCinder\r\n#";
+inline const std::string ROSTER = "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt\r\n#";
+
+// The real pages over fixture pictures, with a roster of two pilots, their portraits, a
+// mission whose .own file carries an empty loadout, and settings that name the first pilot.
+struct career_fixture : gui_fixture {
+    bool built = false;
+    void SetUp() override {
+        gui_fixture::SetUp();
+        write_page_pictures(dir);
+        write_file(dir.file("pilots/callsign.lst"), CALLSIGNS);
+        write_file(dir.file("pilots/pilots.lst"), ROSTER);
+        for (const char* p : {"pilots/pilot1.bmp", "pilots/pilot2.bmp"}) write_bmp(dir.file(p), 100, 120, 60);
+        write_file(dir.file("m.mis"), "M1 title\r\nT\r\ncaptain x\r\n\r\n0 0 0\r\n0\r\n0\r\nbrief^\r\nsummary\r\n#\r\nm.own\r\n");
+        write_file(dir.file("m.own"), std::string(132, '\0'));
+        settings_block = {};
+        std::snprintf(settings_block.pilot_name, sizeof settings_block.pilot_name, "%s", "Mira Holt");
+        std::snprintf(settings_block.pilot_callsign, sizeof settings_block.pilot_callsign, "%s", "Cinder");
+        std::snprintf(settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name, "%s", "m.mis");
+        settings_block.master_volume = settings_block.cue_volume = settings_block.tone_volume = 5;
+        settings_block.draw_range_setting = 1;
+        chosen_store = -1;
+        nuclear_store_refused = 0;
+        cc_store_mode = 0;
+        message_box.open = 0;
+        cc_pilot_file = {};
+        pilot_roster = {};
+    }
+    void TearDown() override {
+        if (built) cc_free_pages();
+        message_box.open = 0;
+        gui_fixture::TearDown();
+    }
+    void build() {
+        cc_build_pages();
+        built = true;
+    }
+    // As the Control Center's run starts.
+    void build_and_start() {
+        build();
+        cc_init_state();
+        cc_refresh_settings_values();
+        preferences_refresh_steppers();
+    }
+    // The message the box shows, and the box closed again for the next check.
+    static std::string take_message() {
+        std::string m = message_box.open ? message_box.message : "";
+        message_box.open = 0;
+        return m;
+    }
+    // A press and release of the left button at one point of the current page.
+    static void click(int x, int y) {
+        gui_mouse_press(x, y);
+        gui_mouse_drag(x, y);
+        gui_mouse_release(x, y);
+    }
+};
+
+}  // namespace cc_test

@@ -1,0 +1,576 @@
+// The career pages built for real over fixture pictures: start state, status panel, checks, roster, records and preferences.
+#include "career_fixture.h"
+
+#include "control_center/calibration.h"
+#include "control_center/difficulty.h"
+#include "control_center/pages.h"
+#include "control_center/preferences.h"
+#include "control_center/record_pages.h"
+#include "control_center/theater.h"
+#include "ownship/constants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using namespace cc_test;
+
+struct CareerPages : career_fixture {};
+
+TEST_F(CareerPages, StartStateRepairsTheSettings) {
+    settings_block.flight_day = 0;
+    settings_block.flight_month = 13;
+    settings_block.flight_year = 1997;
+    settings_block.cue_volume = 11;
+    settings_block.tone_volume = -1;
+    settings_block.master_volume = 10;
+    settings_block.mission_kind = 7;
+    settings_block.engine_sound = 3;
+    settings_block.voice_warnings = 1;
+    settings_block.joystick_calibration[0].gain = 5.0f;
+    settings_block.joystick_calibration[1].dead_zone_percent = 150;
+    settings_block.theater_latitude = std::nan("");
+    settings_block.theater_longitude = 4.0;
+    settings_block.theater_east_offset = -3.0;
+    settings_block.theater_north_offset = 2.0e7;
+    settings_block.joystick_kind = 9;
+    settings_block.enemy_count_limit = 5;
+    settings_block.draw_range_setting = 0;
+    settings_block.panel_setting = 4;
+    settings_block.realism_options[0] = settings_block.realism_options[4] = 1;
+    settings_block.realism_options[12] = 7;
+    build_and_start();
+    const settings_block_record& s = settings_block;
+    EXPECT_EQ(s.flight_day, 1);
+    EXPECT_EQ(s.flight_month, 1);
+    EXPECT_EQ(s.flight_year, 96);
+    EXPECT_EQ(s.cue_volume, 5);
+    EXPECT_EQ(s.tone_volume, 5);
+    EXPECT_EQ(s.master_volume, 10);
+    EXPECT_EQ(s.mission_kind, 0);
+    EXPECT_EQ(cc_pages.mission_kind_boxes[1]->toggle, 1) << "the training box";
+    EXPECT_EQ(s.engine_sound, 0);
+    EXPECT_EQ(cc_pages.sound_switches[0]->toggle, 0);
+    EXPECT_EQ(cc_pages.sound_switches[1]->toggle, 1);
+    EXPECT_FLOAT_EQ(s.joystick_calibration[0].gain, 1.0f);
+    EXPECT_EQ(s.joystick_calibration[1].dead_zone_percent, 0);
+    EXPECT_EQ(s.theater_latitude, 0.0);
+    EXPECT_EQ(s.theater_longitude, 0.0);
+    EXPECT_EQ(s.theater_east_offset, 0.0);
+    EXPECT_EQ(s.theater_north_offset, 10000000.0);
+    EXPECT_EQ(s.joystick_kind, 0);
+    EXPECT_EQ(cc_pages.preference_boxes[2]->toggle, 1) << "Keyboard";
+    EXPECT_EQ(s.enemy_count_limit, 0);
+    EXPECT_EQ(s.draw_range_setting, 1);
+    EXPECT_EQ(s.panel_setting, 0);
+    EXPECT_EQ(s.realism_options[12], 1);
+    EXPECT_FLOAT_EQ(s.typematic_rate, 15.0f);
+    EXPECT_FLOAT_EQ(s.typematic_delay, 0.5f);
+    EXPECT_FLOAT_EQ(s.frame_dt, 0.054347824f);
+    EXPECT_STREQ(s.save_file_path, "theater\\tvx\\saved\\save0001.sav");
+    EXPECT_STREQ(s.replay_file_path, "replay.rpl");
+    EXPECT_STREQ(s.pilot_file_path, "hd:pilots\\tvnp0001.plt") << "the chosen pilot's file";
+    EXPECT_STREQ(cc_pages.level_label->text, "LEVEL: 15");
+}
+
+TEST_F(CareerPages, StatusPanelTexts) {
+    build_and_start();
+    struct status_case {
+        const char* what;
+        void (*set)(settings_block_record&);
+        size_t label;
+        const char* text;
+    };
+    const status_case cases[] = {
+        {"pilot", [](settings_block_record&) {}, 0, "Lt Mira Holt"},
+        {"callsign", [](settings_block_record&) {}, 1, "Cinder"},
+        {"mode", [](settings_block_record& s) { s.mission_kind = 1; }, 5, "Active Duty"},
+        {"instant action", [](settings_block_record& s) { s.mission_kind = 2; }, 5, "Instant Action"},
+        {"a changed loadout", [](settings_block_record& s) { s.loadout_changed = 1; }, 6, "Custom"},
+        {"the mission's loadout", [](settings_block_record& s) { s.loadout_changed = 0; }, 6, "Default"},
+        {"Ace", [](settings_block_record& s) { std::memcpy(s.realism_options, realism_presets[PRESET_ACE].data(), 17); }, 7,
+         "Ace"},
+        {"its level", [](settings_block_record&) {}, 8, "Level 100"},
+        {"joystick and pedals", [](settings_block_record& s) { s.joystick_kind = 2, s.pedals_fitted = 1; }, 9,
+         "Joystick Pedals"},
+        {"FCS WCS is kept", [](settings_block_record& s) { s.joystick_kind = 4, s.pedals_fitted = 0; }, 9, "FCS WCS "},
+        {"throttle", [](settings_block_record& s) { s.analog_throttle_fitted = 1; }, 10, "Analog Throttle"},
+        {"display", [](settings_block_record& s) { s.panel_setting = 2, s.detail_level = 2, s.weather = 1; }, 11,
+         "PLM Medium/High Detail Weather "},
+        {"plain display", [](settings_block_record& s) { s.panel_setting = 0, s.detail_level = 0, s.weather = 0; }, 11,
+         "Low Detail "},
+    };
+    for (const auto& c : cases) {
+        c.set(settings_block);
+        cc_update_status_panel();
+        EXPECT_STREQ(cc_pages.status_labels[c.label]->text, c.text) << c.what;
+    }
+    cc_pilot_file.career.rank = 3;
+    cc_pilot_file.career.pilot_state = 2;
+    cc_update_status_panel();
+    EXPECT_STREQ(cc_pages.status_labels[0]->text, "Lt-Col Mira Holt");
+    EXPECT_STREQ(cc_pages.status_labels[2]->text, "(Deceased)");
+    cc_pilot_file.career.pilot_state = 3;
+    cc_update_status_panel();
+    EXPECT_STREQ(cc_pages.status_labels[2]->text, "(Retired)");
+}
+
+TEST_F(CareerPages, TheWayBackToTheMainPageIsChecked) {
+    build_and_start();
+    const int back_x = 560, back_y = 420;
+    // No pilot: refused, whatever else.
+    settings_block.pilot_name[0] = '\0';
+    cc_show_page(CC_PAGE_DIFFICULTY);
+    click(back_x, back_y);
+    EXPECT_EQ(take_message(), "NO PILOT IS SELECTED!");
+    EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_DIFFICULTY);
+    std::strcpy(settings_block.pilot_name, "Mira Holt");
+
+    // A refused nuclear store is reported once.
+    cc_show_page(CC_PAGE_LOADOUT);
+    EXPECT_EQ(loadout_apply_choice(STORE_B_61, 4, 1), 0);
+    click(back_x, back_y);
+    EXPECT_EQ(take_message(), "NUCLEAR WEAPONS NOT APPROVED!");
+    EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_LOADOUT);
+    click(back_x, back_y);
+    EXPECT_EQ(take_message(), "");
+    EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_MAIN);
+
+    // An unbalanced loadout passes while unchanged; once the player changes it, it is refused.
+    settings_block.loadout_block[2] = {STORE_GBU_10, 1};
+    settings_block.loadout_block[3] = {STORE_MK_84, 1};
+    settings_block.loadout_changed = 0;
+    cc_show_page(CC_PAGE_LOADOUT);
+    click(back_x, back_y);
+    EXPECT_EQ(take_message(), "");
+    EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_MAIN);
+    struct balance_case {
+        std::array<int, 4> stores;   // station index and type, twice
+        const char* message;
+    };
+    const balance_case cases[] = {{{2, STORE_GBU_10, 3, STORE_MK_84}, "RIGHT WING TOO HEAVY!"},
+                                  {{6, STORE_GBU_10, 5, STORE_MK_84}, "LEFT WING TOO HEAVY!"}};
+    for (const auto& c : cases) {
+        std::memset(settings_block.loadout_block, 0, sizeof settings_block.loadout_block);
+        settings_block.loadout_block[c.stores[0]] = {c.stores[1], 1};
+        settings_block.loadout_block[c.stores[2]] = {c.stores[3], 1};
+        settings_block.loadout_changed = 1;
+        cc_show_page(CC_PAGE_LOADOUT);
+        click(back_x, back_y);
+        EXPECT_EQ(take_message(), c.message);
+    }
+    std::memset(settings_block.loadout_block, 0, sizeof settings_block.loadout_block);
+    settings_block.loadout_block[4] = {STORE_M61A1, 50000};
+    click(back_x, back_y);
+    EXPECT_EQ(take_message(), "AIRCRAFT OVERLOADED!");
+}
+
+TEST_F(CareerPages, LoadoutPageOpensOnTheMissionsOwnAndPlacesStores) {
+    std::string own(132, '\0');
+    const int32_t aim9[2] = {STORE_AIM_9, 1};
+    std::memcpy(&own[60], aim9, 8);
+    write_file(dir.file("m.own"), own);
+    build_and_start();
+    settings_block.loadout_block[0] = {STORE_MK_84, 1};   // not the mission's: replaced while unchanged
+    click(265, 360);
+    ASSERT_EQ(gui_get_current_page_number(), CC_PAGE_LOADOUT);
+    EXPECT_EQ(settings_block.loadout_block[0].store_type, STORE_AIM_9);
+    EXPECT_EQ(cc_pages.loadout_holders[0]->picture_count, 1);
+    EXPECT_STREQ(cc_pages.loadout_weight_label->text, "TOTAL WEIGHT 25645 LB");
+    // Bombs row 0, then station 3.
+    gui_list_record* bombs = cc_pages.store_lists[1];
+    click(bombs->x + 10, bombs->rows[0].y + 2);
+    EXPECT_EQ(chosen_store, 6);
+    EXPECT_EQ(cc_pages.loadout_stations[0]->toggle, 1) << "station 1 cannot take a bomb";
+    EXPECT_EQ(cc_pages.loadout_stations[2]->toggle, 0);
+    const gui_button_record& st3 = *cc_pages.loadout_stations[2];
+    click(st3.x + 2, st3.y + 2);
+    EXPECT_EQ(settings_block.loadout_block[2].store_type, STORE_GBU_10);
+    EXPECT_EQ(settings_block.loadout_changed, 1);
+    EXPECT_STREQ(cc_pages.status_labels[6]->text, "Custom");
+    EXPECT_EQ(cc_pages.loadout_holders[2]->picture_count, 1);
+    // Store mode: a station click removes what it carries.
+    click(550, 350);
+    EXPECT_EQ(cc_store_mode, 1);
+    EXPECT_EQ(bombs->selected, -1);
+    click(st3.x + 2, st3.y + 2);
+    EXPECT_EQ(settings_block.loadout_block[2].store_type, 0);
+    EXPECT_EQ(cc_pages.loadout_holders[2]->picture_count, 0);
+    // Choosing a store ends the store mode; reset brings the mission's loadout back.
+    click(bombs->x + 10, bombs->rows[0].y + 2);
+    EXPECT_EQ(cc_store_mode, 0);
+    EXPECT_EQ(cc_pages.store_toggle->toggle, 0);
+    click(550, 380);
+    EXPECT_EQ(settings_block.loadout_changed, 0);
+    EXPECT_EQ(settings_block.loadout_block[0].store_type, STORE_AIM_9);
+    EXPECT_STREQ(cc_pages.status_labels[6]->text, "Default");
+}
+
+TEST_F(CareerPages, AShortOwnFileEndsLikeAMissingOne) {
+    build_and_start();
+    write_file(dir.file("m.own"), std::string(131, '\0'));
+    fatal_error e = fatal_of([] { loadout_read_own_file(); });
+    EXPECT_EQ(e.message, ".own file not found");
+    EXPECT_EQ(e.file_name, "m.own");
+    std::filesystem::remove(dir.file("m.own"));
+    e = fatal_of([] { loadout_read_own_file(); });
+    EXPECT_EQ(e.message, ".own file not found");
+}
+
+// ---- the roster ------------------------------------------------------------------------------
+
+TEST_F(CareerPages, RosterReadsChoosesAndWritesBack) {
+    build_and_start();
+    EXPECT_EQ(pilot_roster.count, 2);
+    EXPECT_EQ(cc_pages.roster_list->row_count, 2);
+    EXPECT_EQ(cc_pages.roster_list->selected, 0);
+    EXPECT_STREQ(cc_pages.roster_name_label->text, "Mira Holt");
+    EXPECT_STREQ(cc_pages.callsign_list->rows[cc_pages.callsign_list->selected].text, "Cinder");
+    EXPECT_STREQ(cc_pages.roster_callsign_label->text, "Cinder");
+    EXPECT_STREQ(pilot_roster.entries[1].picture, "hd:pilots\\pilot1.bmp") << "the first picture found";
+    EXPECT_EQ(pilot_roster_text(),
+              "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n#");
+    // Choosing the second pilot.
+    cc_show_page(CC_PAGE_ROSTER);
+    gui_list_record* list = cc_pages.roster_list;
+    click(list->x + 5, list->rows[1].y + 2);
+    EXPECT_STREQ(settings_block.pilot_name, "Tomas Varga");
+    EXPECT_STREQ(settings_block.pilot_file_path, "hd:pilots\\tvnp0002.plt");
+    EXPECT_STREQ(cc_pages.roster_name_entry->label.text, "Tomas Varga");
+    // Choosing a callsign.
+    gui_list_record* calls = cc_pages.callsign_list;
+    click(calls->x + 5, calls->rows[1].y + 2);
+    EXPECT_STREQ(settings_block.pilot_callsign, "Brimstone");
+    EXPECT_EQ(cc_pilot_file.callsign, "Brimstone");
+    EXPECT_STREQ(cc_pages.record_values[7]->text, "Brimstone");
+}
+
+TEST_F(CareerPages, AddingAPilot) {
+    build_and_start();
+    cc_show_page(CC_PAGE_ROSTER);
+    auto add = [](const char* name) {
+        std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", name);
+        click(125, 455);
+    };
+    struct refused_case {
+        const char* what;
+        const char* name;
+    };
+    const refused_case refused[] = {{"empty", ""},          {"a name already there", "Tomas Varga"},
+                                    {"an '@'", "Ann@Lee"},  {"a character the pilot file cannot carry", "Ann-Lee"},
+                                    {"a leading blank", " Ann"}};
+    for (const auto& c : refused) {
+        add(c.name);
+        EXPECT_EQ(pilot_roster.count, 2) << c.what;
+        EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_ROSTER) << c.what;
+    }
+    add("Ann Lee");
+    ASSERT_EQ(pilot_roster.count, 3);
+    EXPECT_STREQ(pilot_roster.entries[2].file, "tvnp0012.plt");
+    EXPECT_STREQ(pilot_roster.counter_text, "0012");
+    EXPECT_EQ(read_file(dir.file("pilots/tvnp0012.pts")), "0000\r\n#");
+    EXPECT_STREQ(settings_block.pilot_name, "Ann Lee");
+    EXPECT_STREQ(settings_block.pilot_file_path, "hd:pilots\\tvnp0012.plt");
+    EXPECT_EQ(cc_pages.roster_list->selected, 2);
+    EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_PILOT_PICTURE);
+    EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")), ROSTER) << "written only when the picture page is left";
+    // The next picture, then back to the roster: the roster is written with it.
+    click(495, 405);
+    EXPECT_EQ(pilot_pictures.current, 1);
+    click(560, 420);
+    EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_ROSTER);
+    EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")),
+              "0012\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n"
+              "Ann Lee@tvnp0012.plt@hd:pilots\\pilot2.bmp\r\n#");
+    // A counter at 9999 gives no further pilot.
+    std::strcpy(pilot_roster.counter_text, "9999");
+    add("Bo Dahl");
+    EXPECT_EQ(pilot_roster.count, 3);
+}
+
+TEST_F(CareerPages, DeletingAPilot) {
+    write_file(dir.file("pilots/tvnp0002.pts"), "0000\r\n#");
+    write_file(dir.file("pilots/tvnp0002.plt"), plt_bytes("Rook", "Tomas Varga", {}, {}));
+    write_file(dir.file("keep.plt"), "x");
+    build_and_start();
+    cc_show_page(CC_PAGE_ROSTER);
+    gui_list_record* list = cc_pages.roster_list;
+    click(list->x + 5, list->rows[1].y + 2);
+    // Whatever the name entry holds, the selected row's pilot goes.
+    std::strcpy(cc_pages.roster_name_entry->label.text, "Mira Holt");
+    click(180, 455);
+    EXPECT_EQ(list->row_count, 1);
+    EXPECT_STREQ(list->rows[0].text, "Mira Holt");
+    EXPECT_FALSE(file_exists(dir.file("pilots/tvnp0002.pts")));
+    EXPECT_FALSE(file_exists(dir.file("pilots/tvnp0002.plt")));
+    EXPECT_EQ(settings_block.pilot_name[0], '\0');
+    EXPECT_STREQ(cc_pages.roster_name_label->text, "");
+    EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")), "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n#");
+    // The last pilot is kept.
+    click(list->x + 5, list->rows[0].y + 2);
+    click(180, 455);
+    EXPECT_EQ(list->row_count, 1);
+    // A roster file naming a file outside the pilots folder deletes nothing there.
+    write_file(dir.file("pilots/pilots.lst"), "0003\r\nA@..\\keep.plt\r\nB@tvnp0001.plt\r\n#");
+    pilot_read_roster();
+    click(list->x + 5, list->rows[0].y + 2);
+    click(180, 455);
+    EXPECT_TRUE(file_exists(dir.file("keep.plt")));
+}
+
+TEST_F(CareerPages, RosterFilesAreCutToTheirFields) {
+    write_file(dir.file("pilots/pilots.lst"), "0001\r\n#Not a pilot@x.plt\r\n#");
+    build_and_start();
+    EXPECT_EQ(pilot_roster.count, 0) << "a '#' line ends the roster even as its first pilot line";
+    write_file(dir.file("pilots/pilots.lst"),
+               "0001\nMira Holt@tvnp0001.plt\nAnnabel Lee Jones Smith@tvnp0001.plt.and.more.than.twenty@" +
+                   std::string(60, 'p') + "\n@nameless.plt\n#");
+    pilot_read_roster();
+    ASSERT_EQ(pilot_roster.count, 2) << "a line without a name is left out";
+    EXPECT_STREQ(pilot_roster.entries[1].name, "Annabel Lee Jones S");
+    EXPECT_EQ(std::strlen(pilot_roster.entries[1].file), PILOT_FILE_SIZE - 1u);
+    EXPECT_EQ(std::strlen(pilot_roster.entries[1].picture), PILOT_PICTURE_SIZE - 1u);
+    std::filesystem::remove(dir.file("pilots/callsign.lst"));
+    const fatal_error e = fatal_of([] { pilot_read_roster(); });
+    EXPECT_EQ(e.message, "callsign file not found");
+    EXPECT_EQ(e.number, ERR_FILE_NOT_FOUND);
+}
+
+// ---- the record pages -------------------------------------------------------------------------
+
+struct RecordPages : career_fixture {
+    void SetUp() override {
+        career_fixture::SetUp();
+        write_file(dir.file("theater/a.thr"), "Alpha Coast\r\nrest");
+        write_file(dir.file("theater/b.thr"), "Bravo Range\r\n");
+        write_file(dir.file("missions/one.mis"), "FIRSTSTRIKE and more\r\nA\r\n");
+        write_file(dir.file("missions/two.mis"), "SECOND\r\nT\r\n");
+        pilot_career_block c{};
+        c.rank = 2;
+        c.pilot_state = 1;
+        c.rank_date = {4, 7, 96};
+        c.flight_time = 90061.0f;
+        c.missions_completed = 3;
+        c.air_kills = 4;
+        c.missile_hits = 1;
+        c.missile_misses = 3;
+        c.gun_misses = 9;
+        c.average_difficulty = 62;
+        c.aircraft_lost = 1;
+        c.medals[2] = 1;
+        c.medals[5] = 4;
+        plt_entry_spec active{"theater\\a.thr", "missions\\one.mis", {}, {}};
+        active.result.mission_kind = 1;
+        active.result.flight_date = {9, 13, 97};
+        active.result.flight_time = 754.0f;
+        active.result.aircraft = 1;
+        active.result.success = 1;
+        active.result.surface_kills = 2;
+        active.result.difficulty = 79;
+        active.result.medals[1] = 1;
+        active.result.medals[3] = 1;
+        active.result.bomb_hits = 2;
+        active.result.bomb_misses = 1;
+        std::strcpy(active.result.debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
+        plt_entry_spec training{"theater\\b.thr", "missions\\two.mis", {}, {}};
+        plt_entry_spec active2 = active;
+        active2.mission = "missions\\two.mis";
+        active2.result.success = 0;
+        active2.result.medals[1] = active2.result.medals[3] = 0;
+        write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Brimstone", "Mira Holt", c, {active, training, active2}));
+    }
+    static std::string summary(size_t i) { return cc_pages.summary_values[i]->text; }
+};
+
+TEST_F(RecordPages, PilotRecordTexts) {
+    build_and_start();
+    const char* expected[] = {"Mira Holt", "Major", "Active", "3", "4", "0", "0", "Brimstone",
+                              "JUL 4 96",  "25:01", "62",     "1", "25%", "0%", "NA"};
+    for (size_t i = 0; i < cc_pages.record_values.size(); ++i)
+        EXPECT_STREQ(cc_pages.record_values[i]->text, expected[i]) << "record label " << i;
+    EXPECT_STREQ(settings_block.pilot_callsign, "Brimstone") << "the pilot file's callsign is chosen";
+    // Medals 2 and 5 take the first two places.
+    EXPECT_STREQ(cc_pages.medal_counts[0]->text, "1");
+    EXPECT_STREQ(cc_pages.medal_counts[1]->text, "4");
+    EXPECT_STREQ(cc_pages.medal_counts[2]->text, "");
+    EXPECT_EQ(cc_pages.medal_holders[0]->picture_count, 1);
+    EXPECT_EQ(image_get_pixels(cc_pages.medal_holders[1]->pictures[0])[0], colour_of("medal5", 80));
+    EXPECT_EQ(cc_pages.medal_holders[2]->picture_count, 0);
+    EXPECT_EQ(cc_pages.record_picture_holder->picture_count, 1);
+    struct rank_case {
+        uint8_t rank, state;
+        const char *rank_text, *state_text;
+    };
+    const rank_case ranks[] = {{0, 0, "Lieutenant", "Training"}, {3, 2, "Lieutenant-Colonel", "Deceased"},
+                               {5, 3, "General", "Retired"},     {6, 4, "", ""}};
+    for (const auto& c : ranks) {
+        pilot_career_block career = cc_pilot_file.career;
+        career.rank = c.rank;
+        career.pilot_state = c.state;
+        write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Anvil", "Mira Holt", career, {}));
+        cc_show_pilot_record();
+        EXPECT_STREQ(cc_pages.record_values[1]->text, c.rank_text);
+        EXPECT_STREQ(cc_pages.record_values[2]->text, c.state_text);
+    }
+    // A callsign the list does not hold gives way to the list's first.
+    write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Ghost", "Mira Holt", {}, {}));
+    pilot_choose(0);
+    EXPECT_STREQ(settings_block.pilot_callsign, "Anvil");
+}
+
+TEST_F(RecordPages, MissionSummaryTabsAndBrowsing) {
+    build_and_start();
+    cc_show_page(CC_PAGE_PILOT_RECORD);
+    click(610, 120);   // active duty
+    ASSERT_EQ(gui_get_current_page_number(), CC_PAGE_MISSION_SUMMARY);
+    EXPECT_EQ(history_kind, 1);
+    EXPECT_EQ(cc_record_entry, 0);
+    const char* expected[] = {"Alpha Coast", "NA 9 97", "Damaged", "Complete", "0", "2",     "0",
+                              "FIRSTSTRIKE", "00:12",   "PH DFC ", "79",       "NA", "NA", "66%"};
+    for (size_t i = 0; i < 14; ++i) EXPECT_EQ(summary(i), expected[i]) << "summary label " << i;
+    EXPECT_STREQ(cc_pages.debrief_text->text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
+    // The up arrow beside the mission steps to the next active-duty entry of the theater.
+    click(562, 33);
+    EXPECT_EQ(cc_record_entry, 2);
+    EXPECT_EQ(summary(7), "SECOND");
+    EXPECT_EQ(summary(3), "Incomplete");
+    EXPECT_EQ(summary(9), "None");
+    click(562, 33);
+    EXPECT_EQ(cc_record_entry, 2) << "no further entry";
+    click(358, 35);
+    EXPECT_EQ(cc_record_entry, 0) << "the down arrow steps back";
+    // The next theater has no active-duty entry: it names itself, the rest is empty.
+    click(256, 33);
+    EXPECT_EQ(cc_record_theater, 1);
+    EXPECT_EQ(summary(0), "Bravo Range");
+    EXPECT_EQ(summary(7), "");
+    click(256, 33);
+    EXPECT_EQ(cc_record_theater, 1) << "no theater after the last";
+    // Its training entry, under the training tab.
+    click(610, 200);
+    EXPECT_EQ(history_kind, 0);
+    EXPECT_EQ(cc_record_entry, 1);
+    EXPECT_EQ(summary(7), "SECOND");
+    click(142, 35);
+    EXPECT_EQ(cc_record_theater, 0);
+    EXPECT_EQ(cc_record_entry, -1) << "no training entry in the first theater";
+    click(142, 35);
+    EXPECT_EQ(cc_record_theater, 0) << "no theater before the first";
+}
+
+TEST_F(RecordPages, PilotsWithoutMissions) {
+    write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Ghost", "Mira Holt", {}, {}));
+    build_and_start();
+    click(430, 360);
+    click(610, 120);
+    for (size_t i = 0; i < 14; ++i) EXPECT_EQ(summary(i), "NA") << i;
+    EXPECT_STREQ(cc_pages.debrief_text->text, "NA");
+    std::filesystem::remove(dir.file("pilots/tvnp0001.plt"));
+    cc_show_pilot_record();
+    click(610, 200);
+    for (size_t i = 0; i < 14; ++i) EXPECT_EQ(summary(i), "") << "no pilot file: " << i;
+}
+
+// ---- preferences ------------------------------------------------------------------------------
+
+TEST_F(CareerPages, PreferenceBoxRulesAndStepperLimits) {
+    build_and_start();
+    cc_show_page(CC_PAGE_PREFERENCES);
+    auto box = [](size_t i) {
+        const gui_button_record* b = cc_pages.preference_boxes[i];
+        click(b->x + 2, b->y + 2);
+    };
+    enum { SPARE, WEATHER, KEYBOARD, MOUSE, JOYSTICK, FLCS, PEDALS, THROTTLE, PIXELS };
+    settings_block_record& s = settings_block;
+    box(PEDALS);
+    EXPECT_EQ(s.pedals_fitted, 0) << "no pedals with the keyboard";
+    box(JOYSTICK);
+    EXPECT_EQ(s.joystick_kind, 2);
+    EXPECT_EQ(cc_pages.preference_boxes[KEYBOARD]->toggle, 0);
+    box(PEDALS);
+    box(THROTTLE);
+    EXPECT_EQ(s.pedals_fitted, 1);
+    EXPECT_EQ(s.analog_throttle_fitted, 1);
+    EXPECT_STREQ(cc_pages.status_labels[9]->text, "Joystick Pedals");
+    box(MOUSE);
+    EXPECT_EQ(s.joystick_kind, 1);
+    EXPECT_EQ(s.pedals_fitted, 0);
+    EXPECT_EQ(s.analog_throttle_fitted, 0);
+    EXPECT_EQ(cc_pages.preference_boxes[PEDALS]->toggle, 0);
+    box(JOYSTICK);
+    EXPECT_EQ(s.pedals_fitted, 0) << "they stay off";
+    box(PIXELS + 3);
+    EXPECT_EQ(s.panel_setting, 3);
+    EXPECT_EQ(cc_pages.preference_boxes[PIXELS]->toggle, 0);
+    EXPECT_EQ(cc_pages.preference_boxes[PIXELS + 3]->toggle, 1);
+    box(SPARE);
+    EXPECT_EQ(s.prefs_switch, 1);
+    box(WEATHER);
+    EXPECT_EQ(s.weather, 1);
+    struct stepper_case {
+        int y;
+        int32_t* value;
+        int low, high;
+    };
+    const stepper_case steppers[] = {{379, &s.enemy_count_limit, 0, 3}, {410, &s.detail_level, 0, 3},
+                                     {441, &s.draw_range_setting, 1, 4}};
+    for (size_t row = 0; row < 3; ++row) {
+        const auto& c = steppers[row];
+        for (int i = 0; i < 6; ++i) click(520, c.y + 2);
+        EXPECT_EQ(*c.value, c.high);
+        EXPECT_EQ(std::string(cc_pages.preference_values[row]->text), std::to_string(c.high));
+        for (int i = 0; i < 6; ++i) click(475, c.y + 2);
+        EXPECT_EQ(*c.value, c.low);
+    }
+    // Undo puts back what the page opened with.
+    click(550, 380);
+    EXPECT_EQ(s.joystick_kind, 0);
+    EXPECT_EQ(s.panel_setting, 0);
+    EXPECT_EQ(cc_pages.preference_boxes[KEYBOARD]->toggle, 1);
+}
+
+TEST_F(CareerPages, VolumeSlidersAndSoundSwitches) {
+    build_and_start();
+    cc_show_page(CC_PAGE_SOUND);
+    gui_slider_record* master = cc_pages.sound_sliders[0];
+    EXPECT_EQ(static_cast<int>(master->knob_x), 316 + 90) << "volume 5";
+    struct slide_case {
+        int x;
+        int volume;
+    };
+    for (const auto& c : {slide_case{451, 7}, slide_case{600, 10}, slide_case{100, 0}, slide_case{334, 1}}) {
+        master->callback(master, c.x);
+        EXPECT_EQ(settings_block.master_volume, c.volume) << c.x;
+    }
+    click(cc_pages.sound_switches[0]->x + 2, cc_pages.sound_switches[0]->y + 2);
+    EXPECT_EQ(settings_block.engine_sound, 1);
+}
+
+TEST_F(CareerPages, DifficultyPageBoxesPresetsAndUndo) {
+    build_and_start();
+    click(265, 400);
+    ASSERT_EQ(gui_get_current_page_number(), CC_PAGE_DIFFICULTY);
+    click(502, 455);   // Ace
+    EXPECT_EQ(std::memcmp(settings_block.realism_options, realism_presets[PRESET_ACE].data(), 17), 0);
+    EXPECT_EQ(cc_pages.preset_boxes[PRESET_ACE]->toggle, 1);
+    EXPECT_EQ(cc_pages.level_boxes[2]->toggle, 1) << "option 8 on its third box";
+    EXPECT_STREQ(cc_pages.level_label->text, "LEVEL: 100");
+    EXPECT_STREQ(cc_pages.status_labels[7]->text, "Ace");
+    click(71, 374);   // option 0 off
+    EXPECT_EQ(settings_block.realism_options[0], 0);
+    EXPECT_EQ(cc_pages.preset_boxes[PRESET_ACE]->toggle, 0);
+    EXPECT_STREQ(cc_pages.level_label->text, "LEVEL: 88");
+    EXPECT_STREQ(cc_pages.status_labels[7]->text, "Custom ");
+    click(251, 394);   // option 9 to its middle level
+    EXPECT_EQ(settings_block.realism_options[9], 1);
+    EXPECT_EQ(cc_pages.level_boxes[5]->toggle, 0);
+    click(550, 380);   // undo
+    EXPECT_EQ(settings_block.realism_options[0], 0);
+    EXPECT_EQ(difficulty_find_preset(settings_block.realism_options), -1) << "as the page opened: all zero";
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The sound device as the program opens it: the mixer, named in the report and on the sound
+// page, and no device at all for a flight with the master volume at 0.
+#include "control_center/pages.h"
+#include "frame/error.h"
+#include "frame/memstack.h"
+#include "frame/settings.h"
+#include "platform/platform.h"
+#include "sound/sfx.h"
+#include "sound/snd.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SoundDevice, TheMixerIsTheDeviceUntilAFlightWithoutVolume) {
+    virtual_clock();
+    init_memstack();
+    ASSERT_NE(snd_init(), 0);
+    EXPECT_EQ(sound_device, 16);
+    EXPECT_TRUE(plat_audio_is_open());
+    EXPECT_TRUE(plat_audio_renders_to_memory()) << "on the virtual clock the mix follows it";
+    EXPECT_STREQ(cc_sound_card_text(sound_device), "Sound card:- SB MIX");
+
+    // The timer runs the tick and, with it, the mix: 160 samples a tick.
+    const int32_t ticks = sound_ticks;
+    plat_clock_advance(18 * 10);
+    EXPECT_EQ(sound_ticks - ticks, 10);
+    std::vector<int16_t> recent(2000, 1);
+    EXPECT_EQ(plat_audio_recent(recent.data(), 2000), 1600 + 160) << "the open renders up to the next tick";
+
+    settings_block.cue_volume = settings_block.tone_volume = 7;
+    settings_block.master_volume = 0;
+    snd_prepare_flight();
+    EXPECT_EQ(sound_device, 0);
+    EXPECT_STREQ(cc_sound_card_text(sound_device), "No Sound Card Found");
+    EXPECT_EQ(plat_audio_pool_size(), 0u);
+    settings_block.cue_volume = settings_block.tone_volume = 0;
+    snd_shutdown();
+    EXPECT_FALSE(plat_audio_is_open());
+}
+
+// The verbose report names the driver: the mixer, or none once a flight has no volume.
+TEST(SoundDevice, TheReportNamesTheDriver) {
+    for (int32_t master : {5, 0}) {
+        child_result r = run_in_child([master] {
+            virtual_clock();
+            error_reset_state();
+            init_memstack();
+            verbose_report_flag = 1;
+            snd_init();
+            settings_block.master_volume = master;
+            settings_block.cue_volume = settings_block.tone_volume = 0;
+            if (master == 0) snd_prepare_flight();
+            raise_dorun_error("report", nullptr, 100);
+        });
+        EXPECT_NE(r.out.find(master == 0 ? "Music Driver :- None\n" : "Music Driver :- SB MIX\n"), std::string::npos)
+            << r.out;
+    }
+}
+
+}  // namespace
