@@ -3,6 +3,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "mission_fixture.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,9 @@ struct theater_fixture : sandbox_test {
         sandbox_test::SetUp();
         std::memset(&settings_block, 0, sizeof settings_block);
         theater_list.fill(nullptr);
+        // The missions every theater of these tests lists.
+        cc_test::write_mission(dir, "theater/a.mis");
+        cc_test::write_mission(dir, "theater/b.mis", {.kind = 'A'});
     }
     void TearDown() override {
         theater_free_list();
