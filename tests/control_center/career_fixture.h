@@ -75,7 +75,8 @@ struct career_fixture : gui_fixture {
         chosen_store = -1;
         nuclear_store_refused = 0;
         cc_store_mode = 0;
-        message_box.open = 0;
+        // The box of a test before belongs to that test's memory.
+        message_box = {};
         cc_pilot_file = {};
         pilot_roster = {};
     }
@@ -85,6 +86,7 @@ struct career_fixture : gui_fixture {
             theater_free_list();
         }
         free_path_buffers();
+        message_box.background = static_cast<uint8_t*>(mfree(message_box.background));
         message_box.open = 0;
         gui_fixture::TearDown();
     }
