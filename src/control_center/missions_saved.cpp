@@ -10,6 +10,7 @@
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
+#include "frame/mouse.h"
 #include "frame/settings.h"
 #include "sim/te.h"
 #include "view/group.h"
@@ -240,8 +241,12 @@ void missions_take_saved_entry() {
 void missions_restore_and_end() {
     // The modules read the saved flight's own mission files while they restore it.
     missions_take_saved_entry();
+    // The simulation takes the mouse for the flight; the pointer stays where the player left it.
+    int16_t x = 0, y = 0, left = 0, right = 0;
+    mouse_last_state(&x, &y, &left, &right);
     sim_start();
     sim_end();
+    mouse_set_pointer(x, y);
 }
 
 void missions_delete_saved_callback(gui_button_record* b, int event) {
