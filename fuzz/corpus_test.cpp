@@ -48,6 +48,8 @@ const std::vector<corpus_case>& cases() {
         {"sfx", fuzz_sfx, "sfx", {".sfx"}},
         {"roster", fuzz_roster, "pilots", {".lst"}},
         {"pilot_file", fuzz_pilot_file, "pilots", {".plt"}},
+        {"cc_mission", fuzz_cc_mission, "theater", {".mis"}},
+        {"saved_list", fuzz_saved_list, "pilots", {".pts"}},
     };
     return all;
 }
