@@ -244,6 +244,15 @@ mission_record* missions_read_mission_file(const char* file_name, int32_t& train
     return m;
 }
 
+std::string missions_take_line(const char*& p) {
+    const size_t length = std::strcspn(p, "\r\n");
+    std::string line(p, length);
+    p += length;
+    if (*p == '\r') ++p;
+    if (*p == '\n') ++p;
+    return line;
+}
+
 void missions_free_record(mission_record* record) {
     if (record == nullptr) return;
     record->text = mfree(record->text);
@@ -258,11 +267,7 @@ void missions_build_list() {
     const theater_record* th = selected_theater_record();
     if (th == nullptr || th->mission_section == nullptr) return;
     for (const char* p = th->mission_section; *p != '\0';) {
-        const size_t length = std::strcspn(p, "\r\n");
-        const std::string name(p, length);
-        p += length;
-        if (*p == '\r') ++p;
-        if (*p == '\n') ++p;
+        const std::string name = missions_take_line(p);
         // A blank line names no file.
         if (name.empty()) continue;
         mission_record* m = missions_read_mission_file(name.c_str(), mission_list.count_training,
@@ -376,7 +381,11 @@ void missions_fill_list_gadget() {
 
 void missions_select(int row) {
     if (mission_list.saved_mode) {
-        if (row >= 0 && row < SAVED_MISSIONS_MAX) mission_list.selected_mission = mission_list.list_row_map[static_cast<size_t>(row)];
+        // Only a row the list holds has its entry in the map.
+        const gui_list_record* list = cc_pages.mission_list;
+        const int rows = list != nullptr ? list->row_count : 0;
+        if (row >= 0 && row < rows && row < SAVED_MISSIONS_MAX)
+            mission_list.selected_mission = mission_list.list_row_map[static_cast<size_t>(row)];
         return;
     }
     int chosen = 0;

@@ -67,6 +67,8 @@ extern int32_t row_training, row_active, row_instant, row_saved;
 mission_record* missions_read_mission_file(const char* file_name, int32_t& training, int32_t& active,
                                            int32_t& instant);
 void missions_free_record(mission_record* record);
+// The line at `p` without its line end (CR, LF or CR LF); `p` moves to the next line.
+std::string missions_take_line(const char*& p);
 void missions_build_list();
 void missions_load_theater_missions();
 void missions_free_list();

@@ -69,16 +69,10 @@ void remove_save_file(const char* save_file) {
 }
 
 void read_entries(const char* text) {
-    const char* p = text + std::strcspn(text, "\r\n");
-    copy_field(saved_mission_list.save_counter_text, std::string(text, static_cast<size_t>(p - text)));
-    if (*p == '\r') ++p;
-    if (*p == '\n') ++p;
+    const char* p = text;
+    copy_field(saved_mission_list.save_counter_text, missions_take_line(p));
     while (*p != '\0' && *p != '#' && saved_mission_list.count < SAVED_MISSIONS_MAX) {
-        const size_t length = std::strcspn(p, "\r\n");
-        const std::string line(p, length);
-        p += length;
-        if (*p == '\r') ++p;
-        if (*p == '\n') ++p;
+        const std::string line = missions_take_line(p);
         if (line.empty()) continue;
         saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)];
         e = {};

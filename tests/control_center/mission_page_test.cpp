@@ -250,6 +250,15 @@ TEST_F(MissionPage, SavedMissionsOfTheTheater) {
     EXPECT_STREQ(settings_block.main_mission_file_name, "tr0.mis");
 }
 
+TEST_F(MissionPage, ADrawingAfterAPlotAssemblesTheMapOnce) {
+    build_and_start();
+    map_rebuild_flag = 1;
+    cc_show_page(CC_PAGE_ROSTER);
+    EXPECT_EQ(map_rebuild_flag, 1) << "only the mission page shows the map";
+    open_mission_page();
+    EXPECT_EQ(map_rebuild_flag, 0);
+}
+
 TEST_F(MissionPage, TheMapCannotMoveSoTheDragKeepsItsGrip) {
     build_and_start();
     open_mission_page();
