@@ -110,6 +110,9 @@ const char* title_picture_for(int seconds_mod_20) {
 }
 
 void program_main(int argc, char** argv) {
+    // The frame's drawing reaches the cockpit only through what the cockpit hands down (the
+    // sound layer hands the exit report its device when it starts).
+    mfd_register_draw_hooks();
     plat_init();
     plat_set_close_handler(on_window_closed);
     // The break signals end the program the way closing its window does.
@@ -129,7 +132,7 @@ void program_main(int argc, char** argv) {
 }
 
 void run_program() {
-    panel_refresh_mode = 32;
+    panel_present_state = 32;
     init_memstack();
     init_main_arena();
     int sound_present = snd_init();
@@ -177,7 +180,7 @@ void run_program() {
     group_select_needed();
     snd_prepare_flight();
     InitQuo();
-    panel_refresh_mode = 32;
+    panel_present_state = 32;
     fade_out(intro, OPENING_FADE_SECONDS);
     image_unload_image(intro, UNLOAD_ALL);
     render_init();
@@ -185,9 +188,6 @@ void run_program() {
     int info = show_picture("cd:fmv\\vqe_info.bmp");
     group_reset_tables();
     mouse_setup_flight();
-    // The flight view's opening loads the height field first; until that view stands, the
-    // preparation loads it here so the world below is placed on the ground.
-    terrain_load_height_field();
     view_open();
     sim_place_on_terrain();
     ground_lights_build();

@@ -1,6 +1,7 @@
 // The sound layer: the device, the timer tick that paces the simulation and effects, the banks.
 #include "sound/snd.h"
 
+#include "frame/error.h"
 #include "frame/memstack.h"
 #include "ownship/os_public.h"
 #include "platform/platform.h"
@@ -40,7 +41,12 @@ bool open_device(int32_t device) {
 
 }  // namespace
 
+void snd_register_report_hooks() {
+    error_set_report_hooks({[] { return sound_device; }});
+}
+
 int snd_init() {
+    snd_register_report_hooks();
     // The counters are touched from the timer: they stay where they are for its whole life.
     mem_lock(&frame_ticks, sizeof frame_ticks);
     mem_lock(&effect_ticks, sizeof effect_ticks);
@@ -69,7 +75,7 @@ void snd_tick() {
 }
 
 void snd_follow_time_compression() {
-    const auto* hud = static_cast<const hud_record*>(display_pointer_table[DPT_HUD]);
+    const auto* hud = display_pointer_table.hud;
     if (hud == nullptr) return;   // no flight has published one yet: effects run at 1
     // A factor below 1 would stop the effects' clock altogether.
     int32_t factor = hud->compression_factor < 1 ? 1 : hud->compression_factor;

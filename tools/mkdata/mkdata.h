@@ -1,8 +1,9 @@
 // The data generator's shared helpers: where files go and how they are written.
 #pragma once
 
+#include "formats/byte_writer.h"
+
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,22 +18,6 @@ void write_data_file(const mkdata_context& ctx, const std::string& relative, con
 void write_player_file(const mkdata_context& ctx, const std::string& relative, const std::string& bytes);
 void make_directory(const mkdata_context& ctx, const std::string& relative);
 std::string read_source_file(const mkdata_context& ctx, const std::string& relative);
-
-// Little-endian building blocks of binary files.
-struct byte_writer {
-    std::string bytes;
-    void u8(uint8_t v) { bytes.push_back(static_cast<char>(v)); }
-    void u16(uint16_t v) { for (int i = 0; i < 2; ++i) u8(static_cast<uint8_t>(v >> (8 * i))); }
-    void u32(uint32_t v) { for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(v >> (8 * i))); }
-    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void f32(float v) { uint32_t u; std::memcpy(&u, &v, 4); u32(u); }
-    void f64(double v) { uint64_t u; std::memcpy(&u, &v, 8); for (int i = 0; i < 8; ++i) u8(static_cast<uint8_t>(u >> (8 * i))); }
-    void text(const std::string& s, size_t field) {
-        for (size_t i = 0; i < field; ++i) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-    }
-    void raw(const std::string& s) { bytes += s; }
-    void pad_to(size_t size) { while (bytes.size() < size) u8(0); }
-};
 
 // The generators, one per kind of data.
 void generate_layout(const mkdata_context& ctx);
@@ -60,6 +45,9 @@ struct theater_air_base_site {
     double elevation;  // ft, the level ground of the base
 };
 const std::vector<theater_air_base_site>& theater_air_base_sites();
+// Every base has one strip through its centre, usable from both ends.
+constexpr double THEATER_RUNWAY_LENGTH = 9000.0, THEATER_RUNWAY_WIDTH = 150.0;
+double theater_main_runway_heading(size_t base);
 double theater_ground_height(double north, double east);
 // A runway of the air base file (base and runway in the file's order): its threshold and heading.
 struct theater_runway {
@@ -67,6 +55,24 @@ struct theater_runway {
     double heading;   // degrees
 };
 theater_runway theater_runway_of(size_t base, size_t runway);
+
+// The cells of the height field's grid, margin included, in grid order (rows from the north).
+constexpr int THEATER_CELL_SAMPLES = 9;   // per side
+constexpr int THEATER_SEA_GROUP = 16;     // the one group of every cell of open sea
+struct theater_cell {
+    int column, row;               // world cell: east and north in cells from the flying area's corner
+    int group;
+    bool sea;
+    std::vector<int16_t> heights;  // samples, rows from the north edge
+};
+const std::vector<theater_cell>& theater_cells();
+// The terrain cells' model scripts, and the group lines naming them (day model, night model).
+void generate_terrain_cells(const mkdata_context& ctx);
+struct terrain_cell_group {
+    int group;
+    std::vector<std::string> names;
+};
+std::vector<terrain_cell_group> terrain_cell_groups();
 void generate_pictures(const mkdata_context& ctx);
 void generate_fonts(const mkdata_context& ctx);
 void generate_textures(const mkdata_context& ctx);

@@ -48,7 +48,9 @@ palette_table make_palette() {
     fill_ramp(p, 211, 12, {{0, 34, 6}, {40, 140, 50}, {160, 255, 160}});
     p[pal::HUD_GREEN] = {96, 255, 128};
     p[pal::PROGRESS] = {255, 176, 32};
-    fill_ramp(p, pal::TEAL0, 30, {{0, 28, 36}, {20, 100, 120}, {160, 236, 236}});
+    fill_ramp(p, pal::TEAL0, 15, {{0, 28, 36}, {20, 100, 120}, {160, 236, 236}});
+    // Glowing colours for the flight's lights, sun, flames and explosions.
+    fill_ramp(p, pal::GLOW0, 15, {{200, 80, 20}, {255, 170, 60}, {255, 235, 150}, {255, 255, 240}});
     p[pal::PANEL_FILL] = {16, 20, 32};
     return p;
 }
@@ -258,158 +260,6 @@ indexed_picture quantise(const canvas& c, bool dither, int first) {
             out.at(x, y) = static_cast<uint8_t>(nearest_index(v, first));
         }
     return out;
-}
-
-std::string bmp_bytes(const indexed_picture& p, const palette_table& palette, bool rle8) {
-    std::string data;
-    const int stride = (p.w + 3) & ~3;
-    if (!rle8) {
-        for (int y = p.h - 1; y >= 0; --y) {
-            data.append(reinterpret_cast<const char*>(&p.px[static_cast<size_t>(y) * p.w]), static_cast<size_t>(p.w));
-            data.append(static_cast<size_t>(stride - p.w), '\0');
-        }
-    } else {
-        for (int y = p.h - 1; y >= 0; --y) {
-            const uint8_t* row = &p.px[static_cast<size_t>(y) * p.w];
-            int x = 0;
-            while (x < p.w) {
-                int run = 1;
-                while (x + run < p.w && run < 255 && row[x + run] == row[x]) ++run;
-                data.push_back(static_cast<char>(run));
-                data.push_back(static_cast<char>(row[x]));
-                x += run;
-            }
-            data.push_back(0);
-            data.push_back(0);
-        }
-        data.push_back(0);
-        data.push_back(1);
-    }
-    byte_writer b;
-    const uint32_t offset = 14 + 40 + 1024;
-    b.raw("BM");
-    b.u32(offset + static_cast<uint32_t>(data.size()));
-    b.u32(0);
-    b.u32(offset);
-    b.u32(40);
-    b.i32(p.w);
-    b.i32(p.h);
-    b.u16(1);
-    b.u16(8);
-    b.u32(rle8 ? 1 : 0);
-    b.u32(static_cast<uint32_t>(data.size()));
-    b.u32(2835);
-    b.u32(2835);
-    b.u32(256);
-    b.u32(0);
-    for (const rgb8& e : palette) {
-        b.u8(e.b);
-        b.u8(e.g);
-        b.u8(e.r);
-        b.u8(0);
-    }
-    b.raw(data);
-    return b.bytes;
-}
-
-namespace {
-
-void be32(std::string& s, uint32_t v) {
-    for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void be16(std::string& s, uint16_t v) {
-    s.push_back(static_cast<char>(v >> 8));
-    s.push_back(static_cast<char>(v & 0xFF));
-}
-
-std::string byterun1(const uint8_t* row, int n) {
-    std::string out;
-    int i = 0;
-    while (i < n) {
-        int run = 1;
-        while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;
-        if (run >= 3) {
-            out.push_back(static_cast<char>(257 - run));
-            out.push_back(static_cast<char>(row[i]));
-            i += run;
-            continue;
-        }
-        int start = i, literal = 0;
-        while (i < n && literal < 128) {
-            int r = 1;
-            while (i + r < n && r < 3 && row[i + r] == row[i]) ++r;
-            if (r >= 3) break;
-            ++i;
-            ++literal;
-        }
-        out.push_back(static_cast<char>(literal - 1));
-        out.append(reinterpret_cast<const char*>(row + start), static_cast<size_t>(literal));
-    }
-    return out;
-}
-
-void chunk(std::string& form, const char* name, const std::string& body) {
-    form.append(name, 4);
-    be32(form, static_cast<uint32_t>(body.size()));
-    form += body;
-    if (body.size() & 1) form.push_back(0);
-}
-
-}  // namespace
-
-std::string ilbm_bytes(const indexed_picture& p, const palette_table& palette, bool planar, bool compress) {
-    std::string bmhd;
-    be16(bmhd, static_cast<uint16_t>(p.w));
-    be16(bmhd, static_cast<uint16_t>(p.h));
-    be16(bmhd, 0);
-    be16(bmhd, 0);
-    bmhd.push_back(8);                            // planes
-    bmhd.push_back(0);                            // no mask
-    bmhd.push_back(compress ? 1 : 0);
-    bmhd.push_back(0);
-    be16(bmhd, 0);                                // transparent colour
-    bmhd.push_back(10);
-    bmhd.push_back(11);
-    be16(bmhd, static_cast<uint16_t>(p.w));
-    be16(bmhd, static_cast<uint16_t>(p.h));
-    std::string cmap;
-    for (const rgb8& e : palette) {
-        cmap.push_back(static_cast<char>(e.r));
-        cmap.push_back(static_cast<char>(e.g));
-        cmap.push_back(static_cast<char>(e.b));
-    }
-    std::string body;
-    const int even = (p.w + 1) & ~1;
-    const int plane_bytes = ((p.w + 15) / 16) * 2;
-    std::vector<uint8_t> row(static_cast<size_t>(std::max(even, plane_bytes)));
-    for (int y = 0; y < p.h; ++y) {
-        const uint8_t* pixels = &p.px[static_cast<size_t>(y) * p.w];
-        if (planar) {
-            for (int plane = 0; plane < 8; ++plane) {
-                std::fill(row.begin(), row.end(), 0);
-                for (int x = 0; x < p.w; ++x)
-                    if (pixels[x] & (1 << plane)) row[static_cast<size_t>(x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-                if (compress)
-                    body += byterun1(row.data(), plane_bytes);
-                else
-                    body.append(reinterpret_cast<const char*>(row.data()), static_cast<size_t>(plane_bytes));
-            }
-        } else {
-            std::fill(row.begin(), row.end(), 0);
-            std::copy(pixels, pixels + p.w, row.begin());
-            if (compress)
-                body += byterun1(row.data(), even);
-            else
-                body.append(reinterpret_cast<const char*>(row.data()), static_cast<size_t>(even));
-        }
-    }
-    std::string form = planar ? "ILBM" : "PBM ";
-    chunk(form, "BMHD", bmhd);
-    chunk(form, "CMAP", cmap);
-    chunk(form, "BODY", body);
-    std::string file = "FORM";
-    be32(file, static_cast<uint32_t>(form.size()));
-    return file + form;
 }
 
 const std::array<std::array<uint8_t, 7>, 128>& pixel_font(const mkdata_context& ctx) {
