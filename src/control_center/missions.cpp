@@ -110,6 +110,17 @@ void set_summary_box(const char* text) {
 // The first word of a whole mission file: its title.
 std::string title_of_file(const char* text) { return std::string(text, std::strcspn(text, " \r\n")); }
 
+// A list row for a mission. The list takes no row without text, and a row left out would move
+// every later row onto another mission (or another pilot's save, for a deletion): a file whose
+// first line holds no title is listed under its own name.
+gui_text_label_record mission_row(const std::string& title, const char* file_name) {
+    if (!title.empty()) return mission_row(title.c_str());
+    const char* name = file_name;
+    for (const char* c = file_name; *c != '\0'; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':') name = c + 1;
+    return mission_row(name);
+}
+
 const saved_mission_entry* saved_entry(int index) {
     if (index < 0 || index >= saved_mission_list.count || index >= SAVED_MISSIONS_MAX) return nullptr;
     return &saved_mission_list.entries[static_cast<size_t>(index)];
@@ -364,7 +375,7 @@ void missions_fill_list_gadget() {
             if (strcasecmp(e.theater, theater.c_str()) != 0) continue;
             char* text = read_whole_file(e.mission_file);
             if (text == nullptr) raise_brosk_error(NO_MISSION_FILE, e.mission_file, ERR_FILE_NOT_FOUND);
-            const gui_text_label_record r = mission_row(title_of_file(text).c_str());
+            const gui_text_label_record r = mission_row(title_of_file(text), e.mission_file);
             mfree(text);
             if (list != nullptr) gui_list_add(list, &r);
             mission_list.list_row_map[static_cast<size_t>(row++)] = i;
@@ -374,7 +385,7 @@ void missions_fill_list_gadget() {
     }
     for (const mission_record* m : mission_list.slots) {
         if (m == nullptr || m->kind != settings_block.mission_kind) continue;
-        const gui_text_label_record r = mission_row(m->text);
+        const gui_text_label_record r = mission_row(m->text, m->file_name);
         if (list != nullptr) gui_list_add(list, &r);
     }
 }

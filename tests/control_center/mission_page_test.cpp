@@ -250,6 +250,33 @@ TEST_F(MissionPage, SavedMissionsOfTheTheater) {
     EXPECT_STREQ(settings_block.main_mission_file_name, "tr0.mis");
 }
 
+TEST_F(MissionPage, AMissionWithoutATitleKeepsEveryRowOnItsOwnMission) {
+    // The first line starts with a blank: no title word.
+    write_mission(dir, "tr0.mis", {.title = ""});
+    const std::string untitled_save = "theater\\t.thr@hd:saved\\00010003.sav@tr0.mis@JUN 17 1996@09:00@00:00:30@UNTITLED.\r\n";
+    write_file(dir.file("pilots/tvnp0001.pts"), "0003\r\n" + untitled_save + SAVED_HERE + "#");
+    write_file(dir.file("saved/00010003.sav"), "the untitled one");
+    write_file(dir.file("saved/00010001.sav"), "a save");
+    build_and_start();
+    open_mission_page();
+    ASSERT_EQ(list()->row_count, 2);
+    EXPECT_STREQ(list()->rows[0].text, "tr0.mis");
+    choose_row(1);
+    EXPECT_STREQ(settings_block.main_mission_file_name, "tr1.mis");
+    EXPECT_STREQ(cc_pages.status_labels[4]->text, "TR1");
+
+    // The second saved row is the second save, and only it is deleted.
+    click(BOX_X, SAVED_Y);
+    ASSERT_EQ(list()->row_count, 2);
+    EXPECT_STREQ(list()->rows[0].text, "tr0.mis");
+    choose_row(1);
+    EXPECT_STREQ(settings_block.save_file_path, "hd:saved\\00010001.sav");
+    click(580, 390);
+    EXPECT_FALSE(file_exists(dir.file("saved/00010001.sav")));
+    EXPECT_TRUE(file_exists(dir.file("saved/00010003.sav")));
+    EXPECT_EQ(read_file(dir.file("pilots/tvnp0001.pts")), "0003\r\n" + untitled_save + "#");
+}
+
 TEST_F(MissionPage, ADrawingAfterAPlotAssemblesTheMapOnce) {
     build_and_start();
     map_rebuild_flag = 1;
