@@ -212,6 +212,9 @@ void cc_refresh_mission_page() {
     missions_free_list();
     missions_load_theater_missions();
     missions_reset_rows();
+    // The saves listed were the old theater's: none of them stays chosen, also when the new
+    // theater lists no mission whose row could clear the choice.
+    restore_saved_mission_flag = 0;
     if (mission_list.slots[0] == nullptr) {
         cc_update_status_panel();
         return;

@@ -145,7 +145,9 @@ TEST_F(Theater, TheListAndTheCurrentTheater) {
     EXPECT_STREQ(settings_block.theater_file_name, "theater\\t15.thr");
     EXPECT_STREQ(path_buffers[0], "cd:theater\\t15.grp");
     settings_block.loadout_changed = 1;
+    restore_saved_mission_flag = 1;
     cc_refresh_mission_page();
+    EXPECT_EQ(restore_saved_mission_flag, 0) << "the old theater's save is no longer chosen";
     EXPECT_EQ(shown_theater, 5);
     // The new theater's missions, its first chosen, the rows forgotten.
     EXPECT_EQ(mission_list.count_total, 2);
