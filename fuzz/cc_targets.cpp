@@ -1,6 +1,8 @@
-// Fuzz targets of the Control Center's readers: theater files, the pilot roster and pilot files.
+// Fuzz targets of the Control Center's readers: theater files, the pilot roster, pilot files, main
+// mission files as the Control Center reads them and saved-mission lists.
 #include "harness.h"
 
+#include "control_center/missions.h"
 #include "control_center/pilot_file.h"
 #include "control_center/pilots.h"
 #include "control_center/theater.h"
@@ -81,4 +83,50 @@ void fuzz_pilot_file(const uint8_t* data, size_t size) {
             cc_pilot_file = {};
         },
         [] { cc_pilot_file = {}; });
+}
+
+void fuzz_cc_mission(const uint8_t* data, size_t size) {
+    fuzz_enter_sandbox();
+    fuzz_write("fuzz.mis", data, size);
+    fuzz_run([] {
+        int32_t training = 0, active = 0, instant = 0;
+        mission_record* m = missions_read_mission_file("fuzz.mis", training, active, instant);
+        if (m == nullptr) return;
+        if (m->kind > MISSION_INSTANT || m->ordinal != 0 || training + active + instant != 1)
+            fuzz_finding("a kind or ordinal out of its range");
+        // Every field a page shows or a reader opens is a string inside the file's text.
+        for (const char* field : {m->text, m->mission_rank, m->summary_text, m->briefing_text, m->own_file, m->aircraft_file,
+                                  m->surface_file, m->airbase_file, m->bmp1, m->grp8, m->rwb0, m->grp1, m->rwb1, m->grp2,
+                                  m->rwb2, m->grp3, m->rwb3})
+            if (field == nullptr) fuzz_finding("a field without its text");
+            else (void)std::strlen(field);
+        if (m->bmp2 != nullptr) (void)std::strlen(m->bmp2);
+        if (m->bmp1[0] == '\0') fuzz_finding("an empty picture line accepted");
+        missions_free_record(m);
+    });
+}
+
+void fuzz_saved_list(const uint8_t* data, size_t size) {
+    fuzz_enter_sandbox();
+    fuzz_write("pilots/fuzz.pts", data, size);
+    fuzz_run([] {
+        missions_clear_saved_list();
+        if (!missions_read_saved_list("hd:pilots\\fuzz.pts")) return;
+        if (saved_mission_list.count < 0 || saved_mission_list.count > SAVED_MISSIONS_MAX) fuzz_finding("a list count out of range");
+        if (strnlen(saved_mission_list.save_counter_text, SAVE_COUNTER_SIZE) == SAVE_COUNTER_SIZE)
+            fuzz_finding("a counter without its end");
+        for (int i = 0; i < saved_mission_list.count; ++i) {
+            const saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(i)];
+            if (strnlen(e.theater, SAVED_NAME_SIZE) == SAVED_NAME_SIZE || strnlen(e.save_file, SAVED_NAME_SIZE) == SAVED_NAME_SIZE ||
+                strnlen(e.mission_file, SAVED_NAME_SIZE) == SAVED_NAME_SIZE ||
+                strnlen(e.title, SAVED_TITLE_SIZE) == SAVED_TITLE_SIZE)
+                fuzz_finding("a saved-mission field without its end");
+        }
+        // What is written reads back as the same list.
+        const std::string written = missions_saved_list_text();
+        if (!missions_write_saved_pilot_file()) return;
+        missions_read_saved_list("hd:pilots\\fuzz.pts");
+        if (missions_saved_list_text() != written) fuzz_finding("the written list reads back differently");
+        missions_clear_saved_list();
+    });
 }

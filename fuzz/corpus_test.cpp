@@ -50,6 +50,8 @@ const std::vector<corpus_case>& cases() {
         {"pilot_file", fuzz_pilot_file, "pilots", {".plt"}},
         {"group", fuzz_group, "theater", {".grp"}},
         {"chain", fuzz_chain, "", {}},
+        {"cc_mission", fuzz_cc_mission, "theater", {".mis"}},
+        {"saved_list", fuzz_saved_list, "pilots", {".pts"}},
     };
     return all;
 }

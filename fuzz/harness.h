@@ -32,7 +32,9 @@
     X(roster)                   \
     X(pilot_file)               \
     X(group)                    \
-    X(chain)
+    X(chain)                    \
+    X(cc_mission)               \
+    X(saved_list)
 
 #define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);
 TORVANE_FUZZ_TARGETS(TORVANE_FUZZ_DECLARE)

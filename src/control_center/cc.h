@@ -7,7 +7,10 @@ extern uint8_t final_mission_selected;
 
 // Runs the Control Center until the player flies or quits; the result is the quit flag.
 int cc_run_session();
-void missions_add_saved_entry();
+// Records a save from the pause menu in the pilot's saved-missions list and names its file in
+// the settings; false when the list cannot take it (full, or a name too long for its field), and
+// then no save may be written.
+bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute);
 
 // What the theaters ask of the mission list, the pages and the theater page's list gadget.
 void missions_load_theater_missions();

@@ -104,5 +104,6 @@ void cc_fly_callback(gui_button_record* b, int event);
 void briefing_map_drag_callback(gui_button_record* b, int event);
 void missions_choice_callback(gui_button_record* b, int event);
 void missions_row_callback(gui_list_record* list, int row);
+void missions_delete_saved_callback(gui_button_record* b, int event);
 void briefing_map_page_hook();
 void map_free_clean_copy();

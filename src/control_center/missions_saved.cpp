@@ -1,15 +1,99 @@
-// Saved missions: the per-pilot list file (.pts) that names each saved flight.
+// Saved missions: the per-pilot list file (.pts) that names each saved flight, new saves and their deletion.
 #include "control_center/missions.h"
 
+#include "cockpit/bitmap_text.h"
+#include "control_center/cc.h"
+#include "control_center/cc_navigation.h"
+#include "control_center/pages.h"
 #include "control_center/pilots.h"
+#include "control_center/theater.h"
+#include "frame/error.h"
+#include "frame/memstack.h"
 #include "frame/misc.h"
+#include "frame/mouse.h"
+#include "frame/settings.h"
+#include "sim/te.h"
+#include "view/group.h"
 
+#include <strings.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+saved_mission_list_record saved_mission_list = {};
+
 namespace {
+
 constexpr size_t SAVED_LIST_STEM = 8;
+constexpr size_t PILOT_DIGITS_AT = 4;   // the four digits after "tvnp"
+constexpr size_t PILOT_DIGITS = 4;
+constexpr long SAVE_COUNTER_MAX = 9999999;   // what the counter's field holds
 // A new pilot's list: the save counter and the end mark, nothing between.
 constexpr char EMPTY_SAVED_LIST[] = "0000\r\n#";
+constexpr std::array<const char*, 12> MONTHS = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// The list file last read into saved_mission_list, so a save knows whether the pilot's list is
+// the one in memory.
+std::string g_list_read;
+
+template <size_t N>
+void copy_field(char (&field)[N], const std::string& text) {
+    std::snprintf(field, N, "%.*s", static_cast<int>(N - 1), text.c_str());
+}
+
+template <size_t N>
+bool fits(const char (&)[N], const std::string& text) {
+    return text.size() < N;
+}
+
+// The pilot file's own name: what follows the last separator of its path.
+std::string pilot_file_of_path(const std::string& path) {
+    const size_t at = path.find_last_of("\\/:");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string current_pilot_file() {
+    if (pilot_roster.current >= 0 && pilot_roster.current < PILOT_ROSTER_MAX)
+        return pilot_roster.entries[static_cast<size_t>(pilot_roster.current)].file;
+    return pilot_file_of_path(settings_text(settings_block.pilot_file_path));
+}
+
+// A saved mission is removed only when it lies in the player's own tree.
+void remove_save_file(const char* save_file) {
+    if (strncasecmp(save_file, "hd:", 3) != 0) return;
+    const char* path = resolve_path(save_file);
+    if (path[0] != '\0') std::remove(path);
+}
+
+void read_entries(const char* text) {
+    const char* p = text;
+    copy_field(saved_mission_list.save_counter_text, missions_take_line(p));
+    while (*p != '\0' && *p != '#' && saved_mission_list.count < SAVED_MISSIONS_MAX) {
+        const std::string line = missions_take_line(p);
+        if (line.empty()) continue;
+        saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)];
+        e = {};
+        // Six fields end at an '@' of the line; the title takes the rest.
+        size_t from = 0;
+        auto next = [&]() {
+            const size_t at = line.find('@', from);
+            const std::string f = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
+            from = at == std::string::npos ? line.size() : at + 1;
+            return f;
+        };
+        copy_field(e.theater, next());
+        copy_field(e.save_file, next());
+        copy_field(e.mission_file, next());
+        copy_field(e.date, next());
+        copy_field(e.start_time, next());
+        copy_field(e.time_flown, next());
+        copy_field(e.title, line.substr(from));
+    }
+}
+
 }  // namespace
 
 std::string missions_saved_list_name(const char* pilot_file) {
@@ -19,4 +103,164 @@ std::string missions_saved_list_name(const char* pilot_file) {
 bool missions_create_saved_pilot_file(const char* pilot_file) {
     return write_whole_file(missions_saved_list_name(pilot_file).c_str(), EMPTY_SAVED_LIST,
                             static_cast<int32_t>(sizeof EMPTY_SAVED_LIST - 1)) == 1;
+}
+
+bool missions_read_saved_list(const char* pts_name) {
+    saved_mission_list.count = 0;
+    copy_field(saved_mission_list.save_counter_text, "0000");
+    g_list_read = pts_name;
+    char* text = read_whole_file(pts_name);
+    if (text == nullptr) return false;
+    read_entries(text);
+    mfree(text);
+    return true;
+}
+
+void missions_clear_saved_list() {
+    saved_mission_list.count = 0;
+    copy_field(saved_mission_list.save_counter_text, "0000");
+    g_list_read.clear();
+}
+
+void missions_read_saved_pilot_file() {
+    const std::string name = missions_saved_list_name(current_pilot_file().c_str());
+    if (!missions_read_saved_list(name.c_str())) raise_brosk_error("saved pilot file not found", name.c_str(), ERR_FILE_NOT_FOUND);
+}
+
+std::string missions_saved_list_text() {
+    std::string text = std::string(saved_mission_list.save_counter_text) + "\r\n";
+    for (int i = 0; i < saved_mission_list.count; ++i) {
+        const saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(i)];
+        if (e.deleted) continue;
+        for (const char* f : {e.theater, e.save_file, e.mission_file, e.date, e.start_time, e.time_flown})
+            text += std::string(f) + "@";
+        text += std::string(e.title) + "\r\n";
+    }
+    return text + "#";
+}
+
+bool missions_write_saved_pilot_file() {
+    const std::string text = missions_saved_list_text();
+    const std::string name = g_list_read.empty() ? missions_saved_list_name(current_pilot_file().c_str()) : g_list_read;
+    return write_whole_file(name.c_str(), text.data(), static_cast<int32_t>(text.size())) == 1;
+}
+
+bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
+    // Outside a Control Center run (a flight started straight away) the list in memory may be
+    // another's or none: the pilot's own list is read first, so its entries are kept.
+    const std::string pilot_file = pilot_file_of_path(settings_text(settings_block.pilot_file_path));
+    const std::string pts = missions_saved_list_name(pilot_file.c_str());
+    if (pts != g_list_read) missions_read_saved_list(pts.c_str());
+    if (saved_mission_list.count >= SAVED_MISSIONS_MAX) return false;
+
+    char* end = nullptr;
+    errno = 0;
+    const long counter = std::strtol(saved_mission_list.save_counter_text, &end, 10);
+    if (end == saved_mission_list.save_counter_text || errno != 0 || counter < 0 || counter >= SAVE_COUNTER_MAX)
+        return false;
+    char counter_text[SAVE_COUNTER_SIZE];
+    std::snprintf(counter_text, sizeof counter_text, "%04ld", counter + 1);
+    const std::string digits = pilot_file.size() >= PILOT_DIGITS_AT + PILOT_DIGITS
+                                   ? pilot_file.substr(PILOT_DIGITS_AT, PILOT_DIGITS)
+                                   : std::string(PILOT_DIGITS, '0');
+    const std::string save_file = std::string(theater_saved_dir) + digits + counter_text + ".sav";
+    const std::string theater = settings_text(settings_block.theater_file_name);
+    const std::string mission = settings_text(settings_block.main_mission_file_name);
+
+    saved_mission_entry e{};
+    // A save the list cannot name whole, or that would land outside the player's tree, is refused:
+    // a cut name could be another save's.
+    if (!fits(e.theater, theater) || !fits(e.mission_file, mission) || !fits(e.save_file, save_file) ||
+        !fits(settings_block.save_file_path, save_file) || resolve_path(save_file.c_str())[0] == '\0')
+        return false;
+    copy_field(e.theater, theater);
+    copy_field(e.mission_file, mission);
+    copy_field(e.save_file, save_file);
+    const settings_block_record& s = settings_block;
+    const std::string month = s.flight_month >= 1 && s.flight_month <= 12 ? MONTHS[static_cast<size_t>(s.flight_month - 1)] : "";
+    char text[SAVED_TITLE_SIZE];
+    std::snprintf(text, sizeof text, "%s %d %d", month.c_str(), s.flight_day, s.flight_year);
+    copy_field(e.date, text);
+    std::snprintf(text, sizeof text, "%02d:%02d", start_hour, start_minute);
+    copy_field(e.start_time, text);
+    char flown[TIME_TEXT_SIZE];
+    format_time_text(flown, vo_get_elapsed_time());
+    copy_field(e.time_flown, flown);
+    copy_field(e.title, std::string(te_block.skp_completion_text, strnlen(te_block.skp_completion_text, sizeof te_block.skp_completion_text)));
+
+    char previous_counter[SAVE_COUNTER_SIZE];
+    std::memcpy(previous_counter, saved_mission_list.save_counter_text, sizeof previous_counter);
+    std::memcpy(saved_mission_list.save_counter_text, counter_text, sizeof counter_text);
+    saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)] = e;
+    // The save goes ahead only when the list that names it is on disc.
+    if (!missions_write_saved_pilot_file()) {
+        --saved_mission_list.count;
+        std::memcpy(saved_mission_list.save_counter_text, previous_counter, sizeof previous_counter);
+        return false;
+    }
+    copy_field(settings_block.save_file_path, save_file);
+    return true;
+}
+
+void missions_refill_saved_list() {
+    if (mission_list.saved_mode) missions_fill_list_gadget();
+}
+
+void missions_remove_saved_files() {
+    for (int i = 0; i < saved_mission_list.count; ++i)
+        remove_save_file(saved_mission_list.entries[static_cast<size_t>(i)].save_file);
+}
+
+const saved_mission_entry* missions_chosen_saved_entry() {
+    if (!mission_list.saved_mode || !restore_saved_mission_flag) return nullptr;
+    const int i = mission_list.selected_mission;
+    if (i < 0 || i >= saved_mission_list.count) return nullptr;
+    return &saved_mission_list.entries[static_cast<size_t>(i)];
+}
+
+void missions_take_saved_entry() {
+    const saved_mission_entry* e = missions_chosen_saved_entry();
+    if (e == nullptr) return;
+    copy_field(settings_block.main_mission_file_name, e->mission_file);
+    copy_field(settings_block.theater_file_name, e->theater);
+    for (const mission_record* m : mission_list.slots) {
+        if (m == nullptr) break;
+        if (std::strcmp(m->file_name, e->mission_file) == 0) {
+            settings_block.mission_kind = m->kind;
+            break;
+        }
+    }
+}
+
+void missions_restore_and_end() {
+    // The modules read the saved flight's own mission files while they restore it.
+    missions_take_saved_entry();
+    // The simulation takes the mouse for the flight; the pointer stays where the player left it.
+    int16_t x = 0, y = 0, left = 0, right = 0;
+    mouse_last_state(&x, &y, &left, &right);
+    sim_start();
+    sim_end();
+    mouse_set_pointer(x, y);
+}
+
+void missions_delete_saved_callback(gui_button_record* b, int event) {
+    if (!mission_list.saved_mode || row_saved == -1 || !restore_saved_mission_flag) return;
+    if (!cc_button_released(b, event)) return;
+    const int i = mission_list.selected_mission;
+    if (i < 0 || i >= saved_mission_list.count) return;
+    saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(i)];
+    e.deleted = 1;
+    // The list is written first: an entry whose save is gone is never left behind.
+    if (!missions_write_saved_pilot_file()) {
+        e.deleted = 0;
+        return;
+    }
+    remove_save_file(e.save_file);
+    missions_read_saved_list(g_list_read.c_str());
+    missions_fill_list_gadget();
+    row_saved = -1;
+    restore_saved_mission_flag = 0;
+    if (cc_pages.mission_picture_holder != nullptr) gui_button_free_pictures(cc_pages.mission_picture_holder);
+    cc_update_status_panel();
+    cc_redraw_page();
 }

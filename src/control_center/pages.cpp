@@ -242,6 +242,8 @@ void build_mission() {
         cc_pages.mission_kind_boxes[i] = add_check_box(125, 370 + 20 * static_cast<int>(i), missions_choice_callback);
     cc_pages.mission_list = add_list(154, 363, 130, 111, 248, 0, 255, 5, missions_row_callback);
     cc_pages.mission_text = add_text_box(313, 363, 206, 111, 0, 2, 0);
+    cc_pages.saved_delete_button = add_button(GUI_BUTTON_PLAIN, 76, 30, 548, 376, missions_delete_saved_callback);
+    for (int f : FRAME_NUMBERS) gui_button_add_picture(cc_pages.saved_delete_button, bmps("dl_" + std::to_string(f) + "_0.bmp").c_str());
 }
 
 // The loadout: the stations across the wing (station 1 at the right wing tip) with their store

@@ -56,6 +56,7 @@ struct cc_page_handles {
     gui_text_box_record* theater_text;
     // mission
     gui_button_record* map_button;
+    gui_button_record* saved_delete_button;
     gui_button_record* mission_picture_holder;
     std::array<gui_button_record*, 4> mission_kind_boxes;   // y 370, 390, 410, 430
     gui_list_record* mission_list;

@@ -3,6 +3,10 @@
 
 #include "cockpit/cockpit.h"
 #include "control_center/cc.h"
+#include "control_center/cc_navigation.h"
+#include "control_center/loadout.h"
+#include "control_center/missions.h"
+#include "control_center/pages.h"
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
@@ -208,6 +212,19 @@ void cc_refresh_mission_page() {
     missions_free_list();
     missions_load_theater_missions();
     missions_reset_rows();
+    // The saves listed were the old theater's: none of them stays chosen, also when the new
+    // theater lists no mission whose row could clear the choice.
+    restore_saved_mission_flag = 0;
+    if (mission_list.slots[0] == nullptr) {
+        cc_update_status_panel();
+        return;
+    }
+    loadout_read_own_file();
+    // The mission page comes back on the new theater's first mission, drawn when it is next shown.
+    const size_t box = settings_block.mission_kind == MISSION_ACTIVE ? 2 : (settings_block.mission_kind == MISSION_INSTANT ? 0 : 1);
+    gui_drawing_enabled = 0;
+    if (gui_button_record* b = cc_pages.mission_kind_boxes[box]; b != nullptr) missions_choice_callback(b, GUI_RELEASED);
+    gui_drawing_enabled = 1;
     cc_update_status_panel();
 }
 

@@ -6,6 +6,7 @@
 #include "frame/bmp.h"
 #include "frame/error.h"
 #include "game/menus.h"
+#include "game/startup.h"
 #include "frame/mouse.h"
 #include "frame/palette.h"
 #include "platform/platform.h"
@@ -169,8 +170,12 @@ void flight_state_step(int key) {
         break;
     case FLIGHT_SAVE:
         flight_state = FLIGHT_PAUSE_WAIT_VIEW;
-        missions_add_saved_entry();
-        sim_save();
+        // A save the pilot's list cannot name is not written: under a cut or reused name it
+        // could replace another save.
+        if (missions_add_saved_entry(clock_hour, clock_minute))
+            sim_save();
+        else
+            menu_show_save_refused();
         palette_keep_colour(MENU_TEXT_COLOUR);
         palette_keep_colour(MFD_TEXT_COLOUR);
         break;

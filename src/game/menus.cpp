@@ -32,6 +32,7 @@ menu_line g_eject[] = {
     {0.0f, -0.35f, "Exit to dOS", nullptr},
 };
 menu_line g_restarting = {0.0f, 0.35f, "ReSTarTing", nullptr};
+menu_line g_save_refused = {0.0f, 0.2f, "STATE NOT SAVED", nullptr};
 
 template <size_t N>
 menu_line* link(menu_line (&lines)[N]) {
@@ -77,6 +78,7 @@ int32_t flight_menu_pause_shown = 0;
 int32_t flight_menu_dead_shown = 0;
 int32_t flight_menu_open = 0;
 uint8_t menu_restarting_shown = 0;
+uint8_t menu_save_refused_shown = 0;
 uint8_t menu_saved_pages[2] = {0, 0};
 
 void open_flight_menu() {
@@ -143,4 +145,12 @@ void close_flight_menu() {
     last(g_dead)->next = nullptr;
     last(g_eject)->next = nullptr;
     g_restarting.next = nullptr;
+    g_save_refused.next = nullptr;
+    menu_save_refused_shown = 0;
+}
+
+void menu_show_save_refused() {
+    last(g_pause)->next = &g_save_refused;
+    g_save_refused.next = nullptr;
+    menu_save_refused_shown = 1;
 }

@@ -34,3 +34,6 @@ int menu_key(int key);
 int dead_menu_key(int key);
 int eject_menu_key(int key);
 void close_flight_menu();
+// The pause menu's note that the state asked for was not saved; gone when the menu closes.
+void menu_show_save_refused();
+extern uint8_t menu_save_refused_shown;

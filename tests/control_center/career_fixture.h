@@ -2,11 +2,13 @@
 #pragma once
 
 #include "cc_fixture.h"
+#include "mission_fixture.h"
 
 #include "control_center/cc_navigation.h"
 #include "control_center/loadout.h"
 #include "control_center/pilot_file.h"
 #include "control_center/pilots.h"
+#include "control_center/theater.h"
 #include "frame/panel.h"
 #include "frame/settings.h"
 
@@ -43,6 +45,8 @@ inline std::string plt_bytes(const std::string& callsign, const std::string& nam
 }
 
 inline const std::string CALLSIGNS = "Anvil\r\nBrimstone\r\nCinder\r\n#";
+inline const std::string THEATER =
+    "Test Coast\r\nTest Coast\r\nt.bmp\r\nt.grp\r\nt.obj\r\n0\r\n0\r\n0\r\n0\r\nA coast to test on.\r\n#\r\nm.mis\r\n#hd:saved\\\r\n";
 inline const std::string ROSTER = "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt\r\n#";
 
 // The real pages over fixture pictures, with a roster of two pilots, their portraits, a
@@ -55,9 +59,14 @@ struct career_fixture : gui_fixture {
         write_file(dir.file("pilots/callsign.lst"), CALLSIGNS);
         write_file(dir.file("pilots/pilots.lst"), ROSTER);
         for (const char* p : {"pilots/pilot1.bmp", "pilots/pilot2.bmp"}) write_bmp(dir.file(p), 100, 120, 60);
-        write_file(dir.file("m.mis"), "M1 title\r\nT\r\ncaptain x\r\n\r\n0 0 0\r\n0\r\n0\r\nbrief^\r\nsummary\r\n#\r\nm.own\r\n");
-        write_file(dir.file("m.own"), std::string(132, '\0'));
+        for (const char* pts : {"pilots/tvnp0001.pts", "pilots/tvnp0002.pts"}) write_file(dir.file(pts), "0000\r\n#");
+        // A theater of one training mission, with its pictures.
+        write_file(dir.file("theater/t.thr"), THEATER);
+        write_mission(dir, "m.mis", {.title = "M1"});
+        for (const char* p : {"b1.bmp", "b2.bmp"}) write_bmp(dir.file(p), 320, 337, 70);
+        write_bmp(dir.file("t.bmp"), 640, 337, 71);
         settings_block = {};
+        std::snprintf(settings_block.theater_file_name, sizeof settings_block.theater_file_name, "%s", "theater\\t.thr");
         std::snprintf(settings_block.pilot_name, sizeof settings_block.pilot_name, "%s", "Mira Holt");
         std::snprintf(settings_block.pilot_callsign, sizeof settings_block.pilot_callsign, "%s", "Cinder");
         std::snprintf(settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name, "%s", "m.mis");
@@ -66,22 +75,33 @@ struct career_fixture : gui_fixture {
         chosen_store = -1;
         nuclear_store_refused = 0;
         cc_store_mode = 0;
-        message_box.open = 0;
+        // The box of a test before belongs to that test's memory.
+        message_box = {};
         cc_pilot_file = {};
         pilot_roster = {};
     }
     void TearDown() override {
-        if (built) cc_free_pages();
+        if (built) {
+            cc_free_pages();
+            theater_free_list();
+        }
+        free_path_buffers();
+        message_box.background = static_cast<uint8_t*>(mfree(message_box.background));
         message_box.open = 0;
         gui_fixture::TearDown();
     }
+    // As the program's run: the theaters and their missions first, then the pages.
     void build() {
+        theater_init_list();
         cc_build_pages();
         built = true;
     }
     // As the Control Center's run starts.
     void build_and_start() {
         build();
+        start();
+    }
+    void start() {
         cc_init_state();
         cc_refresh_settings_values();
         preferences_refresh_steppers();

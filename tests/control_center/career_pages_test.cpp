@@ -22,6 +22,8 @@ using namespace cc_test;
 struct CareerPages : career_fixture {};
 
 TEST_F(CareerPages, StartStateRepairsTheSettings) {
+    // The theater sets its own values when it is read; the start state repairs what it finds after.
+    build();
     settings_block.flight_day = 0;
     settings_block.flight_month = 13;
     settings_block.flight_year = 1997;
@@ -43,7 +45,7 @@ TEST_F(CareerPages, StartStateRepairsTheSettings) {
     settings_block.panel_setting = 4;
     settings_block.realism_options[0] = settings_block.realism_options[4] = 1;
     settings_block.realism_options[12] = 7;
-    build_and_start();
+    start();
     const settings_block_record& s = settings_block;
     EXPECT_EQ(s.flight_day, 1);
     EXPECT_EQ(s.flight_month, 1);
@@ -314,11 +316,12 @@ TEST_F(CareerPages, DeletingAPilot) {
     click(list->x + 5, list->rows[0].y + 2);
     click(180, 455);
     EXPECT_EQ(list->row_count, 1);
-    // A roster file naming a file outside the pilots folder deletes nothing there.
+    // A roster file naming a file outside the pilots folder reaches nothing there: its
+    // saved-missions list cannot be read, and choosing the pilot ends the program.
     write_file(dir.file("pilots/pilots.lst"), "0003\r\nA@..\\keep.plt\r\nB@tvnp0001.plt\r\n#");
-    pilot_read_roster();
-    click(list->x + 5, list->rows[0].y + 2);
-    click(180, 455);
+    const fatal_error e = fatal_of([] { pilot_read_roster(); });
+    EXPECT_EQ(e.message, "saved pilot file not found");
+    EXPECT_EQ(e.file_name, "hd:pilots\\..\\keep..pts");
     EXPECT_TRUE(file_exists(dir.file("keep.plt")));
 }
 

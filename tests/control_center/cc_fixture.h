@@ -72,6 +72,7 @@ inline std::vector<picture_file> page_pictures() {
         files.push_back({"ss_" + s + "_0", 92, 42});
         files.push_back({"lo_" + s + "_0", 76, 30});
         files.push_back({"lo_" + s + "_1", 76, 30});
+        files.push_back({"dl_" + s + "_0", 76, 30});
     }
     for (int st = 1; st <= 9; ++st)
         for (int f = 0; f < 2; ++f) files.push_back({"st" + std::to_string(st) + "_" + std::to_string(f), 32, 16});

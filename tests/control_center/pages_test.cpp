@@ -2,6 +2,7 @@
 #include "cc_fixture.h"
 
 #include "control_center/cc_navigation.h"
+#include "control_center/missions.h"
 #include "control_center/pages.h"
 #include "frame/image.h"
 #include "frame/settings.h"
@@ -123,8 +124,13 @@ TEST_F(Pages, GadgetsTakeTheirPlacesAndTexts) {
 TEST_F(Pages, LeavingAndPageButtonsChangeThePage) {
     cc_build_pages();
     gui_quit_flag = 0;
-    // The way back to the main page wants a pilot.
+    // The way back to the main page wants a pilot and a mission chosen in the list.
     std::snprintf(settings_block.pilot_name, sizeof settings_block.pilot_name, "%s", "Mira Holt");
+    gui_text_label_record row{};
+    std::snprintf(row.text, sizeof row.text, "%s", "A MISSION");
+    gui_list_add(cc_pages.mission_list, &row);
+    settings_block.mission_kind = MISSION_TRAINING;
+    row_training = 0;
     struct nav_case {
         int from;
         int x, y;

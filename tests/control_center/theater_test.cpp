@@ -1,8 +1,10 @@
 // Theaters: reading theater files, the list, the choice and what the current theater sets.
 #include "control_center/theater.h"
+#include "control_center/missions.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "mission_fixture.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,9 @@ struct theater_fixture : sandbox_test {
         sandbox_test::SetUp();
         std::memset(&settings_block, 0, sizeof settings_block);
         theater_list.fill(nullptr);
+        // The missions every theater of these tests lists.
+        cc_test::write_mission(dir, "theater/a.mis");
+        cc_test::write_mission(dir, "theater/b.mis", {.kind = 'A'});
     }
     void TearDown() override {
         theater_free_list();
@@ -139,8 +144,18 @@ TEST_F(Theater, TheListAndTheCurrentTheater) {
     EXPECT_EQ(shown_theater, 3);
     EXPECT_STREQ(settings_block.theater_file_name, "theater\\t15.thr");
     EXPECT_STREQ(path_buffers[0], "cd:theater\\t15.grp");
+    settings_block.loadout_changed = 1;
+    restore_saved_mission_flag = 1;
     cc_refresh_mission_page();
+    EXPECT_EQ(restore_saved_mission_flag, 0) << "the old theater's save is no longer chosen";
     EXPECT_EQ(shown_theater, 5);
+    // The new theater's missions, its first chosen, the rows forgotten.
+    EXPECT_EQ(mission_list.count_total, 2);
+    EXPECT_STREQ(settings_block.main_mission_file_name, "cd:theater\\a.mis");
+    EXPECT_EQ(mission_list.selected_mission, 0);
+    EXPECT_EQ(row_training, 0);
+    EXPECT_EQ(row_active, -1);
+    EXPECT_EQ(settings_block.loadout_changed, 0) << "the first mission's loadout";
 
     theater_free_list();
     EXPECT_STREQ(theater_saved_dir, "hd:theater\\x\\saved\\");

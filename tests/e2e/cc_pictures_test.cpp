@@ -57,6 +57,7 @@ std::vector<picture_case> control_center_pictures() {
         cases.push_back({{std::string("bmps/") + s + ".bmp"}, 48, 100});
     cases.push_back({frames("bmps/lo_", four, "_0.bmp"), 76, 30});
     cases.push_back({frames("bmps/lo_", four, "_1.bmp"), 76, 30});
+    cases.push_back({frames("bmps/dl_", four, "_0.bmp"), 76, 30});
     for (int s = 1; s <= 9; ++s) cases.push_back({frames("bmps/st" + std::to_string(s) + "_", {"0", "1"}, ".bmp"), 32, 16});
     for (int p = 1; p <= 4; ++p) cases.push_back({{"pilots/pilot" + std::to_string(p) + ".bmp"}, 100, 120});
     // The theater page shows the theater's picture in the page's palette.

@@ -62,7 +62,7 @@ TEST_F(SampleWorld, TheaterMissionsAndModels) {
     EXPECT_STREQ(theater_list[0]->saved_dir, "hd:theater\\tvx\\saved\\");
     EXPECT_TRUE(file_exists(resolve_path(theater_list[0]->picture)));
     std::vector<std::string> missions = theater_missions();
-    ASSERT_EQ(missions.size(), 6u);
+    ASSERT_EQ(missions.size(), 9u);
 
     std::string kinds;
     for (const std::string& mission : missions) {
@@ -219,14 +219,17 @@ TEST(World, MissingHeightFieldEndsInTheReport) {
     EXPECT_NE(r.out.find("theater\\tvx\\tvx.grp"), std::string::npos) << r.out;
 }
 
-TEST(World, MissingMissionFileEndsWithTheBookkeepersMessage) {
+// The theater's missions are read before any flight, so a listed mission that is missing ends the
+// run there, naming the file.
+TEST(World, MissingMissionFileEndsInTheReportBeforeTheFlight) {
     temp_dir scratch;
     std::string game = copy_game_dir(scratch);
     std::remove((game + "/theater/tvx/train1.mis").c_str());
-    program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + close_in_flight(300), .env = {{"TORVANE_FLY", "1"}}});
+    program_run r = run_program_headless(
+        {.working_dir = game, .args = {"-v"}, .script = OPENING_KEYS + close_in_flight(300), .env = {{"TORVANE_FLY", "1"}}});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("FILE IO ERROR [BKP]. Could not open main mission file, theater/tvx/train1.mis"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("Mission file not found"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("File Name - theater\\tvx\\train1.mis"), std::string::npos) << r.out;
 }
 
 }  // namespace

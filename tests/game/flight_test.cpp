@@ -1,5 +1,7 @@
 // The flight loop's states, driven through their steps with recording modules.
 #include "cockpit/mfd.h"
+#include "control_center/missions.h"
+#include "control_center/theater.h"
 #include "game/flight.h"
 #include "frame/memstack.h"
 #include "game/menus.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -43,6 +46,7 @@ struct flight_fixture : sandbox_test {
         display_pointer_table.mfd_left_page = &left_page;
         display_pointer_table.mfd_right_page = &right_page;
         close_flight_menu();
+        missions_clear_saved_list();
         left_page = 1;
         right_page = 4;
         mfd_force_redraw = 0;
@@ -155,13 +159,49 @@ TEST_F(Flight, SideEffectsOfTheTransitions) {
     EXPECT_EQ(mfd_force_redraw, 1);
 }
 
+// A pilot whose saved-missions list holds `entries` saves, in a theater whose saves go to "saved/".
+void pilot_with_saves(const temp_dir& dir, int entries) {
+    std::strcpy(settings_block.pilot_file_path, "hd:pilots\\tvnp0007.plt");
+    std::strcpy(settings_block.theater_file_name, "theater\\t.thr");
+    std::strcpy(settings_block.main_mission_file_name, "m.mis");
+    std::strcpy(theater_saved_dir, "hd:saved\\");
+    std::filesystem::create_directories(dir.file("saved"));
+    std::string pts = entries > 0 ? std::to_string(entries) + "\r\n" : "0000\r\n";
+    for (int i = 1; i <= entries; ++i) pts += "theater\\t.thr@hd:saved\\x" + std::to_string(i) + ".sav@m.mis@@@@T\r\n";
+    write_file(dir.file("pilots/tvnp0007.pts"), pts + "#");
+}
+
 TEST_F(Flight, SaveWritesTheMissionAndReturnsToThePauseMenu) {
+    pilot_with_saves(dir, 0);
     flight_state = 11;
     flight_state_step(0);
     flight_state_step(0);
     EXPECT_EQ(flight_state, 4);
-    EXPECT_TRUE(file_exists(dir.file("save0001.sav")));
+    EXPECT_TRUE(file_exists(dir.file("saved/00070001.sav")));
+    EXPECT_STREQ(settings_block.save_file_path, "hd:saved\\00070001.sav");
     EXPECT_EQ(modules_called("save").size(), 11u);
+    EXPECT_EQ(read_file(dir.file("pilots/tvnp0007.pts")).substr(0, 6), "0001\r\n");
+    EXPECT_EQ(menu_save_refused_shown, 0);
+}
+
+// With 32 saves listed the pilot's list takes no more: nothing is written and the pause menu says so.
+TEST_F(Flight, ASaveTheListCannotNameIsRefused) {
+    pilot_with_saves(dir, SAVED_MISSIONS_MAX);
+    const std::string before = read_file(dir.file("pilots/tvnp0007.pts"));
+    flight_state = 11;
+    flight_state_step(0);
+    flight_state_step(0);
+    EXPECT_EQ(flight_state, 4);
+    EXPECT_EQ(modules_called("save").size(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("saved")));
+    EXPECT_EQ(read_file(dir.file("pilots/tvnp0007.pts")), before);
+    EXPECT_STREQ(settings_block.save_file_path, "save0001.sav") << "the current save is not the one written over";
+    EXPECT_EQ(menu_save_refused_shown, 1);
+    const menu_line* line = pause_menu_list;
+    while (line->next != nullptr) line = line->next;
+    EXPECT_STREQ(line->text, "STATE NOT SAVED");
+    close_flight_menu();
+    EXPECT_EQ(menu_save_refused_shown, 0);
 }
 
 TEST_F(Flight, RestartRebuildsTheMissionAndClearsItsEnd) {

@@ -222,6 +222,42 @@ std::vector<aircraft> airfield_strike() {
     return {wingman, patrol, holder, leader, follower, tanker};
 }
 
+// The special weapon's run up the valley: a wingman as escort and a MiG-29 pair over the ford.
+std::vector<aircraft> ford_strike() {
+    point ford{7.2 * CELL, 6.6 * CELL};
+    aircraft wingman = ground_wingman(1, F15, HEAVY, {2, 3});
+    float patrol_height = clear_of_ground(ford, 8000.0f);
+    aircraft lead{2, MIG29, FIGHTER, HOSTILE, true, true, 750.0f, patrol_height, ford, 200.0f, FIGHTER_LOAD, 20, 20,
+                  true, 6000.0f, 0.0f, {}, {0, 1}};
+    lead.route = {{750.0f, offset(ford, -20000.0, -5000.0), patrol_height, PATROL, 0, 0.0f, -1, 50000.0f, 225.0f}};
+    aircraft second = lead;
+    second.id = 3;
+    second.at = offset(ford, 1500.0, 1500.0);
+    second.route = {{750.0f, second.at, patrol_height, FORMATION, 0, 0.0f, 2, -600.0f, 600.0f, 0.0f}};
+    return {wingman, lead, second};
+}
+
+// The last battle over Varn Pass: a wingman, and the enemy's last five fighters, all airborne
+// over the pass and free to engage.
+std::vector<aircraft> last_battle() {
+    const theater_air_base_site& varn = theater_air_base_sites()[VARN_PASS];
+    point pass{varn.north, varn.east};
+    aircraft wingman = ground_wingman(1, F15, HEAVY, {2, 3, 4, 5, 6});
+    float high = clear_of_ground(pass, 12000.0f);
+    auto fighter = [&](int32_t id, int32_t model, int32_t cls, double north, double east, float heading) {
+        aircraft a{id, model, cls, HOSTILE, true, true, 750.0f, high, offset(pass, north, east), heading, FIGHTER_LOAD,
+                   20, 20, true, 7000.0f, 0.0f, {}, {0, 1}};
+        a.route = {{750.0f, offset(pass, north - 30000.0, east - 30000.0), high, PATROL, 0, 0.0f, -1, 60000.0f, 225.0f}};
+        return a;
+    };
+    return {wingman,
+            fighter(2, SU27, HEAVY, -10000.0, -10000.0, 225.0f),
+            fighter(3, SU27, HEAVY, -12000.0, -8000.0, 225.0f),
+            fighter(4, MIG29, FIGHTER, 8000.0, -15000.0, 240.0f),
+            fighter(5, MIG29, FIGHTER, 10000.0, -12000.0, 240.0f),
+            fighter(6, MIG23, LIGHT, 20000.0, 5000.0, 200.0f)};
+}
+
 }  // namespace
 
 void generate_aircraft(const mkdata_context& ctx) {
@@ -230,4 +266,8 @@ void generate_aircraft(const mkdata_context& ctx) {
     write_data_file(ctx, "theater/tvx/train2.acm", acm_file({}));
     write_data_file(ctx, "theater/tvx/active1.acm", acm_file(valley_road()));
     write_data_file(ctx, "theater/tvx/active2.acm", acm_file(airfield_strike()));
+    // The first solo is flown alone.
+    write_data_file(ctx, "theater/tvx/solo.acm", acm_file({}));
+    write_data_file(ctx, "theater/tvx/hammer.acm", acm_file(ford_strike()));
+    write_data_file(ctx, "theater/tvx/lastlight.acm", acm_file(last_battle()));
 }

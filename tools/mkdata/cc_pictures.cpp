@@ -490,6 +490,8 @@ void buttons(const mkdata_context& ctx) {
     // The loadout's store toggle and reset button.
     button_set(ctx, {"lo_0_0.bmp", "lo_2_0.bmp", "lo_4_0.bmp", "lo_5_0.bmp"}, 76, 30, "REMOVE", small);
     button_set(ctx, {"lo_0_1.bmp", "lo_2_1.bmp", "lo_4_1.bmp", "lo_5_1.bmp"}, 76, 30, "RESET", small);
+    // The mission page's button that deletes the chosen saved mission.
+    button_set(ctx, {"dl_0_0.bmp", "dl_2_0.bmp", "dl_4_0.bmp", "dl_5_0.bmp"}, 76, 30, "DELETE", small);
 
     button_look tiny;   // the 52 and 54 by 12 push buttons
     tiny.lamp = false;
@@ -1153,7 +1155,8 @@ void mission_page(const mkdata_context& ctx) {
     list_bezel(a, 313, 363, 206, 111);
     caption(ctx, a.c, "MISSIONS", 156, 347, 120, align::left, 11, HEADER);
     caption(ctx, a.c, "SUMMARY", 315, 347, 120, align::left, 11, HEADER);
-    right_column(a.c, false, false);
+    // The socket under the saved-mission delete button sits where an option page keeps its undo.
+    right_column(a.c, false, true);
     write_page(ctx, "mission.bmp", a);
 }
 

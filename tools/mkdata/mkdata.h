@@ -26,6 +26,7 @@ void generate_theater(const mkdata_context& ctx);
 void generate_vm_database(const mkdata_context& ctx);
 void generate_ownship(const mkdata_context& ctx);
 void generate_aircraft(const mkdata_context& ctx);
+void generate_empty_surface_files(const mkdata_context& ctx);
 void generate_pilots(const mkdata_context& ctx);
 
 // The sample pilots of the roster; the settings file names the first.

@@ -3,6 +3,7 @@
 #include "formats/mission_files.h"
 #include "mkdata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ constexpr double RUNWAY_WIDTH = THEATER_RUNWAY_WIDTH;
 constexpr double DEGREES = 57.29577951308232;
 
 enum store : int32_t { NONE = 0, AIM_9 = 1, AIM_120 = 2, AGM_65 = 3, GBU_10 = 5, MK_82 = 6, MK_84 = 7, MK_20 = 8,
+                       B_61 = 10,
                        ECM_POD = 12, FUEL = 13 };
 
 struct runway_plan {
@@ -192,7 +194,47 @@ std::vector<own_mission> missions() {
                          stations(9, {NONE, 0}), 3000.0f, {{120.0f, along(runway, main.heading, 4500.0), 0.0f}},
                          1, 0.3f, 60.0f, static_cast<float>(-GLIDE_SLOPE)};
     approach.route[0].altitude = static_cast<float>(home.elevation);
-    return {circuit, range_day, valley, strike, furball, approach};
+
+    // The first solo: airborne and low over the bay, heading out to sea, with nothing to destroy,
+    // no landing and no time to fill: any flight that ends well completes it.
+    point bay{home.north - 150000.0, home.east - 150000.0};
+    constexpr double LOW = 1500.0;
+    auto low_over = [](const point& p) {
+        double highest = 0.0;
+        for (int i = -2; i <= 2; ++i)
+            for (int j = -2; j <= 2; ++j)
+                highest = std::max(highest, theater_ground_height(p.north + i * 3000.0, p.east + j * 3000.0));
+        return static_cast<float>(highest + LOW);
+    };
+    point buoy = along(bay, 225.0, 40000.0);
+    point coast = along(bay, 45.0, 60000.0);
+    own_mission solo{"solo", true, 450.0f, low_over(bay), bay, 225.0f, 510, 30, 30, stations(9, {NONE, 0}), 4000.0f,
+                     {{90.0f, buoy, low_over(buoy)}, {300.0f, coast, low_over(coast)}},
+                     0, 0.3f, 0.0f};
+
+    // The special weapon on the centreline, tanks beside it, a missile on each wing tip.
+    own_mission hammer = circuit;
+    hammer.file = "hammer";
+    hammer.stations = {{AIM_9, 1}, {NONE, 0}, {NONE, 0}, {FUEL, 1}, {B_61, 1},
+                       {FUEL, 1}, {NONE, 0}, {NONE, 0}, {AIM_9, 1}};
+    hammer.route = {{200.0f, {home.north + 50000.0, home.east + 10000.0}, 1000.0f},
+                    {420.0f, {home.north + 120000.0, home.east + 70000.0}, 800.0f},
+                    {620.0f, {home.north + 60000.0, home.east + 100000.0}, 3000.0f},
+                    {960.0f, final_approach, 2000.0f}};
+    hammer.hull_threshold = 0.25f;
+    hammer.minimum_time = 600.0f;
+
+    // The last battle: every air-to-air missile the wing has, against the fighters over the pass.
+    own_mission last_light = strike;
+    last_light.file = "lastlight";
+    last_light.stations = {{AIM_9, 1}, {AIM_120, 1}, {AIM_120, 1}, {NONE, 0}, {FUEL, 1},
+                           {NONE, 0}, {AIM_120, 1}, {AIM_120, 1}, {AIM_9, 1}};
+    last_light.route = {{300.0f, {hostile.north - 60000.0, hostile.east - 40000.0}, 20000.0f},
+                        {520.0f, {hostile.north, hostile.east}, 20000.0f},
+                        {1000.0f, final_approach, 2000.0f}};
+    last_light.priority = {2, 3, 4, 5, 6};   // the enemy's last fighters of its aircraft mission file
+    last_light.minimum_time = 0.0f;
+    return {circuit, range_day, valley, strike, furball, approach, solo, hammer, last_light};
 }
 
 std::string crlf(const std::string& text) {

@@ -341,7 +341,7 @@ void generate_theater(const mkdata_context& ctx) {
     write_data_file(ctx, "theater/tvx/tvx.grp", build_height_field());
     write_data_file(ctx, "theater/tvx/tvx.bmp", build_relief_map());
     write_data_file(ctx, "theater/tvx.thr", crlf(read_source_file(ctx, "theater/tvx.thr")));
-    for (const char* mission : {"train1", "train2", "active1", "active2", "instant1", "approach"}) {
+    for (const char* mission : {"solo", "train1", "train2", "approach", "active1", "active2", "hammer", "lastlight", "instant1"}) {
         std::string name = std::string("theater/tvx/") + mission + ".mis";
         write_data_file(ctx, name, crlf(read_source_file(ctx, name)));
     }

@@ -1,0 +1,184 @@
+// The saved-missions list (.pts): reading, writing, new saves and their names, and lists that are damaged.
+#include "control_center/cc.h"
+#include "control_center/missions.h"
+#include "control_center/pilots.h"
+#include "control_center/theater.h"
+#include "frame/memstack.h"
+#include "frame/settings.h"
+#include "sim/te.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr const char* PTS = "pilots/tvnp0001.pts";
+const std::string ENTRY_A = "theater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis@JUN 15 1996@"
+                            "12:05@00:03:10@THIS MISSION IS STILL INCOMPLETE. \r\n";
+const std::string ENTRY_OTHER = "theater\\other.thr@hd:theater\\o\\saved\\00010002.sav@cd:theater\\o\\a.mis@JAN 1 1997@"
+                                "08:00@01:00:00@MISSION COMPLETE. \r\n";
+
+struct SavedMissions : sandbox_test {
+    void SetUp() override {
+        sandbox_test::SetUp();
+        settings_block = {};
+        pilot_roster = {};
+        pilot_roster.current = -1;
+        missions_clear_saved_list();
+        std::strcpy(settings_block.pilot_file_path, "hd:pilots\\tvnp0001.plt");
+        std::strcpy(settings_block.theater_file_name, "theater\\tvx.thr");
+        std::strcpy(settings_block.main_mission_file_name, "cd:theater\\tvx\\train1.mis");
+        std::strcpy(settings_block.save_file_path, "theater\\tvx\\saved\\save0001.sav");
+        settings_block.flight_day = 15;
+        settings_block.flight_month = 6;
+        settings_block.flight_year = 1996;
+        std::strcpy(theater_saved_dir, "hd:theater\\tvx\\saved\\");
+        std::strcpy(te_block.skp_completion_text, "THIS MISSION IS STILL INCOMPLETE. ");
+        std::filesystem::create_directories(dir.file("theater/tvx/saved"));
+    }
+    std::string pts() const { return read_file(dir.file(PTS)); }
+};
+
+TEST_F(SavedMissions, ReadingAndWritingTheList) {
+    struct list_case {
+        const char* what;
+        std::string file;
+        int count;
+        const char* counter;
+        std::string written;   // the list written back
+    };
+    const std::string a_line = ENTRY_A.substr(0, ENTRY_A.size() - 2);
+    const list_case cases[] = {
+        {"a new pilot's list", "0000\r\n#", 0, "0000", "0000\r\n#"},
+        {"two entries, byte for byte", "0007\r\n" + ENTRY_A + ENTRY_OTHER + "#", 2, "0007", "0007\r\n" + ENTRY_A + ENTRY_OTHER + "#"},
+        {"no '#' at the end", "0001\r\n" + ENTRY_A, 1, "0001", "0001\r\n" + ENTRY_A + "#"},
+        {"the last line without its end", "0001\r\n" + a_line, 1, "0001", "0001\r\n" + ENTRY_A + "#"},
+        {"blank lines are no entries", "0001\r\n\r\n" + ENTRY_A + "\r\n#", 1, "0001", "0001\r\n" + ENTRY_A + "#"},
+        {"a line of fewer fields", "0002\r\ntheater\\tvx.thr@x.sav\r\n#", 1, "0002", "0002\r\ntheater\\tvx.thr@x.sav@@@@@\r\n#"},
+        {"an empty file", "", 0, "", "\r\n#"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(dir.file(PTS), c.file);
+        missions_read_saved_pilot_file();
+        EXPECT_EQ(saved_mission_list.count, c.count);
+        EXPECT_STREQ(saved_mission_list.save_counter_text, c.counter);
+        ASSERT_TRUE(missions_write_saved_pilot_file());
+        EXPECT_EQ(pts(), c.written);
+    }
+    // Deleted entries are left out; the counter stays.
+    write_file(dir.file(PTS), "0001\r\n" + ENTRY_A + "#");
+    missions_read_saved_pilot_file();
+    saved_mission_list.entries[0].deleted = 1;
+    ASSERT_TRUE(missions_write_saved_pilot_file());
+    EXPECT_EQ(pts(), "0001\r\n#");
+
+    std::filesystem::remove(dir.file(PTS));
+    const fatal_error e = fatal_of([] { missions_read_saved_pilot_file(); });
+    EXPECT_EQ(e.message, "saved pilot file not found");
+    EXPECT_EQ(e.file_name, "hd:pilots\\tvnp0001.pts");
+    EXPECT_EQ(e.number, 3);
+}
+
+TEST_F(SavedMissions, FieldsAndEntriesAreCutToTheList) {
+    std::string file = "12345678901\r\n" + std::string(50, 't') + "@" + std::string(45, 's') + "@" + std::string(41, 'm') +
+                       "@" + std::string(20, 'd') + "@" + std::string(12, 'h') + "@" + std::string(13, 'f') + "@" +
+                       std::string(300, 'x') + "@with an at\r\n";
+    for (int i = 0; i < 40; ++i) file += ENTRY_A;
+    write_file(dir.file(PTS), file + "#");
+    missions_read_saved_pilot_file();
+    EXPECT_EQ(saved_mission_list.count, SAVED_MISSIONS_MAX);
+    EXPECT_STREQ(saved_mission_list.save_counter_text, "1234567");
+    const saved_mission_entry& e = saved_mission_list.entries[0];
+    EXPECT_EQ(std::string(e.theater), std::string(39, 't'));
+    EXPECT_EQ(std::string(e.save_file), std::string(39, 's'));
+    EXPECT_EQ(std::string(e.mission_file), std::string(39, 'm'));
+    EXPECT_EQ(std::string(e.date), std::string(11, 'd'));
+    EXPECT_EQ(std::string(e.start_time), std::string(11, 'h'));
+    EXPECT_EQ(std::string(e.time_flown), std::string(11, 'f'));
+    EXPECT_EQ(std::string(e.title), std::string(199, 'x'));
+    EXPECT_STREQ(saved_mission_list.entries[31].title, "THIS MISSION IS STILL INCOMPLETE. ");
+}
+
+TEST_F(SavedMissions, SavesAreAddedUnderNewNames) {
+    write_file(dir.file(PTS), "0000\r\n#");
+    ASSERT_TRUE(missions_add_saved_entry(12, 5));
+    EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010001.sav");
+    EXPECT_EQ(pts(), "0001\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis@JUN 15 1996@"
+                     "12:05@00:00:00@THIS MISSION IS STILL INCOMPLETE. \r\n#");
+    ASSERT_TRUE(missions_add_saved_entry(9, 0));
+    EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010002.sav");
+    EXPECT_EQ(saved_mission_list.count, 2);
+
+    // A list this run has not read is read first, so its entries stay (a flight started straight away).
+    missions_clear_saved_list();
+    write_file(dir.file(PTS), "0041\r\n" + ENTRY_OTHER + "#");
+    ASSERT_TRUE(missions_add_saved_entry(7, 30));
+    EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010042.sav");
+    EXPECT_EQ(pts().substr(0, 6 + ENTRY_OTHER.size()), "0042\r\n" + ENTRY_OTHER);
+    EXPECT_EQ(saved_mission_list.count, 2);
+
+    // The counter is written as it is, also past four digits.
+    missions_clear_saved_list();
+    write_file(dir.file(PTS), "9999\r\n#");
+    ASSERT_TRUE(missions_add_saved_entry(7, 30));
+    EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\000110000.sav");
+    EXPECT_EQ(pts().substr(0, 7), "10000\r\n");
+    missions_clear_saved_list();
+    ASSERT_TRUE(missions_add_saved_entry(7, 30));
+    EXPECT_EQ(pts().substr(0, 7), "10001\r\n");
+
+    // A pilot without a list yet gets one with the save.
+    std::filesystem::remove(dir.file(PTS));
+    missions_clear_saved_list();
+    ASSERT_TRUE(missions_add_saved_entry(7, 30));
+    EXPECT_EQ(pts().substr(0, 6), "0001\r\n");
+}
+
+TEST_F(SavedMissions, SavesTheListCannotNameAreRefused) {
+    struct refusal_case {
+        const char* what;
+        std::function<void()> set;
+    };
+    std::string full = "0032\r\n";
+    for (int i = 0; i < SAVED_MISSIONS_MAX; ++i) full += ENTRY_A;
+    const refusal_case cases[] = {
+        {"a 33rd save", [&] { write_file(dir.file(PTS), full + "#"); }},
+        {"a theater name longer than its field",
+         [] { std::strcpy(settings_block.theater_file_name, "theater\\a_theater_name_of_many_letters.thr"); }},
+        {"a mission name longer than its field",
+         [] { std::strcpy(settings_block.main_mission_file_name, "cd:theater\\tvx\\a_longer_mission_name.mis"); }},
+        {"a save directory too long for the name", [] { std::strcpy(theater_saved_dir, "hd:theater\\tvx\\saved\\more\\and\\more\\"); }},
+        {"a save directory outside the tree", [] { std::strcpy(theater_saved_dir, "hd:..\\x\\"); }},
+        {"a counter that is not a number", [&] { write_file(dir.file(PTS), "none\r\n#"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        write_file(dir.file(PTS), "0003\r\n#");
+        c.set();
+        const std::string before = pts();
+        EXPECT_FALSE(missions_add_saved_entry(12, 0));
+        EXPECT_EQ(pts(), before);
+        EXPECT_STREQ(settings_block.save_file_path, "theater\\tvx\\saved\\save0001.sav");
+    }
+}
+
+TEST_F(SavedMissions, ADeletedPilotsSavesGoOnlyInsideTheTree) {
+    write_file(dir.file("theater/tvx/saved/00010001.sav"), "save");
+    write_file(dir.file("keep.sav"), "not the game's");
+    write_file(dir.file("theater/tvx/saved/cd.sav"), "not the player's");
+    write_file(dir.file(PTS), "0003\r\n" + ENTRY_A + "x@..\\keep.sav@m@@@@\r\nx@hd:..\\keep.sav@m@@@@\r\nx@cd:theater\\tvx\\saved\\cd.sav@m@@@@\r\n#");
+    missions_read_saved_pilot_file();
+    missions_remove_saved_files();
+    EXPECT_FALSE(file_exists(dir.file("theater/tvx/saved/00010001.sav")));
+    EXPECT_TRUE(file_exists(dir.file("keep.sav")));
+    EXPECT_TRUE(file_exists(dir.file("theater/tvx/saved/cd.sav")));
+}
+
+}  // namespace
