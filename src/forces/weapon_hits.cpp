@@ -1,0 +1,66 @@
+// What the gun, the missiles and the bombs share: damage columns, vulnerability, the hit
+// message by the target's class, and the ownship's station offsets.
+#include "forces/weapon_hits.h"
+
+#include "frame/settings.h"
+#include "ownship/os.h"
+#include "ownship/os_public.h"
+#include "sim/bkp.h"
+#include "sim/msg.h"
+#include "sim/te.h"
+#include "sim/vmdb.h"
+
+constexpr int REALISM_OWN_WEAPONS = 10;
+constexpr int REALISM_ENEMY_WEAPONS = 15;
+
+int weapon_realism_index(int option) {
+    int v = settings_block.realism_options[option];
+    return v >= 0 && v <= 2 ? v : 0;
+}
+
+bool weapon_hostile(uint8_t a, uint8_t b) { return (a == 1 && b == 2) || (a == 2 && b == 1); }
+
+int weapon_damage_column(int32_t shooter) {
+    if (shooter == 0) return weapon_realism_index(REALISM_OWN_WEAPONS);
+    if (shooter > 0 && shooter < ENTITY_SLOTS &&
+        weapon_hostile(world_tables.entity_side[shooter], world_tables.entity_side[0]))
+        return 2 - weapon_realism_index(REALISM_ENEMY_WEAPONS);
+    return 1;
+}
+
+float weapon_vulnerability(int32_t target, int factor) {
+    if (factor < 0 || factor >= VM_VULNERABILITY_FACTORS) return 1.0f;
+    return vm_record_of_slot(target).vulnerability[factor];
+}
+
+int weapon_send_hit(const hit_message& hit) {
+    if (hit.entity_hit < 0 || hit.entity_hit >= ENTITY_SLOTS) return -1;
+    uint8_t cls = world_tables.entity_class[hit.entity_hit];
+    int module = -1;
+    if (cls == ENTITY_OWNSHIP)
+        module = MODULE_OS;
+    else if (cls == ENTITY_AIRCRAFT)
+        module = MODULE_AC;
+    else if (cls == ENTITY_SURFACE_OTHER || (cls >= ENTITY_MOVING_UNIT && cls <= ENTITY_SITE_LAST))
+        module = MODULE_SE;
+    if (module < 0) return -1;
+    uint32_t code = module == MODULE_OS ? OS_MSG_HIT : module == MODULE_AC ? AC_MSG_HIT : SE_MSG_HIT;
+    msg_post(static_cast<uint8_t>(module), code, MSG_NOW, &hit, sizeof hit);
+    return module;
+}
+
+void weapon_station_offset(int32_t station, double* north, double* east, float* down) {
+    *north = 0.0;
+    *east = 0.0;
+    *down = 0.0f;
+    const vm_record& model = vm_record_of_slot(0);
+    if (station < 0 || station >= VM_STATIONS || station >= model.station_count) return;
+    const float* m = os_public.os_attitude_matrix;
+    float x = static_cast<float>(model.stations[station].longitudinal);
+    float y = static_cast<float>(model.stations[station].lateral);
+    float z = model.stations[station].vertical;
+    // The matrix's rows are the body axes in world terms: nose, right wing, body down.
+    *north = m[0] * x + m[3] * y + m[6] * z;
+    *east = m[1] * x + m[4] * y + m[7] * z;
+    *down = m[2] * x + m[5] * y + m[8] * z;
+}
