@@ -299,7 +299,8 @@ bool restored_in_range() {
     bool listed[MSL_MAX_IN_FLIGHT] = {};
     for (int i = 0; i < l.count; ++i) {
         int32_t m = l.entity[i];
-        if (m < 1 || m >= ENTITY_SLOTS || !valid_slot(l.target[i]) || !valid_slot(l.launcher[i]) ||
+        // The list keeps a targetless launch's -1; the record holds 0 in its place.
+        if (m < 1 || m >= ENTITY_SLOTS || (l.target[i] != -1 && !valid_slot(l.target[i])) || !valid_slot(l.launcher[i]) ||
             l.guidance_state[i] >= MSL_GUIDANCE_STATES)
             return false;
         int index = msl_index_table[m];
