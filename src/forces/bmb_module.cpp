@@ -51,11 +51,12 @@ void free_record(bmb_record& r) {
     r.entity = r.target = r.releaser = -1;
 }
 
-// The fall time of the closed-form fall from height h with the releaser's down velocity v;
-// a quadratic that no longer opens upward is the drag-free fall.
-float fall_time(float a, float b, float h) {
+// The fall time of the closed-form fall a t^2 + b t = h from height h with the releaser's
+// down velocity v; a quadratic that no longer opens upward is the drag-free fall.
+float fall_time(float a, float b, float h, float v) {
     if (!(a > 0.0f)) {
         a = HALF_G;
+        b = v;
     }
     return (-b + math_sqrtf(b * b + 4.0f * a * h)) / (2.0f * a);
 }
@@ -65,10 +66,10 @@ float fall_time(float a, float b, float h) {
 int32_t choose_target(const bmb_record& r, float h, float down_velocity, double* impact_n, double* impact_e) {
     float k = r.drag_speed;
     float v = down_velocity;
-    float t = fall_time(HALF_G - 0.098765f * k * v, 0.76284f * v, h);
+    float t = fall_time(HALF_G - 0.098765f * k * v, 0.76284f * v, h, v);
     float range = r.release_speed * t * (0.76284f - 0.098765f * k * t);
     if (k * t < 0.591f) {
-        t = fall_time(HALF_G - 0.5f * k * v, v, h);
+        t = fall_time(HALF_G - 0.5f * k * v, v, h, v);
         range = r.release_speed * t * (1.0f - 0.5f * k * t);
     }
     *impact_n = r.release_north + static_cast<double>(range * r.dir_north);

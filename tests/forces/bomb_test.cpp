@@ -194,6 +194,19 @@ TEST_F(BombWorld, TheNearestTargetToTheImpactPointIsChosen) {
     }
 }
 
+TEST_F(BombWorld, ASteepDiveTakesTheDragFreeFallForItsPrediction) {
+    // Diving at 1300 ft/s the dragged quadratic no longer opens upward (a <= 0): the impact is
+    // predicted with the drag-free fall time, about 4.38 s, which puts it near 1530 ft north.
+    place_ownship(0.0, 0.0, 6000.0f, 500.0f, 0.0f);
+    world_tables.entity_velocity[0][2] = 1300.0f;
+    add_surface(TARGET, ENTITY_STATIC_OBJECT, 1530.0, 0.0);
+    add_surface(TARGET + 1, ENTITY_STATIC_OBJECT, 1890.0, 0.0);
+    release(3, 0, -1);
+    const bmb_record& r = rec(newest());
+    ASSERT_GT(r.drag_speed * 1300.0f * 0.098765f, 16.087f) << "the case needs a quadratic that opens downward";
+    EXPECT_EQ(r.target, TARGET);
+}
+
 TEST_F(BombWorld, TwoBombsOnOneTargetReportTheirOwnHits) {
     place_ownship(0.0, 0.0, 2000.0f, 600.0f, 0.0f);
     add_surface(TARGET, ENTITY_STATIC_OBJECT, 6500.0, 0.0);
