@@ -5,6 +5,7 @@
 #include "sim/bkp.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -165,6 +166,12 @@ void msl_handle_message(uint32_t code, const void* payload);
 
 // Whether a missile in flight guides at the target from the launcher (guidance state 0).
 bool msl_guiding_at(int32_t target, int32_t launcher);
+
+// The straight-line distance between two world points (ft).
+inline double msl_distance(const entity_position_record& a, const entity_position_record& b) {
+    double dn = b.north - a.north, de = b.east - a.east, dd = static_cast<double>(b.down) - a.down;
+    return std::sqrt(dn * dn + de * de + dd * dd);
+}
 
 // The entity type (visual-model id) of a kind, 0 for any other kind.
 int32_t msl_entity_type(int kind);
