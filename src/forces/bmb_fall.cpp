@@ -17,7 +17,6 @@ namespace {
 
 constexpr float HALF_G = 16.087f;
 constexpr float G = 32.174f;
-constexpr float LEVEL_RATE = 0.5236f;
 constexpr float PEAK_KT = 3.86f;   // where the dragged range stops growing
 constexpr float NO_TARGET_DISTANCE = 1000000.0f;
 constexpr uint32_t SKP_MSG_SHOT_REPORT = 2;
@@ -123,10 +122,7 @@ void fall(bmb_record& r, float dt) {
     float speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     float* att = w.entity_attitude[b];
     att[1] = speed > 1.0f ? std::asin(std::clamp(-v[2] / speed, -1.0f, 1.0f)) : 0.0f;
-    if (std::fabs(att[2]) > 0.01f) {
-        float step = LEVEL_RATE * dt;
-        att[2] = std::fabs(att[2]) <= step ? 0.0f : att[2] - std::copysign(step, att[2]);
-    }
+    att[2] = weapon_level_roll(att[2], dt);
 
     float ground = terrain_ground_height(p.north, p.east);
     if (-p.down < ground) {

@@ -25,7 +25,6 @@ int32_t bmb_index_table[ENTITY_SLOTS]{};
 namespace {
 
 constexpr const char* BMB_SECTION = "BOMB_SAVE";
-constexpr float PI = 3.14159265f;
 constexpr float RACKED_ROLL = 0.785398f;
 constexpr int32_t FIRST_BOMB_TYPE = 207;
 constexpr int32_t ECM_POD_MODEL = 214;
@@ -110,12 +109,7 @@ void release(const bmb_release_payload& p) {
         return;
     world_tables_record& w = world_tables;
     if (w.entity_state[p.releaser] == 0 || bmb_list.count >= BMB_MAX_IN_FLIGHT) return;
-    int32_t b = -1;
-    for (int32_t s = ENTITY_SLOTS - 1; s >= 1; --s)
-        if (w.entity_class[s] == ENTITY_FREE) {
-            b = s;
-            break;
-        }
+    const int32_t b = weapon_free_slot();
     if (b < 0) return;
     int index = -1;
     for (int i = 0; i < BMB_MAX_IN_FLIGHT; ++i)
@@ -144,15 +138,7 @@ void release(const bmb_release_payload& p) {
     msg_post(MODULE_VO, VO_MSG_WEAPON_LAUNCH, MSG_NOW, shown, sizeof shown);
     if (p.releaser == 0) msg_post(MODULE_AO, AO_MSG_STORE_RELEASE, MSG_NOW, nullptr, 0);
 
-    entity_position_record pos = w.entity_position[p.releaser];
-    if (p.releaser == 0) {
-        double dn, de;
-        float dd;
-        weapon_station_offset(p.station, &dn, &de, &dd);
-        pos.north += dn;
-        pos.east += de;
-        pos.down += dd;
-    }
+    const entity_position_record pos = weapon_release_point(p.releaser, p.station);
     w.entity_position[b] = pos;
     r.release_north = pos.north;
     r.release_east = pos.east;
@@ -163,9 +149,7 @@ void release(const bmb_release_payload& p) {
     att[1] = w.entity_attitude[p.releaser][1];
     float roll = w.entity_attitude[p.releaser][2];
     if (p.entity_type != ECM_POD_MODEL && p.entity_type != FUEL_TANK_MODEL) roll += p.station <= 4 ? RACKED_ROLL : -RACKED_ROLL;
-    while (roll > PI) roll -= 2.0f * PI;
-    while (roll < -PI) roll += 2.0f * PI;
-    att[2] = roll;
+    att[2] = weapon_wrap_pi(roll);
 
     const float* v = w.entity_velocity[p.releaser];
     for (int i = 0; i < 3; ++i) w.entity_velocity[b][i] = v[i];

@@ -173,6 +173,13 @@ inline double msl_distance(const entity_position_record& a, const entity_positio
     return std::sqrt(dn * dn + de * de + dd * dd);
 }
 
+// A missile's attitude rows from its heading and pitch with the roll left out: the nose
+// direction, then the two other body axes.
+void msl_attitude_rows(float heading, float pitch, float rows[3][3]);
+// The launch aim point: straight ahead along the velocity at the record's range (the position
+// itself at 1 ft/s or less).
+void msl_aim_ahead(msl_record& r, const entity_position_record& position, const float velocity[3]);
+
 // The entity type (visual-model id) of a kind, 0 for any other kind.
 int32_t msl_entity_type(int kind);
 

@@ -20,9 +20,7 @@
 namespace {
 
 constexpr float MSL_G = 32.174f;
-constexpr float PI = 3.14159265f;
 constexpr float SPIN_RATE = 2.0f;        // rad/s of the infrared missile's roll
-constexpr float LEVEL_RATE = 0.5236f;    // rad/s back toward wings level
 constexpr float MAX_LEAD_TIME = 10.0f;
 constexpr float DECOY_REACH = 500.0f;    // ft within which a decoyed intercept still harms
 constexpr float NO_TARGET_DISTANCE = 1000000.0f;
@@ -46,12 +44,6 @@ bool reported_miss(uint8_t state) {
     default:
         return false;
     }
-}
-
-float wrap_pi(float a) {
-    while (a > PI) a -= 2.0f * PI;
-    while (a < -PI) a += 2.0f * PI;
-    return a;
 }
 
 // The own AIM_120's acquisition range by the target's flight-model class.
@@ -269,13 +261,9 @@ void msl_step_flight(entity_position_record& position, const entity_position_rec
     if (speed > 1.0f) *pitch_out = std::asin(std::clamp(-velocity[2] / std::max(speed, std::fabs(velocity[2])), -1.0f, 1.0f));
     uint8_t launcher_class = r.launcher >= 0 && r.launcher < ENTITY_SLOTS ? world_tables.entity_class[r.launcher] : 0;
     if (r.kind == 1) {
-        *roll_inout = wrap_pi(*roll_inout + SPIN_RATE * dt);
+        *roll_inout = weapon_wrap_pi(*roll_inout + SPIN_RATE * dt);
     } else if (launcher_class == ENTITY_OWNSHIP || launcher_class == ENTITY_AIRCRAFT) {
-        float roll = *roll_inout;
-        if (std::fabs(roll) > 0.01f) {
-            float step = LEVEL_RATE * dt;
-            *roll_inout = std::fabs(roll) <= step ? 0.0f : roll - std::copysign(step, roll);
-        }
+        *roll_inout = weapon_level_roll(*roll_inout, dt);
     } else {
         *roll_inout = 0.0f;
     }
@@ -293,9 +281,7 @@ void msl_update() {
         msl_step_flight(w.entity_position[m], w.entity_position[r.target], w.entity_velocity[m], w.entity_velocity[r.target],
                         &att[0], &att[1], &att[2], r, w.sim_dt, &msl_motor_phase_table[m], &lead);
 
-        float ch = std::cos(att[0]), sh = std::sin(att[0]), cp = std::cos(att[1]), sp = std::sin(att[1]);
-        const float rows[3][3] = {{ch * cp, sh * cp, -sp}, {-sh, ch, 0.0f}, {ch * sp, sh * sp, cp}};
-        std::memcpy(msl_list.attitude[i], rows, sizeof rows);
+        msl_attitude_rows(att[0], att[1], msl_list.attitude[i]);
 
         if (r.launcher == 0 && r.closing_estimate > 1.0f && r.range > 5.0f) {
             float t = r.range / r.closing_estimate;
@@ -340,5 +326,23 @@ void msl_update() {
             const int32_t shown[2] = {m, -1};
             msg_post(MODULE_VO, VO_MSG_WEAPON_END, MSG_NOW, shown, sizeof shown);
         }
+    }
+}
+
+void msl_attitude_rows(float heading, float pitch, float rows[3][3]) {
+    float ch = std::cos(heading), sh = std::sin(heading), cp = std::cos(pitch), sp = std::sin(pitch);
+    const float m[3][3] = {{ch * cp, sh * cp, -sp}, {-sh, ch, 0.0f}, {ch * sp, sh * sp, cp}};
+    std::memcpy(rows, m, sizeof m);
+}
+
+void msl_aim_ahead(msl_record& r, const entity_position_record& position, const float velocity[3]) {
+    float speed = std::sqrt(velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2]);
+    r.aim_north = position.north;
+    r.aim_east = position.east;
+    r.aim_down = position.down;
+    if (speed > 1.0f) {
+        r.aim_north += velocity[0] / speed * r.range;
+        r.aim_east += velocity[1] / speed * r.range;
+        r.aim_down += velocity[2] / speed * r.range;
     }
 }

@@ -24,7 +24,6 @@ namespace {
 constexpr const char* MSL_SECTION = "MISSILE_SAVE";
 constexpr int REALISM_OWN_COUNTERMEASURES = 11;
 constexpr int REALISM_ENEMY_COUNTERMEASURES = 16;
-constexpr float PI = 3.14159265f;
 constexpr float RACKED_ROLL = 0.785398f;   // a store hangs 45 degrees off its rack
 constexpr float SITE_LAUNCH_SPEED = 300.0f;
 constexpr float MSL_G = 32.174f;
@@ -56,12 +55,6 @@ constexpr int32_t ENTITY_TYPES[MSL_NUM_KINDS] = {200, 201, 202, 203, 204, 205, 2
 bool valid_slot(int32_t s) { return s >= 0 && s < ENTITY_SLOTS; }
 bool infrared(int kind) { return kind == 1 || kind == 3 || kind == 10; }
 
-float wrap_pi(float a) {
-    while (a > PI) a -= 2.0f * PI;
-    while (a < -PI) a += 2.0f * PI;
-    return a;
-}
-
 void clear_list() {
     msl_list_record& l = msl_list;
     l = {};
@@ -86,12 +79,7 @@ void launch(const msl_launch_payload& p) {
     world_tables_record& w = world_tables;
     if (w.entity_state[p.launcher] == 0 || msl_list.count >= MSL_MAX_IN_FLIGHT) return;
 
-    int32_t m = -1;
-    for (int32_t s = ENTITY_SLOTS - 1; s >= 1; --s)
-        if (w.entity_class[s] == ENTITY_FREE) {
-            m = s;
-            break;
-        }
+    const int32_t m = weapon_free_slot();
     if (m < 0) return;
     int index = -1;
     for (int i = 0; i < MSL_MAX_IN_FLIGHT; ++i)
@@ -143,15 +131,7 @@ void launch(const msl_launch_payload& p) {
         r.guidance_state = r.end_state = state;
     }
 
-    entity_position_record pos = w.entity_position[p.launcher];
-    if (p.launcher == 0) {
-        double dn, de;
-        float dd;
-        weapon_station_offset(p.station, &dn, &de, &dd);
-        pos.north += dn;
-        pos.east += de;
-        pos.down += dd;
-    }
+    const entity_position_record pos = weapon_release_point(p.launcher, p.station);
     w.entity_position[m] = pos;
 
     const entity_position_record& tp = w.entity_position[r.target];
@@ -178,21 +158,10 @@ void launch(const msl_launch_payload& p) {
     float roll = w.entity_attitude[p.launcher][2];
     uint8_t launcher_class = w.entity_class[p.launcher];
     if (launcher_class == ENTITY_OWNSHIP || launcher_class == ENTITY_AIRCRAFT)
-        roll = wrap_pi(roll + (p.station >= 0 && p.station <= 4 ? RACKED_ROLL : -RACKED_ROLL));
+        roll = weapon_wrap_pi(roll + (p.station >= 0 && p.station <= 4 ? RACKED_ROLL : -RACKED_ROLL));
     att[2] = roll;
-    float ch = std::cos(att[0]), sh = std::sin(att[0]), cp = std::cos(att[1]), sp = std::sin(att[1]);
-    const float rows[3][3] = {{ch * cp, sh * cp, -sp}, {-sh, ch, 0.0f}, {ch * sp, sh * sp, cp}};
-    std::memcpy(l.attitude[at], rows, sizeof rows);
-
-    float speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    r.aim_north = pos.north;
-    r.aim_east = pos.east;
-    r.aim_down = pos.down;
-    if (speed > 1.0f) {
-        r.aim_north += v[0] / speed * r.range;
-        r.aim_east += v[1] / speed * r.range;
-        r.aim_down += v[2] / speed * r.range;
-    }
+    msl_attitude_rows(att[0], att[1], l.attitude[at]);
+    msl_aim_ahead(r, pos, v);
 
     // A guided bomb glides only toward a target inside its release window.
     if (kind == 7 && r.guidance_state != MSL_NO_SOLUTION) {

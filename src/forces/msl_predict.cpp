@@ -32,15 +32,7 @@ void msl_predict_flyout(int32_t target, int kind, double* end_north_out, double*
     double start_dn = copy.north - own.north, start_de = copy.east - own.east;
     const double start_range = msl_distance(own, copy);
     r.range = static_cast<float>(start_range);
-    float speed = std::sqrt(velocity[0] * velocity[0] + velocity[1] * velocity[1] + velocity[2] * velocity[2]);
-    r.aim_north = own.north;
-    r.aim_east = own.east;
-    r.aim_down = own.down;
-    if (speed > 1.0f) {
-        r.aim_north += velocity[0] / speed * r.range;
-        r.aim_east += velocity[1] / speed * r.range;
-        r.aim_down += velocity[2] / speed * r.range;
-    }
+    msl_aim_ahead(r, own, velocity);
 
     float heading = 0.0f, pitch = 0.0f, roll = 0.0f, lead = 0.0f;
     uint8_t phase = 1;

@@ -10,6 +10,8 @@
 #include "sim/te.h"
 #include "sim/vmdb.h"
 
+#include <cmath>
+
 constexpr int REALISM_OWN_WEAPONS = 10;
 constexpr int REALISM_ENEMY_WEAPONS = 15;
 
@@ -63,4 +65,37 @@ void weapon_station_offset(int32_t station, double* north, double* east, float* 
     *north = m[0] * x + m[3] * y + m[6] * z;
     *east = m[1] * x + m[4] * y + m[7] * z;
     *down = m[2] * x + m[5] * y + m[8] * z;
+}
+
+int32_t weapon_free_slot() {
+    for (int32_t s = ENTITY_SLOTS - 1; s >= 1; --s)
+        if (world_tables.entity_class[s] == ENTITY_FREE) return s;
+    return -1;
+}
+
+entity_position_record weapon_release_point(int32_t launcher, int32_t station) {
+    entity_position_record pos = world_tables.entity_position[launcher];
+    if (launcher == 0) {
+        double dn, de;
+        float dd;
+        weapon_station_offset(station, &dn, &de, &dd);
+        pos.north += dn;
+        pos.east += de;
+        pos.down += dd;
+    }
+    return pos;
+}
+
+float weapon_wrap_pi(float a) {
+    constexpr float PI = 3.14159265f;
+    while (a > PI) a -= 2.0f * PI;
+    while (a < -PI) a += 2.0f * PI;
+    return a;
+}
+
+float weapon_level_roll(float roll, float dt) {
+    constexpr float LEVEL_RATE = 0.5236f;
+    if (std::fabs(roll) <= 0.01f) return roll;
+    float step = LEVEL_RATE * dt;
+    return std::fabs(roll) <= step ? 0.0f : roll - std::copysign(step, roll);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "forces/ac.h"
+#include "sim/bkp.h"
 
 #include <cstdint>
 
@@ -30,5 +31,19 @@ int weapon_send_hit(const hit_message& hit);
 // zero for a station the model does not list.
 void weapon_station_offset(int32_t station, double* north, double* east, float* down);
 
-// sides 1 and 2 are hostile to each other.
+// Sides 1 and 2 are hostile to each other.
 bool weapon_hostile(uint8_t a, uint8_t b);
+
+// The highest free world slot (from 170 down to 1) a new weapon takes, -1 when none is free.
+int32_t weapon_free_slot();
+
+// Where a weapon leaves its launcher: the launcher's position, for the ownship plus the offset
+// of the station it hangs on.
+entity_position_record weapon_release_point(int32_t launcher, int32_t station);
+
+// An angle brought into -pi..pi.
+float weapon_wrap_pi(float a);
+
+// A released store's roll after dt seconds of returning toward wings level at 0.5236 rad/s,
+// never past it; a roll within 0.01 rad stays.
+float weapon_level_roll(float roll, float dt);
