@@ -15,9 +15,6 @@ constexpr int BMB_JETTISONED = 6;   // the kind of a jettisoned store
 constexpr uint32_t BMB_MSG_RELEASE = 1;
 constexpr uint32_t BMB_MSG_REMOVE = 2;
 
-// Codes the module posts besides those it shares with the missiles.
-constexpr uint32_t VO_MSG_WEAPON_DUD = 56;
-
 struct bmb_kind_record {
     float drag_factor;
     float blast_radius;   // ft

@@ -97,7 +97,7 @@ void impact(bmb_record& r) {
     } else {
         if (r.kind != BMB_JETTISONED) report(r, CAUSE_UNARMED, target_distance(r));
         msg_post(MODULE_BMB, BMB_MSG_REMOVE, MSG_NOW, &b, sizeof b);
-        msg_post(MODULE_VO, VO_MSG_WEAPON_DUD, MSG_NOW, shown, sizeof shown);
+        msg_post(MODULE_VO, VO_MSG_WEAPON_GONE, MSG_NOW, shown, sizeof shown);
     }
 }
 

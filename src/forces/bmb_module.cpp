@@ -135,7 +135,7 @@ void release(const bmb_release_payload& p) {
     w.entity_vm_id[b] = model >= 0 && model < VM_IDS ? model : 0;
 
     const int32_t shown[3] = {b, p.releaser, p.station};
-    msg_post(MODULE_VO, VO_MSG_WEAPON_LAUNCH, MSG_NOW, shown, sizeof shown);
+    msg_post(MODULE_VO, VO_MSG_LAUNCH, MSG_NOW, shown, sizeof shown);
     if (p.releaser == 0) msg_post(MODULE_AO, AO_MSG_STORE_RELEASE, MSG_NOW, nullptr, 0);
 
     const entity_position_record pos = weapon_release_point(p.releaser, p.station);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sim/bkp.h"
+#include "view/vo.h"
 
 #include <array>
 #include <cmath>
@@ -19,10 +20,7 @@ constexpr uint32_t MSL_MSG_FLARE = 2;
 constexpr uint32_t MSL_MSG_REMOVE = 3;
 constexpr uint32_t MSL_MSG_GUIDANCE_END = 4;
 
-// Codes the module posts.
-constexpr uint32_t VO_MSG_WEAPON_LAUNCH = 50;
-constexpr uint32_t VO_MSG_WEAPON_END = 51;
-constexpr uint32_t VO_MSG_FLARE = 53;
+// Codes the module posts besides visual output's.
 constexpr uint32_t AO_MSG_MISSILE_LAUNCH = 50;
 constexpr uint32_t AO_MSG_STORE_RELEASE = 52;
 constexpr uint32_t SKP_MSG_SHOT_OPEN = 1;

@@ -118,7 +118,7 @@ void launch(const msl_launch_payload& p) {
     const int32_t shot[3] = {p.launcher, p.target, m};
     msg_post(MODULE_SKP, SKP_MSG_SHOT_OPEN, MSG_NOW, shot, sizeof shot);
     const int32_t shown[3] = {m, p.launcher, p.station};
-    msg_post(MODULE_VO, VO_MSG_WEAPON_LAUNCH, MSG_NOW, shown, sizeof shown);
+    msg_post(MODULE_VO, VO_MSG_LAUNCH, MSG_NOW, shown, sizeof shown);
     if (p.launcher == 0)
         msg_post(MODULE_AO, kind == 7 ? AO_MSG_STORE_RELEASE : AO_MSG_MISSILE_LAUNCH, MSG_NOW, nullptr, 0);
 

@@ -9,6 +9,7 @@
 #include "sim/msg.h"
 #include "sim/te.h"
 #include "sim/vmdb.h"
+#include "view/vo.h"
 
 #include <cmath>
 
@@ -55,16 +56,17 @@ void weapon_station_offset(int32_t station, double* north, double* east, float* 
     *north = 0.0;
     *east = 0.0;
     *down = 0.0f;
-    const vm_record& model = vm_record_of_slot(0);
-    if (station < 0 || station >= VM_STATIONS || station >= model.station_count) return;
-    const float* m = os_public.os_attitude_matrix;
-    float x = static_cast<float>(model.stations[station].longitudinal);
-    float y = static_cast<float>(model.stations[station].lateral);
-    float z = model.stations[station].vertical;
-    // The matrix's rows are the body axes in world terms: nose, right wing, body down.
-    *north = m[0] * x + m[3] * y + m[6] * z;
-    *east = m[1] * x + m[4] * y + m[7] * z;
-    *down = m[2] * x + m[5] * y + m[8] * z;
+    if (station < 0 || station >= VO_STATIONS) return;
+    // Visual output keeps the world offset of every loaded station of the ownship's record.
+    for (int r = 0; r < vo_aircraft_count && r < VO_AIRCRAFT_MAX; ++r) {
+        const aircraft_display_record& a = vo_aircraft[static_cast<size_t>(r)];
+        if (a.entity != 0) continue;
+        const station_display_entry& s = a.stations[station];
+        *north = s.offset_north;
+        *east = s.offset_east;
+        *down = s.offset_down;
+        return;
+    }
 }
 
 int32_t weapon_free_slot() {

@@ -27,8 +27,8 @@ float weapon_vulnerability(int32_t target, int factor);
 // to, or -1 when the class takes no hits.
 int weapon_send_hit(const hit_message& hit);
 
-// The world offset of the ownship's station (north, east, down) from its model and attitude;
-// zero for a station the model does not list.
+// The world offset of the ownship's station (north, east, down) as visual output keeps it in
+// the ownship's display record; zero without one.
 void weapon_station_offset(int32_t station, double* north, double* east, float* down);
 
 // Sides 1 and 2 are hostile to each other.

@@ -4,6 +4,9 @@
 #include "ownship/os_weapons.h"
 #include "ownship/systems.h"
 
+#include "ownship/os_public.h"
+#include "sim/bkp.h"
+
 void os_radar_update() {}
 void os_rwr_update() {}
 void os_hud_update() {}
@@ -12,6 +15,8 @@ void os_target_view_update() {}
 void os_avionics_update() {
     os_selected_store_kind();
     os_failures_update();
+    // The clock the navigation record shows, which the flight view's day light follows.
+    os_public.nav.nav_time_of_day = static_cast<int32_t>(world_tables.time_of_day);
 }
 
 void os_request_sensor(uint32_t) {}
