@@ -102,6 +102,14 @@ bool finite_all(const float* v, int n) {
 }
 bool terminated(const char* text, size_t size) { return std::memchr(text, '\0', size) != nullptr; }
 
+// The blank radar record is never changed after the mission start; the radar takes it whole at
+// every switch, so anything else in it would come back as the radar's state.
+bool template_is_blank(const radar_record& t) {
+    radar_record blank;
+    os_blank_radar_record(blank);
+    return std::memcmp(&t, &blank, sizeof t) == 0;
+}
+
 // The weapon choices index the store tables and the cycles; the saved selection comes back
 // into them at a cancel.
 bool weapons_in_range(const os_weapons_state& w) {
@@ -115,7 +123,8 @@ bool weapons_in_range(const os_weapons_state& w) {
            w.override_state <= 3 && w.override_engaged <= 1 && w.jettison_exhausted <= 1 && slot_or_none(w.saved_toi) &&
            rc.radar_saved_aa_mode <= RADAR_GMTT && rc.radar_saved_ag_mode <= RADAR_GMTT &&
            w.saved_radar_mode <= RADAR_GMTT && w.missile_override_mode <= RADAR_GMTT && w.dogfight_mode <= RADAR_GMTT &&
-           std::isfinite(w.gun_time_gathered) && w.gun_time_gathered >= 0.0f && w.gun_time_gathered < 1.0f;
+           std::isfinite(w.gun_time_gathered) && w.gun_time_gathered >= 0.0f && w.gun_time_gathered < 1.0f &&
+           template_is_blank(w.radar_record_template);
 }
 
 // The restored blocks drive table indices, loop bounds, string copies and the flight's

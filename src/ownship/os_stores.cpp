@@ -12,6 +12,7 @@
 #include "sim/bkp.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -191,7 +192,7 @@ void os_switch_radar_record(bool keep_scale) {
 
 void os_weapons_reset() {
     os_weapons_state& w = os_wpn();
-    w = {};
+    std::memset(&w, 0, sizeof w);
     w.radar_saved_range = 40;
     w.radar_acm_saved_range = 40;
     w.missile_override_type = STORE_AIM_120;
@@ -199,7 +200,12 @@ void os_weapons_reset() {
     w.missile_override_mode = RADAR_TWS;
     w.dogfight_mode = RADAR_ACM;
     w.saved_toi = -1;
-    radar_record& t = w.radar_record_template;
+    os_blank_radar_record(w.radar_record_template);
+}
+
+void os_blank_radar_record(radar_record& t) {
+    // Byte for byte, padding included: the saved copy is compared with a fresh one.
+    std::memset(&t, 0, sizeof t);
     t.radar_mode = RADAR_STBY;
     t.range_scale = 40;
     t.cursor_y = 0.75f;

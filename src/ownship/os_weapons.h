@@ -2,6 +2,8 @@
 // classes, the store codes, the release envelopes and the bomb release window.
 #pragma once
 
+#include "ownship/os_public.h"
+
 #include <cstdint>
 
 // Radar modes of the radar record.
@@ -53,6 +55,9 @@ float os_release_window(double dn, double de, float dd);
 // The weapons' starting values of a mission: the master-mode and override bookkeeping, the
 // blank radar record and the release bookkeeping.
 void os_weapons_reset();
+
+// The blank radar record: standby, range scale 40, the cursor at rest, all else 0.
+void os_blank_radar_record(radar_record& out);
 
 // The launch-cue reset of the master-mode and release requests.
 void os_reset_cues();

@@ -88,6 +88,7 @@ TEST_F(restore_fixture, FieldsOutOfTheirTablesAreADamagedSave) {
         {"dogfight mode", [](P&, I& b) { b.weapons.dogfight_mode = 11; }},
         {"gathered trigger time", [](P&, I& b) { b.weapons.gun_time_gathered = NOT_A_NUMBER; }},
         {"jettison exhausted", [](P&, I& b) { b.weapons.jettison_exhausted = 2; }},
+        {"blank radar record", [](P&, I& b) { b.weapons.radar_record_template.contact_count = 1000; }},
         {"station store type", [](P& p, I&) { p.stores.stations[3].type = 200; }},
         {"station count", [](P& p, I&) { p.stores.stations[0].count = -5; }},
         {"gun rounds", [](P& p, I&) { p.stores.gun_rounds = -1; }},
