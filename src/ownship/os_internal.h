@@ -187,7 +187,8 @@ struct os_engine_block {
 };
 
 // The radar's class bookkeeping that the master-mode requests drive: which class it works in,
-// whether its next update sets a mode up, and the mode to return to in each class.
+// whether its next update sets a mode up, and the mode to return to in each class. It stands in
+// for the radar's own state until the radar arrives; `os_radar_classes` then returns that.
 struct os_radar_class_state {
     uint8_t radar_class;   // 0 off, 1 air-to-air, 2 air-to-ground
     uint8_t radar_mode_change_pending;

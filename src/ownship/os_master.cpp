@@ -4,7 +4,7 @@
 #include "ownship/fm.h"
 #include "ownship/os.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_sensor_calls.h"
+#include "ownship/os_sensor_stand_ins.h"
 #include "ownship/os_weapons.h"
 #include "ownship/systems.h"
 
@@ -38,7 +38,7 @@ void limit_acm_scale(int32_t above) {
 // Codes 5 to 8: the class a key asks for, and a step of its weapon cycle.
 void weapon_request(uint32_t code) {
     os_weapons_state& w = os_wpn();
-    os_radar_class_state& rc = os_radar_classes();
+    auto& rc = os_radar_classes();
     radar_record& radar = os_public.radar;
     const int cls = code == OS_MSG_AA_WEAPON_NEXT || code == OS_MSG_AA_WEAPON_PREV ? 1 : 2;
     const int other = 3 - cls;
@@ -69,7 +69,7 @@ void weapon_request(uint32_t code) {
 
 void radar_power() {
     os_weapons_state& w = os_wpn();
-    os_radar_class_state& rc = os_radar_classes();
+    auto& rc = os_radar_classes();
     radar_record& radar = os_public.radar;
     const uint8_t soi = os_internal.selection.os_soi;
     if (soi != 0) {
@@ -136,7 +136,7 @@ void radar_power() {
 
 void take_override(uint32_t code) {
     os_weapons_state& w = os_wpn();
-    os_radar_class_state& rc = os_radar_classes();
+    auto& rc = os_radar_classes();
     radar_record& radar = os_public.radar;
     const bool dogfight = code == OS_MSG_DOGFIGHT;
     const uint8_t type = dogfight ? w.dogfight_type : w.missile_override_type;
@@ -223,7 +223,7 @@ void restore_master_class(bool with_mode) {
 
 void cancel_override() {
     os_weapons_state& w = os_wpn();
-    os_radar_class_state& rc = os_radar_classes();
+    auto& rc = os_radar_classes();
     radar_record& radar = os_public.radar;
     if (w.override_state == 1) return;
     if (w.override_state == 0 || !w.override_engaged) {

@@ -114,7 +114,7 @@ bool template_is_blank(const radar_record& t) {
 // into them at a cancel.
 bool weapons_in_range(const os_weapons_state& w) {
     auto type_ok = [](uint8_t t) { return os_valid_store_type(t); };
-    const os_radar_class_state& rc = w.radar_classes;
+    const auto& rc = w.radar_classes;
     return w.os_master_class <= 2 && type_ok(w.aa_weapon_type) && type_ok(w.ag_weapon_type) &&
            type_ok(w.saved_weapon_type) && type_ok(w.missile_override_type) && type_ok(w.dogfight_type) &&
            in_range(w.aa_weapon_slot, 0, AA_CYCLE_SLOTS - 1) && in_range(w.ag_weapon_slot, 0, AG_CYCLE_SLOTS - 1) &&

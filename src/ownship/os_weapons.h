@@ -3,23 +3,9 @@
 #pragma once
 
 #include "ownship/os_public.h"
+#include "ownship/os_sensor_stand_ins.h"
 
 #include <cstdint>
-
-// Radar modes of the radar record.
-enum os_radar_mode : uint8_t {
-    RADAR_STBY = 0,
-    RADAR_RWS = 1,
-    RADAR_TWS = 2,
-    RADAR_SAM = 3,
-    RADAR_STT = 4,
-    RADAR_ACM = 5,
-    RADAR_AGR = 6,
-    RADAR_GM = 7,
-    RADAR_FTT = 8,
-    RADAR_GMTI = 9,
-    RADAR_GMTT = 10,
-};
 
 // HUD modes.
 constexpr uint8_t HUD_MODE_NAV = 0;

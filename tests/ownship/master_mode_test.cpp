@@ -3,7 +3,7 @@
 // store codes, release envelopes and the bomb release window.
 #include "fixture.h"
 
-#include "ownship/os_sensor_calls.h"
+#include "ownship/os_sensor_stand_ins.h"
 #include "ownship/os_weapons.h"
 #include "ownship/systems.h"
 #include "payload_recorder.h"
@@ -27,8 +27,8 @@ struct master_fixture : ownship_fixture {
         }
     }
     // AIM_9 on the wing tips, AIM_120 next to them, MK_82 pairs inboard, the gun loaded.
-    own_spec mixed_loadout() {
-        own_spec own;
+    own_file_spec mixed_loadout() {
+        own_file_spec own;
         own.stations[0] = {STORE_AIM_9, 1};
         own.stations[8] = {STORE_AIM_9, 1};
         own.stations[1] = {STORE_AIM_120, 1};
@@ -205,7 +205,7 @@ TEST_F(master_fixture, AFailedRadarWarnsAndComesUpAllTheSame) {
 }
 
 TEST_F(master_fixture, StoresAreFoundInStationOrder) {
-    own_spec own;
+    own_file_spec own;
     own.stations[0] = {STORE_MK_82, 1};
     own.stations[8] = {STORE_MK_82, 1};
     start(own);
@@ -219,7 +219,7 @@ TEST_F(master_fixture, StoresAreFoundInStationOrder) {
 }
 
 TEST_F(master_fixture, TheWeaponCyclesWithAndWithoutSkipNone) {
-    own_spec own;   // only the gun
+    own_file_spec own;   // only the gun
     start(own);
     os_wpn().os_master_class = 1;
     const struct {
@@ -267,7 +267,7 @@ TEST_F(master_fixture, TheSelectedKindFollowsStationGunAndRadar) {
 }
 
 TEST_F(master_fixture, StoreCodes) {
-    own_spec own;
+    own_file_spec own;
     own.stations[0] = {STORE_AIM_9, 1};
     own.stations[1] = {STORE_M61A1, 1};
     own.stations[2] = {STORE_ECM_POD, 1};
@@ -281,7 +281,7 @@ TEST_F(master_fixture, StoreCodes) {
 }
 
 TEST_F(master_fixture, ReleaseEnvelopeBoundsAreInclusive) {
-    start(own_spec{});
+    start(own_file_spec{});
     const struct {
         const char* name;
         int type;
@@ -312,7 +312,7 @@ TEST_F(master_fixture, ReleaseEnvelopeBoundsAreInclusive) {
 }
 
 TEST_F(master_fixture, TheBombReleaseWindow) {
-    start(own_spec{});
+    start(own_file_spec{});
     f().vel_north = 600.0f;
     f().vel_east = 0.0f;
     f().vel_down = 0.0f;

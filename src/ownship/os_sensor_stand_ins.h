@@ -1,9 +1,25 @@
-// Calls the weapons make into the radar's lock and cues, the electro-optical seeker, the
-// head-up display's mode set-up and the surface sites: the systems that own them fill these in
-// (os_sensor_calls.cpp holds what stands for them until then).
+// What the weapons use of the radar, the electro-optical seeker, the head-up display's mode
+// set-up and the surface sites, declared here until those systems arrive: their own headers
+// replace this one and os_sensor_stand_ins.cpp goes away. The radar's class bookkeeping the
+// master-mode requests drive (`os_radar_classes`, os_internal.h) stands in the same way.
 #pragma once
 
 #include <cstdint>
+
+// Radar modes of the radar record.
+enum os_radar_mode : uint8_t {
+    RADAR_STBY = 0,
+    RADAR_RWS = 1,
+    RADAR_TWS = 2,
+    RADAR_SAM = 3,
+    RADAR_STT = 4,
+    RADAR_ACM = 5,
+    RADAR_AGR = 6,
+    RADAR_GM = 7,
+    RADAR_FTT = 8,
+    RADAR_GMTI = 9,
+    RADAR_GMTT = 10,
+};
 
 // Clears the launch-cue state: cue validity, predicted times, ranges, the cue display, the
 // AIM_120 range byte and the missile tone.

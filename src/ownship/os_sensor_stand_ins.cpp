@@ -1,7 +1,7 @@
 // Stand-ins for the radar's lock and cues, the electro-optical seeker, the head-up display's
 // mode set-up and the surface sites, until those systems arrive: each does only what the
 // records the weapons already have allow, and the systems replace this file.
-#include "ownship/os_sensor_calls.h"
+#include "ownship/os_sensor_stand_ins.h"
 
 #include "ownship/os_internal.h"
 #include "ownship/os_public.h"
