@@ -28,21 +28,21 @@ struct slot_line {
 
 struct trace_line {
     long pass, tick;
-    double north, east, altitude, speed;
+    int flight_state, end_reason, flight_over, entity_state;
+    double north, east, altitude, speed, heading, pitch, roll;
     std::vector<slot_line> slots;
 };
 
-inline std::vector<trace_line> read_trace(const std::string& path, size_t slots) {
+// The trace's lines with the first `slots` listed world slots of each.
+inline std::vector<trace_line> read_trace(const std::string& path, size_t slots = 0) {
     std::vector<trace_line> lines;
     std::istringstream in(read_file(path));
     std::string text;
     while (std::getline(in, text)) {
         std::istringstream f(text);
         trace_line t{};
-        int skip_int;
-        double skip;
-        f >> t.pass >> t.tick >> skip_int >> skip_int >> skip_int >> skip_int >> t.north >> t.east >> t.altitude >>
-            t.speed >> skip >> skip >> skip;
+        f >> t.pass >> t.tick >> t.flight_state >> t.end_reason >> t.flight_over >> t.entity_state >> t.north >>
+            t.east >> t.altitude >> t.speed >> t.heading >> t.pitch >> t.roll;
         for (size_t i = 0; i < slots; ++i) {
             slot_line s{};
             f >> s.cls >> s.side >> s.state >> s.vm >> s.north >> s.east >> s.altitude >> s.speed;

@@ -11,6 +11,7 @@
 #include "ownship/gun.h"
 #include "ownship/os_internal.h"
 #include "ownship/os_public.h"
+#include "ownship_slot.h"
 #include "payload_recorder.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
@@ -47,23 +48,8 @@ struct weapons_world_fixture : sandbox_test {
 
     // The ownship flying level on the heading of its velocity.
     void place_ownship(double north, double east, float altitude, float vel_north, float vel_east, uint8_t side = 1) {
-        auto& w = world_tables;
-        w.entity_class[0] = ENTITY_OWNSHIP;
-        w.entity_state[0] = 1;
-        w.entity_side[0] = side;
-        w.entity_position[0] = {north, east, -altitude};
-        w.entity_velocity[0][0] = vel_north;
-        w.entity_velocity[0][1] = vel_east;
-        w.entity_velocity[0][2] = 0.0f;
-        float h = std::atan2(vel_east, vel_north);
-        w.entity_attitude[0][0] = h;
-        float* m = os_public.os_attitude_matrix;
-        for (int i = 0; i < 9; ++i) m[i] = 0.0f;
-        m[0] = std::cos(h);
-        m[1] = std::sin(h);
-        m[3] = -std::sin(h);
-        m[4] = std::cos(h);
-        m[8] = 1.0f;
+        place_ownship_slot(north, east, altitude, vel_north, vel_east, side);
+        world_tables.entity_attitude[0][0] = std::atan2(vel_east, vel_north);
         os_public.os_height_above_ground = altitude;
     }
 
