@@ -90,9 +90,10 @@ entity_position_record weapon_release_point(int32_t launcher, int32_t station) {
 
 float weapon_wrap_pi(float a) {
     constexpr float PI = 3.14159265f;
-    while (a > PI) a -= 2.0f * PI;
-    while (a < -PI) a += 2.0f * PI;
-    return a;
+    // One step whatever the angle: a roll read from a damaged save may be huge, where repeated
+    // subtraction would never get below pi.
+    if (!std::isfinite(a)) return 0.0f;
+    return std::remainder(a, 2.0f * PI);
 }
 
 float weapon_level_roll(float roll, float dt) {

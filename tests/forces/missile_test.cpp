@@ -2,6 +2,7 @@
 // guidance end, the states a flight ends in with their reports, and the flyout prediction.
 #include "weapons_world.h"
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -61,6 +62,29 @@ TEST_F(MissileWorld, LaunchTakesTheHighestFreeSlotAndTellsEveryone) {
     EXPECT_EQ(world_tables.entity_class[newest()], ENTITY_BOMB);
     EXPECT_EQ(msl_motor_phase_table[newest()], 0);
     EXPECT_EQ(messages_to(MODULE_AO, 52).size(), 1u);
+}
+
+TEST_F(MissileWorld, ARackedRollOfAnySizeComesOutWithinHalfATurn) {
+    constexpr float PI = 3.14159265f;
+    const struct {
+        const char* name;
+        float launcher_roll;
+        float roll;   // NAN: anything within half a turn
+    } cases[] = {
+        {"wings level, left rack", 0.0f, 0.785398f},
+        {"past half a turn", 3.0f, 3.0f + 0.785398f - 2.0f * PI},
+        {"a roll no flight reaches, from a damaged save", 1.0e30f, NAN},
+        {"an infinite roll", INFINITY, 0.0f},
+    };
+    for (const auto& c : cases) {
+        world_tables.entity_attitude[0][2] = c.launcher_roll;
+        launch(2, 0, -1, 0);
+        const float roll = world_tables.entity_attitude[newest()][2];
+        EXPECT_LE(std::fabs(roll), PI) << c.name;
+        if (!std::isnan(c.roll)) {
+            EXPECT_NEAR(roll, c.roll, 1e-5f) << c.name;
+        }
+    }
 }
 
 TEST_F(MissileWorld, TheEleventhMissileIsNotLaunched) {
