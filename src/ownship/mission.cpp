@@ -4,6 +4,7 @@
 #include "ownship/fm.h"
 #include "ownship/os.h"
 #include "ownship/os_internal.h"
+#include "ownship/os_weapons.h"
 #include "ownship/systems.h"
 
 #include "forces/ac.h"
@@ -108,7 +109,7 @@ void reset_internal_block() {
     static constexpr float HIT_ZONES[FAILURE_ROWS][4] = {
         {120, 180, -90, -30}, {0, 30, -30, 30},   {120, 150, -30, 30}, {150, 180, -90, 90}, {150, 180, -90, -30},
         {60, 120, 0, 60},     {30, 120, -90, -30}, {30, 60, 30, 90},    {0, 30, -90, -30},   {30, 60, -30, 30},
-        {120, 150, 30, 90},   {30, 60, -30, 30},  {0, 30, 30, 90},     {120, 150, 30, 90},  {60, 120, 0, -60}};
+        {120, 150, 30, 90},   {30, 60, -30, 30},  {0, 30, 30, 90},     {120, 150, 30, 90},  {60, 120, -60, 0}};
     ownship_internal_block& b = os_internal;
     std::memset(&b, 0, sizeof b);
 
@@ -133,6 +134,8 @@ void reset_internal_block() {
         b.selection.ac_index_map[entity] = k;
         if (ac_wingman_table[k]) b.os_iff_side_table[entity] = world_tables.entity_side[entity];
     }
+
+    os_weapons_reset();
 
     b.nav.ils_base = -1;
     b.nav.ils_runway = -1;

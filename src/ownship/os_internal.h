@@ -8,7 +8,7 @@
 
 constexpr int OS_STORE_TYPES = 14;
 // The save section's size is fixed: the spare bytes shrink as later state takes its place.
-constexpr int SPARE_BYTES = 5112;
+constexpr int SPARE_BYTES = 4040;
 
 // The flight model's state. Angles and angular rates in degrees, speeds in ft/s, weights and
 // forces in pounds; "prev" fields are the previous sub-step's values for the trapezoid rule.
@@ -186,6 +186,48 @@ struct os_engine_block {
     uint8_t os_engine_cutoff;
 };
 
+// The radar's class bookkeeping that the master-mode requests drive: which class it works in,
+// whether its next update sets a mode up, and the mode to return to in each class. It stands in
+// for the radar's own state until the radar arrives; `os_radar_classes` then returns that.
+struct os_radar_class_state {
+    uint8_t radar_class;   // 0 off, 1 air-to-air, 2 air-to-ground
+    uint8_t radar_mode_change_pending;
+    uint8_t radar_saved_aa_mode;
+    uint8_t radar_saved_ag_mode;
+};
+
+// Master-mode class, each class's weapon choice, the radar power's memory and the combat
+// overrides with the selection they saved; the release bookkeeping.
+struct os_weapons_state {
+    uint8_t os_master_class;   // 0 none yet, 1 air-to-air, 2 air-to-ground
+    uint8_t aa_weapon_type;
+    uint8_t ag_weapon_type;
+    uint8_t radar_prev_class;
+    int32_t aa_weapon_slot;
+    int32_t ag_weapon_slot;
+    int32_t radar_saved_range;
+    int32_t radar_acm_saved_range;
+    uint8_t override_state;   // 0 none yet, 1 normal, 2 missile override, 3 dogfight
+    uint8_t override_engaged;
+    uint8_t missile_override_type;
+    uint8_t dogfight_type;
+    uint8_t missile_override_mode;
+    uint8_t dogfight_mode;
+    uint8_t saved_master_class;
+    uint8_t saved_radar_class;
+    uint8_t saved_radar_mode;
+    uint8_t saved_weapon_type;
+    int32_t saved_toi;
+    int32_t saved_aa_slot;
+    int32_t saved_ag_slot;
+    uint8_t jettison_exhausted;
+    // Trigger time not yet fired: a round leaves once 0.06 s has gathered and carries its
+    // whole hundredths of a second as bullets.
+    float gun_time_gathered;
+    os_radar_class_state radar_classes;
+    radar_record radar_record_template;
+};
+
 struct ownship_internal_block {
     os_flight_state flight;
     os_selection_state selection;
@@ -194,6 +236,7 @@ struct ownship_internal_block {
     uint8_t os_iff_side_table[ENTITY_SLOTS];
     os_failure_state failures;
     os_engine_block engine;
+    os_weapons_state weapons;
     // Room for the radar, warning receiver, seeker, HUD and voice state.
     uint8_t spare[SPARE_BYTES];
 };
@@ -203,3 +246,5 @@ extern ownship_internal_block os_internal;
 
 // Short names for the parts of the blocks the flight model works on.
 inline os_flight_state& os_fs() { return os_internal.flight; }
+inline os_weapons_state& os_wpn() { return os_internal.weapons; }
+inline os_radar_class_state& os_radar_classes() { return os_internal.weapons.radar_classes; }

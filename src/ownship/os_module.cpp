@@ -4,6 +4,7 @@
 #include "ownship/constants.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
+#include "ownship/os_weapons.h"
 #include "ownship/systems.h"
 
 #include "forces/ac.h"
@@ -101,6 +102,31 @@ bool finite_all(const float* v, int n) {
 }
 bool terminated(const char* text, size_t size) { return std::memchr(text, '\0', size) != nullptr; }
 
+// The blank radar record is never changed after the mission start; the radar takes it whole at
+// every switch, so anything else in it would come back as the radar's state.
+bool template_is_blank(const radar_record& t) {
+    radar_record blank;
+    os_blank_radar_record(blank);
+    return std::memcmp(&t, &blank, sizeof t) == 0;
+}
+
+// The weapon choices index the store tables and the cycles; the saved selection comes back
+// into them at a cancel.
+bool weapons_in_range(const os_weapons_state& w) {
+    auto type_ok = [](uint8_t t) { return os_valid_store_type(t); };
+    const auto& rc = w.radar_classes;
+    return w.os_master_class <= 2 && type_ok(w.aa_weapon_type) && type_ok(w.ag_weapon_type) &&
+           type_ok(w.saved_weapon_type) && type_ok(w.missile_override_type) && type_ok(w.dogfight_type) &&
+           in_range(w.aa_weapon_slot, 0, AA_CYCLE_SLOTS - 1) && in_range(w.ag_weapon_slot, 0, AG_CYCLE_SLOTS - 1) &&
+           in_range(w.saved_aa_slot, 0, AA_CYCLE_SLOTS - 1) && in_range(w.saved_ag_slot, 0, AG_CYCLE_SLOTS - 1) &&
+           w.radar_prev_class <= 2 && w.saved_master_class <= 2 && w.saved_radar_class <= 2 && rc.radar_class <= 2 &&
+           w.override_state <= 3 && w.override_engaged <= 1 && w.jettison_exhausted <= 1 && slot_or_none(w.saved_toi) &&
+           rc.radar_saved_aa_mode <= RADAR_GMTT && rc.radar_saved_ag_mode <= RADAR_GMTT &&
+           w.saved_radar_mode <= RADAR_GMTT && w.missile_override_mode <= RADAR_GMTT && w.dogfight_mode <= RADAR_GMTT &&
+           std::isfinite(w.gun_time_gathered) && w.gun_time_gathered >= 0.0f && w.gun_time_gathered < 1.0f &&
+           template_is_blank(w.radar_record_template);
+}
+
 // The restored blocks drive table indices, loop bounds, string copies and the flight's
 // integration: a value out of its table, an unterminated text or a non-finite state is a
 // damaged save, never something to fly on.
@@ -130,7 +156,8 @@ bool restored_blocks_in_range() {
 
     // The same limits the mission start puts on the .own file's stores.
     const stores_record& stores = p.stores;
-    if (!in_range(stores.selected_station, -1, OS_STATIONS - 1) || !in_range(stores.jettison_station, -1, OS_STATIONS - 1) ||
+    // The jettison selection's 9 stands for all stations.
+    if (!in_range(stores.selected_station, -1, OS_STATIONS - 1) || !in_range(stores.jettison_station, -1, OS_STATIONS) ||
         stores.gun_rounds < 0 || stores.chaff_count < 0 || stores.flare_count < 0)
         return false;
     for (const os_station_entry& station : stores.stations)
@@ -178,7 +205,7 @@ bool restored_blocks_in_range() {
     std::memcpy(fcs, &b.failures.fcs_damage, sizeof fcs);
     if (!finite_all(fcs, 9)) return false;
     if (b.engine.os_engine_state > 4 || b.engine.prev_engine_state > 4) return false;
-    return true;
+    return weapons_in_range(b.weapons);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whole-program flights of the sample missions, read back from the trace: the take-off roll,
 // lift-off, climb and turn with the gear key's refusal and acceptance, a landing that stops on
 // the runway, a crash into the terrain and an ejection.
+#include "flight_trace.h"
 #include "frame/settings.h"
 #include "support.h"
 
@@ -12,39 +13,10 @@
 
 namespace {
 
-struct trace_line {
-    long pass, tick;
-    int flight_state, end_reason, flight_over, entity_state;
-    double north, east, altitude, speed, heading, pitch, roll;
-};
-
-std::vector<trace_line> read_trace(const std::string& path) {
-    std::vector<trace_line> lines;
-    std::istringstream in(read_file(path));
-    std::string text;
-    while (std::getline(in, text)) {
-        std::istringstream f(text);
-        trace_line t{};
-        f >> t.pass >> t.tick >> t.flight_state >> t.end_reason >> t.flight_over >> t.entity_state >> t.north >>
-            t.east >> t.altitude >> t.speed >> t.heading >> t.pitch >> t.roll;
-        if (f) lines.push_back(t);
-    }
-    return lines;
-}
-
-// A copy of the game whose settings file flies another mission or sets realism options.
-std::string game_with_settings(const temp_dir& dir, const char* mission, std::initializer_list<int> realism) {
-    std::string game = copy_game_dir(dir);
-    std::string bytes = read_file(game + "/qm_exp.dat");
-    settings_block_record s{};
-    std::memcpy(&s, bytes.data(), std::min(bytes.size(), sizeof s));
-    if (mission != nullptr) {
-        std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
-        std::strncpy(s.main_mission_file_name, mission, sizeof s.main_mission_file_name - 1);
-    }
-    for (int option : realism) s.realism_options[option] = 1;
-    write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
-    return game;
+// Realism options 4 and 12 at 1: crashes destroy the aircraft, and landings are judged strictly.
+void crashes_and_strict_landings(settings_block_record& s) {
+    s.realism_options[4] = 1;
+    s.realism_options[12] = 1;
 }
 
 // The first runway of the first air base of the generated theater, read from its air base file.
@@ -192,7 +164,7 @@ TEST(Flight, TakeOffFromTheRunwayClimbAndTurn) {
 
 TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
     temp_dir dir;
-    std::string game = game_with_settings(dir, "cd:theater\\tvx\\approach.mis", {4, 12});
+    std::string game = game_flying(dir, "approach", crashes_and_strict_landings);
     const runway_geometry runway = home_runway(game);
     const double ground = runway.elevation + GEAR_HEIGHT;
     // Short final, clean and with the gear up: gear down, the throttle back six steps to 1.24,
@@ -269,7 +241,7 @@ TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
 
 TEST(Flight, DiveIntoTheTerrainEndsTheFlight) {
     temp_dir dir;
-    std::string game = game_with_settings(dir, "cd:theater\\tvx\\instant1.mis", {4, 12});
+    std::string game = game_flying(dir, "instant1", crashes_and_strict_landings);
     // A push into a steady dive of about 16 degrees, the stick then centred; crashes destroy,
     // and at the normal landing level a touchdown above 500 ft/s is a crash.
     auto t = fly("150 down KP8\n300 up KP8\n450 key KP5\n10500 close\n", game);
@@ -285,7 +257,7 @@ TEST(Flight, DiveIntoTheTerrainEndsTheFlight) {
 
 TEST(Flight, EjectionEndsTheFlightWithTheEjectionMenu) {
     temp_dir dir;
-    std::string game = game_with_settings(dir, "cd:theater\\tvx\\instant1.mis", {});
+    std::string game = game_flying(dir, "instant1");
     auto t = fly("450 key ALT+E\n900 close\n", game);
     ASSERT_FALSE(t.empty());
     const trace_line& last = t.back();
@@ -299,7 +271,7 @@ TEST(Flight, EjectionEndsTheFlightWithTheEjectionMenu) {
 // seconds of flight.
 TEST(Flight, RunsInRealTimeWhateverTheTicksPerPass) {
     temp_dir dir;
-    std::string game = game_with_settings(dir, "cd:theater\\tvx\\instant1.mis", {});
+    std::string game = game_flying(dir, "instant1");
     const long close_tick = FLIGHT_START_TICK + 3000;
     auto distance = [](const trace_line& a, const trace_line& b) { return std::hypot(b.north - a.north, b.east - a.east); };
     const auto reference = fly("3000 close\n", game, 2);

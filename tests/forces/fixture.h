@@ -10,6 +10,7 @@
 #include "frame/misc.h"
 #include "frame/settings.h"
 #include "ownship/os_public.h"
+#include "ownship_slot.h"
 #include "recorder.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
@@ -124,22 +125,9 @@ struct aircraft_fixture : sandbox_test {
 
     // The ownship as the aircraft see it: its world slot and the published fields they read.
     void place_ownship(double north, double east, float altitude, float vel_north, float vel_east, uint8_t side = 1) {
-        auto& w = world_tables;
-        w.entity_class[0] = ENTITY_OWNSHIP;
-        w.entity_state[0] = 1;
-        w.entity_side[0] = side;
-        w.entity_position[0] = {north, east, -altitude};
-        w.entity_velocity[0][0] = vel_north;
-        w.entity_velocity[0][1] = vel_east;
-        w.entity_velocity[0][2] = 0.0f;
+        place_ownship_slot(north, east, altitude, vel_north, vel_east, side);
         os_public.os_airborne = 1;
         os_public.os_last_chaff_time = -1.0f;
-        float h = std::atan2(vel_east, vel_north);
-        os_public.os_attitude_matrix[0] = std::cos(h);
-        os_public.os_attitude_matrix[1] = std::sin(h);
-        os_public.os_attitude_matrix[3] = -std::sin(h);
-        os_public.os_attitude_matrix[4] = std::cos(h);
-        os_public.os_attitude_matrix[8] = 1.0f;
     }
 
     void start(const std::vector<acm_aircraft>& aircraft) {

@@ -2,6 +2,8 @@
 // ends as a damaged file; a good save reads back exactly.
 #include "fixture.h"
 
+#include "ownship/os_weapons.h"
+
 #include "sim/save.h"
 
 #include <cmath>
@@ -72,6 +74,21 @@ TEST_F(restore_fixture, FieldsOutOfTheirTablesAreADamagedSave) {
          }},
         {"selected station", [](P& p, I&) { p.stores.selected_station = OS_STATIONS; }},
         {"jettison station", [](P& p, I&) { p.stores.jettison_station = -2; }},
+        {"jettison station beyond all stations", [](P& p, I&) { p.stores.jettison_station = OS_STATIONS + 1; }},
+        {"master-mode class", [](P&, I& b) { b.weapons.os_master_class = 3; }},
+        {"air-to-air type", [](P&, I& b) { b.weapons.aa_weapon_type = 14; }},
+        {"air-to-air slot", [](P&, I& b) { b.weapons.aa_weapon_slot = 4; }},
+        {"air-to-ground slot", [](P&, I& b) { b.weapons.ag_weapon_slot = -1; }},
+        {"saved air-to-ground slot", [](P&, I& b) { b.weapons.saved_ag_slot = 10; }},
+        {"saved weapon type", [](P&, I& b) { b.weapons.saved_weapon_type = 200; }},
+        {"override state", [](P&, I& b) { b.weapons.override_state = 4; }},
+        {"saved target", [](P&, I& b) { b.weapons.saved_toi = ENTITY_SLOTS; }},
+        {"radar class", [](P&, I& b) { b.weapons.radar_classes.radar_class = 3; }},
+        {"saved air-to-air mode", [](P&, I& b) { b.weapons.radar_classes.radar_saved_aa_mode = 11; }},
+        {"dogfight mode", [](P&, I& b) { b.weapons.dogfight_mode = 11; }},
+        {"gathered trigger time", [](P&, I& b) { b.weapons.gun_time_gathered = NOT_A_NUMBER; }},
+        {"jettison exhausted", [](P&, I& b) { b.weapons.jettison_exhausted = 2; }},
+        {"blank radar record", [](P&, I& b) { b.weapons.radar_record_template.contact_count = 1000; }},
         {"station store type", [](P& p, I&) { p.stores.stations[3].type = 200; }},
         {"station count", [](P& p, I&) { p.stores.stations[0].count = -5; }},
         {"gun rounds", [](P& p, I&) { p.stores.gun_rounds = -1; }},
@@ -119,19 +136,23 @@ TEST_F(restore_fixture, AGoodSaveRestoresIdenticallyAtTheLimits) {
     save_with([](ownship_public_block& p, ownship_internal_block& b) {
         p.nav.nav_active_waypoint = p.nav.nav_waypoint_count - 1;
         p.stores.selected_station = OS_STATIONS - 1;
+        p.stores.jettison_station = OS_STATIONS;
         p.os_objective_lists[1].count = OS_OBJECTIVES_MAX;
         for (auto& e : p.os_objective_lists[1].entity) e = ENTITY_SLOTS - 1;
         b.nav.ils_base = AIR_BASES_MAX - 1;
         b.selection.os_toi = -1;
+        b.weapons.ag_weapon_slot = AG_CYCLE_SLOTS - 1;
     });
     ownship_public_block saved_public = good_public;
     saved_public.nav.nav_active_waypoint = saved_public.nav.nav_waypoint_count - 1;
     saved_public.stores.selected_station = OS_STATIONS - 1;
+    saved_public.stores.jettison_station = OS_STATIONS;
     saved_public.os_objective_lists[1].count = OS_OBJECTIVES_MAX;
     for (auto& e : saved_public.os_objective_lists[1].entity) e = ENTITY_SLOTS - 1;
     ownship_internal_block saved_internal = good_internal;
     saved_internal.nav.ils_base = AIR_BASES_MAX - 1;
     saved_internal.selection.os_toi = -1;
+    saved_internal.weapons.ag_weapon_slot = AG_CYCLE_SLOTS - 1;
 
     os_public = {};
     os_internal = {};
