@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include "forces/ac.h"
+#include "forces/se.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
@@ -207,6 +208,43 @@ void fuzz_aircraft(const uint8_t* data, size_t size) {
         ac_save();
         save_file_commit();
         ac_restore();
+    });
+}
+
+void fuzz_surface(const uint8_t* data, size_t size) {
+    fuzz_world_fixture();
+    fuzz_write("fuzz.sem", data, size);
+    static bool mission_written = false;
+    if (!mission_written) {
+        mission_written = true;
+        std::string text = fuzz_mission_text("cd:m.own", "cd:m.abf", "cd:m.vmd");
+        size_t at = text.find("cd:m.sem");
+        text.replace(at, 8, "cd:fuzz.sem");
+        fuzz_write("surface.mis", text);
+    }
+    std::strcpy(settings_block.main_mission_file_name, "cd:surface.mis");
+    fuzz_run([] {
+        world_tables = {};
+        te_module_table_reset();
+        msg_queue_init();
+        bkp_init();
+        ac_init();
+        se_init();
+        if (se_list.count < 0 || se_list.count > SE_MAX_ENTITIES || se_moving_list.count < 0 ||
+            se_moving_list.count > SE_MAX_MOVING_TARGETS)
+            fuzz_finding("a surface list count out of its table");
+        // Sites search and fire, units drive, through a save and its restore.
+        for (int i = 0; i < 20; ++i) {
+            world_tables.sim_dt = 0.5f;
+            se_update();
+            msg_dispatch(world_tables.sim_time);
+            world_tables.sim_time += 0.5f;
+        }
+        save_file_begin();
+        se_save();
+        save_file_commit();
+        se_restore();
+        se_update();
     });
 }
 

@@ -102,17 +102,21 @@ void ac_assess_targets();
 // Weapon release, countermeasures and the continuous-enemy pool.
 void ac_release_weapons();
 void ac_countermeasures();
+// Keeps the mission's limit of hostile aircraft in play around the ownship (instant action).
 void ac_pool_step();
-void ac_spawn_hostile();
+// Brings a pool aircraft back as a fresh aircraft near the ownship; it becomes the current one.
+void ac_spawn_hostile(int32_t entity);
 
 // A bounds-checked little-endian reader over a file's bytes: anything short, out of range or
-// not finite ends the program with the module's message `what` + ", " + the file's name.
+// not finite ends the program with the module's message `what` + ", " + the file's name. The
+// surface entities read their own file with it under their tag.
 struct ac_file_reader {
     const uint8_t* data;
     size_t size;
     size_t at;
     std::string name;
     const char* what;
+    const char* tag = "AC";
 
     [[noreturn]] void bad() const;
     const uint8_t* take(size_t n);

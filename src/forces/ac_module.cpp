@@ -356,7 +356,7 @@ void ac_copy_to_world() {
     w.entity_attitude[id][2] = a.roll * AC_RAD;
 }
 
-void ac_file_reader::bad() const { mission_file_error("AC", what, name); }
+void ac_file_reader::bad() const { mission_file_error(tag, what, name); }
 
 const uint8_t* ac_file_reader::take(size_t n) {
     if (n > size - at) bad();

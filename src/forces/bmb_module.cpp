@@ -1,7 +1,9 @@
 // The bomb module: the module's entry points.
 #include "forces/bmb.h"
 
-// Bombs arrive with the other forces.
+bmb_list_record bmb_list{};
+
+// Bombs arrive with the other forces; until then none falls.
 void bmb_init() {}
 void bmb_restore() {}
 void bmb_save() {}

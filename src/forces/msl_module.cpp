@@ -1,7 +1,9 @@
 // The missile module: the module's entry points.
 #include "forces/msl.h"
 
-// Missiles in flight arrive with the other forces.
+msl_shared_block_record msl_shared_block{};
+
+// Missiles in flight arrive with the other forces; until then the list stays empty.
 void msl_init() {}
 void msl_restore() {}
 void msl_save() {}

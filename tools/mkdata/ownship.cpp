@@ -98,6 +98,7 @@ struct own_mission {
     float hull_threshold, minimum_time;
     float path_angle = 0.0f;   // degrees, negative descending
     std::vector<int32_t> priority = {};   // the entity slots of the priority targets
+    std::vector<int32_t> protect = {};    // and of the forces to protect
 };
 
 std::string own_file(const own_mission& m) {
@@ -129,7 +130,8 @@ std::string own_file(const own_mission& m) {
     }
     w.i32(static_cast<int32_t>(m.priority.size()));
     for (int32_t slot : m.priority) w.i32(slot);
-    w.i32(0);
+    w.i32(static_cast<int32_t>(m.protect.size()));
+    for (int32_t slot : m.protect) w.i32(slot);
     w.i32(m.must_land);
     w.f32(m.hull_threshold);
     w.f32(m.minimum_time);
@@ -170,10 +172,13 @@ std::vector<own_mission> missions() {
     valley.file = "active1";
     valley.stations = {{AIM_9, 1}, {ECM_POD, 1}, {MK_20, 2}, {AGM_65, 1}, {FUEL, 1},
                        {AGM_65, 1}, {MK_20, 2}, {NONE, 0}, {AIM_9, 1}};
+    // North up the coast to the valley mouth, then up the valley road to the column.
+    point column;
+    surface_entity_position("active1", surface_priority_targets("active1").front(), column.north, column.east);
     valley.route = {{180.0f, {home.north + 50000.0, home.east + 10000.0}, 1500.0f},
-                    {360.0f, {home.north + 110000.0, home.east + 60000.0}, 1000.0f},
-                    {540.0f, {home.north + 60000.0, home.east + 90000.0}, 1000.0f},
-                    {900.0f, final_approach, 2000.0f}};
+                    {900.0f, {column.north - 60000.0, column.east}, 2500.0f},
+                    {1040.0f, column, 2500.0f},
+                    {2000.0f, final_approach, 2000.0f}};
     valley.hull_threshold = 0.25f;
     valley.minimum_time = 600.0f;
 
@@ -210,7 +215,13 @@ std::vector<own_mission> missions() {
                          stations(9, {NONE, 0}), 3000.0f, {{120.0f, along(runway, main.heading, 4500.0), 0.0f}},
                          1, 0.3f, 60.0f, static_cast<float>(-GLIDE_SLOPE)};
     approach.route[0].altitude = static_cast<float>(home.elevation);
-    return {circuit, range_day, valley, strike, furball, approach};
+    std::vector<own_mission> all = {circuit, range_day, valley, strike, furball, approach};
+    for (own_mission& m : all) {
+        // Instant action's targets stay the fighters of its aircraft file.
+        if (std::string(m.file) != "instant1") m.priority = surface_priority_targets(m.file);
+        m.protect = surface_protected(m.file);
+    }
+    return all;
 }
 
 std::string crlf(const std::string& text) {
