@@ -102,6 +102,10 @@ void ac_assess_targets();
 // Weapon release, countermeasures and the continuous-enemy pool.
 void ac_release_weapons();
 void ac_countermeasures();
+// The fire an aircraft's gun has gathered toward its next rounds (s), and its clearing at a
+// mission start or a respawn.
+float ac_gun_gathered(int index);
+void ac_gun_reset(int index);
 // Keeps the mission's limit of hostile aircraft in play around the ownship (instant action).
 void ac_pool_step();
 // Brings a pool aircraft back as a fresh aircraft near the ownship; it becomes the current one.

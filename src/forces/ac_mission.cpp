@@ -346,6 +346,7 @@ void ac_reset_state() {
     ac_current_index = ac_current_entity = ac_current_class = 0;
     ac_frame_dt = ac_frame_half_dt = ac_dt = ac_half_dt = 0.0f;
     for (ac_record& a : ac_records) ac_reset_record(a);
+    for (int k = 0; k < AC_MAX_AIRCRAFT; ++k) ac_gun_reset(k);
     auto& w = world_tables;
     for (int id = 1; id <= AC_MAX_AIRCRAFT; ++id) {
         w.entity_vm_id[id] = 0;

@@ -179,6 +179,7 @@ void ac_spawn_hostile(int32_t entity) {
     for (int i = 0; i < AC_TARGETS; ++i) targets[i] = a.targets[i].entity;
 
     ac_reset_record(a);
+    ac_gun_reset(k);
     std::memcpy(a.loadout_copy, loadout, sizeof loadout);
     a.station_count = stations;
     a.initial_chaff = initial_chaff;

@@ -62,7 +62,8 @@ constexpr float FLARE_INTERVAL = 2.0f;
 constexpr float THRUST_LIMIT_MARGIN = 126.585f;   // 75 kn below corner speed, in ft/s
 
 // The time of fire each aircraft has gathered toward its next rounds: a burst sends whole
-// hundredths only, so the rest waits for the next frame. Working state of a burst, not saved.
+// hundredths only, so the rest waits for the next frame or the next burst, and no round is
+// lost at any frame rate. Working state of the gun, not saved.
 float g_gun_gathered[AC_MAX_AIRCRAFT] = {};
 
 const ac_store_record& store_of(int type) { return ac_store_table[type < AC_STORE_TYPES ? type : 0]; }
@@ -356,6 +357,12 @@ void dispense(bool near, int32_t& stock, float& next_time, float interval, float
 
 }  // namespace
 
+void ac_gun_reset(int index) {
+    if (index >= 0 && index < AC_MAX_AIRCRAFT) g_gun_gathered[index] = 0.0f;
+}
+
+float ac_gun_gathered(int index) { return index >= 0 && index < AC_MAX_AIRCRAFT ? g_gun_gathered[index] : 0.0f; }
+
 void ac_release_weapons() {
     ac_record& a = ac_current();
     const weapon_skill& skill = WEAPON_SKILLS[ac_skill()];
@@ -383,10 +390,7 @@ void ac_release_weapons() {
     case AC_STORE_GUN:
         good = gun_fires(a, st, skill);
         if (good) {
-            if (a.burst_end_time < 0.0f) {
-                a.burst_end_time = now + skill.burst_length;
-                g_gun_gathered[ac_current_index] = 0.0f;
-            }
+            if (a.burst_end_time < 0.0f) a.burst_end_time = now + skill.burst_length;
             if (int32_t n = gather_rounds(); n > 0) {
                 int32_t burst[4] = {st.store_type - FIRST_GUN_TYPE + 1, ac_current_entity, a.target, n};
                 msg_post(MODULE_GUN, 1, MSG_NOW, burst, sizeof burst);

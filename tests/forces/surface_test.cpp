@@ -239,7 +239,9 @@ TEST_F(SurfaceEntities, HitsDamageKillAndReport) {
         EXPECT_EQ(to(MODULE_VO, VO_MSG_SURFACE_DESTROYED).size(), c.destroyed ? 1u : 0u) << c.name;
         auto kills = to(MODULE_SKP, SKP_MSG_SURFACE_KILL);
         ASSERT_EQ(kills.size(), c.scored ? 1u : 0u) << c.name;
-        if (c.scored) EXPECT_EQ(kills[0].payload[0], 2) << c.name;
+        if (c.scored) {
+            EXPECT_EQ(kills[0].payload[0], 2) << c.name;
+        }
         auto shots = to(MODULE_SKP, SKP_MSG_SHOT_RESULT);
         ASSERT_EQ(shots.size(), c.cause >= 0 ? 1u : 0u) << c.name;
         if (c.cause >= 0) {
