@@ -1,103 +1,8 @@
 // Whole-program flights with the computer-flown aircraft, read back from the trace with their
 // world slots: fighters that intercept the ownship, and training traffic that takes off and lands.
-#include "control_center/theater.h"
-#include "forces/ac.h"
-#include "frame/memstack.h"
-#include "frame/misc.h"
-#include "frame/settings.h"
-#include "sim/bkp.h"
-#include "sim/terrain.h"
-#include "support.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstring>
-#include <sstream>
+#include "trace_flight.h"
 
 namespace {
-
-struct slot_line {
-    int cls, side, state, vm;
-    double north, east, altitude, speed;
-};
-
-struct trace_line {
-    long pass, tick;
-    double north, east, altitude, speed;
-    std::vector<slot_line> slots;
-};
-
-std::vector<trace_line> read_trace(const std::string& path, size_t slots) {
-    std::vector<trace_line> lines;
-    std::istringstream in(read_file(path));
-    std::string text;
-    while (std::getline(in, text)) {
-        std::istringstream f(text);
-        trace_line t{};
-        int skip_int;
-        double skip;
-        f >> t.pass >> t.tick >> skip_int >> skip_int >> skip_int >> skip_int >> t.north >> t.east >> t.altitude >>
-            t.speed >> skip >> skip >> skip;
-        for (size_t i = 0; i < slots; ++i) {
-            slot_line s{};
-            f >> s.cls >> s.side >> s.state >> s.vm >> s.north >> s.east >> s.altitude >> s.speed;
-            t.slots.push_back(s);
-        }
-        if (f) lines.push_back(t);
-    }
-    return lines;
-}
-
-// A copy of the game whose settings fly another sample mission.
-std::string game_flying(const temp_dir& dir, const char* mission) {
-    std::string game = copy_game_dir(dir);
-    std::string bytes = read_file(game + "/qm_exp.dat");
-    settings_block_record s{};
-    std::memcpy(&s, bytes.data(), std::min(bytes.size(), sizeof s));
-    std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
-    std::snprintf(s.main_mission_file_name, sizeof s.main_mission_file_name, "cd:theater\\tvx\\%s.mis", mission);
-    write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
-    return game;
-}
-
-std::vector<trace_line> fly(const char* mission, const std::string& script, const std::string& slots,
-                            const std::string& ticks_per_pass = "2") {
-    temp_dir dir;
-    std::string trace = dir.file("trace.txt");
-    program_run r = run_program_headless({.working_dir = game_flying(dir, mission),
-                                          .script = OPENING_KEYS + in_flight(script),
-                                          .env = {{"TORVANE_FLY", "1"},
-                                                  {"TORVANE_TRACE", trace},
-                                                  {"TORVANE_TRACE_SLOTS", slots},
-                                                  {"TORVANE_TICKS_PER_PASS", ticks_per_pass}},
-                                          .timeout_seconds = 300});
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    return read_trace(trace, static_cast<size_t>(std::count(slots.begin(), slots.end(), ',') + 1));
-}
-
-// The generated theater's height field and air bases, read in place by the game's own readers.
-struct sample_ground {
-    std::unique_ptr<scoped_chdir> in;
-    fatal_guard guard;
-    sample_ground() {
-        in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
-        init_memstack();
-        std::memset(&settings_block, 0, sizeof settings_block);
-        world_tables = {};
-        theater_init_list();
-        terrain_load_height_field();
-        ac_read_air_base_file("cd:theater\\tvx\\tvx.abf");
-    }
-    ~sample_ground() {
-        theater_free_list();
-        terrain_free_height_field();
-        free_path_buffers();
-        world_tables = {};
-        air_base_table = {};
-    }
-    double height(double north, double east) const { return terrain_ground_height(north, east); }
-};
 
 // Along and across a runway from its threshold.
 void runway_axes(const runway_record& r, double north, double east, double& along, double& across) {
@@ -105,8 +10,6 @@ void runway_axes(const runway_record& r, double north, double east, double& alon
     along = std::cos(h) * (north - r.north) + std::sin(h) * (east - r.east);
     across = -std::sin(h) * (north - r.north) + std::cos(h) * (east - r.east);
 }
-
-double seconds(const trace_line& t, const trace_line& first) { return static_cast<double>(t.tick - first.tick) / 100.0; }
 
 TEST(AircraftFlight, FightersInterceptTheOwnshipOnAutopilot) {
     // The ownship flies level on the autopilot from the first seconds of the flight.

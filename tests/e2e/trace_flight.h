@@ -1,0 +1,121 @@
+// Whole-program flights read back from the trace with their world slots: the trace's lines, a
+// copy of the game flying another sample mission, and the sample theater's ground and bases.
+#pragma once
+
+#include "control_center/theater.h"
+#include "forces/ac.h"
+#include "frame/memstack.h"
+#include "frame/misc.h"
+#include "frame/settings.h"
+#include "sim/bkp.h"
+#include "sim/terrain.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct slot_line {
+    int cls, side, state, vm;
+    double north, east, altitude, speed;
+};
+
+struct trace_line {
+    long pass, tick;
+    double north, east, altitude, speed;
+    std::vector<slot_line> slots;
+};
+
+inline std::vector<trace_line> read_trace(const std::string& path, size_t slots) {
+    std::vector<trace_line> lines;
+    std::istringstream in(read_file(path));
+    std::string text;
+    while (std::getline(in, text)) {
+        std::istringstream f(text);
+        trace_line t{};
+        int skip_int;
+        double skip;
+        f >> t.pass >> t.tick >> skip_int >> skip_int >> skip_int >> skip_int >> t.north >> t.east >> t.altitude >>
+            t.speed >> skip >> skip >> skip;
+        for (size_t i = 0; i < slots; ++i) {
+            slot_line s{};
+            f >> s.cls >> s.side >> s.state >> s.vm >> s.north >> s.east >> s.altitude >> s.speed;
+            t.slots.push_back(s);
+        }
+        if (f) lines.push_back(t);
+    }
+    return lines;
+}
+
+// The settings block of a game copy, changed by `change` and written back.
+inline void change_settings(const std::string& game, const std::function<void(settings_block_record&)>& change) {
+    std::string bytes = read_file(game + "/qm_exp.dat");
+    settings_block_record s{};
+    std::memcpy(&s, bytes.data(), std::min(bytes.size(), sizeof s));
+    change(s);
+    write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
+}
+
+// A copy of the game whose settings fly another sample mission.
+inline std::string game_flying(const temp_dir& dir, const char* mission) {
+    std::string game = copy_game_dir(dir);
+    change_settings(game, [&](settings_block_record& s) {
+        std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
+        std::snprintf(s.main_mission_file_name, sizeof s.main_mission_file_name, "cd:theater\\tvx\\%s.mis", mission);
+    });
+    return game;
+}
+
+// Flies the mission in a copy of the game that `prepare` may change first, and reads the trace
+// with the listed slots.
+inline std::vector<trace_line> fly(const char* mission, const std::string& script, const std::string& slots,
+                                   const std::string& ticks_per_pass = "2",
+                                   const std::function<void(const std::string& game)>& prepare = {}) {
+    temp_dir dir;
+    std::string trace = dir.file("trace.txt");
+    std::string game = game_flying(dir, mission);
+    if (prepare) prepare(game);
+    program_run r = run_program_headless({.working_dir = game,
+                                          .script = OPENING_KEYS + in_flight(script),
+                                          .env = {{"TORVANE_FLY", "1"},
+                                                  {"TORVANE_TRACE", trace},
+                                                  {"TORVANE_TRACE_SLOTS", slots},
+                                                  {"TORVANE_TICKS_PER_PASS", ticks_per_pass}},
+                                          .timeout_seconds = 300});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    return read_trace(trace, static_cast<size_t>(std::count(slots.begin(), slots.end(), ',') + 1));
+}
+
+// The generated theater's height field and air bases, read in place by the game's own readers.
+struct sample_ground {
+    std::unique_ptr<scoped_chdir> in;
+    fatal_guard guard;
+    sample_ground() {
+        in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
+        init_memstack();
+        std::memset(&settings_block, 0, sizeof settings_block);
+        world_tables = {};
+        theater_init_list();
+        terrain_load_height_field();
+        ac_read_air_base_file("cd:theater\\tvx\\tvx.abf");
+    }
+    ~sample_ground() {
+        theater_free_list();
+        terrain_free_height_field();
+        free_path_buffers();
+        world_tables = {};
+        air_base_table = {};
+    }
+    double height(double north, double east) const { return terrain_ground_height(north, east); }
+};
+
+inline double seconds(const trace_line& t, const trace_line& first) {
+    return static_cast<double>(t.tick - first.tick) / 100.0;
+}
