@@ -164,7 +164,7 @@ void start_world() {
     settings_block.typematic_rate = 15.0f;
     settings_block.typematic_delay = 0.5f;
     world_tables = {};
-    msl_shared_block = {};
+    msl_list = {};
     te_module_table_reset();
     restore_saved_mission_flag = 0;
 

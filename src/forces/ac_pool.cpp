@@ -260,5 +260,5 @@ void ac_spawn_hostile(int32_t entity) {
         if (other.previous_target == entity) other.previous_target = -1;
     }
     msg_post(MODULE_OS, OS_MSG_IFF_RESET, MSG_NOW, &entity, sizeof entity);
-    msg_post(MODULE_VO, VO_MSG_AIRCRAFT_SMOKE_OFF, MSG_NOW, &entity, sizeof entity);
+    msg_post(MODULE_VO, VO_MSG_TRAIL_OFF, MSG_NOW, &entity, sizeof entity);
 }

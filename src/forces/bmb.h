@@ -14,6 +14,8 @@ struct bmb_list_record {
 };
 static_assert(sizeof(bmb_list_record) == 48);
 extern bmb_list_record bmb_list;
+// Set to 0 by the bomb module's init and never changed: the trail kind of a falling bomb.
+extern uint8_t bmb_plume_byte;
 
 void bmb_init();
 void bmb_restore();

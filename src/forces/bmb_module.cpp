@@ -2,6 +2,7 @@
 #include "forces/bmb.h"
 
 bmb_list_record bmb_list{};
+uint8_t bmb_plume_byte = 0;
 
 // Bombs arrive with the other forces; until then none falls.
 void bmb_init() {}

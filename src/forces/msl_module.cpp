@@ -1,9 +1,10 @@
 // The missile module: the module's entry points.
 #include "forces/msl.h"
 
-msl_shared_block_record msl_shared_block{};
+msl_list_record msl_list{};
+uint8_t msl_motor_phase_table[MSL_SLOTS] = {};
 
-// Missiles in flight arrive with the other forces; until then the list stays empty.
+// Missiles in flight arrive with the other forces.
 void msl_init() {}
 void msl_restore() {}
 void msl_save() {}

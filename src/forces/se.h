@@ -22,8 +22,7 @@ constexpr int SE_SKILLS = 3;
 constexpr uint32_t SE_MSG_HIT = 1;
 constexpr uint32_t SE_MSG_COLLISION = 2;
 
-// Codes the module posts.
-constexpr uint32_t VO_MSG_SURFACE_DESTROYED = 122;
+// Codes the module posts besides visual output's.
 constexpr uint32_t SKP_MSG_SURFACE_KILL = 5;
 
 // What a site shows the ownship's warning receiver and radar (`se_site_state_table`).

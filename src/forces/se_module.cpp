@@ -78,7 +78,7 @@ void post_entity(uint8_t module, uint32_t code, int32_t entity) { msg_post(modul
 void destroy(int32_t entity) {
     world_tables.entity_state[entity] = 0;
     se_site_state_table[entity] = SE_VIEW_NONE;
-    post_entity(MODULE_VO, VO_MSG_SURFACE_DESTROYED, entity);
+    post_entity(MODULE_VO, VO_MSG_KILL, entity);
 }
 
 void post_kill_score(int32_t entity) {

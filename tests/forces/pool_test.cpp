@@ -81,7 +81,7 @@ TEST_F(ContinuousEnemy, FourFightersWithALimitOfTwo) {
     auto iff = to(MODULE_OS, OS_MSG_IFF_RESET);
     ASSERT_EQ(iff.size(), 1u);
     EXPECT_EQ(iff[0].i32(0), 1);
-    auto smoke = to(MODULE_VO, VO_MSG_AIRCRAFT_SMOKE_OFF);
+    auto smoke = to(MODULE_VO, VO_MSG_TRAIL_OFF);
     ASSERT_EQ(smoke.size(), 1u);
     EXPECT_EQ(smoke[0].i32(0), 1);
     EXPECT_EQ(state(2), 0);

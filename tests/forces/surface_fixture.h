@@ -62,7 +62,7 @@ struct surface_fixture : aircraft_fixture {
         te_module_table[MODULE_SKP].handle_message = keep_message<MODULE_SKP>;
         te_module_table[MODULE_OS].handle_message = keep_message<MODULE_OS>;
         delivered().clear();
-        msl_shared_block = {};
+        msl_list = {};
         write_file(dir.file("test.acm"), acm_file_bytes({}));
         os_public.instrument.ecm_on = 0;
     }

@@ -236,7 +236,7 @@ TEST_F(SurfaceEntities, HitsDamageKillAndReport) {
         msg_dispatch(0.0f);
         EXPECT_FLOAT_EQ(se_health_table[11], c.health) << c.name;
         EXPECT_EQ(world_tables.entity_state[11], c.destroyed || c.dead_before ? 0 : 1) << c.name;
-        EXPECT_EQ(to(MODULE_VO, VO_MSG_SURFACE_DESTROYED).size(), c.destroyed ? 1u : 0u) << c.name;
+        EXPECT_EQ(to(MODULE_VO, VO_MSG_KILL).size(), c.destroyed ? 1u : 0u) << c.name;
         auto kills = to(MODULE_SKP, SKP_MSG_SURFACE_KILL);
         ASSERT_EQ(kills.size(), c.scored ? 1u : 0u) << c.name;
         if (c.scored) {
@@ -285,7 +285,7 @@ TEST_F(SurfaceEntities, CollisionsDestroyOnlyAtSpeedAndOnlyOnce) {
         msg_dispatch(0.0f);
         EXPECT_EQ(world_tables.entity_state[11], c.destroyed ? 0 : 1) << c.speed;
         EXPECT_FLOAT_EQ(se_health_table[11], c.destroyed ? 0.0f : 1.0f) << c.speed;
-        EXPECT_EQ(to(MODULE_VO, VO_MSG_SURFACE_DESTROYED).size(), c.destroyed ? 1u : 0u) << c.speed;
+        EXPECT_EQ(to(MODULE_VO, VO_MSG_KILL).size(), c.destroyed ? 1u : 0u) << c.speed;
         EXPECT_EQ(to(MODULE_SKP, SKP_MSG_SURFACE_KILL).size(), c.destroyed ? 1u : 0u) << c.speed;
         // The bookkeeper reports the wreck again next frame: it is not scored twice.
         se_handle_message(SE_MSG_COLLISION, &e);
