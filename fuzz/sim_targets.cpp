@@ -23,6 +23,7 @@
 #include "sim/vmdb.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 void fuzz_script(const uint8_t* data, size_t size) {
@@ -178,20 +179,28 @@ void fuzz_air_base(const uint8_t* data, size_t size) {
     fuzz_run([] { ac_read_air_base_file("cd:fuzz.abf"); });
 }
 
+namespace {
+
+// The fixture world with the input as the file of that extension its mission names ("fuzz." +
+// extension), under a mission of its own that the settings then name.
+void fuzz_mission_with_input(const std::string& extension, const std::string& mission, const uint8_t* data, size_t size) {
+    fuzz_world_fixture();
+    fuzz_write("fuzz." + extension, data, size);
+    static std::set<std::string> written;
+    if (written.insert(mission).second) {
+        std::string text = fuzz_mission_text("cd:m.own", "cd:m.abf", "cd:m.vmd");
+        text.replace(text.find("cd:m." + extension), 5 + extension.size(), "cd:fuzz." + extension);
+        fuzz_write(mission, text);
+    }
+    std::strcpy(settings_block.main_mission_file_name, ("cd:" + mission).c_str());
+}
+
+}  // namespace
+
 // The aircraft mission file through the module's whole mission start, then a few frames flown
 // on what it set up and a save and restore of the result.
 void fuzz_aircraft(const uint8_t* data, size_t size) {
-    fuzz_world_fixture();
-    fuzz_write("fuzz.acm", data, size);
-    static bool mission_written = false;
-    if (!mission_written) {
-        mission_written = true;
-        std::string text = fuzz_mission_text("cd:m.own", "cd:m.abf", "cd:m.vmd");
-        size_t at = text.find("cd:m.acm");
-        text.replace(at, 8, "cd:fuzz.acm");
-        fuzz_write("aircraft.mis", text);
-    }
-    std::strcpy(settings_block.main_mission_file_name, "cd:aircraft.mis");
+    fuzz_mission_with_input("acm", "aircraft.mis", data, size);
     fuzz_run([] {
         world_tables = {};
         te_module_table_reset();
@@ -211,18 +220,10 @@ void fuzz_aircraft(const uint8_t* data, size_t size) {
     });
 }
 
+// The surface entity file through the module's start with the aircraft it names, sites and
+// units stepped for a while, then a save and restore of the result.
 void fuzz_surface(const uint8_t* data, size_t size) {
-    fuzz_world_fixture();
-    fuzz_write("fuzz.sem", data, size);
-    static bool mission_written = false;
-    if (!mission_written) {
-        mission_written = true;
-        std::string text = fuzz_mission_text("cd:m.own", "cd:m.abf", "cd:m.vmd");
-        size_t at = text.find("cd:m.sem");
-        text.replace(at, 8, "cd:fuzz.sem");
-        fuzz_write("surface.mis", text);
-    }
-    std::strcpy(settings_block.main_mission_file_name, "cd:surface.mis");
+    fuzz_mission_with_input("sem", "surface.mis", data, size);
     fuzz_run([] {
         world_tables = {};
         te_module_table_reset();

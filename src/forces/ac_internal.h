@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The aircraft being processed, and the frame and sub-step times. Rebuilt every frame; not saved.
 extern int32_t ac_current_index;
@@ -133,6 +134,10 @@ struct ac_file_reader {
     // A name field of ten bytes: at most nine characters and a NUL, whatever the file holds.
     void text(char (&out)[AIR_BASE_NAME_SIZE]);
 };
+
+// A whole data file of the forces' modules; one that cannot be read ends the program with
+// "FILE IO ERROR [tag]. " + could_not_open + ", " + its name.
+std::vector<uint8_t> ac_file_bytes(const char* name, const char* tag, const char* could_not_open);
 
 // The mission start: the built-in tables, starting values, the aircraft mission file and the
 // settling of every aircraft's flight model.

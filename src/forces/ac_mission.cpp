@@ -364,11 +364,7 @@ void ac_reset_state() {
 
 void ac_read_mission_file(const char* name) {
     std::string resolved = file_display_name(name);
-    int32_t length = 0;
-    char* bytes = read_whole_file(name, &length);
-    if (bytes == nullptr) mission_file_error("AC", "Could not open aircraft mission file", resolved);
-    std::vector<uint8_t> image(bytes, bytes + length);
-    bytes = mfree(bytes);
+    std::vector<uint8_t> image = ac_file_bytes(name, "AC", "Could not open aircraft mission file");
 
     ac_file_reader r{image.data(), image.size(), 0, resolved, "Bad aircraft mission file"};
     int32_t count = r.i32_in(0, AC_MAX_AIRCRAFT);

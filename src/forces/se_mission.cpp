@@ -3,7 +3,6 @@
 #include "forces/ac_internal.h"
 #include "forces/se.h"
 
-#include "frame/memstack.h"
 #include "frame/misc.h"
 #include "sim/bkp.h"
 #include "sim/mission_file.h"
@@ -137,14 +136,8 @@ void check_references(const file_state& f, const se_threat_site_record& s) {
 }  // namespace
 
 void se_read_mission_file(const char* name) {
-    std::string resolved = file_display_name(name);
-    int32_t length = 0;
-    char* bytes = read_whole_file(name, &length);
-    if (bytes == nullptr) mission_file_error("SE", "Could not open surface entity mission file", resolved);
-    std::vector<uint8_t> image(bytes, bytes + length);
-    bytes = mfree(bytes);
-
-    ac_file_reader r{image.data(), image.size(), 0, resolved, "Bad surface entity mission file", "SE"};
+    std::vector<uint8_t> image = ac_file_bytes(name, "SE", "Could not open surface entity mission file");
+    ac_file_reader r{image.data(), image.size(), 0, file_display_name(name), "Bad surface entity mission file", "SE"};
     file_state f{r};
     int32_t statics = r.i32_in(0, SE_MAX_ENTITIES);
     for (int i = 0; i < statics; ++i) read_static_target(f, i);

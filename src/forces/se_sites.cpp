@@ -113,6 +113,27 @@ void take_cue(se_threat_site_record& rec, float delay) {
     if (rec.cue_time >= 0.0f && rec.cue_time <= now) rec.state = SE_STATE_SEARCH;
 }
 
+// Every target of the list in turn: its countermeasures hold the site, or an acquisition
+// starts; the last one seen wins. What the ownship is shown follows `trying_ownship` before the
+// ownship's try and `started` after a normal start on any target.
+template <typename Trying, typename Started>
+void search(int32_t id, se_threat_site_record& rec, float acquisition_time, Trying trying_ownship, Started started) {
+    for (int32_t t : rec.target_list) {
+        if (t < 0) break;
+        if (t == 0) trying_ownship();
+        sighting s = look(id, t);
+        if (!s.seen) continue;
+        if (countermeasures_hold(rec, s)) {
+            hold_site(rec, t, s);
+        } else {
+            rec.cm_delay_active = 0;
+            rec.track_target = t;
+            rec.acquire_time = world_tables.sim_time + acquisition_time;
+            started(t);
+        }
+    }
+}
+
 void post_guidance_end(int32_t site) {
     if (se_site_state_table[site] == SE_VIEW_GUIDING) msg_post(MODULE_MSL, MSL_MSG_GUIDANCE_END, MSG_NOW, &site, sizeof site);
 }
@@ -177,20 +198,10 @@ void site_logic(int32_t id, se_threat_site_record& rec) {
         break;
     case SE_STATE_SEARCH:
         if (rec.acquire_time < 0.0f) {
-            for (int32_t t : rec.target_list) {
-                if (t < 0) break;
-                if (t == 0) view = SE_VIEW_CONSIDERED;
-                sighting s = look(id, t);
-                if (!s.seen) continue;
-                if (countermeasures_hold(rec, s)) {
-                    hold_site(rec, t, s);
-                } else {
-                    rec.cm_delay_active = 0;
-                    rec.track_target = t;
-                    rec.acquire_time = now + sensor.acquisition_time;
-                    if (for_ownship(t)) view = SE_VIEW_ACQUIRING;
-                }
-            }
+            search(id, rec, sensor.acquisition_time, [&] { view = SE_VIEW_CONSIDERED; },
+                   [&](int32_t t) {
+                       if (for_ownship(t)) view = SE_VIEW_ACQUIRING;
+                   });
         } else if (rec.acquire_time <= now) {
             rec.state = SE_STATE_LOCK;
             rec.cm_delay_active = 0;
@@ -276,20 +287,10 @@ void radar_logic(int32_t id, se_threat_site_record& rec) {
     case SE_STATE_SEARCH:
         forget_jamming(rec);
         if (rec.acquire_time < 0.0f) {
-            for (int32_t t : rec.target_list) {
-                if (t < 0) break;
-                if (t == 0) view = SE_VIEW_NONE;
-                sighting s = look(id, t);
-                if (!s.seen) continue;
-                if (countermeasures_hold(rec, s)) {
-                    hold_site(rec, t, s);
-                } else {
-                    rec.cm_delay_active = 0;
-                    rec.track_target = t;
-                    rec.acquire_time = now + sensor.acquisition_time;
-                    if (t == 0) view = SE_VIEW_CONSIDERED;
-                }
-            }
+            search(id, rec, sensor.acquisition_time, [&] { view = SE_VIEW_NONE; },
+                   [&](int32_t t) {
+                       if (t == 0) view = SE_VIEW_CONSIDERED;
+                   });
         } else if (rec.acquire_time <= now) {
             rec.state = SE_STATE_LOCK;
             rec.cm_delay_active = 0;

@@ -43,6 +43,23 @@ struct release_fixture : surface_fixture {
         pilot_control.throttle = 3.0f;
         return r;
     }
+    // The same fighter on the target leg of an attack run at a building `north` ft up the map,
+    // the store its route point names `wanted`.
+    ac_record& attack_run(const std::vector<std::pair<int32_t, int32_t>>& stations, double north, int32_t wanted) {
+        ac_record& r = armed(stations, 10000.0f);
+        sem_file f;
+        f.statics = {{{.id = 11, .model = TEST_SITE_MODEL, .side = 1, .north = north, .east = 100000.0}}};
+        start_surface(f);
+        r.target = 11;
+        r.target_kind = 2;
+        r.target_entry = -1;
+        r.tactical_mode = AC_TACTICAL_ATTACK;
+        r.tactical_exit = AC_EXIT_ROUTE;
+        r.alternate_point = 1;
+        r.route_count = 1;
+        r.route[0].param1 = static_cast<float>(wanted);
+        return r;
+    }
     // One frame of the release step alone, at frame time dt.
     void release_frame(float dt) {
         ac_select(0);
@@ -182,19 +199,8 @@ TEST_F(WeaponRelease, TheShortestReachThatCoversTheTargetWins) {
 }
 
 TEST_F(WeaponRelease, GuidedBombsAirToGroundMissilesAndPodsStay) {
-    sem_file f;
-    f.statics = {{{.id = 11, .model = TEST_SITE_MODEL, .side = 1, .north = 110000.0, .east = 100000.0}}};
     for (int32_t type : {5, 7, 15}) {
-        ac_record& r = armed({{type, 2}, {8, 2}}, 10000.0f);
-        start_surface(f);
-        r.target = 11;
-        r.target_kind = 2;
-        r.target_entry = -1;
-        r.tactical_mode = AC_TACTICAL_ATTACK;
-        r.tactical_exit = AC_EXIT_ROUTE;
-        r.alternate_point = 1;
-        r.route_count = 1;
-        r.route[0].param1 = static_cast<float>(type);
+        ac_record& r = attack_run({{type, 2}, {8, 2}}, 110000.0, type);
         for (int i = 0; i < 100; ++i) release_frame(0.05f);
         EXPECT_EQ(r.selected_station, -1) << type;
         EXPECT_EQ(r.stations[0].quantity, 2) << type;
@@ -203,18 +209,7 @@ TEST_F(WeaponRelease, GuidedBombsAirToGroundMissilesAndPodsStay) {
 }
 
 TEST_F(WeaponRelease, ABombLeavesWhenItWouldFallJustBeyondTheTarget) {
-    sem_file f;
-    f.statics = {{{.id = 11, .model = TEST_SITE_MODEL, .side = 1, .north = 130000.0, .east = 100000.0}}};
-    ac_record& r = armed({{8, 2}}, 30000.0f);
-    start_surface(f);
-    r.target = 11;
-    r.target_kind = 2;
-    r.target_entry = -1;
-    r.tactical_mode = AC_TACTICAL_ATTACK;
-    r.tactical_exit = AC_EXIT_ROUTE;
-    r.alternate_point = 1;
-    r.route_count = 1;
-    r.route[0].param1 = 8.0f;
+    ac_record& r = attack_run({{8, 2}}, 130000.0, 8);
     auto& w = world_tables;
     ac_height_above_ground_table[0] = 3000.0f;
     w.entity_velocity[1][0] = 600.0f;
