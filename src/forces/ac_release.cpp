@@ -7,6 +7,7 @@
 #include "forces/msl.h"
 #include "frame/error.h"
 #include "frame/random.h"
+#include "ownship/gun.h"
 #include "ownship/os_public.h"
 #include "sim/atmos.h"
 #include "sim/bkp.h"
@@ -393,7 +394,7 @@ void ac_release_weapons() {
             if (a.burst_end_time < 0.0f) a.burst_end_time = now + skill.burst_length;
             if (int32_t n = gather_rounds(); n > 0) {
                 int32_t burst[4] = {st.store_type - FIRST_GUN_TYPE + 1, ac_current_entity, a.target, n};
-                msg_post(MODULE_GUN, 1, MSG_NOW, burst, sizeof burst);
+                msg_post(MODULE_GUN, GUN_MSG_FIRE, MSG_NOW, burst, sizeof burst);
                 st.quantity -= n;
                 a.gross_weight -= static_cast<float>(n) * store.store_weight;
             }

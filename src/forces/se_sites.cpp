@@ -37,7 +37,6 @@ constexpr float JAMMING_RANGE_FACTOR = 1.25f;   // on the range squared
 constexpr float REACH_SPEED_FACTOR = 0.8f;
 constexpr int32_t SITE_GUN_TYPE = 3;
 constexpr uint8_t FIRST_SURFACE_MISSILE_KIND = 8;   // weapon kinds 1 to 3 fire missile kinds 8 to 10
-constexpr uint32_t GUN_MSG_FIRE = 1;
 
 const se_site_sensor_entry SENSORS[SE_SITE_TYPES][SE_SKILLS] = {
     {{4.352e9, 40, 15, 60, 45, 45, 15}, {4.352e9, 30, 10, 45, 30, 30, 15}, {4.352e9, 20, 5, 30, 20, 20, 10}},
