@@ -190,7 +190,8 @@ std::vector<aircraft> valley_road() {
     surface_entity_position("active1", shelter, target.north, target.east);
     aircraft bomber{5, TU16, LARGE, HOSTILE, false, true, 600.0f, high, range, 90.0f, {{BOMB, 12}}, 0, 0, false,
                     30000.0f, 0.0f, {}, {}};
-    bomber.route = {{600.0f, offset(range, 3000.0, 0.0), high, HOLD, 1, 300.0f, -1, 1.3f},
+    // The hold point lies on its way east, far enough ahead for a heavy aircraft's wide turns.
+    bomber.route = {{600.0f, offset(range, 0.0, 20000.0), high, HOLD, 1, 300.0f, -1, 1.3f},
                     {650.0f, offset(target, 60000.0, 0.0), 4000.0f, ATTACK, 0, 0.0f, shelter, static_cast<float>(BOMB)},
                     {600.0f, range, high}};
     return {wingman, lead, second, scramble, bomber};
