@@ -2,6 +2,7 @@
 // collisions with what they post, and the save section read back or refused.
 #include "surface_fixture.h"
 
+#include "ownship/os.h"
 #include "sim/save.h"
 #include "sim/vmdb.h"
 
@@ -394,6 +395,52 @@ TEST_F(SurfaceSave, DamagedImagesAreRefused) {
         write_file(dir.file("save0001.sav"), bytes.substr(0, keep));
         fatal_error e = fatal_of([] { se_restore(); });
         EXPECT_EQ(e.message, DAMAGED) << keep;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using SurfaceWorld = surface_fixture;
+
+TEST_F(SurfaceWorld, SitesTakeTheirMaskFromTheGroundUnitsKeepTheFiles) {
+    sem_file f = three_two_one();
+    f.units[0].mask[4] = 0.3f;
+    start_all({test_fighter(1)}, f);
+    site(0).se_terrain_mask_table[2][1] = 0.7f;
+    world_tables.entity_class[0] = ENTITY_FREE;   // the ownship's own placement is not under test
+    te_reground_entities();
+    // Flat ground: the floor value in every cell of both sites' masks.
+    for (int i = 0; i < 2; ++i)
+        for (const auto& sector : site(i).se_terrain_mask_table)
+            for (float band : sector) EXPECT_FLOAT_EQ(band, 0.01f) << i;
+    EXPECT_FLOAT_EQ(se_moving_target_records[0].site.se_terrain_mask_table[1][1], 0.3f);
+    EXPECT_FLOAT_EQ(world_tables.entity_position[16].down, 0.0f);
+}
+
+TEST_F(SurfaceWorld, TheBookkeeperReportsGroundCollisionsBelowAThousandFeet) {
+    sem_file f;
+    f.statics = {{{.id = 11, .model = TEST_SITE_MODEL, .north = 0.0, .east = 0.0}}};
+    start_all({}, f);
+    world_tables.entity_vm_id[0] = TEST_FIGHTER_MODEL;
+    world_tables.entity_position[0] = {10.0, 5.0, -6.0f};
+    const struct {
+        float height_above_ground;
+        size_t reports;
+    } cases[] = {{999.0f, 1}, {1000.0f, 0}};
+    te_module_table[MODULE_SE].handle_message = keep_message<MODULE_SE>;
+    for (const auto& c : cases) {
+        delivered().clear();
+        os_public.os_height_above_ground = c.height_above_ground;
+        bkp_update();
+        msg_dispatch(world_tables.sim_time);
+        auto surface = to(MODULE_SE, SE_MSG_COLLISION);
+        ASSERT_EQ(surface.size(), c.reports) << c.height_above_ground;
+        if (c.reports) {
+            EXPECT_EQ(surface[0].i32(0), 11);
+        }
+        EXPECT_EQ(to(MODULE_OS, OS_MSG_COLLISION).size(), c.reports) << c.height_above_ground;
     }
 }
 
