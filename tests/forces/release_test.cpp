@@ -431,4 +431,39 @@ TEST_F(Countermeasures, OnlyAnAceLimitsItsThrustAgainstAnInfraredMissile) {
     msl_list.count = 0;
 }
 
+using WeaponReleaseInFlight = release_fixture;
+
+TEST_F(WeaponReleaseInFlight, AFighterClosingOnTheOwnshipLaunchesItsMissilesApart) {
+    // The ownship flies north at 15000 ft; a fighter of the instant-action kind comes at it from
+    // 20 nm ahead with short-range missiles and a cannon, and chooses, aims and shoots by itself.
+    set_skill(1);
+    place_ownship(0.0, 0.0, 15000.0f, 800.0f, 0.0f);
+    os_public.os_attitude_matrix[0] = 1.0f;
+    acm_aircraft a = test_fighter(1);
+    a.north = 120000.0;
+    a.east = 0.0;
+    a.altitude = 15000.0f;
+    a.speed = 800.0f;
+    a.heading = 180.0f;
+    a.stations = {{3, 2}, {4, 2}, {14, 250}};
+    a.targets = {0};
+    a.route = {straight_on(a)};
+    start({a});
+    delivered().clear();
+    for (int i = 0; i < 120 * 20; ++i) {
+        auto& p = world_tables.entity_position[0];
+        p.north += world_tables.entity_velocity[0][0] * 0.05f;
+        frame(0.05f);
+    }
+    auto launches = to(MODULE_MSL, MSL_MSG_LAUNCH);
+    ASSERT_GE(launches.size(), 2u);
+    for (const auto& m : launches) {
+        EXPECT_TRUE(m.payload[0] == 3 || m.payload[0] == 4) << int(m.payload[0]);
+        EXPECT_EQ(m.i32(8), 1);
+        EXPECT_EQ(m.i32(12), 0);
+    }
+    // No two missiles closer together than skill 1's launch interval of 30 s.
+    for (size_t i = 1; i < launches.size(); ++i) EXPECT_GE(launches[i].at - launches[i - 1].at, 30.0f - 0.06f);
+}
+
 }  // namespace
