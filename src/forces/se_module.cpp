@@ -101,10 +101,10 @@ void handle_hit(const hit_message& h) {
             cause = CAUSE_DRAWN_KILL;
         }
     }
-    // A wreck is gone from the world already: it neither explodes nor scores again.
-    if (killed && was_active) {
+    // A wreck hit again flashes again, but only a standing entity counts for the player.
+    if (killed) {
         destroy(e);
-        if (h.shooter == 0) post_kill_score(e);
+        if (h.shooter == 0 && was_active) post_kill_score(e);
     }
     if (h.hit_kind != HIT_BY_FRACTION && h.entity_hit == h.aimed_at) {
         se_shot_result s{};

@@ -295,16 +295,20 @@ void radar_logic(int32_t id, se_threat_site_record& rec) {
             rec.cm_delay_active = 0;
             if (rec.track_target == 0) view = SE_VIEW_LOCKED;
         } else {
+            // A lost target leaves what the ownship is shown as it was; the ownship kept, delayed
+            // or not, is shown being considered.
             sighting s = look(id, rec.track_target);
             if (!s.seen) {
                 rec.cm_delay_active = 0;
                 rec.track_target = -1;
                 rec.acquire_time = -1.0f;
-            } else if (s.delay > dt && rec.cm_delay_active == 0) {
-                rec.cm_delay_active = 1;
-                rec.acquire_time = now + s.delay;
+            } else {
+                if (s.delay > dt && rec.cm_delay_active == 0) {
+                    rec.cm_delay_active = 1;
+                    rec.acquire_time = now + s.delay;
+                }
+                if (rec.track_target == 0) view = SE_VIEW_CONSIDERED;
             }
-            view = SE_VIEW_CONSIDERED;
         }
         break;
     case SE_STATE_LOCK: {

@@ -264,6 +264,44 @@ TEST_F(DefenceSites, WhatTheOwnshipIsShown) {
     EXPECT_EQ(site().state, SE_STATE_SEARCH);
 }
 
+TEST_F(DefenceSites, ARadarThatLosesTheOwnshipWhileAcquiringShowsWhatItShowedUntilItSearchesAgain) {
+    start_one(test_site(11, 10));
+    ownship_north(20000.0, 0.0f);
+    surface_frame(0.05f);
+    ASSERT_GT(site().acquire_time, 0.0f);
+    surface_frame(0.05f);
+    EXPECT_EQ(se_site_state_table[11], SE_VIEW_CONSIDERED);
+    // Lost: the acquisition ends and the table keeps its value for that frame.
+    ownship_north(1.0e6, 0.0f);
+    surface_frame(0.05f);
+    EXPECT_FLOAT_EQ(site().acquire_time, -1.0f);
+    EXPECT_EQ(site().track_target, -1);
+    EXPECT_EQ(se_site_state_table[11], SE_VIEW_CONSIDERED);
+    // The next search clears it before it tries the ownship, which it no longer sees.
+    surface_frame(0.05f);
+    EXPECT_EQ(se_site_state_table[11], SE_VIEW_NONE);
+}
+
+TEST_F(DefenceSites, ARadarAcquiringAnAircraftShowsTheOwnshipNothing) {
+    acm_aircraft fighter = test_fighter(3);
+    fighter.north = 20000.0;
+    fighter.east = 0.0;
+    fighter.altitude = 5000.0f;
+    fighter.route = {straight_on(fighter)};
+    sem_file f;
+    sem_site radar = test_site(11, 10);
+    radar.d.targets = {3};
+    f.sites = {radar};
+    start_all({fighter}, f);
+    ownship_north(1.0e6, 0.0f);
+    for (int i = 0; i < 4; ++i) {
+        surface_frame(0.05f);
+        EXPECT_EQ(se_site_state_table[11], SE_VIEW_NONE) << i;
+    }
+    EXPECT_EQ(site().track_target, 3);
+    EXPECT_GT(site().acquire_time, world_tables.sim_time);
+}
+
 TEST_F(DefenceSites, ARadarLockCuesItsLinkedSite) {
     sem_file f;
     sem_site radar = test_site(11, 10);

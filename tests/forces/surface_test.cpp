@@ -226,7 +226,8 @@ TEST_F(SurfaceEntities, HitsDamageKillAndReport) {
         {"a near miss of kind 0", 0.7f, hit(11, 0, 0.0f), false, 1.0f, false, false, 7},
         {"a sure kill", 0.7f, hit(11, 2, 1.0f), false, 1.0f, true, true, 16},
         {"a sure kill by an aircraft", 0.7f, hit(11, 2, 1.0f, 3), false, 1.0f, true, false, 16},
-        {"a hit on a wreck", 0.7f, hit(11, 2, 1.0f), true, 1.0f, false, false, 17},
+        {"a hit on a wreck", 0.7f, hit(11, 2, 1.0f), true, 1.0f, true, false, 17},
+        {"a miss on a wreck", 0.7f, hit(11, 0, 0.0f), true, 1.0f, false, false, 17},
     };
     for (const auto& c : cases) {
         sem_file f;
