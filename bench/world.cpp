@@ -5,6 +5,7 @@
 #include "forces/ac.h"
 #include "forces/bmb.h"
 #include "forces/msl.h"
+#include "forces/weapon_stand_ins.h"
 #include "forces/se.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"

@@ -5,6 +5,7 @@
 
 #include "forces/bmb.h"
 #include "forces/msl.h"
+#include "forces/weapon_stand_ins.h"
 #include "frame/error.h"
 #include "frame/random.h"
 #include "ownship/gun.h"

@@ -1,10 +1,9 @@
 // The bomb module: the module's entry points.
 #include "forces/bmb.h"
 
-bmb_list_record bmb_list{};
 uint8_t bmb_plume_byte = 0;
 
-// Bombs arrive with the other forces; until then none falls.
+// Bombs arrive with the other forces.
 void bmb_init() {}
 void bmb_restore() {}
 void bmb_save() {}

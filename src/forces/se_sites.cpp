@@ -5,6 +5,7 @@
 
 #include "forces/ac_internal.h"
 #include "forces/msl.h"
+#include "forces/weapon_stand_ins.h"
 #include "frame/random.h"
 #include "frame/settings.h"
 #include "ownship/gun.h"

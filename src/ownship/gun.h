@@ -3,9 +3,6 @@
 
 #include <cstdint>
 
-// A burst of rounds: int32 gun type, shooter, target and rounds.
-constexpr uint32_t GUN_MSG_FIRE = 1;
-
 constexpr int GUN_BURSTS = 4;
 constexpr int GUN_ROUNDS = 40;
 // The bursts in flight: their record indices in the order they began, and the live round slots of each.

@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "forces/msl.h"
+#include "forces/weapon_stand_ins.h"
 #include "forces/se.h"
 #include "sem_writer.h"
 
