@@ -200,6 +200,15 @@ void fuzz_mission_with_input(const std::string& extension, const std::string& mi
     std::strcpy(settings_block.main_mission_file_name, ("cd:" + mission).c_str());
 }
 
+// A fresh world with the bookkeeper and the aircraft of the mission started.
+void start_forces() {
+    world_tables = {};
+    te_module_table_reset();
+    msg_queue_init();
+    bkp_init();
+    ac_init();
+}
+
 }  // namespace
 
 // The aircraft mission file through the module's whole mission start, then a few frames flown
@@ -207,11 +216,7 @@ void fuzz_mission_with_input(const std::string& extension, const std::string& mi
 void fuzz_aircraft(const uint8_t* data, size_t size) {
     fuzz_mission_with_input("acm", "aircraft.mis", data, size);
     fuzz_run([] {
-        world_tables = {};
-        te_module_table_reset();
-        msg_queue_init();
-        bkp_init();
-        ac_init();
+        start_forces();
         for (int i = 0; i < 3; ++i) {
             world_tables.sim_dt = 0.25f;
             ac_update();
@@ -230,11 +235,7 @@ void fuzz_aircraft(const uint8_t* data, size_t size) {
 void fuzz_surface(const uint8_t* data, size_t size) {
     fuzz_mission_with_input("sem", "surface.mis", data, size);
     fuzz_run([] {
-        world_tables = {};
-        te_module_table_reset();
-        msg_queue_init();
-        bkp_init();
-        ac_init();
+        start_forces();
         se_init();
         if (se_list.count < 0 || se_list.count > SE_MAX_ENTITIES || se_moving_list.count < 0 ||
             se_moving_list.count > SE_MAX_MOVING_TARGETS)

@@ -144,6 +144,9 @@ std::vector<uint8_t> ac_file_bytes(const char* name, const char* tag, const char
 void ac_build_tables();
 void ac_reset_state();
 void ac_read_mission_file(const char* name);
+// The current aircraft's air, then its controls, forces and attitude run `passes` times at the
+// sub-step time it has, so it starts in balance.
+void ac_settle(int passes);
 void ac_settle_all();
 // The starting values of one record.
 void ac_reset_record(ac_record& a);

@@ -374,20 +374,24 @@ void ac_read_mission_file(const char* name) {
     }
 }
 
+void ac_settle(int passes) {
+    ac_atmosphere();
+    for (int i = 0; i < passes; ++i) {
+        ac_control_gains();
+        ac_attitude_commands();
+        ac_lift();
+        ac_drag();
+        ac_engine_state();
+        ac_attitude_response();
+    }
+}
+
 void ac_settle_all() {
     for (int k = 0; k < ac_list.count; ++k) {
         ac_select(k);
         ac_frame_dt = ac_dt = SETTLING_STEP;
         ac_frame_half_dt = ac_half_dt = SETTLING_STEP * 0.5f;
-        ac_atmosphere();
-        for (int i = 0; i < SETTLING_PASSES; ++i) {
-            ac_control_gains();
-            ac_attitude_commands();
-            ac_lift();
-            ac_drag();
-            ac_engine_state();
-            ac_attitude_response();
-        }
+        ac_settle(SETTLING_PASSES);
         set_start_motion(ac_current());
     }
 }

@@ -84,18 +84,6 @@ void restore_stores(ac_record& a) {
     a.gross_weight = m.empty_weight + stores + a.fuel;
 }
 
-void settle() {
-    ac_atmosphere();
-    for (int i = 0; i < SETTLING_STEPS; ++i) {
-        ac_control_gains();
-        ac_attitude_commands();
-        ac_lift();
-        ac_drag();
-        ac_engine_state();
-        ac_attitude_response();
-    }
-}
-
 }  // namespace
 
 void ac_pool_step() {
@@ -251,7 +239,7 @@ void ac_spawn_hostile(int32_t entity) {
     ac_ecm_on_table[k] = 0;
     ac_last_chaff_time_table[k] = -1.0f;
 
-    settle();
+    ac_settle(SETTLING_STEPS);
 
     for (int j = 0; j < ac_list.count; ++j) {
         if (j == k) continue;

@@ -113,6 +113,15 @@ void take_cue(se_threat_site_record& rec, float delay) {
     if (rec.cue_time >= 0.0f && rec.cue_time <= now) rec.state = SE_STATE_SEARCH;
 }
 
+// Idle (state 0) and waiting (state 1): nothing shown; a cue, when it may come, starts the
+// search after the cue delay, an idle site's after the extra cue delay as well.
+void wait_for_cue(se_threat_site_record& rec, uint8_t& view, const se_site_sensor_entry& sensor, bool may_be_cued) {
+    view = SE_VIEW_NONE;
+    if (!may_be_cued) return;
+    float delay = rec.state == SE_STATE_IDLE ? sensor.extra_cue_delay + sensor.cue_delay : sensor.cue_delay;
+    take_cue(rec, delay);
+}
+
 // Every target of the list in turn: its countermeasures hold the site, or an acquisition
 // starts; the last one seen wins. What the ownship is shown follows `trying_ownship` before the
 // ownship's try and `started` after a normal start on any target.
@@ -189,12 +198,9 @@ void site_logic(int32_t id, se_threat_site_record& rec) {
 
     switch (rec.state) {
     case SE_STATE_IDLE:
-        view = SE_VIEW_NONE;
-        if (rec.rounds > 0) take_cue(rec, sensor.extra_cue_delay + sensor.cue_delay);
-        break;
     case SE_STATE_WAITING:
-        view = SE_VIEW_NONE;
-        take_cue(rec, sensor.cue_delay);
+        // An idle site without rounds is never cued again.
+        wait_for_cue(rec, view, sensor, rec.state == SE_STATE_WAITING || rec.rounds > 0);
         break;
     case SE_STATE_SEARCH:
         if (rec.acquire_time < 0.0f) {
@@ -277,12 +283,8 @@ void radar_logic(int32_t id, se_threat_site_record& rec) {
     const se_site_sensor_entry& sensor = se_site_sensor_table[rec.site_type][se_ground_threat_skill()];
     switch (rec.state) {
     case SE_STATE_IDLE:
-        view = SE_VIEW_NONE;
-        take_cue(rec, sensor.extra_cue_delay + sensor.cue_delay);
-        break;
     case SE_STATE_WAITING:
-        view = SE_VIEW_NONE;
-        take_cue(rec, sensor.cue_delay);
+        wait_for_cue(rec, view, sensor, true);
         break;
     case SE_STATE_SEARCH:
         forget_jamming(rec);
