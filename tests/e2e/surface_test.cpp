@@ -7,6 +7,16 @@
 
 namespace {
 
+// A sample mission's surface entities as the game reads them, with its aircraft first.
+void read_sample(const char* mission) {
+    std::snprintf(settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name,
+                  "cd:theater\\tvx\\%s.mis", mission);
+    ac_build_tables();
+    ac_reset_state();
+    ac_read_mission_file((std::string("cd:theater\\tvx\\") + mission + ".acm").c_str());
+    se_init();
+}
+
 // The first moving unit of a sample mission's surface file, as the game reads it.
 struct lead_route {
     int32_t id = -1;
@@ -15,12 +25,7 @@ struct lead_route {
 
 lead_route first_unit_of(const char* mission) {
     sample_ground ground;
-    std::snprintf(settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name,
-                  "cd:theater\\tvx\\%s.mis", mission);
-    ac_build_tables();
-    ac_reset_state();
-    ac_read_mission_file((std::string("cd:theater\\tvx\\") + mission + ".acm").c_str());
-    se_init();
+    read_sample(mission);
     lead_route r;
     if (se_moving_list.count < 1) return r;
     r.id = se_moving_list.entity[0];
@@ -30,6 +35,62 @@ lead_route first_unit_of(const char* mission) {
         r.points.push_back(p);
     }
     return r;
+}
+
+int count_sites(int32_t cls, int32_t model, uint8_t weapon_kind) {
+    int n = 0;
+    for (int k = 0; k < se_list.count; ++k) {
+        int32_t id = se_list.entity[k];
+        const se_threat_site_record* s = se_site_record_of(id);
+        if (world_tables.entity_class[id] == cls && world_tables.entity_vm_id[id] == model && s != nullptr &&
+            s->weapon_kind == weapon_kind)
+            ++n;
+    }
+    return n;
+}
+
+TEST(SurfaceSamples, EveryMissionReadsItsSurfaceFileAndItsDefencesAreCued) {
+    sample_ground ground;
+    const struct {
+        const char* mission;
+        int min_statics;   // of class 7
+        int moving;
+    } cases[] = {
+        {"train1", 1, 0}, {"train2", 2, 0}, {"active1", 1, 6}, {"active2", 1, 0}, {"instant1", 1, 1},
+    };
+    int train1_statics = 0;
+    for (const auto& c : cases) {
+        read_sample(c.mission);
+        int statics = 0;
+        for (int k = 0; k < se_list.count; ++k) {
+            int32_t id = se_list.entity[k];
+            EXPECT_GE(id, 11) << c.mission;
+            EXPECT_EQ(world_tables.entity_state[id], 1) << c.mission;
+            if (world_tables.entity_class[id] == ENTITY_STATIC_OBJECT) ++statics;
+            // Every cue comes from a search radar of the same file.
+            if (const se_threat_site_record* s = se_site_record_of(id))
+                for (int32_t e : s->linked_sites) {
+                    if (e <= 0) break;
+                    EXPECT_EQ(world_tables.entity_class[e], ENTITY_SITE_LAST) << c.mission << " site " << id;
+                }
+        }
+        EXPECT_GE(statics, c.min_statics) << c.mission;
+        EXPECT_EQ(se_moving_list.count, c.moving) << c.mission;
+        if (std::string(c.mission) == "train1") train1_statics = statics;
+        if (std::string(c.mission) == "train2") {
+            EXPECT_GT(statics, train1_statics) << "the range targets";
+        }
+    }
+    // The valley: a radar cueing the two missile sites, and a gun site by the road.
+    read_sample("active1");
+    EXPECT_EQ(count_sites(ENTITY_SITE_LAST, 405, 0), 1);
+    EXPECT_EQ(count_sites(ENTITY_SITE_FIRST + 1, 406, 1), 1);
+    EXPECT_EQ(count_sites(ENTITY_SITE_FIRST + 1, 454, 2), 1);
+    EXPECT_EQ(count_sites(ENTITY_SITE_FIRST + 1, 407, 4), 1);
+    // Varn Pass has its own radar and missile sites.
+    read_sample("active2");
+    EXPECT_EQ(count_sites(ENTITY_SITE_LAST, 405, 0), 1);
+    EXPECT_GE(count_sites(ENTITY_SITE_FIRST + 1, 406, 1) + count_sites(ENTITY_SITE_FIRST + 1, 454, 2), 2);
 }
 
 TEST(SurfaceFlight, TheColumnDrivesItsLoopOnTime) {
