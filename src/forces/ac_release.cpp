@@ -215,8 +215,12 @@ bool missile_shot_good(ac_record& a, const ac_station& st, uint8_t kind, const w
 bool gun_fires(ac_record& a, const ac_station& st, const weapon_skill& skill) {
     float now = world_tables.sim_time, r = a.target_range;
     bool in_range = st.min_launch_range < r && r < st.max_launch_range;
+    // The saved record packs its doubles on 4-byte boundaries: the solution goes through locals.
+    double north = 0.0, east = 0.0;
+    float down = 0.0f;
+    ac_gun_solution(&north, &east, &down);
     ac_point& aim = a.gun_aim_offset;
-    ac_gun_solution(&aim.north, &aim.east, &aim.down);
+    aim = {north, east, down};
     float length = static_cast<float>(std::sqrt(aim.north * aim.north + aim.east * aim.east +
                                                 static_cast<double>(aim.down) * aim.down));
     float aim_cos = 1.0f;
