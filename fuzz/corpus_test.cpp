@@ -41,6 +41,7 @@ const std::vector<corpus_case>& cases() {
         {"own", fuzz_own, "theater", {".own"}},
         {"air_base", fuzz_air_base, "theater", {".abf"}},
         {"aircraft", fuzz_aircraft, "theater", {".acm"}},
+        {"surface", fuzz_surface, "theater", {".sem"}},
         {"buttons", fuzz_buttons, ".", {".btn"}},
         {"teximage", fuzz_teximage, "textures", {".bmp"}},
         {"rwx", fuzz_rwx, "scripts", {".rwx"}},

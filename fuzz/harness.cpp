@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include "acm_writer.h"
+#include "sem_writer.h"
 #include "formats/mission_files.h"
 #include "formats/pictures.h"
 #include "frame/error.h"
@@ -179,6 +180,22 @@ std::string fuzz_acm_bytes() {
     return acm_file_bytes({hostile, wingman});
 }
 
+std::string fuzz_sem_bytes() {
+    // A building, a missile site cued by a radar, both searching for the ownship and the hostile
+    // fighter's enemies, and a looping armed unit: the save's surface section holds all three groups.
+    sem_file f;
+    f.statics = {{{.id = 11, .model = 416, .north = 310000.0, .east = 45000.0}}};
+    f.sites = {{{.id = 12, .model = 416, .north = 320000.0, .east = 42000.0}, 10,
+                {.state = 2, .site_type = 5, .weapon_kind = 0, .rounds = 0, .targets = {0}}},
+               {{.id = 13, .model = 416, .north = 321000.0, .east = 42000.0}, 9,
+                {.state = 1, .site_type = 1, .weapon_kind = 1, .rounds = 4, .linked = {12}, .targets = {0}}}};
+    sem_unit unit{.e = {.id = 14, .model = 416, .north = 300000.0, .east = 41000.0}};
+    unit.d = {.state = 2, .site_type = 4, .weapon_kind = 4, .rounds = 100, .targets = {0}};
+    unit.route = {{60.0f, 301500.0, 41000.0}, {120.0f, 301500.0, 42500.0}, {180.0f, 300000.0, 41000.0}};
+    f.units = {unit};
+    return sem_file_bytes(f);
+}
+
 std::string fuzz_air_base_bytes() {
     return air_base_file_bytes(
         {{"HOMEBASE", 1, 4500.0, 200000.0, 0.0f, {{"36", "18", 0.0, 200000.0, 0.0f, 9000.0f, 150.0f, 6000.0f, 300.0f, 1}}}});
@@ -207,6 +224,7 @@ void fuzz_world_fixture() {
         fuzz_write("m.own", own);
         fuzz_write("m.abf", bases);
         fuzz_write("m.acm", fuzz_acm_bytes());
+        fuzz_write("m.sem", fuzz_sem_bytes());
         // The generated missions name their files in the theater's folder.
         fuzz_write("theater/tvx/tvx.vmd", database);
         fuzz_write("theater/tvx/tvx.abf", bases);

@@ -24,6 +24,7 @@
     X(own)                      \
     X(air_base)                 \
     X(aircraft)                 \
+    X(surface)                  \
     X(buttons)                  \
     X(teximage)                 \
     X(rwx)                      \
@@ -61,7 +62,7 @@ void fuzz_setup(const std::function<void()>& body);
 [[noreturn]] void fuzz_finding(const char* what);
 
 // A small world beside the input, written once: a main mission file "fuzz.mis" naming "cd:m.own",
-// "cd:m.acm", "cd:m.abf" and "cd:m.vmd", those four files, and copies of them under the names the
+// "cd:m.acm", "cd:m.sem", "cd:m.abf" and "cd:m.vmd", those five files, and copies of them under the names the
 // generated missions give; the settings block names the mission and "fuzz.sav".
 void fuzz_world_fixture();
 std::string fuzz_vm_database_bytes();
@@ -69,6 +70,8 @@ std::string fuzz_own_bytes();
 std::string fuzz_air_base_bytes();
 // Two aircraft: a hostile fighter airborne against the ownship and a friendly wingman on the ground.
 std::string fuzz_acm_bytes();
+// A surface entity file with a building, a radar cueing a missile site, and an armed unit on a loop.
+std::string fuzz_sem_bytes();
 std::string fuzz_mission_text(const std::string& own, const std::string& air_base, const std::string& database);
 // An 8-bit uncompressed BMP of the given size with a grey palette and a pattern of indices.
 std::string fuzz_bmp_bytes(int32_t width, int32_t height);

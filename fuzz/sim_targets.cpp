@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include "forces/ac.h"
+#include "forces/se.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
@@ -22,6 +23,7 @@
 #include "sim/vmdb.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -182,26 +184,39 @@ void fuzz_air_base(const uint8_t* data, size_t size) {
     fuzz_run([] { ac_read_air_base_file("cd:fuzz.abf"); });
 }
 
+namespace {
+
+// The fixture world with the input as the file of that extension its mission names ("fuzz." +
+// extension), under a mission of its own that the settings then name.
+void fuzz_mission_with_input(const std::string& extension, const std::string& mission, const uint8_t* data, size_t size) {
+    fuzz_world_fixture();
+    fuzz_write("fuzz." + extension, data, size);
+    static std::set<std::string> written;
+    if (written.insert(mission).second) {
+        std::string text = fuzz_mission_text("cd:m.own", "cd:m.abf", "cd:m.vmd");
+        text.replace(text.find("cd:m." + extension), 5 + extension.size(), "cd:fuzz." + extension);
+        fuzz_write(mission, text);
+    }
+    std::strcpy(settings_block.main_mission_file_name, ("cd:" + mission).c_str());
+}
+
+// A fresh world with the bookkeeper and the aircraft of the mission started.
+void start_forces() {
+    world_tables = {};
+    te_module_table_reset();
+    msg_queue_init();
+    bkp_init();
+    ac_init();
+}
+
+}  // namespace
+
 // The aircraft mission file through the module's whole mission start, then a few frames flown
 // on what it set up and a save and restore of the result.
 void fuzz_aircraft(const uint8_t* data, size_t size) {
-    fuzz_world_fixture();
-    fuzz_write("fuzz.acm", data, size);
-    static bool mission_written = false;
-    if (!mission_written) {
-        mission_written = true;
-        std::string text = fuzz_mission_text("cd:m.own", "cd:m.abf", "cd:m.vmd");
-        size_t at = text.find("cd:m.acm");
-        text.replace(at, 8, "cd:fuzz.acm");
-        fuzz_write("aircraft.mis", text);
-    }
-    std::strcpy(settings_block.main_mission_file_name, "cd:aircraft.mis");
+    fuzz_mission_with_input("acm", "aircraft.mis", data, size);
     fuzz_run([] {
-        world_tables = {};
-        te_module_table_reset();
-        msg_queue_init();
-        bkp_init();
-        ac_init();
+        start_forces();
         for (int i = 0; i < 3; ++i) {
             world_tables.sim_dt = 0.25f;
             ac_update();
@@ -212,6 +227,31 @@ void fuzz_aircraft(const uint8_t* data, size_t size) {
         ac_save();
         save_file_commit();
         ac_restore();
+    });
+}
+
+// The surface entity file through the module's start with the aircraft it names, sites and
+// units stepped for a while, then a save and restore of the result.
+void fuzz_surface(const uint8_t* data, size_t size) {
+    fuzz_mission_with_input("sem", "surface.mis", data, size);
+    fuzz_run([] {
+        start_forces();
+        se_init();
+        if (se_list.count < 0 || se_list.count > SE_MAX_ENTITIES || se_moving_list.count < 0 ||
+            se_moving_list.count > SE_MAX_MOVING_TARGETS)
+            fuzz_finding("a surface list count out of its table");
+        // Sites search and fire, units drive, through a save and its restore.
+        for (int i = 0; i < 20; ++i) {
+            world_tables.sim_dt = 0.5f;
+            se_update();
+            msg_dispatch(world_tables.sim_time);
+            world_tables.sim_time += 0.5f;
+        }
+        save_file_begin();
+        se_save();
+        save_file_commit();
+        se_restore();
+        se_update();
     });
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The aircraft being processed, and the frame and sub-step times. Rebuilt every frame; not saved.
 extern int32_t ac_current_index;
@@ -102,17 +103,25 @@ void ac_assess_targets();
 // Weapon release, countermeasures and the continuous-enemy pool.
 void ac_release_weapons();
 void ac_countermeasures();
+// The fire an aircraft's gun has gathered toward its next rounds (s), and its clearing at a
+// mission start or a respawn.
+float ac_gun_gathered(int index);
+void ac_gun_reset(int index);
+// Keeps the mission's limit of hostile aircraft in play around the ownship (instant action).
 void ac_pool_step();
-void ac_spawn_hostile();
+// Brings a pool aircraft back as a fresh aircraft near the ownship; it becomes the current one.
+void ac_spawn_hostile(int32_t entity);
 
 // A bounds-checked little-endian reader over a file's bytes: anything short, out of range or
-// not finite ends the program with the module's message `what` + ", " + the file's name.
+// not finite ends the program with the module's message `what` + ", " + the file's name. The
+// surface entities read their own file with it under their tag.
 struct ac_file_reader {
     const uint8_t* data;
     size_t size;
     size_t at;
     std::string name;
     const char* what;
+    const char* tag = "AC";
 
     [[noreturn]] void bad() const;
     const uint8_t* take(size_t n);
@@ -126,11 +135,18 @@ struct ac_file_reader {
     void text(char (&out)[AIR_BASE_NAME_SIZE]);
 };
 
+// A whole data file of the forces' modules; one that cannot be read ends the program with
+// "FILE IO ERROR [tag]. " + could_not_open + ", " + its name.
+std::vector<uint8_t> ac_file_bytes(const char* name, const char* tag, const char* could_not_open);
+
 // The mission start: the built-in tables, starting values, the aircraft mission file and the
 // settling of every aircraft's flight model.
 void ac_build_tables();
 void ac_reset_state();
 void ac_read_mission_file(const char* name);
+// The current aircraft's air, then its controls, forces and attitude run `passes` times at the
+// sub-step time it has, so it starts in balance.
+void ac_settle(int passes);
 void ac_settle_all();
 // The starting values of one record.
 void ac_reset_record(ac_record& a);

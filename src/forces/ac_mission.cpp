@@ -346,6 +346,7 @@ void ac_reset_state() {
     ac_current_index = ac_current_entity = ac_current_class = 0;
     ac_frame_dt = ac_frame_half_dt = ac_dt = ac_half_dt = 0.0f;
     for (ac_record& a : ac_records) ac_reset_record(a);
+    for (int k = 0; k < AC_MAX_AIRCRAFT; ++k) ac_gun_reset(k);
     auto& w = world_tables;
     for (int id = 1; id <= AC_MAX_AIRCRAFT; ++id) {
         w.entity_vm_id[id] = 0;
@@ -363,11 +364,7 @@ void ac_reset_state() {
 
 void ac_read_mission_file(const char* name) {
     std::string resolved = file_display_name(name);
-    int32_t length = 0;
-    char* bytes = read_whole_file(name, &length);
-    if (bytes == nullptr) mission_file_error("AC", "Could not open aircraft mission file", resolved);
-    std::vector<uint8_t> image(bytes, bytes + length);
-    bytes = mfree(bytes);
+    std::vector<uint8_t> image = ac_file_bytes(name, "AC", "Could not open aircraft mission file");
 
     ac_file_reader r{image.data(), image.size(), 0, resolved, "Bad aircraft mission file"};
     int32_t count = r.i32_in(0, AC_MAX_AIRCRAFT);
@@ -377,20 +374,24 @@ void ac_read_mission_file(const char* name) {
     }
 }
 
+void ac_settle(int passes) {
+    ac_atmosphere();
+    for (int i = 0; i < passes; ++i) {
+        ac_control_gains();
+        ac_attitude_commands();
+        ac_lift();
+        ac_drag();
+        ac_engine_state();
+        ac_attitude_response();
+    }
+}
+
 void ac_settle_all() {
     for (int k = 0; k < ac_list.count; ++k) {
         ac_select(k);
         ac_frame_dt = ac_dt = SETTLING_STEP;
         ac_frame_half_dt = ac_half_dt = SETTLING_STEP * 0.5f;
-        ac_atmosphere();
-        for (int i = 0; i < SETTLING_PASSES; ++i) {
-            ac_control_gains();
-            ac_attitude_commands();
-            ac_lift();
-            ac_drag();
-            ac_engine_state();
-            ac_attitude_response();
-        }
+        ac_settle(SETTLING_PASSES);
         set_start_motion(ac_current());
     }
 }

@@ -39,7 +39,6 @@ constexpr uint8_t MISSION_KIND_CONTINUOUS = 2;
 constexpr uint8_t CAUSE_DRAWN_KILL = 16;
 constexpr uint8_t CAUSE_NOT_ACTIVE = 17;
 
-[[noreturn]] void ac_file_error(const char* what, const std::string& name) { mission_file_error("AC", what, name); }
 
 void clear_air_bases() {
     std::memset(&air_base_table, 0, sizeof air_base_table);
@@ -356,7 +355,16 @@ void ac_copy_to_world() {
     w.entity_attitude[id][2] = a.roll * AC_RAD;
 }
 
-void ac_file_reader::bad() const { mission_file_error("AC", what, name); }
+std::vector<uint8_t> ac_file_bytes(const char* name, const char* tag, const char* could_not_open) {
+    int32_t length = 0;
+    char* bytes = read_whole_file(name, &length);
+    if (bytes == nullptr) mission_file_error(tag, could_not_open, file_display_name(name));
+    std::vector<uint8_t> image(bytes, bytes + length);
+    bytes = mfree(bytes);
+    return image;
+}
+
+void ac_file_reader::bad() const { mission_file_error(tag, what, name); }
 
 const uint8_t* ac_file_reader::take(size_t n) {
     if (n > size - at) bad();
@@ -415,11 +423,7 @@ ac_ground_point ac_runway_point(const runway_record& runway, double along, doubl
 
 void ac_read_air_base_file(const char* name) {
     clear_air_bases();
-    int32_t length = 0;
-    char* bytes = read_whole_file(name, &length);
-    if (bytes == nullptr) ac_file_error("Could not open air base file", file_display_name(name));
-    std::vector<uint8_t> image(bytes, bytes + length);
-    bytes = mfree(bytes);
+    std::vector<uint8_t> image = ac_file_bytes(name, "AC", "Could not open air base file");
 
     ac_file_reader r{image.data(), image.size(), 0, file_display_name(name), "Bad air base file"};
     int32_t count = r.i32_in(0, AIR_BASES_MAX);

@@ -2,9 +2,11 @@
 #include "sim/bkp.h"
 
 #include "forces/ac.h"
+#include "forces/se.h"
 #include "frame/error.h"
 #include "frame/settings.h"
 #include "ownship/os.h"
+#include "ownship/os_public.h"
 #include "platform/platform.h"
 #include "sim/mission_file.h"
 #include "sim/msg.h"
@@ -107,13 +109,21 @@ void bkp_restore() {
 }
 
 void bkp_update() {
-    // The ownship against every computer-flown aircraft; the surface entities' sweep walks
-    // their module's list, which arrives with that module.
+    // The ownship against every computer-flown aircraft, and near the ground against every
+    // surface entity.
     for (int k = 0; k < ac_list.count && k < AC_MAX_AIRCRAFT; ++k) {
         int32_t slot = ac_list.entity[k];
         if (!bkp_collision_test(0, slot)) continue;
         msg_post(MODULE_AC, AC_MSG_COLLISION, MSG_NOW, &slot, sizeof slot);
         msg_post(MODULE_OS, OS_MSG_COLLISION, MSG_NOW, nullptr, 0);
+    }
+    if (os_public.os_height_above_ground < SURFACE_COLLISION_HEIGHT) {
+        for (int k = 0; k < se_list.count && k < SE_MAX_ENTITIES; ++k) {
+            int32_t slot = se_list.entity[k];
+            if (!bkp_collision_test(0, slot)) continue;
+            msg_post(MODULE_SE, SE_MSG_COLLISION, MSG_NOW, &slot, sizeof slot);
+            msg_post(MODULE_OS, OS_MSG_COLLISION, MSG_NOW, nullptr, 0);
+        }
     }
     auto& w = world_tables;
     w.sim_dt = settings_block.frame_dt;
@@ -205,11 +215,12 @@ void te_reground_entities() {
             break;
         case 8:
         case 9:
-        case 10:
-            // The site's terrain mask (bkp_build_terrain_mask) goes into the surface entities'
-            // site table, which arrives with them.
+        case 10: {
             place_surface_entity(slot);
+            int32_t g = se_group_index_table[slot];
+            if (g >= 0 && g < SE_MAX_THREAT_SITES) bkp_build_terrain_mask(slot, se_threat_site_records[g].se_terrain_mask_table);
             break;
+        }
         case ENTITY_AIRCRAFT: {
             int k = ac_record_index_of(slot);
             if (k < 0) break;

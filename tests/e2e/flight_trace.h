@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -53,26 +54,37 @@ inline std::vector<trace_line> read_trace(const std::string& path, size_t slots 
     return lines;
 }
 
+// The settings block of a game copy, changed by `change` and written back.
+inline void change_settings(const std::string& game, const std::function<void(settings_block_record&)>& change) {
+    std::string bytes = read_file(game + "/qm_exp.dat");
+    settings_block_record s{};
+    std::memcpy(&s, bytes.data(), std::min(bytes.size(), sizeof s));
+    change(s);
+    write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
+}
+
 // A copy of the game whose settings fly another sample mission, changed further by `edit`.
 inline std::string game_flying(const temp_dir& dir, const char* mission,
                                const std::function<void(settings_block_record&)>& edit = nullptr) {
     std::string game = copy_game_dir(dir);
-    std::string bytes = read_file(game + "/qm_exp.dat");
-    settings_block_record s{};
-    std::memcpy(&s, bytes.data(), std::min(bytes.size(), sizeof s));
-    std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
-    std::snprintf(s.main_mission_file_name, sizeof s.main_mission_file_name, "cd:theater\\tvx\\%s.mis", mission);
-    if (edit) edit(s);
-    write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
+    change_settings(game, [&](settings_block_record& s) {
+        std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
+        std::snprintf(s.main_mission_file_name, sizeof s.main_mission_file_name, "cd:theater\\tvx\\%s.mis", mission);
+        if (edit) edit(s);
+    });
     return game;
 }
 
-inline std::vector<trace_line> fly(const char* mission, const std::string& script, const std::string& slots,
-                                   const std::string& ticks_per_pass = "2",
-                                   const std::function<void(settings_block_record&)>& edit = nullptr) {
+// Flies the mission in a copy of the game that `prepare` may change first, and reads the trace
+// with the listed slots.
+inline std::vector<trace_line> fly_prepared(const char* mission, const std::string& script, const std::string& slots,
+                                            const std::string& ticks_per_pass,
+                                            const std::function<void(const std::string& game)>& prepare) {
     temp_dir dir;
     std::string trace = dir.file("trace.txt");
-    program_run r = run_program_headless({.working_dir = game_flying(dir, mission, edit),
+    std::string game = game_flying(dir, mission);
+    if (prepare) prepare(game);
+    program_run r = run_program_headless({.working_dir = game,
                                           .script = OPENING_KEYS + in_flight(script),
                                           .env = {{"TORVANE_FLY", "1"},
                                                   {"TORVANE_TRACE", trace},
@@ -81,6 +93,14 @@ inline std::vector<trace_line> fly(const char* mission, const std::string& scrip
                                           .timeout_seconds = 300});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     return read_trace(trace, static_cast<size_t>(std::count(slots.begin(), slots.end(), ',') + 1));
+}
+
+inline std::vector<trace_line> fly(const char* mission, const std::string& script, const std::string& slots,
+                                   const std::string& ticks_per_pass = "2",
+                                   const std::function<void(settings_block_record&)>& edit = nullptr) {
+    return fly_prepared(mission, script, slots, ticks_per_pass, [&](const std::string& game) {
+        if (edit) change_settings(game, edit);
+    });
 }
 
 // The generated theater's height field and air bases, read in place by the game's own readers.

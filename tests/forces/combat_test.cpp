@@ -56,7 +56,11 @@ TEST_F(AircraftCombat, TwoAttackersTakeSlotsZeroAndOneBehindTheTarget) {
     first.east = 99000.0;
     second.east = 101000.0;
     start_fighters({first, second});
-    for (int k = 0; k < 2; ++k) rec(k).combat_phase = 3;
+    // Both fly the slots with nothing left to select: a selected store would move slot 0.
+    for (int k = 0; k < 2; ++k) {
+        rec(k).combat_phase = 3;
+        for (ac_station& s : rec(k).stations) s.quantity = 0;
+    }
     fly_with_ownship(0.05f);
     EXPECT_EQ(rec(0).attack_slot, 0);
     EXPECT_EQ(rec(1).attack_slot, 1);

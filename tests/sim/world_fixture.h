@@ -44,6 +44,7 @@ struct world_fixture : sandbox_test {
         write("m.own", own_fixture_bytes());
         write("m.abf", std::string(4, '\0'));
         write("m.acm", std::string(4, '\0'));
+        write("m.sem", std::string(12, '\0'));   // no targets, sites or units
     }
     void write(const std::string& name, const std::string& bytes) { write_file(dir.file(name), bytes); }
 };

@@ -16,11 +16,11 @@ constexpr double CELL = 151902.5;
 enum base_index : size_t { GULLHAVEN = 0, VARN_PASS = 1, SKERRY = 2 };
 enum side : int32_t { OURS = 1, HOSTILE = 2 };
 enum flight_class : int32_t { FIGHTER = 0, LIGHT = 1, HEAVY = 2, LARGE = 3 };
-enum action : int32_t { GO_ON = 0, HOLD = 1, FORMATION = 2, PATROL = 3, LANDING = 5 };
+enum action : int32_t { GO_ON = 0, HOLD = 1, FORMATION = 2, PATROL = 3, ATTACK = 4, LANDING = 5 };
 enum store : int32_t { IR_MISSILE = 1, RADAR_MISSILE = 2, SHORT_IR_MISSILE = 3, SHORT_RADAR_MISSILE = 4,
                        BOMB = 8, GUN = 13, CANNON = 14, ECM_POD = 15, FUEL_TANK = 16 };
 // Visual models of the database.
-enum model : int32_t { F5 = 2, F15 = 3, F18 = 4, KC10 = 14, C130 = 15, MIG21 = 100, MIG23 = 101, MIG29 = 103,
+enum model : int32_t { F5 = 2, F15 = 3, F18 = 4, F111 = 5, KC10 = 14, C130 = 15, MIG21 = 100, MIG23 = 101, MIG29 = 103,
                        SU24 = 106, SU27 = 107, TU16 = 108 };
 
 struct point {
@@ -181,10 +181,19 @@ std::vector<aircraft> valley_road() {
                       {500.0f, on_runway(VARN_PASS, -100000.0), base_elevation(VARN_PASS) + 2000.0f, LANDING, 1, 120.0f,
                        static_cast<int32_t>(VARN_PASS), 0.0f}};
 
+    // The bomber holds over the range for five minutes, then runs in on Gullhaven's shelter
+    // from the north 4000 ft above it.
     point range{8.4 * CELL, 8.2 * CELL};
     float high = clear_of_ground(range, 16000.0f);
-    aircraft bomber{5, TU16, LARGE, HOSTILE, false, true, 600.0f, high, range, 90.0f, {}, 0, 0, false, 30000.0f, 0.0f,
-                    {{600.0f, offset(range, 3000.0, 0.0), high, HOLD, 0, 0.0f, -1, 1.3f}}, {}};
+    int32_t shelter = surface_protected("active1").at(1);
+    point target;
+    surface_entity_position("active1", shelter, target.north, target.east);
+    aircraft bomber{5, TU16, LARGE, HOSTILE, false, true, 600.0f, high, range, 90.0f, {{BOMB, 12}}, 0, 0, false,
+                    30000.0f, 0.0f, {}, {}};
+    // The hold point lies on its way east, far enough ahead for a heavy aircraft's wide turns.
+    bomber.route = {{600.0f, offset(range, 0.0, 20000.0), high, HOLD, 1, 300.0f, -1, 1.3f},
+                    {650.0f, offset(target, 60000.0, 0.0), 4000.0f, ATTACK, 0, 0.0f, shelter, static_cast<float>(BOMB)},
+                    {600.0f, range, high}};
     return {wingman, lead, second, scramble, bomber};
 }
 
@@ -219,7 +228,21 @@ std::vector<aircraft> airfield_strike() {
     point bay{home.north - 40000.0, home.east - 90000.0};
     aircraft tanker{6, KC10, LARGE, OURS, false, true, 500.0f, 18000.0f, bay, 90.0f, {}, 0, 0, false, 20000.0f, 0.0f,
                     {{500.0f, offset(bay, 0.0, 5000.0), 18000.0f, HOLD, 0, 0.0f, -1, 1.2f}}, {}};
-    return {wingman, patrol, holder, leader, follower, tanker};
+
+    // Our own strike on the field's first shelter: an F-111 from the south-west with heavy bombs,
+    // home to Gullhaven afterwards.
+    int32_t shelter = surface_priority_targets("active2").at(0);
+    point target;
+    surface_entity_position("active2", shelter, target.north, target.east);
+    point entry = offset(target, -150000.0, -120000.0);
+    float cruise = clear_of_ground(entry, 18000.0f);
+    aircraft striker{7, F111, HEAVY, OURS, false, true, 750.0f, cruise, offset(entry, -60000.0, -40000.0), 40.0f,
+                     {{9, 4}}, 30, 30, true, 9000.0f, 60.0f, {}, {}};
+    striker.route = {{750.0f, entry, cruise},
+                     {800.0f, offset(target, -40000.0, -30000.0), 3000.0f, ATTACK, 0, 0.0f, shelter, 9.0f},
+                     {500.0f, on_runway(GULLHAVEN, -100000.0), base_elevation(GULLHAVEN) + 2000.0f, LANDING, 1, 120.0f,
+                      static_cast<int32_t>(GULLHAVEN), 0.0f}};
+    return {wingman, patrol, holder, leader, follower, tanker, striker};
 }
 
 // The special weapon's run up the valley: a wingman as escort and a MiG-29 pair over the ford.

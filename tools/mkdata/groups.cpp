@@ -34,7 +34,7 @@ std::vector<section> world_groups() {
         {200, {"aim9"}}, {201, {"aim120"}}, {202, {"aim9"}}, {203, {"aim120"}}, {204, {"agm65"}},
         {205, {"missile"}}, {206, {"bomb"}}, {207, {"mk82"}}, {208, {"mk84"}}, {209, {"cluster"}},
         {210, {"cluster"}}, {211, {"bomb"}}, {212, {"flash"}}, {213, {"debris"}}, {214, {"fueltank"}},
-        {215, {"fueltank"}},
+        {215, {"fueltank"}}, {300, {"sam"}}, {301, {"missile"}}, {302, {"missile"}},
     }};
 
     // Ground entities: whole, then destroyed.

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         generate_cc_pictures(ctx);
         generate_ownship(ctx);
         generate_aircraft(ctx);
-        generate_empty_surface_files(ctx);
+        generate_surface(ctx);
         generate_textures(ctx);
         generate_device_settings(ctx);
         generate_models(ctx);

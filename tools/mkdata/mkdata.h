@@ -26,7 +26,13 @@ void generate_theater(const mkdata_context& ctx);
 void generate_vm_database(const mkdata_context& ctx);
 void generate_ownship(const mkdata_context& ctx);
 void generate_aircraft(const mkdata_context& ctx);
-void generate_empty_surface_files(const mkdata_context& ctx);
+void generate_surface(const mkdata_context& ctx);
+// The slots of a sample mission's surface entities that its other files name: its own targets
+// (the ownship's priority list, the aircraft's attack runs) and the home base's buildings.
+std::vector<int32_t> surface_priority_targets(const std::string& mission);
+std::vector<int32_t> surface_protected(const std::string& mission);
+// Where a mission's surface entity starts (ft north and east), for the routes that lead to it.
+void surface_entity_position(const std::string& mission, int32_t id, double& north, double& east);
 void generate_pilots(const mkdata_context& ctx);
 
 // The sample pilots of the roster; the settings file names the first.

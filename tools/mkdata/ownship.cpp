@@ -93,6 +93,7 @@ struct own_mission {
     float hull_threshold, minimum_time;
     float path_angle = 0.0f;   // degrees, negative descending
     std::vector<int32_t> priority = {};   // the entity slots of the priority targets
+    std::vector<int32_t> protect = {};    // and of the forces to protect
 };
 
 std::string own_file(const own_mission& m) {
@@ -114,6 +115,7 @@ std::string own_file(const own_mission& m) {
     f.fuel = m.fuel;
     for (const waypoint& p : m.route) f.route.push_back({p.time, p.at.north, p.at.east, -p.altitude});
     f.priority = m.priority;
+    f.protect = m.protect;
     f.must_land = m.must_land;
     f.hull_threshold = m.hull_threshold;
     f.min_time = m.minimum_time;
@@ -154,10 +156,13 @@ std::vector<own_mission> missions() {
     valley.file = "active1";
     valley.stations = {{AIM_9, 1}, {ECM_POD, 1}, {MK_20, 2}, {AGM_65, 1}, {FUEL, 1},
                        {AGM_65, 1}, {MK_20, 2}, {NONE, 0}, {AIM_9, 1}};
+    // North up the coast to the valley mouth, then up the valley road to the column.
+    point column;
+    surface_entity_position("active1", surface_priority_targets("active1").front(), column.north, column.east);
     valley.route = {{180.0f, {home.north + 50000.0, home.east + 10000.0}, 1500.0f},
-                    {360.0f, {home.north + 110000.0, home.east + 60000.0}, 1000.0f},
-                    {540.0f, {home.north + 60000.0, home.east + 90000.0}, 1000.0f},
-                    {900.0f, final_approach, 2000.0f}};
+                    {900.0f, {column.north - 60000.0, column.east}, 2500.0f},
+                    {1040.0f, column, 2500.0f},
+                    {2000.0f, final_approach, 2000.0f}};
     valley.hull_threshold = 0.25f;
     valley.minimum_time = 600.0f;
 
@@ -234,7 +239,14 @@ std::vector<own_mission> missions() {
                         {1000.0f, final_approach, 2000.0f}};
     last_light.priority = {2, 3, 4, 5, 6};   // the enemy's last fighters of its aircraft mission file
     last_light.minimum_time = 0.0f;
-    return {circuit, range_day, valley, strike, furball, approach, solo, hammer, last_light};
+    std::vector<own_mission> all = {circuit, range_day, valley, strike, furball, approach, solo, hammer, last_light};
+    for (own_mission& m : all) {
+        // Instant action's and the last battle's targets stay the fighters of their aircraft files.
+        if (std::string(m.file) != "instant1" && std::string(m.file) != "lastlight")
+            m.priority = surface_priority_targets(m.file);
+        m.protect = surface_protected(m.file);
+    }
+    return all;
 }
 
 std::string crlf(const std::string& text) {
