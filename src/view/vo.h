@@ -24,6 +24,8 @@ extern uint8_t vo_view_mode;
 extern float vo_look_azimuth;
 extern int32_t vo_g_effect_level;
 extern uint8_t vo_screenshot_request;
+// The monochrome monitor's page: 0 view, 1 radar, 2 data link, 3 stores, 4 navigation, 5 damage.
+extern uint8_t vo_mono_page;
 
 void vo_init();
 void vo_restore();

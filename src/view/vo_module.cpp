@@ -8,6 +8,7 @@ uint8_t vo_view_mode = 0;
 float vo_look_azimuth = 0.0f;
 int32_t vo_g_effect_level = 0;
 uint8_t vo_screenshot_request = 0;
+uint8_t vo_mono_page = 0;
 
 // Views, cameras and the display records arrive with the world view; until then the table
 // holds the ownship's records that the sound reads.
