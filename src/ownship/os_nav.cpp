@@ -26,9 +26,12 @@ constexpr float NAV_PERIOD = 0.01f;
 constexpr float MAP_PERIODS[3] = {0.49f, 1.99f, 4.99f};
 constexpr float RESCALE_EDGE = 0.99f;
 
+// The minutes come from the angle's own fraction, so that an angle beyond what the degrees
+// hold still reads 0 to 59.
 void degrees_minutes(double degrees, int32_t* whole, int32_t* minutes) {
     *whole = os_whole(degrees);
-    int32_t m = os_whole((degrees - static_cast<double>(*whole)) * 60.0);
+    double fraction = std::isfinite(degrees) ? degrees - std::trunc(degrees) : 0.0;
+    int32_t m = os_whole(fraction * 60.0);
     *minutes = m < 0 ? -m : m;
 }
 
