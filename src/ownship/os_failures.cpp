@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr float FIRST_FAILURE_CHECK = 300.0f;
 constexpr float FAILURE_CHECK_PERIOD = 60.0f;
 constexpr float FAILURE_PROBABILITY = 0.005f;
 constexpr float LEAKING = 0.01f;   // lb/s
