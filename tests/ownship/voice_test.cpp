@@ -29,14 +29,14 @@ struct voice : avionics_fixture {
         os_public.os_height_above_ground = 5000.0f;
         os_public.instrument.gear_down = 0;
     }
-    // Frames of 0.05 s; each warning posted to the audio output is noted with its time.
-    void run(float seconds) {
+    // Frames of 0.05 s of the step; each warning posted to the audio output is noted with its time.
+    void run(float seconds, void (*step)() = os_voice_warnings) {
         int frames = static_cast<int>(seconds / 0.05f + 0.5f);
         for (int i = 0; i < frames; ++i) {
             now += 0.05f;
             world_tables.sim_time = now;
             size_t before = payloads(MODULE_AO, AO_MSG_VOICE_WARNING).size();
-            os_voice_warnings();
+            step();
             msg_dispatch(now);
             auto all = payloads(MODULE_AO, AO_MSG_VOICE_WARNING);
             for (size_t k = before; k < all.size(); ++k) said.push_back({now, all[k]});
@@ -208,15 +208,7 @@ TEST_F(voice, TheWaypointStepRearmsTheBeacon) {
 TEST_F(voice, ANewFailureIsSpokenOnceThroughTheCaution) {
     start_quiet();
     os_public.damage.system[DMG_RWR] = 1;
-    for (int i = 0; i < 200; ++i) {
-        now += 0.05f;
-        world_tables.sim_time = now;
-        size_t before = payloads(MODULE_AO, AO_MSG_VOICE_WARNING).size();
-        os_cockpit_update();
-        msg_dispatch(now);
-        auto all = payloads(MODULE_AO, AO_MSG_VOICE_WARNING);
-        for (size_t k = before; k < all.size(); ++k) said.push_back({now, all[k]});
-    }
+    run(10.0f, os_cockpit_update);
     EXPECT_EQ(warnings(), (std::vector<int32_t>{VOICE_CAUTION}));
     EXPECT_EQ(os_public.instrument.master_caution, 1);
 }
