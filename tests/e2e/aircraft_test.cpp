@@ -211,35 +211,39 @@ TEST(AircraftFlight, TrainingTrafficTakesOffAndLandsAtSkerry) {
     EXPECT_NEAR(end.altitude, elevation + transport_gear, 0.5);
 }
 
-TEST(AircraftFlight, TheActiveMissionsAircraftFlyAboveTheGround) {
-    // Seven minutes of each: patrols and holds keep their heights, the scrambles from Varn Pass
-    // take off, and nobody flies into the hills.
+// Seven minutes of each: patrols and holds keep their heights, the scrambles from Varn Pass
+// take off, and nobody flies into the hills. One test a mission, so the two long flights run side by side.
+class ActiveMission : public testing::TestWithParam<const char*> {};
+
+TEST_P(ActiveMission, AircraftFlyAboveTheGround) {
     sample_ground ground;
-    for (const char* mission : {"active1", "active2"}) {
-        std::vector<trace_line> lines = fly(mission, "42000 close\n", "1,2,3,4,5,6", "5");
-        ASSERT_GT(lines.size(), 1000u) << mission;
-        const trace_line& first = lines.front();
-        std::vector<double> lowest(6, 1e9), fastest(6, 0.0);
-        for (const trace_line& t : lines)
-            for (size_t k = 0; k < t.slots.size(); ++k) {
-                const slot_line& a = t.slots[k];
-                if (a.state == 0) continue;
-                ASSERT_GE(a.altitude, ground.height(a.north, a.east))
-                    << mission << " aircraft " << k + 1 << " at " << seconds(t, first) << " s";
-                lowest[k] = std::min(lowest[k], a.altitude - ground.height(a.north, a.east));
-                fastest[k] = std::max(fastest[k], a.speed);
-            }
-        // Every aircraft moved: the wingman excepted, whose leader, the ownship, stays put.
-        for (size_t k = 1; k < 6; ++k) {
-            if (lines.back().slots[k].state != 0) {
-                EXPECT_GT(fastest[k], 300.0) << mission << " aircraft " << k + 1;
-            }
+    const char* mission = GetParam();
+    std::vector<trace_line> lines = fly(mission, "42000 close\n", "1,2,3,4,5,6", "5");
+    ASSERT_GT(lines.size(), 1000u) << mission;
+    const trace_line& first = lines.front();
+    std::vector<double> lowest(6, 1e9), fastest(6, 0.0);
+    for (const trace_line& t : lines)
+        for (size_t k = 0; k < t.slots.size(); ++k) {
+            const slot_line& a = t.slots[k];
+            if (a.state == 0) continue;
+            ASSERT_GE(a.altitude, ground.height(a.north, a.east))
+                << mission << " aircraft " << k + 1 << " at " << seconds(t, first) << " s";
+            lowest[k] = std::min(lowest[k], a.altitude - ground.height(a.north, a.east));
+            fastest[k] = std::max(fastest[k], a.speed);
         }
-        // The airborne ones stayed well clear of the ground once up.
-        EXPECT_GT(lowest[1], 1000.0) << mission;
-        EXPECT_GT(lowest[2], 1000.0) << mission;
+    // Every aircraft moved: the wingman excepted, whose leader, the ownship, stays put.
+    for (size_t k = 1; k < 6; ++k) {
+        if (lines.back().slots[k].state != 0) {
+            EXPECT_GT(fastest[k], 300.0) << mission << " aircraft " << k + 1;
+        }
     }
+    // The airborne ones stayed well clear of the ground once up.
+    EXPECT_GT(lowest[1], 1000.0) << mission;
+    EXPECT_GT(lowest[2], 1000.0) << mission;
 }
+
+INSTANTIATE_TEST_SUITE_P(AircraftFlight, ActiveMission, testing::Values("active1", "active2"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(AircraftFlight, TraceSlotsAreCheckedAtStart) {
     // The parser's own test covers every form; these show the program refusing at start.
