@@ -1,10 +1,13 @@
-// The cost of one frame of the ownship and pilot-input modules, in flight at 50 frames a second.
+// The cost of one frame of the ownship and pilot-input modules, in flight at 50 frames a second,
+// and of its avionics and cockpit steps alone.
+#include "forces/ac.h"
 #include "frame/memstack.h"
 #include "frame/settings.h"
 #include "ownship/constants.h"
 #include "ownship/fm.h"
 #include "ownship/os.h"
 #include "ownship/os_internal.h"
+#include "ownship/systems.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
 #include "sim/pio.h"
@@ -65,6 +68,49 @@ void BM_OwnshipFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OwnshipFrame)->Unit(benchmark::kNanosecond);
+
+// On a route with TACAN on and ten aircraft around, so that the steering, the map's contacts,
+// the horizontal situation and the voice warnings all have work.
+void navigating_fighter() {
+    airborne_fighter();
+    nav_record& nav = os_public.nav;
+    nav.nav_waypoint_count = 2;
+    nav.nav_waypoints[0] = {300.0f, 60000.0, 20000.0, -10000.0f, 18};
+    nav.nav_waypoints[1] = {600.0f, 120000.0, 0.0, -10000.0f, 341};
+    os_public.instrument.tacan_on = 1;
+    os_public.map.map_range = 40;
+    os_internal.nav.theater_cos_latitude = 0.8;
+    os_internal.voice.beacon_armed = 1;
+    ac_list.count = AC_MAX_AIRCRAFT;
+    for (int k = 0; k < AC_MAX_AIRCRAFT; ++k) {
+        int e = k + 1;
+        ac_list.entity[k] = e;
+        ac_airborne_table[k] = 1;
+        world_tables.entity_state[e] = 1;
+        world_tables.entity_position[e] = {20000.0 * (k - 5), 15000.0 * (k % 3), -12000.0f};
+        world_tables.entity_velocity[e][0] = 500.0f;
+        world_tables.entity_velocity[e][1] = 100.0f * k;
+    }
+    os_update();
+}
+
+void avionics_and_cockpit_frames(benchmark::State& state, bool rebuild_map) {
+    navigating_fighter();
+    for (auto _ : state) {
+        world_tables.sim_time += 0.02f;
+        if (rebuild_map) os_internal.nav.map_next_update = 0.0f;
+        os_avionics_update();
+        os_cockpit_update();
+        msg_dispatch(world_tables.sim_time);
+        benchmark::DoNotOptimize(os_public.nav.nav_steer_range);
+    }
+}
+
+void BM_AvionicsAndCockpit(benchmark::State& state) { avionics_and_cockpit_frames(state, false); }
+BENCHMARK(BM_AvionicsAndCockpit)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_AvionicsAndCockpitMapRebuild(benchmark::State& state) { avionics_and_cockpit_frames(state, true); }
+BENCHMARK(BM_AvionicsAndCockpitMapRebuild)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_PilotInputFrame(benchmark::State& state) {
     airborne_fighter();

@@ -1,24 +1,16 @@
-// The avionics around the flight: radar, warning receiver, HUD, target-lock view, stores,
-// weapons, sensors, navigation and hits. The flight and the machinery call in here; the
-// systems themselves come with the sensors and weapons.
-#include "ownship/os_weapons.h"
+// The avionics around the flight: radar, warning receiver, HUD, target-lock view and the
+// seeker. The flight and the machinery call in here; the systems themselves come with the
+// sensors and the head-up display.
 #include "ownship/systems.h"
-
-#include "ownship/os_public.h"
-#include "sim/bkp.h"
 
 void os_radar_update() {}
 void os_rwr_update() {}
 void os_hud_update() {}
 void os_target_view_update() {}
 
-void os_avionics_update() {
-    os_selected_store_kind();
-    os_failures_update();
-    // The clock the navigation record shows, which the flight view's day light follows.
-    os_public.nav.nav_time_of_day = static_cast<int32_t>(world_tables.time_of_day);
-}
-
 void os_request_sensor(uint32_t) {}
-void os_request_navigation(uint32_t) {}
-void os_iff_reset(const void*) {}
+
+// The electro-optical seeker's frame.
+void os_seeker_update() {}
+// The landing aid's needles on the head-up display.
+void os_hud_reset_steering() {}

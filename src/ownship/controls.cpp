@@ -3,6 +3,7 @@
 #include "ownship/constants.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
+#include "ownship/systems.h"
 
 #include "forces/ac.h"
 #include "sim/bkp.h"
@@ -26,11 +27,10 @@ bool steer_point(double* north, double* east) {
     const nav_record& nav = os_public.nav;
     const os_nav_state& ns = os_internal.nav;
     if (nav.nav_ils) {
-        if (ns.ils_base < 0 || ns.ils_base >= air_base_table.count || ns.ils_base >= AIR_BASES_MAX) return false;
-        const air_base_record& base = air_base_table.bases[ns.ils_base];
-        if (ns.ils_runway < 0 || ns.ils_runway >= base.runway_count || ns.ils_runway >= RUNWAYS_MAX) return false;
-        *north = base.runways[ns.ils_runway].north;
-        *east = base.runways[ns.ils_runway].east;
+        const runway_record* runway = os_runway(ns.ils_base, ns.ils_runway);
+        if (runway == nullptr) return false;
+        *north = runway->north;
+        *east = runway->east;
         return true;
     }
     int w = nav.nav_active_waypoint;

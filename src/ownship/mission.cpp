@@ -98,6 +98,7 @@ void reset_public_block() {
     p.stores.selected_station = -1;
     p.stores.jettison_station = -1;
     p.nav.nav_time_of_day = static_cast<int32_t>(world_tables.time_of_day);
+    p.rwr.primary_sector = -1;
     p.map.map_range = 40;
     p.map.map_range_up_cue = 1;
     p.map.map_range_down_cue = 1;
@@ -151,6 +152,15 @@ void reset_internal_block() {
         r.hit_elevation_min = HIT_ZONES[row][2];
         r.hit_elevation_max = HIT_ZONES[row][3];
     }
+    b.cockpit.hsi_next_refresh = -1.0f;
+    b.voice.beacon_armed = 1;
+    b.voice.next_repetition = -1.0f;
+    for (float& t : b.voice.hold_off) t = -1.0f;
+    b.rwr.rwr_next_rebuild = -1.0f;
+    b.target_view.tv_pick = -1;
+    b.target_view.tv_last_pick = -1;
+    b.target_view.tv_last_bearing = 3.14159265f;
+
     b.failures.next_failure_check = 300.0f;
     os_fcs_damage& d = b.failures.fcs_damage;
     d.pitch_freq_factor = d.pitch_damping_factor = 1.0f;

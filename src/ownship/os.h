@@ -85,7 +85,10 @@ constexpr uint32_t AO_MSG_SPEED_BRAKE = 24;
 constexpr uint32_t AO_MSG_EJECT = 28;
 constexpr uint32_t AO_MSG_TOUCHDOWN = 30;
 constexpr uint32_t AO_MSG_CRASH = 32;
+constexpr uint32_t AO_MSG_IFF_FRIEND = 46;
 constexpr uint32_t AO_MSG_REFUSAL_BEEP = 60;
+constexpr uint32_t AO_MSG_VOICE_WARNING = 62;   // payload: int32 warning 1-6
+constexpr uint32_t AO_MSG_THREAT_TONE_OFF = 91;
 constexpr uint32_t VO_MSG_SMOKE_ON = 92;
 constexpr uint32_t VO_MSG_SMOKE_OFF = 93;
 constexpr uint32_t VO_MSG_DESTROYED = 120;
@@ -96,6 +99,9 @@ void os_restore();
 void os_save();
 void os_update();
 void os_handle_message(uint32_t code, const void* payload);
+// Once every section of a restore is back: the ownship's selections that index the tables of
+// other modules (the air bases of the landing aid) must lie inside them, or the save is damaged.
+void os_restore_references();
 
 // The ownship's visual-model record (an all-zero record when its id has none).
 const vm_record& os_model_record();

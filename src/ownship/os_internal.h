@@ -8,7 +8,7 @@
 
 constexpr int OS_STORE_TYPES = 14;
 // The save section's size is fixed: the spare bytes shrink as later state takes its place.
-constexpr int SPARE_BYTES = 4040;
+constexpr int SPARE_BYTES = 3937;
 
 // The flight model's state. Angles and angular rates in degrees, speeds in ft/s, weights and
 // forces in pounds; "prev" fields are the previous sub-step's values for the trapezoid rule.
@@ -228,6 +228,65 @@ struct os_weapons_state {
     radar_record radar_record_template;
 };
 
+// The cockpit's lamps and readouts that keep state between frames.
+struct os_cockpit_state {
+    int32_t caution_seen_count;   // failed systems the master caution last counted
+    float caution_hold_until;     // the caution cannot be cancelled before this time
+    uint8_t caution_voice_request;
+    float hsi_next_refresh;       // -1: at the next update
+    float hsi_last_bearing;
+    float iff_lamp_start;
+};
+
+// The spoken warnings, by the numbers the audio output knows them.
+enum voice_warning : uint8_t {
+    VOICE_NONE = 0,
+    VOICE_CAUTION = 1,
+    VOICE_PULLUP = 2,
+    VOICE_SPEEDLOW = 3,
+    VOICE_BINGO = 4,
+    VOICE_GEARUP = 5,
+    VOICE_BEACON = 6,
+    VOICE_WARNINGS
+};
+enum voice_state : uint8_t {
+    VOICE_IDLE = 0,
+    VOICE_DUE = 1,
+    VOICE_SPEAKING = 2,
+    VOICE_SPOKEN = 3,     // waiting for its condition to clear
+    VOICE_HOLDING = 4,    // waiting for its hold-off time
+    VOICE_STATES
+};
+
+struct os_voice_state {
+    uint8_t state[VOICE_WARNINGS];
+    float hold_off[VOICE_WARNINGS];
+    uint8_t speaking;
+    uint8_t say_now;
+    uint8_t sequence_active;
+    int32_t repetitions;
+    float next_repetition;
+    int32_t bingo_stage;
+    uint8_t beacon_armed;
+};
+
+// Declared here at their starting values for the sensors, which keep the rest of their state
+// beside them: the warning receiver's rebuild time, the target-lock view's pick.
+struct os_rwr_state {
+    float rwr_next_rebuild;   // -1 while the receiver has not run
+};
+struct os_target_view_state {
+    int32_t tv_pick;
+    int32_t tv_last_pick;
+    float tv_last_bearing;
+};
+
+// Declared here at its starting value for the head-up display, which keeps its element
+// enables beside it.
+struct os_hud_state {
+    uint8_t hud_declutter;
+};
+
 struct ownship_internal_block {
     os_flight_state flight;
     os_selection_state selection;
@@ -237,7 +296,12 @@ struct ownship_internal_block {
     os_failure_state failures;
     os_engine_block engine;
     os_weapons_state weapons;
-    // Room for the radar, warning receiver, seeker, HUD and voice state.
+    os_cockpit_state cockpit;
+    os_voice_state voice;
+    os_rwr_state rwr;
+    os_target_view_state target_view;
+    os_hud_state hud;
+    // Room for the radar, warning receiver, seeker and HUD state.
     uint8_t spare[SPARE_BYTES];
 };
 static_assert(sizeof(ownship_internal_block) == 7160);

@@ -92,6 +92,8 @@ void os_save() {
 
 namespace {
 
+constexpr uint8_t MFD_LAST_PAGE = 7;
+
 bool in_range(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 // An entity slot, or -1 for none.
 bool slot_or_none(int32_t v) { return in_range(v, -1, ENTITY_SLOTS - 1); }
@@ -145,8 +147,10 @@ bool restored_blocks_in_range() {
     if (!terminated(p.hud.steer_base_name, sizeof p.hud.steer_base_name) ||
         !terminated(p.nav.nav_steer_name, sizeof p.nav.nav_steer_name))
         return false;
-    if (!in_range(p.rwr.primary_sector, 0, (p.rwr.primary_outer ? RWR_OUTER_SECTORS : RWR_INNER_SECTORS) - 1))
+    // -1: no primary threat, as the receiver starts and as a failure of it leaves the display.
+    if (!in_range(p.rwr.primary_sector, -1, (p.rwr.primary_outer ? RWR_OUTER_SECTORS : RWR_INNER_SECTORS) - 1))
         return false;
+    if (p.os_mfd_left_page > MFD_LAST_PAGE || p.os_mfd_right_page > MFD_LAST_PAGE) return false;
 
     const radar_record& radar = p.radar;
     if (!in_range(radar.contact_count, 0, RADAR_CONTACTS_MAX) || !in_range(radar.strobe_count, 0, RADAR_STROBES_MAX))
@@ -168,6 +172,8 @@ bool restored_blocks_in_range() {
         !in_range(nav.nav_active_waypoint, 0, (nav.nav_waypoint_count > 0 ? nav.nav_waypoint_count : 1) - 1))
         return false;
     if (!in_range(p.map.map_contact_count, 0, MAP_CONTACTS_MAX)) return false;
+    const int32_t range = p.map.map_range;
+    if (range != 5 && range != 10 && range != 20 && range != 40 && range != 80) return false;
 
     const target_view_record& view = p.target_view;
     if (!in_range(view.candidate_count, 0, TARGET_VIEW_CANDIDATES_MAX) || !slot_or_none(view.display_index)) return false;
@@ -196,8 +202,16 @@ bool restored_blocks_in_range() {
         if (!slot_or_none(place)) return false;
 
     if (b.window.window_timeout_kind > 2 || !std::isfinite(b.window.window_expiry)) return false;
-    if (!in_range(b.nav.ils_base, -1, AIR_BASES_MAX - 1) || !in_range(b.nav.ils_runway, -1, RUNWAYS_MAX - 1))
+    if (!in_range(b.nav.ils_base, -1, AIR_BASES_MAX - 1) || !in_range(b.nav.ils_runway, -1, RUNWAYS_MAX - 1) ||
+        (b.nav.ils_base == -1 && b.nav.ils_runway != -1))
         return false;
+    // The data-link page knows sides 0 to 3 only.
+    for (uint8_t side : b.os_iff_side_table)
+        if (side > 3) return false;
+    const os_voice_state& voice = b.voice;
+    for (uint8_t state : voice.state)
+        if (state >= VOICE_STATES) return false;
+    if (voice.speaking >= VOICE_WARNINGS) return false;
     for (const failure_row& row : b.failures.failure_table)
         if (!std::isfinite(row.failure_time)) return false;
     float fcs[9];
@@ -209,6 +223,15 @@ bool restored_blocks_in_range() {
 }
 
 }  // namespace
+
+void os_restore_references() {
+    const os_nav_state& ns = os_internal.nav;
+    if (ns.ils_base == -1) return;
+    // An air base may have no runways: its runway is then -1.
+    if (os_air_base(ns.ils_base) == nullptr ||
+        (ns.ils_runway != -1 && os_runway(ns.ils_base, ns.ils_runway) == nullptr))
+        save_damaged("OS");
+}
 
 void os_restore() {
     if (!save_read_section("OS", OS_SECTION, {{&os_public, sizeof os_public}, {&os_internal, sizeof os_internal}}))

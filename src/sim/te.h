@@ -27,6 +27,8 @@ struct te_module_entry {
     void (*save)();
     void (*update)();
     void (*handle_message)(uint32_t code, const void* payload);
+    // Once every module's section is back: checks of what indexes another module's tables.
+    void (*check_references)() = nullptr;
 };
 
 // Indexed by module_id. The executive and the queue call the modules only through it.

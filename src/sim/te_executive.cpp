@@ -56,7 +56,7 @@ const std::array<te_module_entry, TE_MODULE_COUNT> MODULES = {{
     {"AC", ac_init, ac_restore, ac_save, ac_update, ac_handle_message},
     {"GUN", gun_init, gun_restore, gun_save, gun_update, gun_handle_message},
     {"MSL", msl_init, msl_restore, msl_save, msl_update, msl_handle_message},
-    {"OS", os_init, os_restore, os_save, os_update, os_handle_message},
+    {"OS", os_init, os_restore, os_save, os_update, os_handle_message, os_restore_references},
     {"PIO", pio_init, pio_restore, pio_save, pio_update, pio_handle_message},
     {"SKP", skp_init, skp_restore, skp_save, skp_update, skp_handle_message},
     {"SE", se_init, se_restore, se_save, se_update, se_handle_message},
@@ -107,6 +107,8 @@ void te_restore_all() {
         te_module_table[id].init();
         te_module_table[id].restore();
     }
+    for (module_id id : SAVE_ORDER)
+        if (te_module_table[id].check_references != nullptr) te_module_table[id].check_references();
 }
 
 void te_save_all() {

@@ -80,18 +80,6 @@ std::vector<trace_pair> same_ticks(const std::vector<trace_line>& a, const std::
 
 constexpr double GEAR_HEIGHT = 5.6;   // the fighter's model: reference point above its wheels
 
-std::vector<trace_line> fly(const std::string& script, const std::string& game = "", int ticks_per_pass = 2) {
-    temp_dir dir;
-    std::string trace = dir.file("trace.txt");
-    program_run r = run_program_headless({.working_dir = game,
-                                          .script = OPENING_KEYS + in_flight(script),
-                                          .env = {{"TORVANE_FLY", "1"},
-                                                  {"TORVANE_TRACE", trace},
-                                                  {"TORVANE_TICKS_PER_PASS", std::to_string(ticks_per_pass)}}});
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    return read_trace(trace);
-}
-
 }  // namespace
 
 TEST(Flight, TakeOffFromTheRunwayClimbAndTurn) {

@@ -103,6 +103,20 @@ inline std::vector<trace_line> fly(const char* mission, const std::string& scrip
     });
 }
 
+// One flight of a copy of the game (a fresh one unless given), the script counted from the
+// flight's start, read back without world slots.
+inline std::vector<trace_line> fly(const std::string& script, const std::string& game = "", int ticks_per_pass = 2) {
+    temp_dir dir;
+    std::string trace = dir.file("trace.txt");
+    program_run r = run_program_headless({.working_dir = game,
+                                          .script = OPENING_KEYS + in_flight(script),
+                                          .env = {{"TORVANE_FLY", "1"},
+                                                  {"TORVANE_TRACE", trace},
+                                                  {"TORVANE_TICKS_PER_PASS", std::to_string(ticks_per_pass)}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    return read_trace(trace);
+}
+
 // The generated theater's height field and air bases, read in place by the game's own readers.
 struct sample_ground {
     std::unique_ptr<scoped_chdir> in;

@@ -114,6 +114,18 @@ TEST_F(restore_fixture, FieldsOutOfTheirTablesAreADamagedSave) {
         {"message window timeout", [](P&, I& b) { b.window.window_timeout_kind = 3; }},
         {"ILS base", [](P&, I& b) { b.nav.ils_base = AIR_BASES_MAX; }},
         {"ILS runway", [](P&, I& b) { b.nav.ils_runway = RUNWAYS_MAX; }},
+        {"ILS runway without a base",
+         [](P&, I& b) {
+             b.nav.ils_base = -1;
+             b.nav.ils_runway = 0;
+         }},
+        {"left display page", [](P& p, I&) { p.os_mfd_left_page = 8; }},
+        {"right display page", [](P& p, I&) { p.os_mfd_right_page = 101; }},
+        {"map range", [](P& p, I&) { p.map.map_range = 0; }},
+        {"map range off its steps", [](P& p, I&) { p.map.map_range = 33; }},
+        {"learned side", [](P&, I& b) { b.os_iff_side_table[170] = 4; }},
+        {"voice state", [](P&, I& b) { b.voice.state[VOICE_BEACON] = VOICE_STATES; }},
+        {"spoken warning", [](P&, I& b) { b.voice.speaking = VOICE_WARNINGS; }},
         {"failure time", [](P&, I& b) { b.failures.failure_table[FAIL_ENG].failure_time = NOT_A_NUMBER; }},
         {"flight control damage", [](P&, I& b) { b.failures.fcs_damage.roll_rate_factor = INFINITE; }},
         {"engine state", [](P&, I& b) { b.engine.os_engine_state = 5; }},
@@ -142,6 +154,11 @@ TEST_F(restore_fixture, AGoodSaveRestoresIdenticallyAtTheLimits) {
         b.nav.ils_base = AIR_BASES_MAX - 1;
         b.selection.os_toi = -1;
         b.weapons.ag_weapon_slot = AG_CYCLE_SLOTS - 1;
+        p.rwr.primary_sector = -1;
+        p.os_mfd_left_page = 7;
+        b.os_iff_side_table[3] = 3;
+        b.voice.state[VOICE_BINGO] = VOICE_HOLDING;
+        b.voice.speaking = VOICE_BEACON;
     });
     ownship_public_block saved_public = good_public;
     saved_public.nav.nav_active_waypoint = saved_public.nav.nav_waypoint_count - 1;
@@ -153,12 +170,48 @@ TEST_F(restore_fixture, AGoodSaveRestoresIdenticallyAtTheLimits) {
     saved_internal.nav.ils_base = AIR_BASES_MAX - 1;
     saved_internal.selection.os_toi = -1;
     saved_internal.weapons.ag_weapon_slot = AG_CYCLE_SLOTS - 1;
+    saved_public.rwr.primary_sector = -1;
+    saved_public.os_mfd_left_page = 7;
+    saved_internal.os_iff_side_table[3] = 3;
+    saved_internal.voice.state[VOICE_BINGO] = VOICE_HOLDING;
+    saved_internal.voice.speaking = VOICE_BEACON;
 
     os_public = {};
     os_internal = {};
     os_restore();
     EXPECT_EQ(std::memcmp(&saved_public, &os_public, sizeof os_public), 0);
     EXPECT_EQ(std::memcmp(&saved_internal, &os_internal, sizeof os_internal), 0);
+}
+
+TEST_F(restore_fixture, TheLandingAidsSelectionMustLieInsideTheAirBases) {
+    const struct {
+        const char* name;
+        int32_t base, runway;
+        bool damaged;
+    } cases[] = {
+        {"nothing selected", -1, -1, false},
+        {"the base's only runway", 0, 0, false},
+        {"a base without runways", 1, -1, false},
+        {"a runway the base lacks", 0, 1, true},
+        {"a runway at a base without runways", 1, 0, true},
+        {"a base beyond the table", 2, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        air_base_table = {};
+        air_base_table.count = 2;
+        air_base_table.bases[0].runway_count = 1;
+        air_base_table.bases[1].runway_count = 0;
+        os_internal.nav.ils_base = c.base;
+        os_internal.nav.ils_runway = c.runway;
+        try {
+            os_restore_references();
+            EXPECT_FALSE(c.damaged);
+        } catch (const fatal_error& e) {
+            EXPECT_TRUE(c.damaged);
+            EXPECT_EQ(e.message, "FILE IO ERROR [OS]. Mission restore file is damaged, save0001.sav");
+        }
+    }
 }
 
 }  // namespace

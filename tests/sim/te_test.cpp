@@ -204,6 +204,24 @@ TEST_F(Executive, SaveAndRestoreOrdersAndTheExecutiveBlock) {
     EXPECT_EQ(module_calls(), expected);
 }
 
+TEST_F(Executive, ReferencesAreCheckedOnceEverySectionIsBack) {
+    std::strcpy(settings_block.pilot_file_path, "hd:pilots\\tvnp0001.plt");
+    write_file(dir.file("saved/.keep"), "");
+    sim_save();
+    te_module_table[OS].check_references = [] { module_calls().push_back({"check", OS, 0, 0}); };
+    module_calls().clear();
+    restore_saved_mission_flag = 1;
+    sim_start();
+    ASSERT_FALSE(module_calls().empty());
+    EXPECT_EQ(module_calls().back(), (module_call{"check", OS, 0, 0}));
+    EXPECT_EQ(module_calls()[module_calls().size() - 2], (module_call{"restore", SKP, 0, 0}));
+    // A new mission has nothing to check.
+    module_calls().clear();
+    restore_saved_mission_flag = 0;
+    sim_start();
+    for (const module_call& c : module_calls()) EXPECT_NE(c.what, "check");
+}
+
 TEST_F(Executive, RestoreOfAMissingFileIsFatal) {
     restore_saved_mission_flag = 1;
     try {

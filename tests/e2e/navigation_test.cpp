@@ -1,0 +1,155 @@
+// Whole-program flights of the instant-action mission driven by the navigation keys: the NAV
+// page in the message window and its clearing, read back from mission saves, and the autopilot
+// steering to the ILS runway and to the next waypoint, read back from the trace.
+#include "flight_trace.h"
+#include "ownship/os_public.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double DEGREES = 57.29577951308232;
+
+struct world_point {
+    double north, east;
+};
+
+double field_f64(const std::string& b, size_t at) {
+    double v = 0.0;
+    EXPECT_LE(at + 8, b.size());
+    if (at + 8 <= b.size()) std::memcpy(&v, b.data() + at, 8);
+    return v;
+}
+
+// Waypoint i of the instant-action mission's ownship file.
+world_point waypoint(const std::string& game, int i) {
+    std::string b = read_file(game + "/theater/tvx/instant1.own");
+    size_t at = 140 + 24 * static_cast<size_t>(i) + 4;
+    return {field_f64(b, at), field_f64(b, at + 8)};
+}
+
+// The main runway's threshold at the home base: the first runway of the air base file.
+world_point home_threshold(const std::string& game) {
+    std::string b = read_file(game + "/theater/tvx/tvx.abf");
+    size_t runway = 4 + 10 + 4 + 4 + 8 + 8 + 4 + 4 + 20;
+    return {field_f64(b, runway), field_f64(b, runway + 8)};
+}
+
+double bearing_to(const trace_line& t, const world_point& p) {
+    double b = std::atan2(p.east - t.east, p.north - t.north) * DEGREES;
+    return b < 0.0 ? b + 360.0 : b;
+}
+
+double heading_error(const trace_line& t, const world_point& p) {
+    double d = std::fmod(t.heading - bearing_to(t, p) + 540.0, 360.0) - 180.0;
+    return std::fabs(d);
+}
+
+// The three lines of the message window in the ownship's section of the one saved mission.
+std::vector<std::string> saved_message_window(const std::string& game) {
+    std::vector<std::string> saves;
+    for (const auto& entry : fs::directory_iterator(game + "/theater/tvx/saved"))
+        if (entry.path().extension() == ".sav") saves.push_back(entry.path().string());
+    EXPECT_EQ(saves.size(), 1u);
+    if (saves.size() != 1) return {};
+    std::string file = read_file(saves[0]);
+    size_t section = file.find("\nOWNSHIP_SAVE\n");
+    EXPECT_NE(section, std::string::npos);
+    if (section == std::string::npos) return {};
+    size_t window = section + 14 + offsetof(ownship_public_block, instrument) + offsetof(instrument_record, message_window);
+    EXPECT_LE(window + MESSAGE_LINES * MESSAGE_LINE_SIZE, file.size());
+    std::vector<std::string> lines;
+    for (int i = 0; i < MESSAGE_LINES; ++i) {
+        const char* line = file.data() + window + static_cast<size_t>(i) * MESSAGE_LINE_SIZE;
+        lines.emplace_back(line, strnlen(line, MESSAGE_LINE_SIZE));
+    }
+    return lines;
+}
+
+// TACAN on with key T at 150 ticks into the flight, then the pause menu's third line, "Save
+// CURRent State", some seconds later.
+const std::string tacan_then_save(double seconds) {
+    long esc = 150 + static_cast<long>(seconds * 100.0);
+    return "150 key T\n" + std::to_string(esc) + " key ESC\n" + std::to_string(esc + 150) + " key DOWN\n" +
+           std::to_string(esc + 200) + " key DOWN\n" + std::to_string(esc + 250) + " key ENTER\n" +
+           std::to_string(esc + 500) + " close\n";
+}
+
+TEST(Navigation, TheNavPageShowsTenSeconds) {
+    temp_dir dir;
+    std::string game = game_flying(dir, "instant1");
+    auto t = fly(tacan_then_save(9.0), game);
+    ASSERT_FALSE(t.empty());
+    std::vector<std::string> lines = saved_message_window(game);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], " WP 01   TACAN ON");
+    // The first waypoint lies due north; its latitude and longitude are the theater origin's,
+    // 52 degrees north and 12 east, plus its distance from there.
+    const world_point w = waypoint(game, 0);
+    double lat = (w.north / 20988000.0 + 0.9075712) * 57.2958;
+    double lon = (w.east / std::cos(0.9075712) / 20988000.0 + 0.2094395) * 57.2958;
+    char position[64];
+    std::snprintf(position, sizeof position, " %02d@%02d'N  %03d@%02d'E", static_cast<int>(lat),
+                  static_cast<int>((lat - static_cast<int>(lat)) * 60.0), static_cast<int>(lon),
+                  static_cast<int>((lon - static_cast<int>(lon)) * 60.0));
+    EXPECT_EQ(lines[1], position);
+    // Range and time from where the aircraft was when the key was handled.
+    bool matched = false;
+    for (const trace_line& x : t) {
+        if (x.tick < FLIGHT_START_TICK + 150 || x.tick > FLIGHT_START_TICK + 160) continue;
+        double range = std::hypot(w.north - x.north, w.east - x.east);
+        int seconds = static_cast<int>(range / x.speed);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "R %03d H 000 T %02d:%02d", static_cast<int>(range / 6076.1),
+                      seconds / 60, seconds % 60);
+        matched = matched || lines[2] == expected;
+    }
+    EXPECT_TRUE(matched) << lines[2];
+
+    temp_dir later;
+    game = game_flying(later, "instant1");
+    fly(tacan_then_save(11.0), game);
+    EXPECT_EQ(saved_message_window(game), (std::vector<std::string>{"", "", ""}));
+}
+
+// The first waypoint lies dead ahead at the start, so the steering to it proves nothing: the
+// landing aid and the second waypoint lie far to the right.
+TEST(Navigation, TheAutopilotSteersToTheRunwayAndTheNextWaypoint) {
+    temp_dir dir;
+    std::string game = game_flying(dir, "instant1");
+    const world_point threshold = home_threshold(game);
+    const world_point second = waypoint(game, 1);
+    // TACAN, autopilot, the next friendly air base and ILS steering; 48 s later ILS steering
+    // off again and the next waypoint.
+    const long ils_on = FLIGHT_START_TICK + 600, ils_off = FLIGHT_START_TICK + 5400;
+    auto t = fly("150 key T\n300 key A\n450 key Y\n600 key L\n5400 key L\n5500 key W\n10500 close\n", game);
+    ASSERT_FALSE(t.empty());
+    ASSERT_GT(t.back().tick, FLIGHT_START_TICK + 10000);
+    EXPECT_NEAR(t.front().heading, 0.0, 0.5);
+    EXPECT_GT(bearing_to(t.front(), threshold), 125.0) << "the runway lies far to the right";
+    EXPECT_GT(bearing_to(t.front(), second), 145.0);
+
+    const long settle = 4000;   // 40 s: a turn of 130 degrees at the autopilot's 3 g and settling
+    for (const trace_line& x : t) {
+        EXPECT_EQ(x.entity_state, 1);
+        if (x.tick < ils_on) {
+            EXPECT_NEAR(x.heading, 0.0, 0.5) << "tick " << x.tick;
+        } else if (x.tick >= ils_on + settle && x.tick < ils_off) {
+            EXPECT_LT(heading_error(x, threshold), 2.0) << "tick " << x.tick;
+        } else if (x.tick >= ils_off + settle) {
+            EXPECT_LT(heading_error(x, second), 2.0) << "tick " << x.tick;
+        }
+    }
+}
+
+}  // namespace
