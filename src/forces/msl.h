@@ -26,3 +26,8 @@ void msl_handle_message(uint32_t code, const void* payload);
 
 // Whether a missile in flight guides at the target from the launcher (guidance state 0).
 bool msl_guiding_at(int32_t target, int32_t launcher);
+
+// Flies a private missile of the kind from the ownship against the target moving straight on:
+// where and when its flight ends, and the time of the hit (-1 for a miss).
+void msl_predict_flyout(int32_t target, int kind, double* end_north_out, double* end_east_out, float* end_down_out,
+                        float* end_time_out, float* impact_time_out);

@@ -4,22 +4,20 @@
 #include "ownship/systems.h"
 
 #include "ownship/os_public.h"
+#include "ownship/os_sensors.h"
 #include "sim/bkp.h"
 
-void os_radar_update() {}
-void os_rwr_update() {}
 void os_hud_update() {}
-void os_target_view_update() {}
 
 void os_avionics_update() {
     os_failures_update();
     // The clock the navigation record shows, which the flight view's day light follows.
     os_public.nav.nav_time_of_day = static_cast<int32_t>(world_tables.time_of_day);
+    os_seeker_update();
 }
 
 void os_request_master_mode(uint32_t) {}
 void os_request_weapons(uint32_t) {}
-void os_request_sensor(uint32_t) {}
 void os_request_navigation(uint32_t) {}
 void os_hit(const void*) {}
 void os_collision(const void*) {}

@@ -4,6 +4,7 @@
 #include "ownship/constants.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
+#include "ownship/os_sensors.h"
 #include "ownship/systems.h"
 
 #include "forces/ac.h"
@@ -101,6 +102,57 @@ bool finite_all(const float* v, int n) {
 }
 bool terminated(const char* text, size_t size) { return std::memchr(text, '\0', size) != nullptr; }
 
+// The sensors' saved state indexes the contact, threat and candidate tables and the world slots.
+bool sensors_in_range() {
+    const ownship_public_block& p = os_public;
+    const os_radar_state& R = os_internal.radar;
+    if (p.radar.radar_mode >= RADAR_MODES || R.radar_class > 2 || R.radar_saved_aa_mode >= RADAR_MODES ||
+        R.radar_saved_ag_mode >= RADAR_MODES || !in_range(R.radar_designated, -1, p.radar.contact_count - 1) ||
+        !in_range(R.radar_width_index, 0, 2) || !in_range(R.radar_bars_index, 0, 2) ||
+        !in_range(R.radar_ground_width_index, 0, 2) || !in_range(R.radar_current_bar, 1, 6) ||
+        !in_range(R.radar_bar_total, 1, 6) || !in_range(p.radar.range_scale, 1, 160))
+        return false;
+    for (int32_t e : R.radar_candidate_entity)
+        if (!slot_or_none(e)) return false;
+    const float radar_floats[] = {R.radar_antenna_azimuth, R.radar_antenna_elevation, R.radar_azimuth_limit,
+                                  R.radar_scan_cos,        R.radar_scan_half_width,   R.radar_elevation_sine,
+                                  R.radar_next_frame_time, R.radar_next_cue_time,     R.radar_track_frame_time,
+                                  R.radar_max_range,       R.radar_min_range,         p.radar.cursor_x,
+                                  p.radar.cursor_y,        p.radar.az_caret,          p.radar.el_caret};
+    if (!finite_all(radar_floats, static_cast<int>(std::size(radar_floats))) || !finite_all(R.radar_jam_timer, RADAR_AIRCRAFT_MAX))
+        return false;
+    for (int i = 0; i < p.radar.contact_count; ++i)
+        if (!std::isfinite(p.radar.contacts[i].x) || !std::isfinite(p.radar.contacts[i].y)) return false;
+
+    const os_rwr_state& S = os_internal.rwr;
+    if (!in_range(S.rwr_threat_count, 0, RWR_THREATS_MAX) || !in_range(S.rwr_previous_count, 0, RWR_THREATS_MAX) ||
+        !in_range(S.rwr_selected, -1, S.rwr_threat_count - 1) || !in_range(S.rwr_priority_row, 0, 1) ||
+        !std::isfinite(S.rwr_test_end) || !std::isfinite(S.rwr_next_rebuild))
+        return false;
+    for (int k = 0; k < RWR_THREATS_MAX; ++k)
+        if (!in_range(S.rwr_order[k], k < S.rwr_threat_count ? 0 : -1, k < S.rwr_threat_count ? RWR_THREATS_MAX - 1 : -1))
+            return false;
+    for (int k = 0; k < S.rwr_threat_count; ++k) {
+        const rwr_threat_entry& t = S.threats[k];
+        if (!slot_or_none(t.entity) || !in_range(t.sector, 0, (t.inner ? RWR_INNER_SECTORS : RWR_OUTER_SECTORS) - 1) ||
+            !std::isfinite(t.blink_time) || !std::isfinite(t.range))
+            return false;
+    }
+    for (int k = 0; k < S.rwr_previous_count; ++k)
+        if (!slot_or_none(S.previous[k].entity)) return false;
+
+    const os_target_view_state& tv = os_internal.target_view;
+    if (!slot_or_none(tv.tv_pick) || !slot_or_none(tv.tv_last_pick) || !std::isfinite(tv.tv_last_bearing)) return false;
+
+    const os_seeker_state& s = os_internal.seeker;
+    if (!slot_or_none(s.seeker_target) || !slot_or_none(s.guided_weapon) || !slot_or_none(s.guided_target) ||
+        !std::isfinite(s.aim_north) || !std::isfinite(s.aim_east) || !std::isfinite(s.aim_down) ||
+        !std::isfinite(s.azimuth) || !std::isfinite(s.elevation) || !std::isfinite(s.seeker_hold_time) ||
+        !std::isfinite(s.seeker_refresh_time) || !std::isfinite(s.range_check_time))
+        return false;
+    return true;
+}
+
 // The restored blocks drive table indices, loop bounds, string copies and the flight's
 // integration: a value out of its table, an unterminated text or a non-finite state is a
 // damaged save, never something to fly on.
@@ -119,7 +171,7 @@ bool restored_blocks_in_range() {
     if (!terminated(p.hud.steer_base_name, sizeof p.hud.steer_base_name) ||
         !terminated(p.nav.nav_steer_name, sizeof p.nav.nav_steer_name))
         return false;
-    if (!in_range(p.rwr.primary_sector, 0, (p.rwr.primary_outer ? RWR_OUTER_SECTORS : RWR_INNER_SECTORS) - 1))
+    if (!in_range(p.rwr.primary_sector, -1, (p.rwr.primary_outer ? RWR_OUTER_SECTORS : RWR_INNER_SECTORS) - 1))
         return false;
 
     const radar_record& radar = p.radar;
@@ -178,7 +230,7 @@ bool restored_blocks_in_range() {
     std::memcpy(fcs, &b.failures.fcs_damage, sizeof fcs);
     if (!finite_all(fcs, 9)) return false;
     if (b.engine.os_engine_state > 4 || b.engine.prev_engine_state > 4) return false;
-    return true;
+    return sensors_in_range();
 }
 
 }  // namespace
