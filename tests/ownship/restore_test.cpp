@@ -2,6 +2,7 @@
 // ends as a damaged file; a good save reads back exactly.
 #include "fixture.h"
 
+#include "ownship/os_sensors.h"
 #include "sim/save.h"
 
 #include <cmath>
@@ -101,6 +102,37 @@ TEST_F(restore_fixture, FieldsOutOfTheirTablesAreADamagedSave) {
         {"flight control damage", [](P&, I& b) { b.failures.fcs_damage.roll_rate_factor = INFINITE; }},
         {"engine state", [](P&, I& b) { b.engine.os_engine_state = 5; }},
         {"previous engine state", [](P&, I& b) { b.engine.prev_engine_state = 9; }},
+        {"radar mode", [](P& p, I&) { p.radar.radar_mode = RADAR_MODES; }},
+        {"radar class", [](P&, I& b) { b.radar.radar_class = 3; }},
+        {"designated index beyond the contacts", [](P& p, I& b) {
+             p.radar.contact_count = 2;
+             b.radar.radar_designated = 2;
+         }},
+        {"radar width index", [](P&, I& b) { b.radar.radar_width_index = 3; }},
+        {"radar candidate entity", [](P&, I& b) { b.radar.radar_candidate_entity[149] = ENTITY_SLOTS; }},
+        {"antenna azimuth", [](P&, I& b) { b.radar.radar_antenna_azimuth = NOT_A_NUMBER; }},
+        {"contact position", [](P& p, I&) {
+             p.radar.contact_count = 1;
+             p.radar.contacts[0].y = INFINITE;
+         }},
+        {"threat count", [](P&, I& b) { b.rwr.rwr_threat_count = RWR_THREATS_MAX + 1; }},
+        {"selected threat", [](P&, I& b) { b.rwr.rwr_selected = 0; }},
+        {"threat order", [](P&, I& b) {
+             b.rwr.rwr_threat_count = 1;
+             b.rwr.rwr_order[0] = RWR_THREATS_MAX;
+         }},
+        {"threat sector", [](P&, I& b) {
+             b.rwr.rwr_threat_count = 1;
+             b.rwr.rwr_order[0] = 0;
+             b.rwr.threats[0] = {};
+             b.rwr.threats[0].entity = 3;
+             b.rwr.threats[0].inner = 1;
+             b.rwr.threats[0].sector = RWR_INNER_SECTORS;
+         }},
+        {"view pick", [](P&, I& b) { b.target_view.tv_pick = -2; }},
+        {"view bearing", [](P&, I& b) { b.target_view.tv_last_bearing = NOT_A_NUMBER; }},
+        {"seeker target", [](P&, I& b) { b.seeker.seeker_target = ENTITY_SLOTS; }},
+        {"seeker aim point", [](P&, I& b) { b.seeker.aim_north = INFINITE; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
