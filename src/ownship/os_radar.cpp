@@ -96,6 +96,15 @@ float wing_plane_elevation(int32_t t) {
     return dwn > 0.0f ? -e : e;
 }
 
+// The display enables a mode sets up: azimuth limits, scan labels, track data, cues, cursor.
+void set_enables(radar_record& r, uint8_t az_limits, uint8_t labels, uint8_t track, uint8_t cues, uint8_t cursor) {
+    r.az_limits_shown = az_limits;
+    r.scan_labels_shown = labels;
+    set_track_enables(r, track);
+    r.cues_shown = cues;
+    r.cursor_mode = cursor;
+}
+
 void setup_rws(os_radar_state& R, radar_record& r) {
     R.radar_scan_valid = 0;
     os_radar_reset_lock();
@@ -187,52 +196,20 @@ void mode_setup() {
     if (R.radar_class == 1) {
         r.ground_class = 0;
         r.ground_width_shown = 0;
-        if (mode == RADAR_RWS) {
-            r.az_limits_shown = 1;
-            r.scan_labels_shown = 1;
-            set_track_enables(r, 0);
-            r.cues_shown = 0;
-            r.cursor_mode = 1;
-        } else if (mode == RADAR_TWS || mode == RADAR_SAM) {
-            r.az_limits_shown = 1;
-            r.scan_labels_shown = 1;
-            set_track_enables(r, 1);
-            r.cues_shown = 1;
-            r.cursor_mode = 1;
-        } else if (mode == RADAR_STT || mode == RADAR_ACM) {
-            r.az_limits_shown = 0;
-            r.scan_labels_shown = 0;
-            set_track_enables(r, 1);
-            r.cues_shown = 1;
-            r.cursor_mode = 0;
-        } else {
-            r.az_limits_shown = 0;
-            r.scan_labels_shown = 0;
-            set_track_enables(r, 0);
-            r.cues_shown = 0;
-            r.cursor_mode = 0;
-        }
+        if (mode == RADAR_RWS) set_enables(r, 1, 1, 0, 0, 1);
+        else if (mode == RADAR_TWS || mode == RADAR_SAM) set_enables(r, 1, 1, 1, 1, 1);
+        else if (mode == RADAR_STT || mode == RADAR_ACM) set_enables(r, 0, 0, 1, 1, 0);
+        else set_enables(r, 0, 0, 0, 0, 0);
     } else {
         r.ground_class = 1;
         r.ground_width_shown = 1;
         r.az_limits_shown = 0;
         r.aspect_shown = r.closing_shown = r.altitude_shown = r.heading_shown = r.speed_shown = 0;
-        if (mode == RADAR_GM || mode == RADAR_GMTI) {
-            r.scan_labels_shown = 1;
-            r.cursor_mode = 0;
-            r.cues_shown = 0;
-            r.range_shown = 0;
-        } else if (mode == RADAR_FTT || mode == RADAR_GMTT) {
-            r.scan_labels_shown = 0;
-            r.cursor_mode = 2;
-            r.cues_shown = 1;
-            r.range_shown = 1;
-        } else {
-            r.scan_labels_shown = 0;
-            r.cursor_mode = 0;
-            r.cues_shown = 0;
-            r.range_shown = 0;
-        }
+        const bool search = mode == RADAR_GM || mode == RADAR_GMTI, track = mode == RADAR_FTT || mode == RADAR_GMTT;
+        r.scan_labels_shown = search;
+        r.cursor_mode = track ? 2 : 0;
+        r.cues_shown = track;
+        r.range_shown = track;
     }
     r.page_valid = 1;
     const int level = os_avionics_level();

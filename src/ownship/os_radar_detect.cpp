@@ -19,11 +19,9 @@ namespace {
 
 constexpr float RANGE_NOT_MEASURED = 1.0e30f;
 
-int aircraft_count() { return std::clamp(ac_list.count, 0, AC_MAX_AIRCRAFT); }
+}  // namespace
 
-bool valid_slot(int32_t e) { return e >= 0 && e < ENTITY_SLOTS; }
-
-void relative(int32_t e, float rel[3]) {
+void os_sensor_relative(int32_t e, float rel[3]) {
     const entity_position_record& o = world_tables.entity_position[0];
     const entity_position_record& p = world_tables.entity_position[e];
     rel[0] = static_cast<float>(p.north - o.north);
@@ -31,7 +29,9 @@ void relative(int32_t e, float rel[3]) {
     rel[2] = p.down - o.down;
 }
 
-float dot3(const float a[3], const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+namespace {
+
+int aircraft_count() { return std::clamp(ac_list.count, 0, AC_MAX_AIRCRAFT); }
 
 float height_above_ground(int32_t e) {
     const entity_position_record& p = world_tables.entity_position[e];
@@ -56,8 +56,8 @@ bool in_antenna_volume(const float rel[3], float r, bool strobe) {
     const float ce = std::cos(el * OS_RAD), se = std::sin(el * OS_RAD);
     const float axis[3] = {ca * ce, sa * ce, -se};
     const float up[3] = {ca * se, sa * se, ce};   // across the axis in its vertical plane, upward
-    const float w = dot3(rel, axis);
-    const float v = dot3(rel, up);
+    const float w = os_dot3(rel, axis);
+    const float v = os_dot3(rel, up);
     if (mode == RADAR_ACM && !strobe) return w / r >= R.radar_acm_cone_cos;
     float gate = std::fabs(v);
     if (!strobe && os_public.radar.range_scale <= 11) gate *= 0.5f;
@@ -66,7 +66,7 @@ bool in_antenna_volume(const float rel[3], float r, bool strobe) {
 
 bool within_nose_cone(const float rel[3], float r) {
     const float* B = os_fs().body_matrix;
-    return r > 0.0f && dot3(rel, B) / r >= 0.5f;
+    return r > 0.0f && os_dot3(rel, B) / r >= 0.5f;
 }
 
 bool contact_listed(int32_t entity) {
@@ -76,7 +76,7 @@ bool contact_listed(int32_t entity) {
     return false;
 }
 
-uint8_t site_state(int32_t e) { return valid_slot(e) ? se_site_state_table[e] : 0; }
+uint8_t site_state(int32_t e) { return os_valid_slot(e) ? se_site_state_table[e] : 0; }
 
 }  // namespace
 
@@ -89,9 +89,9 @@ float os_radar_cross_section(int32_t vm_id) {
 }
 
 float os_radar_detection_range(const float rel[3], const float target_velocity[3], int level, int fm_class, int index) {
-    const float r = math_sqrtf(dot3(rel, rel));
-    const float s = math_sqrtf(dot3(target_velocity, target_velocity));
-    const float a = r <= 1.0f || s <= 1.0f ? 0.0f : -dot3(rel, target_velocity) / (r * s);
+    const float r = math_sqrtf(os_dot3(rel, rel));
+    const float s = math_sqrtf(os_dot3(target_velocity, target_velocity));
+    const float a = r <= 1.0f || s <= 1.0f ? 0.0f : -os_dot3(rel, target_velocity) / (r * s);
     if (index >= 0 && index < RADAR_AIRCRAFT_MAX) {
         os_internal.radar.radar_target_speed[index] = s;
         os_internal.radar.radar_aspect_cos[index] = a;
@@ -124,10 +124,10 @@ void os_radar_air_detection() {
         R.radar_air_detected[i] = 0;
         R.radar_aspect_cos[i] = -1.0f;
         R.radar_candidate_entity[i] = e;
-        if (!valid_slot(e)) continue;
+        if (!os_valid_slot(e)) continue;
         float rel[3];
-        relative(e, rel);
-        const float q = dot3(rel, rel);
+        os_sensor_relative(e, rel);
+        const float q = os_dot3(rel, rel);
         const float r = math_sqrtf(q);
         R.radar_candidate_range[i] = r;
         R.radar_candidate_range_sq[i] = q;
@@ -167,7 +167,7 @@ void os_radar_air_contacts() {
         const int32_t e = ac_list.entity[i];
         radar_contact_entry& c = r.contacts[n++];
         float rel[3];
-        relative(e, rel);
+        os_sensor_relative(e, rel);
         c.entity = e;
         c.kind = tws ? CONTACT_TRACK : CONTACT_PLAIN;
         c.value = tws ? os_radar_heading_sector(e) : 0;
@@ -219,7 +219,7 @@ int32_t os_radar_farthest_contact(float* max_out) {
 }
 
 int32_t os_radar_heading_sector(int32_t entity) {
-    if (!valid_slot(entity)) return 0;
+    if (!os_valid_slot(entity)) return 0;
     const float* v = world_tables.entity_velocity[entity];
     const float course = std::atan2(v[1], v[0]) * OS_DEG;
     float rel = course - os_fs().heading + 22.5f;
@@ -263,9 +263,9 @@ int32_t os_radar_ground_visibility() {
         const int i = n++;
         R.radar_detected[i] = 0;
         R.radar_candidate_entity[i] = e;
-        if (!valid_slot(e) || !can_see || world_tables.entity_state[e] != 1) return;
+        if (!os_valid_slot(e) || !can_see || world_tables.entity_state[e] != 1) return;
         float rel[3];
-        relative(e, rel);
+        os_sensor_relative(e, rel);
         const float q = rel[0] * rel[0] + rel[1] * rel[1];
         R.radar_candidate_range_sq[i] = q;
         if (q > corner || q > horizon * horizon) return;
@@ -297,9 +297,9 @@ void os_radar_ground_contacts() {
     for (int i = 0; i < RADAR_CANDIDATES_MAX; ++i) {
         if (!R.radar_detected[i]) continue;
         const int32_t e = R.radar_candidate_entity[i];
-        if (!valid_slot(e)) continue;
+        if (!os_valid_slot(e)) continue;
         float rel[3];
-        relative(e, rel);
+        os_sensor_relative(e, rel);
         float x, y;
         os_radar_project(rel[0], rel[1], &x, &y, r.range_scale);
         const uint8_t kind = site_state(e) ? CONTACT_SITE : CONTACT_PLAIN;
@@ -347,7 +347,7 @@ void os_radar_jamming_update() {
     }
     for (int c = 0; c < std::clamp(r.contact_count, 0, RADAR_CONTACTS_MAX); ++c) {
         const int32_t e = r.contacts[c].entity;
-        if (!valid_slot(e)) continue;
+        if (!os_valid_slot(e)) continue;
         const int32_t i = os_internal.selection.ac_index_map[e];
         if (i >= 0 && i < count && R.radar_jammed[i]) r.contacts[c].kind = CONTACT_JAMMED;
     }
@@ -359,15 +359,15 @@ void os_radar_jamming_update() {
     for (int i = 0; i < count && r.strobe_count < RADAR_STROBES_MAX; ++i) {
         if (ac_ecm_on_table[i] != 1) continue;
         const int32_t e = ac_list.entity[i];
-        if (!valid_slot(e) || !os_public.os_airborne || world_tables.entity_state[e] != 1 || !ac_airborne_table[i]) continue;
+        if (!os_valid_slot(e) || !os_public.os_airborne || world_tables.entity_state[e] != 1 || !ac_airborne_table[i]) continue;
         float rel[3];
-        relative(e, rel);
-        const float range = math_sqrtf(dot3(rel, rel));
+        os_sensor_relative(e, rel);
+        const float range = math_sqrtf(os_dot3(rel, rel));
         if (range > 364560.0f || !within_nose_cone(rel, range)) continue;
         // The jammer points at the ownship when the ownship lies within 60 degrees of its nose.
         const float* a = world_tables.entity_attitude[e];
         const float nose[3] = {std::cos(a[0]) * std::cos(a[1]), std::sin(a[0]) * std::cos(a[1]), -std::sin(a[1])};
-        const bool pointing = -dot3(rel, nose) / range >= 0.5f;
+        const bool pointing = -os_dot3(rel, nose) / range >= 0.5f;
         if (!pointing && range > 30380.0f) continue;
         if (!in_antenna_volume(rel, range, true)) continue;
         float x, y;

@@ -23,21 +23,9 @@ namespace {
 
 constexpr int REALISM_MISSILE_RANGE = 10;
 
-bool valid_slot(int32_t e) { return e >= 0 && e < ENTITY_SLOTS; }
-
-float dot3(const float a[3], const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void relative(int32_t e, float rel[3]) {
-    const entity_position_record& o = world_tables.entity_position[0];
-    const entity_position_record& p = world_tables.entity_position[e];
-    rel[0] = static_cast<float>(p.north - o.north);
-    rel[1] = static_cast<float>(p.east - o.east);
-    rel[2] = p.down - o.down;
-}
-
 // The aircraft index of a world slot, -1 when the slot holds no aircraft.
 int32_t aircraft_index(int32_t e) {
-    if (!valid_slot(e)) return -1;
+    if (!os_valid_slot(e)) return -1;
     const int32_t i = os_internal.selection.ac_index_map[e];
     return i >= 0 && i < std::min(ac_list.count, AC_MAX_AIRCRAFT) && ac_list.entity[i] == e ? i : -1;
 }
@@ -48,7 +36,7 @@ uint8_t selected_store_type() {
     return s.stations[s.selected_station].type;
 }
 
-uint8_t site_state(int32_t e) { return valid_slot(e) ? se_site_state_table[e] : 0; }
+uint8_t site_state(int32_t e) { return os_valid_slot(e) ? se_site_state_table[e] : 0; }
 
 void set_cue_fields() {
     const os_radar_state& R = os_internal.radar;
@@ -95,7 +83,7 @@ void cursor_onto(int32_t index) {
 
 void altitude_readout(int32_t entity) {
     radar_record& r = os_public.radar;
-    if (valid_slot(entity)) {
+    if (os_valid_slot(entity)) {
         r.altitude_shown = 1;
         r.altitude_kft = static_cast<int32_t>(std::clamp(-world_tables.entity_position[entity].down / 1000.0f, -1.0e6f, 1.0e6f));
     } else {
@@ -150,9 +138,9 @@ void os_radar_single_contact() {
     radar_record& r = os_public.radar;
     const int32_t toi = os_internal.selection.os_toi;
     os_radar_clear_contacts();
-    if (!valid_slot(toi)) return;
+    if (!os_valid_slot(toi)) return;
     float rel[3];
-    relative(toi, rel);
+    os_sensor_relative(toi, rel);
     radar_contact_entry& c = r.contacts[0];
     c.entity = toi;
     os_radar_project(rel[0], rel[1], &c.x, &c.y, r.range_scale);
@@ -171,18 +159,18 @@ void os_radar_point_antenna() {
     os_radar_state& R = os_internal.radar;
     const os_flight_state& f = os_fs();
     const int32_t toi = os_internal.selection.os_toi;
-    if (!valid_slot(toi)) {
+    if (!os_valid_slot(toi)) {
         R.radar_antenna_azimuth = 0.0f;
         R.radar_antenna_elevation = 0.0f;
         return;
     }
     float rel[3];
-    relative(toi, rel);
+    os_sensor_relative(toi, rel);
     const float fwd = rel[0] * f.cos_heading + rel[1] * f.sin_heading;
     const float c = rel[1] * f.cos_heading - rel[0] * f.sin_heading;
     const float e = fwd * f.cos_pitch - rel[2] * f.sin_pitch;
     const float k = fwd * f.sin_pitch + rel[2] * f.cos_pitch;
-    const float range = math_sqrtf(dot3(rel, rel));
+    const float range = math_sqrtf(os_dot3(rel, rel));
     float az = std::fabs(c) < 1.0f && std::fabs(e) < 1.0f ? 0.0f : std::atan2(c, e) * OS_DEG;
     R.radar_antenna_azimuth = std::clamp(az, -R.radar_azimuth_limit, R.radar_azimuth_limit);
     const float el = range < 1.0f ? 0.0f : std::asin(std::clamp(-k / range, -1.0f, 1.0f)) * OS_DEG;
@@ -194,7 +182,7 @@ void os_radar_track_data(int32_t t) {
     radar_record& r = os_public.radar;
     const uint8_t mode = r.radar_mode;
     os_public.os_aim120_in_range = 0;
-    if (!valid_slot(t)) {
+    if (!os_valid_slot(t)) {
         r.aspect_shown = r.closing_shown = r.altitude_shown = r.range_shown = r.heading_shown = r.speed_shown = 0;
         r.cues_shown = 0;
         if (mode != RADAR_TWS && mode != RADAR_SAM) os_radar_cursor_home();
@@ -206,8 +194,8 @@ void os_radar_track_data(int32_t t) {
     r.aspect_shown = r.closing_shown = r.range_shown = r.heading_shown = r.speed_shown = 1;
 
     float rel[3];
-    relative(t, rel);
-    const float range = math_sqrtf(dot3(rel, rel));
+    os_sensor_relative(t, rel);
+    const float range = math_sqrtf(os_dot3(rel, rel));
     const int32_t q = aircraft_index(t);
     const float* tv = world_tables.entity_velocity[t];
     const int level = os_avionics_level();
@@ -223,21 +211,21 @@ void os_radar_track_data(int32_t t) {
         os_public.os_aim120_in_range = range < a;
     }
 
-    const bool holds = range > 0.0f && dot3(rel, os_fs().body_matrix) / range >= 0.5f && range <= detect &&
+    const bool holds = range > 0.0f && os_dot3(rel, os_fs().body_matrix) / range >= 0.5f && range <= detect &&
                        world_tables.entity_state[t] == 1 && q >= 0 && !R.radar_jam_broken[q] && !os_radar_failed() &&
                        ac_airborne_table[q] && os_public.os_airborne;
     if (holds) {
         r.range_nm = range / RADAR_NM;
         const float* ov = world_tables.entity_velocity[0];
         const float relv[3] = {tv[0] - ov[0], tv[1] - ov[1], tv[2] - ov[2]};
-        r.closing_kt = static_cast<int32_t>(std::clamp(-dot3(relv, rel) / range * 0.59248f, -1.0e6f, 1.0e6f));
-        const float speed = math_sqrtf(dot3(tv, tv));
+        r.closing_kt = static_cast<int32_t>(std::clamp(-os_dot3(relv, rel) / range * 0.59248f, -1.0e6f, 1.0e6f));
+        const float speed = math_sqrtf(os_dot3(tv, tv));
         float aspect = 0.0f;
         if (range > 1.0f && speed > 1.0f)
-            aspect = std::acos(std::clamp(dot3(rel, tv) / (range * speed), -1.0f, 1.0f)) * OS_DEG;
+            aspect = std::acos(std::clamp(os_dot3(rel, tv) / (range * speed), -1.0f, 1.0f)) * OS_DEG;
         const float heading = world_tables.entity_attitude[t][0];
         const float target_right[3] = {-std::sin(heading), std::cos(heading), 0.0f};
-        if (dot3(rel, target_right) > 0.0f) aspect = -aspect;
+        if (os_dot3(rel, target_right) > 0.0f) aspect = -aspect;
         R.radar_aspect_angle = aspect;
         r.aspect_tens = aspect > 0.0f ? static_cast<int32_t>(aspect + 5.0f) / 10 : static_cast<int32_t>(aspect - 5.0f) / 10;
         int32_t hd = static_cast<int32_t>(heading * OS_DEG);
@@ -266,17 +254,17 @@ void os_radar_track_target() {
     radar_record& r = os_public.radar;
     const os_flight_state& f = os_fs();
     const int32_t t = os_internal.selection.os_toi;
-    if (!valid_slot(t)) {
+    if (!os_valid_slot(t)) {
         r.range_shown = 0;
         r.cues_shown = 0;
         os_radar_cursor_step();
         return;
     }
     float rel[3];
-    relative(t, rel);
+    os_sensor_relative(t, rel);
     const float fwd = rel[0] * f.cos_heading + rel[1] * f.sin_heading;
     const float g = rel[1] * f.cos_heading - rel[0] * f.sin_heading;
-    const float d = dot3(rel, f.body_matrix + 6);
+    const float d = os_dot3(rel, f.body_matrix + 6);
     const float span = static_cast<float>(r.range_scale) * RADAR_NM;
     const int32_t q = aircraft_index(t);
     bool lost = fwd < 1.0f || fwd > span || std::fabs(g) > span * 0.5f;
@@ -302,7 +290,7 @@ void os_radar_launch_cues() {
     os_radar_state& R = os_internal.radar;
     const int32_t toi = os_internal.selection.os_toi;
     const uint8_t type = selected_store_type();
-    if (!valid_slot(toi) || type == STORE_NONE) {
+    if (!os_valid_slot(toi) || type == STORE_NONE) {
         os_radar_reset_lock();
         return;
     }
@@ -324,9 +312,9 @@ void os_radar_launch_cues() {
     const float engine = stage <= 2 ? ENGINE[stage] : 0.25f;
     const float lock = (2.333f - R.radar_aspect_cos[i]) * 7500.0f * class_factor * engine;
     float rel[3];
-    relative(toi, rel);
-    const float range = math_sqrtf(dot3(rel, rel));
-    const bool in_cone = range > 0.0f && dot3(rel, os_fs().body_matrix) / range >= 0.906307f;
+    os_sensor_relative(toi, rel);
+    const float range = math_sqrtf(os_dot3(rel, rel));
+    const bool in_cone = range > 0.0f && os_dot3(rel, os_fs().body_matrix) / range >= 0.906307f;
     os_public.os_missile_tone = range < lock && in_cone ? 2 : 1;
 }
 
@@ -336,7 +324,7 @@ void os_radar_ground_cues() {
     const os_flight_state& f = os_fs();
     const int32_t toi = os_internal.selection.os_toi;
     const uint8_t type = selected_store_type();
-    if (!valid_slot(toi) || type == STORE_NONE) {
+    if (!os_valid_slot(toi) || type == STORE_NONE) {
         os_radar_reset_lock();
         return;
     }
@@ -350,7 +338,7 @@ void os_radar_ground_cues() {
         return;
     }
     float rel[3];
-    relative(toi, rel);
+    os_sensor_relative(toi, rel);
     R.radar_cue_valid = 1;
     const float fall = math_sqrtf(std::fabs(2.0f * rel[2] / OS_G));
     const float speed = math_sqrtf(f.vel_north * f.vel_north + f.vel_east * f.vel_east + f.vel_down * f.vel_down);
@@ -372,7 +360,7 @@ void os_radar_ground_cues() {
 }
 
 float os_radar_cue_max_range(int32_t target, float end_time, double end_north, double end_east, float end_down) {
-    if (!valid_slot(target)) return 0.0f;
+    if (!os_valid_slot(target)) return 0.0f;
     const float* v = world_tables.entity_velocity[target];
     const entity_position_record& o = world_tables.entity_position[0];
     const double dn = end_north - static_cast<double>(v[0] * end_time) - o.north;

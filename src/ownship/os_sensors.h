@@ -2,6 +2,8 @@
 // target-lock view and the electro-optical seeker, with the constants of their tables.
 #pragma once
 
+#include "sim/bkp.h"
+
 #include <cstdint>
 
 // Radar modes of the radar record.
@@ -58,6 +60,11 @@ extern const radar_scan_row RADAR_SAM_ROW;
 extern const float RADAR_ACM_CONE_COS[3];
 extern const float RADAR_GROUND_TAN[3];
 extern const float RADAR_GROUND_FRAME_TIME[3][3];
+
+// The vector from the ownship to a world slot (north, east, down), and small vector helpers.
+void os_sensor_relative(int32_t entity, float rel[3]);
+inline float os_dot3(const float a[3], const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline bool os_valid_slot(int32_t e) { return e >= 0 && e < ENTITY_SLOTS; }
 
 // avionics_realism kept inside the three rows of the tables it picks (anything else reads 0).
 int os_avionics_level();

@@ -7,6 +7,7 @@
 #include "ownship/os_sensors.h"
 #include "ownship/systems.h"
 #include "recorder.h"
+#include "sensor_level_flight.h"
 
 #include <cmath>
 #include <functional>
@@ -21,21 +22,7 @@ struct sensor_fixture : ownship_fixture {
         start(own_file_spec{});
         level_north(0.0, 0.0, 5000.0f);
     }
-    // The ownship level, heading north, at a point and altitude over flat ground.
-    void level_north(double north, double east, float altitude) {
-        os_flight_state& fs = f();
-        fs.north = north;
-        fs.east = east;
-        fs.altitude = altitude;
-        fs.down = -altitude;
-        fs.heading = fs.pitch = fs.roll = 0.0f;
-        fs.cos_heading = fs.cos_pitch = 1.0f;
-        fs.sin_heading = fs.sin_pitch = 0.0f;
-        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        for (int i = 0; i < 9; ++i) fs.body_matrix[i] = identity[i];
-        world_tables.entity_position[0] = {north, east, -altitude};
-        os_public.os_airborne = 1;
-    }
+    void level_north(double north, double east, float altitude) { sensor_level_north(north, east, altitude); }
     void request(uint32_t code) {
         msg_post(MODULE_OS, code, MSG_NOW, nullptr, 0);
         msg_dispatch(world_tables.sim_time);

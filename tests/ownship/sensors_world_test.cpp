@@ -7,6 +7,7 @@
 #include "forces/se.h"
 #include "ownship/os_sensors.h"
 #include "recorder.h"
+#include "sensor_level_flight.h"
 #include "view/vo.h"
 
 #include <cmath>
@@ -53,18 +54,8 @@ struct world_fixture : ownship_fixture {
         }
     }
     void level_north(float altitude) {
-        os_flight_state& fs = f();
-        fs.north = fs.east = 0.0;
-        fs.altitude = altitude;
-        fs.down = -altitude;
-        fs.heading = fs.pitch = fs.roll = 0.0f;
-        fs.cos_heading = fs.cos_pitch = 1.0f;
-        fs.sin_heading = fs.sin_pitch = 0.0f;
-        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        for (int i = 0; i < 9; ++i) fs.body_matrix[i] = identity[i];
-        world_tables.entity_position[0] = {0.0, 0.0, -altitude};
+        sensor_level_north(0.0, 0.0, altitude);
         world_tables.entity_velocity[0][0] = 800.0f;
-        os_public.os_airborne = 1;
     }
     // Steps the sensors only, the world standing still, for a time.
     void step(float seconds, float dt = 0.05f) {
