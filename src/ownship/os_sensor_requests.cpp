@@ -167,88 +167,46 @@ void step_radar_mode(uint32_t code) {
     if (R().radar_class == 1) R().radar_saved_aa_mode = r.radar_mode;
     else R().radar_saved_ag_mode = r.radar_mode;
     uint8_t& m = r.radar_mode;
-    auto drop = [] { toi() = -1; };
     const bool in_class = R().radar_class == 1 ? m >= RADAR_RWS && m <= RADAR_ACM : m >= RADAR_AGR && m <= RADAR_GMTT;
     if (!in_class) return;
+    // `to` drops the target when asked; ACM entry keeps the range scale to return to.
+    auto to = [&m](uint8_t mode, bool drop = false) {
+        m = mode;
+        if (drop) toi() = -1;
+    };
+    auto to_acm = [&to] {
+        acm_entry();
+        to(RADAR_ACM);
+    };
+    auto stt_or_acm = [&] {
+        if (target) to(RADAR_STT);
+        else to_acm();
+    };
     switch (m) {
-    case RADAR_RWS: m = next ? RADAR_SAM : RADAR_TWS; break;
+    case RADAR_RWS: to(next ? RADAR_SAM : RADAR_TWS); break;
     case RADAR_TWS:
-        if (!next) {
-            acm_entry();
-            m = RADAR_ACM;
-        } else if (!strict) {
-            if (target) m = RADAR_STT;
-            else {
-                acm_entry();
-                m = RADAR_ACM;
-            }
-        } else {
-            m = RADAR_RWS;
-            drop();
-        }
+        if (!next) to_acm();
+        else if (!strict) stt_or_acm();
+        else to(RADAR_RWS, true);
         break;
     case RADAR_SAM:
-        if (next) {
-            if (target) m = RADAR_STT;
-            else {
-                acm_entry();
-                m = RADAR_ACM;
-            }
-        } else {
-            m = RADAR_RWS;
-            drop();
-        }
+        if (next) stt_or_acm();
+        else to(RADAR_RWS, true);
         break;
     case RADAR_STT:
-        if (next) {
-            acm_entry();
-            m = RADAR_ACM;
-        } else {
-            m = strict ? RADAR_SAM : RADAR_TWS;
-        }
+        if (next) to_acm();
+        else to(strict ? RADAR_SAM : RADAR_TWS);
         break;
     case RADAR_ACM:
         acm_exit();
-        if (next) m = RADAR_TWS;
-        else m = target ? RADAR_STT : strict ? RADAR_SAM : RADAR_TWS;
+        if (next) to(RADAR_TWS);
+        else to(target ? RADAR_STT : strict ? RADAR_SAM : RADAR_TWS);
         break;
-    case RADAR_AGR:
-        if (next) m = RADAR_GM;
-        else {
-            m = RADAR_GMTI;
-            drop();
-        }
-        break;
-    case RADAR_GM:
-        if (next) m = target ? RADAR_FTT : RADAR_GMTI;
-        else {
-            m = RADAR_GMTI;
-            drop();
-        }
-        break;
-    case RADAR_FTT:
-        if (next) {
-            m = RADAR_GMTI;
-            drop();
-        } else {
-            m = RADAR_GM;
-        }
-        break;
-    case RADAR_GMTI:
-        if (next) m = target ? RADAR_GMTT : RADAR_GM;
-        else {
-            m = RADAR_GM;
-            drop();
-        }
-        break;
-    case RADAR_GMTT:
-        if (next) {
-            m = RADAR_GM;
-            drop();
-        } else {
-            m = RADAR_GMTI;
-        }
-        break;
+    case RADAR_AGR: next ? to(RADAR_GM) : to(RADAR_GMTI, true); break;
+    case RADAR_GM: next ? to(target ? RADAR_FTT : RADAR_GMTI) : to(RADAR_GMTI, true); break;
+    case RADAR_FTT: next ? to(RADAR_GMTI, true) : to(RADAR_GM); break;
+    case RADAR_GMTI: next ? to(target ? RADAR_GMTT : RADAR_GM) : to(RADAR_GM, true); break;
+    case RADAR_GMTT: next ? to(RADAR_GM, true) : to(RADAR_GMTI); break;
     default: break;
     }
 }
