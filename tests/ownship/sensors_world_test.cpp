@@ -254,6 +254,20 @@ TEST_F(world_fixture, ReceiverTestsFirstThenShowsTheFighters) {
     EXPECT_EQ(os_public.rwr.inner_sectors[0].symbol, 11);
 }
 
+TEST_F(world_fixture, AnEmitterOnTheRingBoundaryIsInTheOuterRing) {
+    for (int i = 0; i < FIGHTERS; ++i) ac_emitter_state_table[i] = 2;
+    world_tables.entity_position[1] = {50000.0, 0.0, -15000.0f};   // kind 11: boundary 50000 ft
+    world_tables.entity_position[2] = {49990.0, 0.0, -15000.0f};
+    step(5.2f);
+    const os_rwr_state& S = os_internal.rwr;
+    for (int k = 0; k < S.rwr_threat_count; ++k) {
+        const rwr_threat_entry& t = S.threats[S.rwr_order[k]];
+        EXPECT_EQ(t.inner, t.entity == 1 ? 0 : 1) << t.entity;
+    }
+    EXPECT_EQ(os_public.rwr.outer_sectors[0].symbol, 11);
+    EXPECT_EQ(os_public.rwr.inner_sectors[0].symbol, 11);
+}
+
 TEST_F(world_fixture, AFailedReceiverChangesNothing) {
     for (int i = 0; i < FIGHTERS; ++i) ac_emitter_state_table[i] = 2;
     step(5.2f);
