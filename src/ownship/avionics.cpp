@@ -1,16 +1,8 @@
-// The avionics around the flight: radar, warning receiver, HUD, target-lock view and the
-// seeker. The flight and the machinery call in here; the systems themselves come with the
-// sensors and the head-up display.
+// The avionics the head-up display brings: its frame and its mode set-up, and the landing
+// aid's needles on it. The flight and the machinery call in here.
 #include "ownship/systems.h"
 
-void os_radar_update() {}
-void os_rwr_update() {}
 void os_hud_update() {}
-void os_target_view_update() {}
-
-void os_request_sensor(uint32_t) {}
-
-// The electro-optical seeker's frame.
-void os_seeker_update() {}
-// The landing aid's needles on the head-up display.
+// Sets the HUD's element enables for a mode (callers write `hud_mode` first).
+void os_hud_set_mode(uint8_t) {}
 void os_hud_reset_steering() {}

@@ -5,6 +5,7 @@
 #include "ownship/os.h"
 #include "ownship/os_internal.h"
 #include "ownship/os_weapons.h"
+#include "ownship/os_sensors.h"
 #include "ownship/systems.h"
 
 #include "forces/ac.h"
@@ -18,6 +19,7 @@
 
 #include <climits>
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,6 +168,24 @@ void reset_internal_block() {
     d.pitch_freq_factor = d.pitch_damping_factor = 1.0f;
     d.roll_rate_factor = d.roll_time_factor = 1.0f;
     d.sideslip_freq_factor = d.sideslip_damping_factor = 1.0f;
+}
+
+// The sensors' starting state: radar off, receiver before its self-test, no view target,
+// the seeker caged with nothing to follow.
+void reset_sensors() {
+    os_radar_reset_state();
+    os_rwr_reset_state();
+    os_target_view_state& tv = os_internal.target_view;
+    tv.tv_pick = -1;
+    tv.tv_last_pick = -1;
+    tv.tv_last_bearing = std::numbers::pi_v<float>;
+    os_seeker_state& s = os_internal.seeker;
+    s = {};
+    s.guided_weapon = -1;
+    s.guided_target = -1;
+    s.seeker_hold_time = -1.0f;
+    os_seeker_record_reset();
+    os_seeker_reset(0);
 }
 
 void clear_world_slot() {
@@ -372,6 +392,7 @@ void os_init() {
     os_set_constants();
     reset_internal_block();
     reset_public_block();
+    reset_sensors();
     clear_world_slot();
 
     std::string name = mission_file_reader("OS").file_name(MISSION_OWNSHIP_FILE);

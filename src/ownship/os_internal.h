@@ -8,7 +8,7 @@
 
 constexpr int OS_STORE_TYPES = 14;
 // The save section's size is fixed: the spare bytes shrink as later state takes its place.
-constexpr int SPARE_BYTES = 3937;
+constexpr int SPARE_BYTES = 391;
 
 // The flight model's state. Angles and angular rates in degrees, speeds in ft/s, weights and
 // forces in pounds; "prev" fields are the previous sub-step's values for the trapezoid rule.
@@ -186,14 +186,88 @@ struct os_engine_block {
     uint8_t os_engine_cutoff;
 };
 
-// The radar's class bookkeeping that the master-mode requests drive: which class it works in,
-// whether its next update sets a mode up, and the mode to return to in each class. It stands in
-// for the radar's own state until the radar arrives; `os_radar_classes` then returns that.
-struct os_radar_class_state {
+constexpr int RADAR_CANDIDATES_MAX = 150;
+constexpr int RADAR_AIRCRAFT_MAX = 10;
+constexpr int RWR_THREATS_MAX = 16;
+
+// The radar: class and mode bookkeeping, scan pattern, launch cues, detection arrays (by
+// aircraft in the air pass, by candidate in the ground pass) and the jamming state by aircraft.
+struct os_radar_state {
     uint8_t radar_class;   // 0 off, 1 air-to-air, 2 air-to-ground
     uint8_t radar_mode_change_pending;
     uint8_t radar_saved_aa_mode;
     uint8_t radar_saved_ag_mode;
+    uint8_t radar_scan_valid;
+    uint8_t radar_cursor_slaved;
+    uint8_t radar_acm_searching;
+    uint8_t radar_sam_dwell;
+    uint8_t radar_sweep_up;
+    uint8_t radar_cue_valid;
+    float radar_antenna_azimuth;
+    float radar_antenna_elevation;
+    float radar_azimuth_limit;
+    float radar_scan_cos;
+    float radar_scan_half_width;
+    float radar_elevation_sine;
+    float radar_acm_cone_cos;
+    int32_t radar_bar_setting;
+    float radar_max_range;
+    float radar_min_range;
+    float radar_predicted_flight_time;
+    float radar_predicted_impact_time;
+    float radar_next_cue_time;
+    float radar_next_frame_time;
+    float radar_track_frame_time;
+    int32_t radar_width_index;
+    int32_t radar_bars_index;
+    int32_t radar_ground_width_index;
+    int32_t radar_current_bar;
+    int32_t radar_bar_total;
+    int32_t radar_sam_dwell_count;
+    int32_t radar_designated;   // contact entry of os_toi, -1 none
+    float radar_aspect_angle;   // degrees, signed, of the designated target
+    float radar_aspect_cos[RADAR_AIRCRAFT_MAX];
+    float radar_target_speed[RADAR_AIRCRAFT_MAX];
+    // The air pass's result by aircraft, kept apart from the ground pass's candidates, which
+    // the every-frame jamming pass must not read as aircraft.
+    uint8_t radar_air_detected[RADAR_AIRCRAFT_MAX];
+    uint8_t radar_detected[RADAR_CANDIDATES_MAX];
+    float radar_candidate_range[RADAR_CANDIDATES_MAX];
+    float radar_candidate_range_sq[RADAR_CANDIDATES_MAX];
+    int32_t radar_candidate_entity[RADAR_CANDIDATES_MAX];
+    uint8_t radar_jammed[RADAR_AIRCRAFT_MAX];
+    uint8_t radar_jam_broken[RADAR_AIRCRAFT_MAX];
+    float radar_jam_timer[RADAR_AIRCRAFT_MAX];
+};
+
+struct rwr_threat_entry {
+    int32_t priority;
+    int32_t sector;
+    uint8_t inner;
+    int32_t entity;
+    uint8_t launching;
+    uint8_t kind;
+    uint8_t state;
+    float blink_time;
+    uint8_t blink_on;
+    float range;
+    uint8_t is_new;
+    uint8_t tone_selected;
+};
+
+struct os_rwr_state {
+    float rwr_next_rebuild;   // -1 while the receiver has not run
+    float rwr_test_end;
+    int32_t rwr_priority_row;
+    int32_t rwr_threat_count;
+    int32_t rwr_previous_count;
+    int32_t rwr_selected;
+    uint8_t rwr_tone_state;
+    uint8_t rwr_tone_kind;
+    uint8_t rwr_new_launch;
+    rwr_threat_entry threats[RWR_THREATS_MAX];
+    rwr_threat_entry previous[RWR_THREATS_MAX];
+    int32_t rwr_order[RWR_THREATS_MAX];
 };
 
 // Master-mode class, each class's weapon choice, the radar power's memory and the combat
@@ -224,7 +298,6 @@ struct os_weapons_state {
     // Trigger time not yet fired: a round leaves once 0.06 s has gathered and carries its
     // whole hundredths of a second as bullets.
     float gun_time_gathered;
-    os_radar_class_state radar_classes;
     radar_record radar_record_template;
 };
 
@@ -270,11 +343,6 @@ struct os_voice_state {
     uint8_t beacon_armed;
 };
 
-// Declared here at their starting values for the sensors, which keep the rest of their state
-// beside them: the warning receiver's rebuild time, the target-lock view's pick.
-struct os_rwr_state {
-    float rwr_next_rebuild;   // -1 while the receiver has not run
-};
 struct os_target_view_state {
     int32_t tv_pick;
     int32_t tv_last_pick;
@@ -285,6 +353,26 @@ struct os_target_view_state {
 // enables beside it.
 struct os_hud_state {
     uint8_t hud_declutter;
+};
+
+struct os_seeker_state {
+    uint8_t seeker_store_type;   // 0, 3 or 5
+    int32_t seeker_model_code;
+    uint8_t seeker_guiding;
+    int32_t guided_weapon;
+    int32_t guided_target;
+    int32_t seeker_target;
+    double aim_north, aim_east;
+    float aim_down;
+    float azimuth;   // degrees
+    double azimuth_cos, azimuth_sin;
+    float elevation;
+    double elevation_cos, elevation_sin;
+    uint8_t range_check_done;
+    float range_check_time;   // -1 none
+    float range_predicted_time;   // -1 no hit
+    float seeker_hold_time;
+    float seeker_refresh_time;
 };
 
 struct ownship_internal_block {
@@ -298,10 +386,12 @@ struct ownship_internal_block {
     os_weapons_state weapons;
     os_cockpit_state cockpit;
     os_voice_state voice;
+    os_radar_state radar;
     os_rwr_state rwr;
     os_target_view_state target_view;
+    os_seeker_state seeker;
     os_hud_state hud;
-    // Room for the radar, warning receiver, seeker and HUD state.
+    // Room for the head-up display's state.
     uint8_t spare[SPARE_BYTES];
 };
 static_assert(sizeof(ownship_internal_block) == 7160);
@@ -311,4 +401,4 @@ extern ownship_internal_block os_internal;
 // Short names for the parts of the blocks the flight model works on.
 inline os_flight_state& os_fs() { return os_internal.flight; }
 inline os_weapons_state& os_wpn() { return os_internal.weapons; }
-inline os_radar_class_state& os_radar_classes() { return os_internal.weapons.radar_classes; }
+inline os_radar_state& os_radar_classes() { return os_internal.radar; }

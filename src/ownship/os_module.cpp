@@ -4,6 +4,7 @@
 #include "ownship/constants.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
+#include "ownship/os_sensors.h"
 #include "ownship/os_weapons.h"
 #include "ownship/systems.h"
 
@@ -116,7 +117,7 @@ bool template_is_blank(const radar_record& t) {
 // into them at a cancel.
 bool weapons_in_range(const os_weapons_state& w) {
     auto type_ok = [](uint8_t t) { return os_valid_store_type(t); };
-    const auto& rc = w.radar_classes;
+    const os_radar_state& rc = os_internal.radar;
     return w.os_master_class <= 2 && type_ok(w.aa_weapon_type) && type_ok(w.ag_weapon_type) &&
            type_ok(w.saved_weapon_type) && type_ok(w.missile_override_type) && type_ok(w.dogfight_type) &&
            in_range(w.aa_weapon_slot, 0, AA_CYCLE_SLOTS - 1) && in_range(w.ag_weapon_slot, 0, AG_CYCLE_SLOTS - 1) &&
@@ -127,6 +128,57 @@ bool weapons_in_range(const os_weapons_state& w) {
            w.saved_radar_mode <= RADAR_GMTT && w.missile_override_mode <= RADAR_GMTT && w.dogfight_mode <= RADAR_GMTT &&
            std::isfinite(w.gun_time_gathered) && w.gun_time_gathered >= 0.0f && w.gun_time_gathered < 1.0f &&
            template_is_blank(w.radar_record_template);
+}
+
+// The sensors' saved state indexes the contact, threat and candidate tables and the world slots.
+bool sensors_in_range() {
+    const ownship_public_block& p = os_public;
+    const os_radar_state& R = os_internal.radar;
+    if (p.radar.radar_mode >= RADAR_MODES || R.radar_class > 2 || R.radar_saved_aa_mode >= RADAR_MODES ||
+        R.radar_saved_ag_mode >= RADAR_MODES || !in_range(R.radar_designated, -1, p.radar.contact_count - 1) ||
+        !in_range(R.radar_width_index, 0, 2) || !in_range(R.radar_bars_index, 0, 2) ||
+        !in_range(R.radar_ground_width_index, 0, 2) || !in_range(R.radar_current_bar, 1, 6) ||
+        !in_range(R.radar_bar_total, 1, 6) || !in_range(p.radar.range_scale, 1, 160))
+        return false;
+    for (int32_t e : R.radar_candidate_entity)
+        if (!slot_or_none(e)) return false;
+    const float radar_floats[] = {R.radar_antenna_azimuth, R.radar_antenna_elevation, R.radar_azimuth_limit,
+                                  R.radar_scan_cos,        R.radar_scan_half_width,   R.radar_elevation_sine,
+                                  R.radar_next_frame_time, R.radar_next_cue_time,     R.radar_track_frame_time,
+                                  R.radar_max_range,       R.radar_min_range,         p.radar.cursor_x,
+                                  p.radar.cursor_y,        p.radar.az_caret,          p.radar.el_caret};
+    if (!finite_all(radar_floats, static_cast<int>(std::size(radar_floats))) || !finite_all(R.radar_jam_timer, RADAR_AIRCRAFT_MAX))
+        return false;
+    for (int i = 0; i < p.radar.contact_count; ++i)
+        if (!std::isfinite(p.radar.contacts[i].x) || !std::isfinite(p.radar.contacts[i].y)) return false;
+
+    const os_rwr_state& S = os_internal.rwr;
+    if (!in_range(S.rwr_threat_count, 0, RWR_THREATS_MAX) || !in_range(S.rwr_previous_count, 0, RWR_THREATS_MAX) ||
+        !in_range(S.rwr_selected, -1, S.rwr_threat_count - 1) || !in_range(S.rwr_priority_row, 0, 1) ||
+        !std::isfinite(S.rwr_test_end) || !std::isfinite(S.rwr_next_rebuild))
+        return false;
+    for (int k = 0; k < RWR_THREATS_MAX; ++k)
+        if (!in_range(S.rwr_order[k], k < S.rwr_threat_count ? 0 : -1, k < S.rwr_threat_count ? RWR_THREATS_MAX - 1 : -1))
+            return false;
+    for (int k = 0; k < S.rwr_threat_count; ++k) {
+        const rwr_threat_entry& t = S.threats[k];
+        if (!slot_or_none(t.entity) || !in_range(t.sector, 0, (t.inner ? RWR_INNER_SECTORS : RWR_OUTER_SECTORS) - 1) ||
+            !std::isfinite(t.blink_time) || !std::isfinite(t.range))
+            return false;
+    }
+    for (int k = 0; k < S.rwr_previous_count; ++k)
+        if (!slot_or_none(S.previous[k].entity)) return false;
+
+    const os_target_view_state& tv = os_internal.target_view;
+    if (!slot_or_none(tv.tv_pick) || !slot_or_none(tv.tv_last_pick) || !std::isfinite(tv.tv_last_bearing)) return false;
+
+    const os_seeker_state& s = os_internal.seeker;
+    if (!slot_or_none(s.seeker_target) || !slot_or_none(s.guided_weapon) || !slot_or_none(s.guided_target) ||
+        !std::isfinite(s.aim_north) || !std::isfinite(s.aim_east) || !std::isfinite(s.aim_down) ||
+        !std::isfinite(s.azimuth) || !std::isfinite(s.elevation) || !std::isfinite(s.seeker_hold_time) ||
+        !std::isfinite(s.seeker_refresh_time) || !std::isfinite(s.range_check_time))
+        return false;
+    return true;
 }
 
 // The restored blocks drive table indices, loop bounds, string copies and the flight's
@@ -219,7 +271,7 @@ bool restored_blocks_in_range() {
     std::memcpy(fcs, &b.failures.fcs_damage, sizeof fcs);
     if (!finite_all(fcs, 9)) return false;
     if (b.engine.os_engine_state > 4 || b.engine.prev_engine_state > 4) return false;
-    return weapons_in_range(b.weapons);
+    return weapons_in_range(b.weapons) && sensors_in_range();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "ownship/gun.h"
 #include "ownship/os.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_sensor_stand_ins.h"
+#include "ownship/os_sensors.h"
 #include "ownship/os_weapons.h"
 #include "ownship/systems.h"
 

@@ -5,7 +5,7 @@
 #include "ownship/constants.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_sensor_stand_ins.h"
+#include "ownship/os_sensors.h"
 #include "ownship/systems.h"
 
 #include "frame/error.h"

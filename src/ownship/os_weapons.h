@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ownship/os_public.h"
-#include "ownship/os_sensor_stand_ins.h"
+#include "ownship/os_sensors.h"
 
 #include <cstdint>
 

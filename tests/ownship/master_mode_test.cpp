@@ -3,7 +3,7 @@
 // store codes, release envelopes and the bomb release window.
 #include "fixture.h"
 
-#include "ownship/os_sensor_stand_ins.h"
+#include "ownship/os_sensors.h"
 #include "ownship/os_weapons.h"
 #include "ownship/systems.h"
 #include "payload_recorder.h"

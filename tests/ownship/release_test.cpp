@@ -9,6 +9,7 @@
 #include "ownship/os_weapons.h"
 #include "ownship/systems.h"
 #include "payload_recorder.h"
+#include "sensor_level_flight.h"
 
 #include <cmath>
 #include <functional>
@@ -43,6 +44,13 @@ struct release_fixture : ownship_fixture {
         f().load_factor = 1.0f;
     }
     std::string line(int i) { return os_public.instrument.message_window[i]; }
+    // Level and heading north, the target 15000 ft ahead and 3000 ft below, a fighter-sized
+    // model: inside the seekers' gimbals and their lock range.
+    void target_ahead_below() {
+        sensor_level_north(f().north, f().east, f().altitude);
+        world_tables.entity_position[TARGET] = {f().north + 15000.0, f().east, f().down + 3000.0f};
+        world_tables.entity_vm_id[TARGET] = 1;
+    }
 };
 
 TEST_F(release_fixture, LaunchStatusByRadarModeAndStore) {
@@ -83,6 +91,7 @@ TEST_F(release_fixture, LaunchStatusByRadarModeAndStore) {
         settings_block.realism_options[REALISM_AVIONICS] = c.avionics;
         os_public.radar.radar_mode = c.mode;
         os_internal.selection.os_toi = TARGET;
+        target_ahead_below();
         c.arrange();
         key(OS_MSG_RELEASE);
         auto launches = messages_to(MODULE_MSL, MSL_MSG_LAUNCH);

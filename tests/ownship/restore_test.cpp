@@ -3,7 +3,7 @@
 #include "fixture.h"
 
 #include "ownship/os_weapons.h"
-
+#include "ownship/os_sensors.h"
 #include "sim/save.h"
 
 #include <cmath>
@@ -83,8 +83,8 @@ TEST_F(restore_fixture, FieldsOutOfTheirTablesAreADamagedSave) {
         {"saved weapon type", [](P&, I& b) { b.weapons.saved_weapon_type = 200; }},
         {"override state", [](P&, I& b) { b.weapons.override_state = 4; }},
         {"saved target", [](P&, I& b) { b.weapons.saved_toi = ENTITY_SLOTS; }},
-        {"radar class", [](P&, I& b) { b.weapons.radar_classes.radar_class = 3; }},
-        {"saved air-to-air mode", [](P&, I& b) { b.weapons.radar_classes.radar_saved_aa_mode = 11; }},
+        {"radar class", [](P&, I& b) { b.radar.radar_class = 3; }},
+        {"saved air-to-air mode", [](P&, I& b) { b.radar.radar_saved_aa_mode = 11; }},
         {"dogfight mode", [](P&, I& b) { b.weapons.dogfight_mode = 11; }},
         {"gathered trigger time", [](P&, I& b) { b.weapons.gun_time_gathered = NOT_A_NUMBER; }},
         {"jettison exhausted", [](P&, I& b) { b.weapons.jettison_exhausted = 2; }},
@@ -130,6 +130,37 @@ TEST_F(restore_fixture, FieldsOutOfTheirTablesAreADamagedSave) {
         {"flight control damage", [](P&, I& b) { b.failures.fcs_damage.roll_rate_factor = INFINITE; }},
         {"engine state", [](P&, I& b) { b.engine.os_engine_state = 5; }},
         {"previous engine state", [](P&, I& b) { b.engine.prev_engine_state = 9; }},
+        {"radar mode", [](P& p, I&) { p.radar.radar_mode = RADAR_MODES; }},
+        {"radar class", [](P&, I& b) { b.radar.radar_class = 3; }},
+        {"designated index beyond the contacts", [](P& p, I& b) {
+             p.radar.contact_count = 2;
+             b.radar.radar_designated = 2;
+         }},
+        {"radar width index", [](P&, I& b) { b.radar.radar_width_index = 3; }},
+        {"radar candidate entity", [](P&, I& b) { b.radar.radar_candidate_entity[149] = ENTITY_SLOTS; }},
+        {"antenna azimuth", [](P&, I& b) { b.radar.radar_antenna_azimuth = NOT_A_NUMBER; }},
+        {"contact position", [](P& p, I&) {
+             p.radar.contact_count = 1;
+             p.radar.contacts[0].y = INFINITE;
+         }},
+        {"threat count", [](P&, I& b) { b.rwr.rwr_threat_count = RWR_THREATS_MAX + 1; }},
+        {"selected threat", [](P&, I& b) { b.rwr.rwr_selected = 0; }},
+        {"threat order", [](P&, I& b) {
+             b.rwr.rwr_threat_count = 1;
+             b.rwr.rwr_order[0] = RWR_THREATS_MAX;
+         }},
+        {"threat sector", [](P&, I& b) {
+             b.rwr.rwr_threat_count = 1;
+             b.rwr.rwr_order[0] = 0;
+             b.rwr.threats[0] = {};
+             b.rwr.threats[0].entity = 3;
+             b.rwr.threats[0].inner = 1;
+             b.rwr.threats[0].sector = RWR_INNER_SECTORS;
+         }},
+        {"view pick", [](P&, I& b) { b.target_view.tv_pick = -2; }},
+        {"view bearing", [](P&, I& b) { b.target_view.tv_last_bearing = NOT_A_NUMBER; }},
+        {"seeker target", [](P&, I& b) { b.seeker.seeker_target = ENTITY_SLOTS; }},
+        {"seeker aim point", [](P&, I& b) { b.seeker.aim_north = INFINITE; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

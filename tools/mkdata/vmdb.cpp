@@ -2,6 +2,7 @@
 #include "formats/mission_files.h"
 #include "mkdata.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -46,8 +47,11 @@ std::vector<station> fighter_five(float span) {
             {1.0f, s * 0.9f, 0.6f}};
 }
 
-model aircraft(int32_t id, const char* name, float length, float span, float height, float rcs, int32_t emitter) {
+// An aircraft's cross-section factor becomes the range in feet at which the ground map sees it
+// parked (the air-to-air radar sizes aircraft by their flight-model class instead).
+model aircraft(int32_t id, const char* name, float length, float span, float height, float rcs_factor, int32_t emitter) {
     float gear = height * 0.33f;
+    float rcs = rcs_factor * 40000.0f;
     return {id,   name,         length, span, height, gear * 0.95f, -length * 0.05f, span * 0.12f + 1.5f,
             gear, length * 0.3f, rcs,   emitter, fighter_five(span), AIRFRAME};
 }
@@ -56,9 +60,16 @@ model store(int32_t id, const char* name, float length, float diameter) {
     return {id, name, length, diameter, diameter, diameter * 0.5f, 0, 0, 0, 0, 0.05f, 0, {}, STORE};
 }
 
+// The radar cross-section is written as the range in feet at which a ground-mapping radar sees
+// the object: larger objects further, a small vehicle still at about 2.5 nautical miles.
+float ground_detection_range(float length, float width, float height) {
+    return std::clamp(std::max({length, width, height}) * 600.0f, 15000.0f, 200000.0f);
+}
+
 model ground(int32_t id, const char* name, float length, float width, float height, const std::array<float, 17>& v,
              int32_t emitter = 0, float gear = 0.0f) {
-    return {id, name, length, width, height, 0.0f, 0, 0, gear, 0, 1.0f, emitter, {}, v};
+    return {id, name, length, width, height, 0.0f, 0, 0, gear, 0, ground_detection_range(length, width, height),
+            emitter, {}, v};
 }
 
 std::vector<model> models() {
@@ -75,18 +86,18 @@ std::vector<model> models() {
         float length, span, height, rcs;
         int32_t emitter;
     } types[] = {
-        {2, "F5", 47.4f, 26.7f, 13.3f, 0.7f, 2},    {3, "F15", 63.8f, 42.8f, 18.5f, 1.6f, 1},
-        {4, "F18", 56.0f, 40.4f, 15.3f, 1.3f, 1},   {5, "F111", 73.5f, 63.0f, 17.1f, 2.4f, 2},
+        {2, "F5", 47.4f, 26.7f, 13.3f, 0.7f, 2},    {3, "F15", 63.8f, 42.8f, 18.5f, 1.6f, 11},
+        {4, "F18", 56.0f, 40.4f, 15.3f, 1.3f, 11},   {5, "F111", 73.5f, 63.0f, 17.1f, 2.4f, 10},
         {6, "F117", 65.9f, 43.3f, 12.4f, 0.05f, 0}, {7, "TNDO", 54.8f, 45.6f, 19.5f, 1.5f, 2},
         {8, "A4", 40.3f, 26.5f, 15.0f, 0.8f, 0},    {9, "A10", 53.3f, 57.5f, 14.7f, 2.0f, 0},
         {10, "B1", 146.0f, 137.0f, 34.0f, 1.2f, 3}, {11, "B52", 159.3f, 185.0f, 40.7f, 6.0f, 3},
-        {12, "E2C", 57.6f, 80.6f, 18.3f, 3.0f, 4},  {13, "E3", 152.9f, 145.8f, 41.8f, 6.0f, 4},
+        {12, "E2C", 57.6f, 80.6f, 18.3f, 3.0f, 3},  {13, "E3", 152.9f, 145.8f, 41.8f, 6.0f, 3},
         {14, "KC10", 181.6f, 165.4f, 58.1f, 6.0f, 0}, {15, "C130", 97.8f, 132.6f, 38.3f, 4.5f, 0},
-        {100, "MIG21", 51.7f, 23.5f, 13.5f, 0.8f, 5}, {101, "MIG23", 54.8f, 45.8f, 15.8f, 1.2f, 5},
-        {102, "MIG25", 64.8f, 45.8f, 20.0f, 2.2f, 6}, {103, "MIG29", 56.8f, 37.3f, 15.5f, 1.2f, 6},
-        {104, "SU22", 62.4f, 45.3f, 16.4f, 1.3f, 5},  {105, "SU25", 50.9f, 47.1f, 15.8f, 1.4f, 0},
-        {106, "SU24", 80.6f, 57.8f, 20.3f, 2.3f, 5},  {107, "SU27", 71.9f, 48.2f, 19.4f, 1.8f, 6},
-        {108, "TU16", 114.2f, 108.0f, 34.2f, 5.0f, 7}, {109, "MIRAG", 50.3f, 29.5f, 17.0f, 1.0f, 5},
+        {100, "MIG21", 51.7f, 23.5f, 13.5f, 0.8f, 2}, {101, "MIG23", 54.8f, 45.8f, 15.8f, 1.2f, 2},
+        {102, "MIG25", 64.8f, 45.8f, 20.0f, 2.2f, 3}, {103, "MIG29", 56.8f, 37.3f, 15.5f, 1.2f, 11},
+        {104, "SU22", 62.4f, 45.3f, 16.4f, 1.3f, 2},  {105, "SU25", 50.9f, 47.1f, 15.8f, 1.4f, 0},
+        {106, "SU24", 80.6f, 57.8f, 20.3f, 2.3f, 10},  {107, "SU27", 71.9f, 48.2f, 19.4f, 1.8f, 11},
+        {108, "TU16", 114.2f, 108.0f, 34.2f, 5.0f, 3}, {109, "MIRAG", 50.3f, 29.5f, 17.0f, 1.0f, 2},
     };
     for (const auto& t : types) m.push_back(aircraft(t.id, t.name, t.length, t.span, t.height, t.rcs, t.emitter));
     // Stores 200 to 215: missiles, bombs, pod and tank.
@@ -119,7 +130,7 @@ std::vector<model> models() {
         {303, "ZU23", 15.0f, 8.0f, 6.0f, &SITE, 8, 0},
         {401, "BARAC", 80, 30, 18, &BUILDING, 0, 0},     {402, "HQ", 60, 45, 24, &HARDENED, 0, 0},
         {403, "COMMB", 40, 30, 16, &BUILDING, 0, 0},     {404, "COMMT", 12, 12, 120, &BUILDING, 0, 0},
-        {405, "EW", 20, 20, 40, &SITE, 9, 0},            {406, "SA6", 22, 11, 12, &SITE, 2, 0},
+        {405, "EW", 20, 20, 40, &SITE, 4, 0},            {406, "SA6", 22, 11, 12, &SITE, 7, 0},
         {407, "AAA", 15, 8, 6, &SITE, 8, 0},             {408, "TTGT", 20, 20, 6, &SOFT, 0, 0},
         {409, "CTOWR", 20, 20, 60, &BUILDING, 0, 0},     {410, "HNGR", 120, 100, 40, &BUILDING, 0, 0},
         {411, "ACSHL", 90, 70, 30, &HARDENED, 0, 0},     {412, "ACSHL", 90, 70, 30, &HARDENED, 0, 0},
@@ -141,9 +152,9 @@ std::vector<model> models() {
         {443, "TTRK", 24, 8, 10, &SOFT, 0, 0},           {444, "SCUD", 37, 10, 11, &SOFT, 0, 0},
         {445, "STRK", 20, 8, 9, &SOFT, 0, 0},            {446, "ARTL", 25, 9, 8, &ARMOUR, 0, 0},
         {447, "ARTL", 22, 8, 7, &SOFT, 0, 0},            {448, "FRGHT", 60, 10, 14, &SOFT, 0, 0},
-        {449, "PBOAT", 120, 25, 30, &SOFT, 10, 0},       {450, "M1", 32.3f, 12.0f, 8.0f, &ARMOUR, 0, 0},
+        {449, "PBOAT", 120, 25, 30, &SOFT, 5, 0},       {450, "M1", 32.3f, 12.0f, 8.0f, &ARMOUR, 0, 0},
         {451, "M2", 21.5f, 10.5f, 9.8f, &ARMOUR, 0, 0},  {452, "HUMV", 15.0f, 7.1f, 6.0f, &SOFT, 0, 0},
-        {453, "LROVR", 14.5f, 6.0f, 6.5f, &SOFT, 0, 0},  {454, "SA8", 30.0f, 9.5f, 13.0f, &SITE, 3, 0},
+        {453, "LROVR", 14.5f, 6.0f, 6.5f, &SOFT, 0, 0},  {454, "SA8", 30.0f, 9.5f, 13.0f, &SITE, 6, 0},
         {455, "SA9", 19.5f, 9.3f, 7.5f, &SITE, 0, 0},
     };
     for (const auto& t : things) m.push_back(ground(t.id, t.name, t.length, t.width, t.height, *t.v, t.emitter, t.gear));

@@ -1,0 +1,375 @@
+// The sensors against a small world of four hostile fighters ahead: radar detection and track,
+// jamming, the missile tone, the SAM dwell, the ground map's Doppler gate, the warning receiver's
+// cycle and cues, the target-lock view's pick and the seeker's hold after a weapon.
+#include "fixture.h"
+
+#include "forces/msl.h"
+#include "forces/se.h"
+#include "ownship/os_sensors.h"
+#include "recorder.h"
+#include "sensor_level_flight.h"
+#include "view/vo.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int FIGHTERS = 4;
+
+struct world_fixture : ownship_fixture {
+    void SetUp() override {
+        ownship_fixture::SetUp();
+        install_recorders(true);
+        te_module_table[MODULE_OS] = {"OS", os_init, os_restore, os_save, os_update, os_handle_message};
+        start(own_file_spec{});
+        world_tables.entity_side[0] = 1;
+        level_north(15000.0f);
+        // Four fighters ahead, flying south toward the ownship, 20000 to 50000 ft out.
+        vm_record& m = world_tables.vm_records[20];
+        m = {};
+        m.id = 103;
+        m.length = 56.8f;
+        m.width = 37.3f;
+        m.height = 15.5f;
+        m.radar_cross_section = 48000.0f;
+        m.emitter_kind = 11;
+        world_tables.vm_index[103] = 20;
+        ac_shared_block = {};
+        ac_list.count = FIGHTERS;
+        const double place[FIGHTERS][2] = {{50000, 3000}, {20000, -2000}, {35000, 6000}, {42000, -8000}};
+        for (int i = 0; i < FIGHTERS; ++i) {
+            const int e = i + 1;
+            ac_list.entity[i] = e;
+            ac_airborne_table[i] = 1;
+            ac_class_table[i] = 2;
+            ac_engine_state_table[i] = 1;
+            os_internal.selection.ac_index_map[e] = i;
+            world_tables.entity_vm_id[e] = 103;
+            world_tables.entity_class[e] = 2;
+            world_tables.entity_side[e] = 2;
+            world_tables.entity_state[e] = 1;
+            world_tables.entity_position[e] = {place[i][0], place[i][1], -15000.0f};
+            world_tables.entity_velocity[e][0] = -500.0f;
+            world_tables.entity_attitude[e][0] = 3.14159f;
+        }
+    }
+    void level_north(float altitude) {
+        sensor_level_north(0.0, 0.0, altitude);
+        world_tables.entity_velocity[0][0] = 800.0f;
+    }
+    // Steps the sensors only, the world standing still, for a time.
+    void step(float seconds, float dt = 0.05f) {
+        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) {
+            os_fs().frame_time = dt;
+            os_radar_update();
+            os_rwr_update();
+            os_target_view_update();
+            msg_dispatch(world_tables.sim_time);
+            world_tables.sim_time += dt;
+        }
+    }
+    void radar(uint8_t cls, uint8_t mode) {
+        os_internal.radar.radar_class = cls;
+        os_public.radar.radar_mode = mode;
+        os_internal.radar.radar_mode_change_pending = 1;
+    }
+    void select_store(uint8_t type) {
+        os_public.stores.stations[0] = {type, {}, 1};
+        os_public.stores.selected_station = 0;
+    }
+    int posted(int module, uint32_t code) {
+        int n = 0;
+        for (const auto& c : module_calls())
+            if (c.what == "message" && c.module == module && c.code == code) ++n;
+        return n;
+    }
+};
+
+TEST_F(world_fixture, RangeWhileSearchListsTheFightersWhereTheyAre) {
+    radar(1, RADAR_RWS);
+    os_public.radar.range_scale = 20;
+    step(3.0f);
+    const radar_record& r = os_public.radar;
+    ASSERT_EQ(r.contact_count, FIGHTERS);
+    for (int i = 0; i < r.contact_count; ++i) {
+        const radar_contact_entry& c = r.contacts[i];
+        SCOPED_TRACE(c.entity);
+        const entity_position_record& p = world_tables.entity_position[c.entity];
+        const double l = std::hypot(p.north, p.east);
+        EXPECT_NEAR(c.y, l / (20 * 6076.1), 0.05);
+        EXPECT_NEAR(c.x, std::asin(p.east / l) * 57.2958 / 60.0, 0.05);
+        if (i > 0) {
+            EXPECT_LE(r.contacts[i - 1].y, c.y);
+        }
+    }
+    EXPECT_EQ(os_internal.selection.os_toi, 2);   // the nearest
+    EXPECT_EQ(r.contacts[0].kind, CONTACT_DESIGNATED);
+    EXPECT_EQ(os_public.os_target_entity, 2);
+    EXPECT_EQ(r.az_caret_shown, 1);
+    EXPECT_EQ(r.scan_labels_shown, 1);
+}
+
+TEST_F(world_fixture, AFailedRadarOrAGroundedOwnshipSeesNothing) {
+    const struct {
+        const char* name;
+        void (*arrange)();
+    } cases[] = {
+        {"failed radar", [] { os_public.damage.system[DMG_RDR] = 1; }},
+        {"on the ground", [] { os_public.os_airborne = 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        os_public.damage.system[DMG_RDR] = 0;
+        os_public.os_airborne = 1;
+        c.arrange();
+        radar(1, RADAR_RWS);
+        step(3.0f);
+        EXPECT_EQ(os_public.radar.contact_count, 0);
+        EXPECT_EQ(os_internal.selection.os_toi, -1);
+    }
+}
+
+TEST_F(world_fixture, JammedTrackStaysEightAndAHalfSecondsThenIsLost) {
+    radar(1, RADAR_TWS);
+    step(1.0f);
+    ASSERT_EQ(os_public.radar.contact_count, FIGHTERS);
+    ac_ecm_on_table[1] = 1;   // the nearest fighter, 20000 ft out, turns its pod on
+    step(1.0f);
+    auto kind_of = [](int32_t e) {
+        for (int i = 0; i < os_public.radar.contact_count; ++i)
+            if (os_public.radar.contacts[i].entity == e) return static_cast<int>(os_public.radar.contacts[i].kind);
+        return -1;
+    };
+    EXPECT_EQ(kind_of(2), CONTACT_JAMMED);
+    EXPECT_GT(os_public.radar.strobe_count, 0);
+    step(6.5f);
+    EXPECT_EQ(kind_of(2), CONTACT_JAMMED);
+    step(2.0f);
+    EXPECT_EQ(kind_of(2), -1);
+}
+
+TEST_F(world_fixture, MissileToneNeedsRangeAndAngle) {
+    const struct {
+        double angle_deg;
+        uint8_t tone;
+    } cases[] = {{24.0, 2}, {26.0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle_deg);
+        // One fighter 6000 ft out at the angle, the others far behind.
+        for (int e = 1; e <= FIGHTERS; ++e) world_tables.entity_position[e] = {-90000.0, 0.0, -15000.0f};
+        const double a = c.angle_deg * 0.0174533;
+        world_tables.entity_position[2] = {6000.0 * std::cos(a), 6000.0 * std::sin(a), -15000.0f};
+        select_store(STORE_AIM_9);
+        radar(1, RADAR_RWS);
+        os_radar_update();
+        os_internal.radar.radar_next_frame_time = 0.0f;
+        step(0.1f);
+        os_internal.selection.os_toi = 2;
+        os_radar_launch_cues();
+        EXPECT_EQ(os_public.os_missile_tone, c.tone);
+        EXPECT_EQ(os_internal.radar.radar_cue_valid, 1);
+        EXPECT_GE(os_internal.radar.radar_min_range, 1000.0f);
+        EXPECT_GT(os_internal.radar.radar_max_range, os_internal.radar.radar_min_range);
+    }
+}
+
+TEST_F(world_fixture, SamDwellsFourSweepsOncePerVisitToTheSecondBar) {
+    radar(1, RADAR_SAM);
+    os_internal.selection.os_toi = 2;
+    step(3.5f);
+    int dwells = 0, max_count = 0;
+    uint8_t was = 0;
+    for (int i = 0; i < 600; ++i) {
+        step(0.05f);
+        const os_radar_state& R = os_internal.radar;
+        if (R.radar_sam_dwell && !was) ++dwells;
+        if (R.radar_sam_dwell) {
+            EXPECT_EQ(R.radar_current_bar, 2);
+            EXPECT_NEAR(os_public.radar.az_caret, os_public.radar.contacts[R.radar_designated].x, 0.051);
+        }
+        max_count = std::max(max_count, R.radar_sam_dwell_count);
+        was = R.radar_sam_dwell;
+    }
+    EXPECT_GE(dwells, 1);
+    EXPECT_LE(max_count, 4);
+}
+
+TEST_F(world_fixture, GroundMapDopplerGate) {
+    // Two moving units on the ground ahead: one running along the sight line, one parked.
+    world_tables.vm_records[21] = {};
+    world_tables.vm_records[21].id = 439;
+    world_tables.vm_records[21].radar_cross_section = 40000.0f;
+    world_tables.vm_index[439] = 21;
+    for (int e : {30, 31}) {
+        world_tables.entity_vm_id[e] = 439;
+        world_tables.entity_class[e] = 6;
+        world_tables.entity_side[e] = 2;
+        world_tables.entity_state[e] = 1;
+    }
+    world_tables.entity_position[30] = {30000.0, 1000.0, 0.0f};
+    world_tables.entity_position[31] = {32000.0, -1000.0, 0.0f};
+    world_tables.entity_velocity[30][0] = -30.0f;
+    se_list.count = 2;
+    se_list.entity[0] = 30;
+    se_list.entity[1] = 31;
+    se_moving_list.count = 2;
+    se_moving_list.entity[0] = 30;
+    se_moving_list.entity[1] = 31;
+    for (int i = 0; i < FIGHTERS; ++i) ac_airborne_table[i] = 1;
+    const struct {
+        uint8_t mode;
+        int32_t seen;
+    } cases[] = {{RADAR_GM, 31}, {RADAR_GMTI, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        os_internal.selection.os_toi = -1;
+        radar(2, c.mode);
+        os_public.radar.range_scale = 10;
+        step(1.5f);
+        ASSERT_EQ(os_public.radar.contact_count, 1);
+        EXPECT_EQ(os_public.radar.contacts[0].entity, c.seen);
+        EXPECT_EQ(os_public.radar.contacts[0].kind, CONTACT_DESIGNATED);
+    }
+    se_list.count = 0;
+    se_moving_list.count = 0;
+}
+
+TEST_F(world_fixture, ReceiverTestsFirstThenShowsTheFighters) {
+    for (int i = 0; i < FIGHTERS; ++i) ac_emitter_state_table[i] = 2;
+    step(0.05f);
+    EXPECT_EQ(os_public.rwr.test_pattern, 1);
+    EXPECT_EQ(os_public.rwr.outer_sectors[0].symbol, 1);
+    step(4.5f);
+    EXPECT_EQ(os_public.rwr.test_pattern, 1);
+    EXPECT_EQ(os_internal.rwr.rwr_threat_count, 0);
+    step(1.0f);
+    EXPECT_EQ(os_public.rwr.test_pattern, 0);
+    EXPECT_EQ(os_public.rwr.threat_present, 1);
+    EXPECT_EQ(os_internal.rwr.rwr_threat_count, FIGHTERS);
+    EXPECT_EQ(posted(MODULE_AO, AO_MSG_NEW_THREAT), 1);
+    // Nearest first among equals; the 20000 ft fighter is inside the 50000 ft ring.
+    const rwr_threat_entry& top = os_internal.rwr.threats[os_internal.rwr.rwr_order[0]];
+    EXPECT_EQ(top.entity, 2);
+    EXPECT_EQ(top.inner, 1);
+    EXPECT_EQ(os_public.rwr.inner_sectors[0].symbol, 11);
+}
+
+TEST_F(world_fixture, AnEmitterOnTheRingBoundaryIsInTheOuterRing) {
+    for (int i = 0; i < FIGHTERS; ++i) ac_emitter_state_table[i] = 2;
+    world_tables.entity_position[1] = {50000.0, 0.0, -15000.0f};   // kind 11: boundary 50000 ft
+    world_tables.entity_position[2] = {49990.0, 0.0, -15000.0f};
+    step(5.2f);
+    const os_rwr_state& S = os_internal.rwr;
+    for (int k = 0; k < S.rwr_threat_count; ++k) {
+        const rwr_threat_entry& t = S.threats[S.rwr_order[k]];
+        EXPECT_EQ(t.inner, t.entity == 1 ? 0 : 1) << t.entity;
+    }
+    EXPECT_EQ(os_public.rwr.outer_sectors[0].symbol, 11);
+    EXPECT_EQ(os_public.rwr.inner_sectors[0].symbol, 11);
+}
+
+TEST_F(world_fixture, AFailedReceiverChangesNothing) {
+    for (int i = 0; i < FIGHTERS; ++i) ac_emitter_state_table[i] = 2;
+    step(5.2f);
+    const rwr_record before = os_public.rwr;
+    os_public.damage.system[DMG_RWR] = 1;
+    ac_emitter_state_table[1] = 4;
+    module_calls().clear();
+    step(3.0f);
+    EXPECT_EQ(std::memcmp(&before, &os_public.rwr, sizeof before), 0);
+    EXPECT_EQ(posted(MODULE_AO, AO_MSG_LAUNCH_WARNING), 0);
+}
+
+TEST_F(world_fixture, GuidingThreatRanksFirstBlinksAndCuesOncePerLaunch) {
+    for (int i = 0; i < FIGHTERS; ++i) ac_emitter_state_table[i] = 2;
+    ac_emitter_state_table[0] = 4;   // the farthest fighter guides a missile
+    for (int compression : {1, 4}) {
+        SCOPED_TRACE(compression);
+        world_tables.time_compression = compression;
+        os_rwr_reset_state();
+        module_calls().clear();
+        step(5.2f);
+        const os_rwr_state& S = os_internal.rwr;
+        const rwr_threat_entry& top = S.threats[S.rwr_order[0]];
+        EXPECT_EQ(top.entity, 1);
+        EXPECT_EQ(top.priority, RWR_EMITTER_TABLE[11].outer_priority[0] + 36);
+        EXPECT_EQ(os_public.rwr.launch_light, 1);
+        int toggles = 0;
+        uint8_t last = top.blink_on;
+        for (int i = 0; i < 60; ++i) {
+            step(0.05f);
+            if (S.threats[S.rwr_order[0]].blink_on != last) ++toggles;
+            last = S.threats[S.rwr_order[0]].blink_on;
+        }
+        // Lit 0.2 s and dark 0.1 s of real time: about 10 changes in 3 s, slower when compressed.
+        EXPECT_NEAR(toggles, 20 / compression, 3);
+        EXPECT_EQ(posted(MODULE_AO, AO_MSG_LAUNCH_WARNING), 1);
+    }
+}
+
+TEST_F(world_fixture, TargetViewKeepsItsTargetAndJumpsToTheNearestBearing) {
+    os_public.hud.h_letter_on = 1;
+    vo_view_mode = 1;
+    vo_view_camera = {0.0, 0.0, -15000.0f, 0, 0, 0};
+    step(0.05f);
+    // The first pick starts from behind (pi): the fighter farthest off the nose, 10.8 degrees left.
+    EXPECT_EQ(os_internal.target_view.tv_pick, 4);
+    const int32_t first = os_internal.target_view.tv_pick;
+    // A closer aircraft does not steal the view.
+    world_tables.entity_position[3] = {5000.0, 100.0, -15000.0f};
+    step(0.05f);
+    EXPECT_EQ(os_internal.target_view.tv_pick, first);
+    // The target leaves: the candidate nearest in bearing to where it was takes over.
+    const float bearing = os_internal.target_view.tv_last_bearing;
+    world_tables.entity_state[first] = 0;
+    step(0.05f);
+    const target_view_record& v = os_public.target_view;
+    float best = 10.0f;
+    int32_t expected = -1;
+    for (int i = 0; i < v.candidate_count; ++i)
+        if (std::fabs(v.candidates[i].bearing - bearing) < best) {
+            best = std::fabs(v.candidates[i].bearing - bearing);
+            expected = v.candidates[i].entity;
+        }
+    EXPECT_EQ(os_internal.target_view.tv_pick, expected);
+    // A target behind shows its arrow on the side of its bearing.
+    world_tables.entity_position[expected] = {-9000.0, 300.0, -15000.0f};
+    step(0.05f);
+    EXPECT_EQ(os_public.target_view.arrow_shown, 1);
+    EXPECT_GT(os_public.target_view.arrow_x, 0.0f);
+    vo_view_mode = 0;
+    vo_look_azimuth = 0.0f;
+}
+
+TEST_F(world_fixture, SeekerHoldsThreeSecondsAfterItsWeaponThenCages) {
+    select_store(STORE_AGM_65);
+    os_seeker_state& s = os_internal.seeker;
+    s.seeker_store_type = STORE_AGM_65;
+    os_public.os_mfd_left_page = 6;
+    // A launched AGM_65 in flight, then gone.
+    world_tables.entity_vm_id[40] = 204;
+    world_tables.entity_state[40] = 1;
+    msl_list.count = 1;
+    msl_list.entity[0] = 40;
+    msl_list.target[0] = 30;
+    msl_list.launcher[0] = 0;
+    os_seeker_update();
+    EXPECT_EQ(s.seeker_guiding, 1);
+    EXPECT_EQ(os_public.seeker.seeker_on_station, 0);
+    msl_list.count = 0;
+    os_public.os_mfd_left_page = 1;
+    world_tables.sim_time = 100.0f;
+    os_seeker_update();
+    EXPECT_EQ(s.seeker_guiding, 0);
+    EXPECT_FLOAT_EQ(s.seeker_hold_time, 103.0f);
+    world_tables.sim_time = 102.9f;
+    os_seeker_update();
+    EXPECT_EQ(s.seeker_store_type, 0);
+    world_tables.sim_time = 103.1f;
+    os_seeker_update();
+    EXPECT_EQ(s.seeker_store_type, STORE_AGM_65);
+    EXPECT_FLOAT_EQ(s.elevation, -17.0f);
+    EXPECT_EQ(s.seeker_hold_time, -1.0f);
+}
+
+}  // namespace
