@@ -1,10 +1,8 @@
 // Stand-ins for the parts of the Control Center still to be built (the mission list, the mission
-// page and saved missions; the debrief's shot log): every check passes, every list stays empty
-// and every call does nothing.
+// page and saved missions): every check passes, every list stays empty and every call does nothing.
 #include "control_center/cc.h"
 #include "control_center/cc_navigation.h"
 #include "control_center/missions.h"
-#include "control_center/pilot_file.h"
 
 int32_t row_saved = -1;
 
@@ -31,4 +29,3 @@ void cc_fly_callback(gui_button_record* b, int event) { gui_plain_button_callbac
 void briefing_map_drag_callback(gui_button_record*, int) {}
 void briefing_map_page_hook() {}
 void map_free_clean_copy() {}
-void debrief_format_shot() {}

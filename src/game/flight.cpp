@@ -20,7 +20,6 @@
 #include <cstdio>
 
 int32_t flight_state = FLIGHT_END;
-uint8_t flight_flown = 0;
 
 namespace {
 
