@@ -30,7 +30,8 @@
     X(device)                   \
     X(sfx)                      \
     X(roster)                   \
-    X(pilot_file)
+    X(pilot_file)               \
+    X(skp_save)
 
 #define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);
 TORVANE_FUZZ_TARGETS(TORVANE_FUZZ_DECLARE)
@@ -81,3 +82,6 @@ std::string fuzz_bmp_bytes(int32_t width, int32_t height);
 
 // A mission save of the fixture world as the program writes it, for the save target's seeds.
 std::string fuzz_save_seed();
+// The scorekeeper's save section (without its line) after a flight of two shots, with the
+// copy of a pilot file of one mission or of a new pilot's.
+std::string fuzz_skp_save_seed(bool with_pilot);
