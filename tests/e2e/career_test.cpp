@@ -188,4 +188,22 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     EXPECT_EQ(light_pixels(summary, 69, 340, 500, 136), 0);
 }
 
+TEST(Career, ADamagedPilotFileEndsTheFlightInTheReportAndStaysAsItWas) {
+    temp_dir dir;
+    const std::string game = game_with_lieutenant_sortie(dir);
+    const std::string pilot_file = game + "/pilots/tvnp0001.plt";
+    // A career of one mission whose file was cut inside that mission's result.
+    const std::string damaged = std::string(15, ' ') + "Anvil" + std::string(11, ' ') + "Mira Holt" +
+                                std::string(92, '\0') + std::string("\1\0\0\0", 4) + std::string(200, ' ');
+    write_file(pilot_file, damaged);
+    // Escape, then End Mission.
+    const program_run r = fly(game, "300 key ESC\n600 key DOWN\n700 key ENTER\n", dir.file("trace.txt"));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "FILE IO ERROR [SKP.3]. PLT file corrupted. Delete pilots/tvnp0001.plt\n");
+    EXPECT_NE(r.err.find("FILE IO ERROR [SKP.3]. PLT file corrupted. Delete pilots/tvnp0001.plt"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(pilot_file), damaged);
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.TMP"));
+}
+
 }  // namespace
