@@ -81,3 +81,5 @@ bool skp_same_mission(const plt_mission_entry& a, const std::string& theater, co
 void skp_commit_pilot_file(const std::string& bytes, bool restoring);
 // A name as the scorekeeper's messages show it.
 std::string skp_shown_name(const std::string& name);
+// "FILE IO ERROR [SKP]. " + what + the name, through the raise path.
+[[noreturn]] void skp_file_error(const char* what, const std::string& name);

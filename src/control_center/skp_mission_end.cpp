@@ -4,7 +4,6 @@
 
 #include "control_center/difficulty.h"
 #include "forces/ac.h"
-#include "frame/error.h"
 #include "frame/misc.h"
 #include "frame/random.h"
 #include "frame/settings.h"
@@ -154,15 +153,10 @@ std::string first_word(const char* line) {
     return std::string(start, std::strcspn(start, " \t"));
 }
 
-[[noreturn]] void promotion_file_error(const char* what, const char* name) {
-    const std::string message = std::string("FILE IO ERROR [SKP]. ") + what + skp_shown_name(name);
-    raise_fatal(message.c_str());
-}
-
 // The rank word of a mission file: the first word of its third line.
 std::string mission_rank_word(const char* mission) {
     FILE* f = file_open(mission, "rb");
-    if (f == nullptr) promotion_file_error("Could not open mission file, ", mission);
+    if (f == nullptr) skp_file_error("Could not open mission file, ", mission);
     char line[MISSION_LINE_SIZE];
     std::string word;
     for (int n = 0; n < 3; ++n) {
@@ -177,7 +171,7 @@ std::string mission_rank_word(const char* mission) {
 std::vector<std::string> missions_of_rank(const char* rank) {
     const std::string theater = settings_text(settings_block.theater_file_name);
     FILE* f = file_open(theater.c_str(), "rb");
-    if (f == nullptr) promotion_file_error("Could not open theater file, ", theater.c_str());
+    if (f == nullptr) skp_file_error("Could not open theater file, ", theater);
     char line[MISSION_LINE_SIZE];
     std::vector<std::string> names;
     bool in_list = false;

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -22,15 +21,10 @@ void put(std::string& out, const T& record) {
 
 std::string pilot_file_name() { return settings_text(settings_block.pilot_file_path); }
 
-[[noreturn]] void pilot_file_error(const char* what, const std::string& name) {
-    const std::string message = std::string("FILE IO ERROR [SKP]. ") + what + skp_shown_name(name);
-    raise_fatal(message.c_str());
-}
-
 // The temporary name: the last three characters of the pilot file's name become "TMP".
 std::string temp_pilot_name(const std::string& name) {
     constexpr size_t TEMP_NAME_MIN = 5;
-    if (name.size() < TEMP_NAME_MIN) pilot_file_error("Bad temp pilot file name, ", name);
+    if (name.size() < TEMP_NAME_MIN) skp_file_error("Bad temp pilot file name, ", name);
     return name.substr(0, name.size() - 3) + "TMP";
 }
 
@@ -47,6 +41,11 @@ std::string skp_strip_drive(const std::string& name) {
 }
 
 std::string skp_shown_name(const std::string& name) { return file_display_name(name.c_str()); }
+
+void skp_file_error(const char* what, const std::string& name) {
+    const std::string message = std::string("FILE IO ERROR [SKP]. ") + what + skp_shown_name(name);
+    raise_fatal(message.c_str());
+}
 
 void plt_format_entry(std::string& out, const plt_mission_entry& e) {
     out += skp_name_field(e.theater, PLT_LONG_FIELD);
@@ -100,8 +99,8 @@ void skp_commit_pilot_file(const std::string& bytes, bool restoring) {
     const std::string resolved = resolve_path(name.c_str());
     FILE* f = resolved_temp.empty() || resolved.empty() ? nullptr : std::fopen(resolved_temp.c_str(), "wb");
     if (f == nullptr) {
-        if (restoring) pilot_file_error("Could not open pilot scoring file, ", name);
-        pilot_file_error("Could not open temp pilot scoring file, ", temp);
+        if (restoring) skp_file_error("Could not open pilot scoring file, ", name);
+        skp_file_error("Could not open temp pilot scoring file, ", temp);
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     // On the disc before the rename, so a crash leaves the old career or the new one, whole.
@@ -109,10 +108,10 @@ void skp_commit_pilot_file(const std::string& bytes, bool restoring) {
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         std::remove(resolved_temp.c_str());
-        pilot_file_error("Could not write temp pilot scoring file, ", temp);
+        skp_file_error("Could not write temp pilot scoring file, ", temp);
     }
     // Renamed over the old file, never after deleting it: a failed rename keeps the old career
     // and leaves the new one in the temporary file.
     if (std::rename(resolved_temp.c_str(), resolved.c_str()) != 0)
-        pilot_file_error("Could not rename temp pilot scoring file, ", temp);
+        skp_file_error("Could not rename temp pilot scoring file, ", temp);
 }

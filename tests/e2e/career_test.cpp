@@ -128,7 +128,15 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     const program_run one = fly(game, first, dir.file("trace1.txt"));
     ASSERT_EQ(one.exit_code, 3) << one.out << one.err;
     ASSERT_TRUE(file_exists(pilot_file));
-    EXPECT_TRUE(file_exists(game + "/theater/tvx/saved/save0001.sav")) << "saved from the pause menu";
+    // The save carries the scorekeeper's section last, with the career as it stood: a new pilot's.
+    const std::string save = read_file(game + "/theater/tvx/saved/save0001.sav");
+    const std::string mark = "\nSCOREKEEPER_SAVE\n";
+    const size_t section = save.rfind(mark);
+    ASSERT_NE(section, std::string::npos) << "saved from the pause menu";
+    const std::string copy = save.substr(section + mark.size() + 8268);
+    const plt_file_record saved_career = parse_pilot(copy);
+    EXPECT_EQ(copy.size(), PLT_HEADER_SIZE);
+    EXPECT_EQ(saved_career.career.rank, 0);
     EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.TMP"));
     const std::string after_one = read_file(pilot_file);
     const plt_file_record f1 = parse_pilot(after_one);
