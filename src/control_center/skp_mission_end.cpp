@@ -29,7 +29,7 @@ constexpr int GENERAL = PILOT_RANKS - 1;
 constexpr uint8_t PILOT_ACTIVE = 1, PILOT_DECEASED = 2, PILOT_RETIRED = 3;
 constexpr uint8_t AIRCRAFT_DAMAGED = 1, AIRCRAFT_LOST = 2;
 constexpr uint8_t MISSION_ACTIVE_DUTY = 1;
-constexpr double CAPTURE_DISTANCE = 15000.0;          // ft from the ejected pilot to an enemy unit
+constexpr double CAPTURE_DISTANCE = 15000.0;          // ft from the ejected pilot to a surface unit
 constexpr double FRIENDLY_BASE_DISTANCE_SQUARED = 922944400.0;   // 30380 ft from a friendly air base
 constexpr size_t MISSION_LINE_SIZE = 256;
 
@@ -51,7 +51,8 @@ bool is_surface_entity(uint8_t cls) {
     return cls == ENTITY_SURFACE_OTHER || (cls >= ENTITY_MOVING_UNIT && cls <= ENTITY_SITE_LAST);
 }
 
-// Any surface unit, of any side, near the ownship's position: the ejected pilot is taken.
+// Any surface unit of any side, gone or not, near the ownship's position: the ejected pilot is
+// taken. The world tables' classes name every surface entity the mission placed.
 bool surface_unit_within(double distance) {
     const auto& own = world_tables.entity_position[0];
     for (int slot = 1; slot < ENTITY_SLOTS; ++slot) {
