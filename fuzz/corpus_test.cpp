@@ -49,6 +49,8 @@ const std::vector<corpus_case>& cases() {
         {"roster", fuzz_roster, "pilots", {".lst"}},
         {"pilot_file", fuzz_pilot_file, "pilots", {".plt"}},
         {"skp_save", fuzz_skp_save, "", {}},
+        {"group", fuzz_group, "theater", {".grp"}},
+        {"chain", fuzz_chain, "", {}},
     };
     return all;
 }
@@ -103,6 +105,10 @@ TEST_P(Corpus, EverySeedEndsWithoutAFinding) {
             ASSERT_FALSE(inputs.back().empty());
             files.push_back(with_pilot ? "(a section with a pilot's copy)" : "(a section with a new pilot's copy)");
         }
+    }
+    if (std::string(c.name) == "chain") {
+        inputs.push_back(fuzz_chain_seed());
+        files.push_back("(a good chain)");
     }
     // Every target has seeds: generated files of its kind, kept broken files, or both.
     ASSERT_GE(inputs.size(), 2u);
