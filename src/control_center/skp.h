@@ -5,9 +5,13 @@
 #include <string>
 
 void skp_init();
-// Reads the scorekeeper's save section back; with a flight under way (`flight_flown`) it also
-// puts the pilot file back as it was when the mission was saved.
+// Reads the scorekeeper's save section back. The pilot file is put back as it was when the
+// mission was saved only once the restored mission is flown (`flight_flown`): at once during a
+// flight, else when skp_flight_begins is called.
 void skp_restore();
+// Called by the top-level run as a flight begins: a restored save's copy of the career replaces
+// the pilot file now. Nothing happens for a new mission or a second call.
+void skp_flight_begins();
 // Appends the save section: the scorekeeper's state and a copy of the pilot file.
 void skp_save();
 // Times every shot still in the air.

@@ -4,6 +4,7 @@
 
 #include "control_center/difficulty.h"
 #include "forces/ac.h"
+#include "forces/se.h"
 #include "frame/misc.h"
 #include "frame/random.h"
 #include "frame/settings.h"
@@ -47,16 +48,14 @@ int32_t add_count(int32_t total, int32_t more) {
 
 void debrief(const char* text) { skp_append(skp_state.result.debrief_text, DEBRIEF, "%s", text); }
 
-bool is_surface_entity(uint8_t cls) {
-    return cls == ENTITY_SURFACE_OTHER || (cls >= ENTITY_MOVING_UNIT && cls <= ENTITY_SITE_LAST);
-}
-
-// Any surface unit of any side, gone or not, near the ownship's position: the ejected pilot is
-// taken. The world tables' classes name every surface entity the mission placed.
+// Any surface entity of the mission, of any side, gone or not, near the ownship's position:
+// the ejected pilot is taken.
 bool surface_unit_within(double distance) {
     const auto& own = world_tables.entity_position[0];
-    for (int slot = 1; slot < ENTITY_SLOTS; ++slot) {
-        if (!is_surface_entity(world_tables.entity_class[slot])) continue;
+    const int count = std::clamp(se_list.count, 0, SE_MAX_ENTITIES);
+    for (int i = 0; i < count; ++i) {
+        const int32_t slot = se_list.entity[i];
+        if (!skp_entity_valid(slot)) continue;
         const auto& p = world_tables.entity_position[slot];
         const double dn = p.north - own.north, de = p.east - own.east;
         if (dn * dn + de * de < distance * distance) return true;

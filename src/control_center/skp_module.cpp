@@ -37,6 +37,10 @@ void count_kill(const void* payload, int32_t& hostile_count) {
 
 bool text_ends_within(const char* text, size_t size) { return std::memchr(text, '\0', size) != nullptr; }
 
+// The career a restored save carries, until a flight makes it the pilot's again.
+std::string g_restored_career;
+bool g_career_waits = false;
+
 }  // namespace
 
 shot_record skp_free_shot() {
@@ -59,6 +63,8 @@ void skp_append(char* text, size_t capacity, const char* format, ...) {
 bool skp_entity_valid(int32_t entity) { return entity >= 0 && entity < ENTITY_SLOTS; }
 
 void skp_init() {
+    g_restored_career.clear();
+    g_career_waits = false;
     skp_state = {};
     for (shot_record& s : skp_state.shots) s = skp_free_shot();
     skp_state.spare = skp_free_shot();
@@ -130,6 +136,16 @@ void skp_restore() {
         save_damaged("SKP");
     skp_state = state;
     // Only a flight takes the career back to the save's: starting a saved mission just to look
-    // at it must not undo what the pilot has flown since.
-    if (flight_flown) skp_commit_pilot_file(plt_format(pilot), true);
+    // at it must not undo what the pilot has flown since. The restore comes before the flight
+    // begins, so the career waits for it; a restart during a flight takes it back at once.
+    g_restored_career = plt_format(pilot);
+    g_career_waits = true;
+    if (flight_flown) skp_flight_begins();
+}
+
+void skp_flight_begins() {
+    if (!g_career_waits) return;
+    g_career_waits = false;
+    skp_commit_pilot_file(g_restored_career, true);
+    g_restored_career.clear();
 }

@@ -3,6 +3,7 @@
 
 #include "cockpit/mfd.h"
 #include "control_center/cc.h"
+#include "control_center/skp.h"
 #include "frame/bmp.h"
 #include "frame/error.h"
 #include "game/menus.h"
@@ -224,6 +225,7 @@ void flight_pass() {
 
 int fly_mission() {
     flight_flown = 1;
+    skp_flight_begins();
     flight_enter();
     do {
         flight_pass();

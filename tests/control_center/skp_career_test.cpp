@@ -1,13 +1,16 @@
 // The end of a mission: the pilot file rewritten with the flight first, the debrief, the aircraft
 // and the pilot, medals, promotion and retirement, and the save section's copy of the career.
 #include "control_center/difficulty.h"
+#include "formats/byte_writer.h"
 #include "frame/misc.h"
+#include "sim/atmos.h"
 #include "sim/save.h"
 #include "skp_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -75,6 +78,75 @@ TEST_F(EndOfMission, ANewPilotsFirstFlightStartsTheFile) {
     ASSERT_EQ(cc_pilot_file.entries.size(), 1u);
     EXPECT_EQ(cc_pilot_file.entries[0].mission, skp_test::MISSION_ONE);
     EXPECT_EQ(std::memcmp(&cc_pilot_file.career, &f.career, sizeof f.career), 0);
+}
+
+// The stored layout field by field, little-endian, independent of the records' packing: the
+// names right-aligned, the career, the count, then the entry with its block and its shot.
+TEST_F(EndOfMission, ThePilotFileIsWrittenFieldByField) {
+    place(5, ENTITY_AIRCRAFT, 2, 3000.0, 4000.0, 1000.0f, 103);
+    place(150, ENTITY_BOMB, 1, 0.0, 0.0, 0.0f, 207);
+    world_tables.entity_velocity[0][0] = 400.0f;
+    world_tables.entity_velocity[0][1] = 300.0f;
+    float mach = 0.0f, density = 0.0f, pressure = 0.0f;
+    atmos_air_data(500.0f, 0.0f, &mach, &density, &pressure);
+    ASSERT_GT(mach, 0.4f);
+    world_tables.sim_time = 12.5f;
+    shoot(0, 5, 150);
+    report(1, 150, 7, 0.5f, 2.0f, 30.0f);
+    skp_handle_message(SKP_MSG_GUN_HITS, std::array<int32_t, 1>{30}.data());
+    skp_handle_message(SKP_MSG_GUN_MISSES, std::array<int32_t, 1>{70}.data());
+    world_tables.sim_time = 321.5f;
+    succeed();
+    end_mission();
+    const int32_t level = difficulty_level(difficulty_options_of(settings_block));
+    const char* debrief_text = "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. ";
+
+    byte_writer w;
+    w.raw(padded("Anvil", 20));
+    w.raw(padded("Mira Holt", 20));
+    w.u8(1);                      // rank: promoted to captain
+    w.u8(1);                      // active
+    w.u16(0);
+    for (int32_t v : {15, 6, 96}) w.i32(v);   // rank date
+    w.f32(321.5f);
+    w.i32(1);                     // missions completed
+    for (int32_t v : {0, 0, 0, 0}) w.i32(v);  // air, surface, friendly kills, aircraft lost
+    for (int32_t v : {0, 0, 30, 70, 1, 0}) w.i32(v);   // missiles, gun rounds, bombs: hit, missed
+    w.i32(level);
+    for (int m = 0; m < 6; ++m) w.i32(0);
+    w.i32(1);                     // entries
+    w.raw(padded(skp_test::THEATER, 80));
+    w.raw(padded(skp_test::MISSION_ONE, 80));
+    w.i32(1);                     // active duty
+    for (int32_t v : {15, 6, 96}) w.i32(v);
+    w.f32(321.5f);
+    for (int32_t v : {0, 0, 0, 0, 0, 30, 70, 1, 0}) w.i32(v);
+    w.i32(level);
+    for (int m = 0; m < 6; ++m) w.i32(0);
+    w.u8(0);                      // aircraft undamaged
+    w.u8(1);                      // success
+    w.text(debrief_text, DEBRIEF_TEXT_SIZE);
+    w.i32(1);                     // shots
+    w.i32(150);
+    w.i32(0);
+    w.i32(5);
+    w.f32(12.5f);
+    w.i32(207);
+    w.u8(1);
+    w.raw(std::string(3, '\0'));
+    w.i32(1);
+    w.f32(mach);
+    w.f32(0.0f);                  // altitude
+    w.u8(2);
+    w.raw(std::string(3, '\0'));
+    w.i32(103);
+    w.f32(static_cast<float>(std::sqrt(3000.0 * 3000.0 + 4000.0 * 4000.0 + 1000.0 * 1000.0)));
+    w.f32(0.0f);                  // aspect of a target standing still
+    w.f32(2.0f);
+    w.i32(7);
+    w.f32(0.5f);
+    w.f32(30.0f);                 // a bomb keeps its reported miss distance
+    EXPECT_EQ(pilot_bytes(), w.bytes);
 }
 
 TEST_F(EndOfMission, ReflyingAMissionMovesItFirstAndReplacesItsResult) {
@@ -261,18 +333,26 @@ TEST_F(EndOfMission, EjectionRescueCaptureAndDeath) {
         const char* name;
         uint8_t fate;
         double unit_distance;
+        uint8_t unit_side, unit_state;
         const char* clause;
         uint8_t state;
     };
     const eject_case cases[] = {
-        {"rescued", 1, 16000.0, "YOU MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. ", 1},
-        {"captured by a unit of any side", 1, 14000.0, "YOU MANAGED TO EJECT SAFELY BUT WERE CAPTURED BY THE ENEMY  AND SPENT ", 1},
-        {"killed in the ejection", 2, 16000.0, "YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. ", 2},
-        {"died with the aircraft", 0, 16000.0, "TOO BAD ABOUT LOSING YOUR PLANE. ", 2},
+        {"rescued", 1, 16000.0, 2, 1, "YOU MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. ", 1},
+        {"captured by a friendly unit", 1, 14000.0, 1, 1,
+         "YOU MANAGED TO EJECT SAFELY BUT WERE CAPTURED BY THE ENEMY  AND SPENT ", 1},
+        {"captured beside a destroyed site", 1, 14999.0, 2, 0,
+         "YOU MANAGED TO EJECT SAFELY BUT WERE CAPTURED BY THE ENEMY  AND SPENT ", 1},
+        {"killed in the ejection", 2, 16000.0, 2, 1, "YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. ", 2},
+        {"died with the aircraft", 0, 16000.0, 2, 1, "TOO BAD ABOUT LOSING YOUR PLANE. ", 2},
     };
+    // An aircraft on the ground nearby is no surface unit: it takes nobody.
+    place(31, ENTITY_AIRCRAFT, 2, 0.0, 50.0, 0.0f, 103);
     for (const auto& c : cases) {
         std::filesystem::remove(dir.file(PILOT_FILE));
-        place(30, ENTITY_MOVING_UNIT, 1, 0.0, c.unit_distance, 0.0f, 440);
+        se_list = {};
+        add_surface_unit(30, c.unit_side, 0.0, c.unit_distance);
+        world_tables.entity_state[30] = c.unit_state;
         os_public.os_fate = c.fate;
         skp_init();
         end_mission();
@@ -281,7 +361,8 @@ TEST_F(EndOfMission, EjectionRescueCaptureAndDeath) {
     }
     // The days in interrogation: 2 to 11.
     os_public.os_fate = 1;
-    place(30, ENTITY_MOVING_UNIT, 1, 0.0, 100.0, 0.0f, 440);
+    se_list = {};
+    add_surface_unit(30, 1, 0.0, 100.0);
     std::filesystem::remove(dir.file(PILOT_FILE));
     skp_init();
     end_mission();
@@ -410,7 +491,7 @@ TEST_F(EndOfMission, TheTheaterAndItsMissionsMustBeThere) {
 TEST_F(EndOfMission, EveryDebriefClauseAtOnceStaysInItsField) {
     add_model(3, 103, "MIG-29");
     place(5, ENTITY_AIRCRAFT, 2, 1000.0, 0.0, 5000.0f, 103);
-    place(30, ENTITY_MOVING_UNIT, 2, 0.0, 100.0, 0.0f, 440);
+    add_surface_unit(30, 2, 0.0, 100.0);
     for (int slot = 100; slot < 130; ++slot) {
         place(slot, ENTITY_MISSILE, 2, 0.0, 0.0, 5000.0f, 202);
         shoot(5, 0, slot);
@@ -478,6 +559,25 @@ TEST_F(ScorekeeperSave, TheBlockAndThePilotCopyComeBack) {
     std::filesystem::remove(dir.file(PILOT_FILE));
     skp_restore();
     EXPECT_FALSE(file_exists(dir.file(PILOT_FILE)));
+
+    // Flying the restored mission takes the career back as the flight begins, once.
+    write_file(dir.file(PILOT_FILE), "something newer");
+    skp_restore();
+    EXPECT_EQ(pilot_bytes(), "something newer");
+    flight_flown = 1;
+    skp_flight_begins();
+    EXPECT_EQ(pilot_bytes(), career);
+    EXPECT_FALSE(file_exists(dir.file(TEMP_FILE)));
+    write_file(dir.file(PILOT_FILE), "flown since");
+    skp_flight_begins();
+    EXPECT_EQ(pilot_bytes(), "flown since");
+    // A new mission started after the look at the save brings nothing back.
+    flight_flown = 0;
+    skp_restore();
+    skp_init();
+    flight_flown = 1;
+    skp_flight_begins();
+    EXPECT_EQ(pilot_bytes(), "flown since");
 }
 
 TEST_F(ScorekeeperSave, ANewPilotsCopyIsAFreshCareer) {

@@ -5,6 +5,7 @@
 #include "control_center/skp.h"
 #include "control_center/skp_internal.h"
 #include "forces/ac.h"
+#include "forces/se.h"
 #include "frame/random.h"
 #include "frame/settings.h"
 #include "ownship/os_public.h"
@@ -56,6 +57,7 @@ struct skp_fixture : sandbox_test {
         os_public.instrument.total_fuel = 3000;
         te_block = {};
         air_base_table = {};
+        se_list = {};
         settings_block = {};
         set_text(settings_block.pilot_callsign, "Anvil");
         set_text(settings_block.pilot_name, "Mira Holt");
@@ -84,6 +86,11 @@ struct skp_fixture : sandbox_test {
         world_tables.entity_state[slot] = 1;
         world_tables.entity_vm_id[slot] = vm;
         world_tables.entity_position[slot] = {north, east, -altitude};
+    }
+    // A surface entity of the mission's list.
+    static void add_surface_unit(int slot, uint8_t side, double north, double east, int32_t vm = 440) {
+        place(slot, ENTITY_MOVING_UNIT, side, north, east, 0.0f, vm);
+        se_list.entity[se_list.count++] = slot;
     }
     static void add_air_base(uint8_t side, double north, double east) {
         air_base_record& b = air_base_table.bases[air_base_table.count++];
