@@ -139,8 +139,8 @@ void fuzz_skp_save(const uint8_t* data, size_t size) {
             skp_restore();
             restored = true;
             if (skp_state.shot_count < 0 || skp_state.shot_count > SHOT_LOG_MAX) fuzz_finding("a shot count out of the log");
-            if (strnlen(skp_state.failure_text, SKP_FAILURE_TEXT_SIZE) == SKP_FAILURE_TEXT_SIZE ||
-                strnlen(skp_state.result.debrief_text, DEBRIEF_TEXT_SIZE) == DEBRIEF_TEXT_SIZE)
+            if (strnlen(skp_state.skp_failure_text, SKP_FAILURE_TEXT_SIZE) == SKP_FAILURE_TEXT_SIZE ||
+                strnlen(skp_state.result.skp_debrief_text, DEBRIEF_TEXT_SIZE) == DEBRIEF_TEXT_SIZE)
                 fuzz_finding("a text without its end");
             // The restored flight goes on and ends: what the scorekeeper then writes reads back.
             skp_update();

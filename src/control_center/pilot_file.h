@@ -56,7 +56,7 @@ struct mission_result_block {
     int32_t medals[MEDAL_KINDS];
     uint8_t aircraft;          // 0 undamaged, 1 damaged, 2 lost
     uint8_t success;
-    char debrief_text[DEBRIEF_TEXT_SIZE];
+    char skp_debrief_text[DEBRIEF_TEXT_SIZE];
 };
 
 struct pilot_career_block {
@@ -86,7 +86,7 @@ static_assert(offsetof(shot_record, miss_distance) == 64);
 static_assert(sizeof(mission_result_block) == 688);
 static_assert(offsetof(mission_result_block, difficulty) == 56);
 static_assert(offsetof(mission_result_block, aircraft) == 84);
-static_assert(offsetof(mission_result_block, debrief_text) == 86);
+static_assert(offsetof(mission_result_block, skp_debrief_text) == 86);
 static_assert(sizeof(pilot_career_block) == 92);
 static_assert(offsetof(pilot_career_block, flight_time) == 16);
 static_assert(offsetof(pilot_career_block, missile_hits) == 40);

@@ -38,11 +38,11 @@ int32_t skp_required_targets(int32_t listed) {
 void skp_evaluate_mission() {
     char* completion = te_block.skp_completion_text;
     constexpr size_t COMPLETION = sizeof te_block.skp_completion_text;
-    char* failure = skp_state.failure_text;
-    constexpr size_t FAILURE = sizeof skp_state.failure_text;
+    char* failure = skp_state.skp_failure_text;
+    constexpr size_t FAILURE = sizeof skp_state.skp_failure_text;
     bool success = true;
     skp_set(te_block.skp_completion_text, "THIS MISSION IS STILL INCOMPLETE. ");
-    skp_set(skp_state.failure_text, "YOUR MISSION FAILED. ");
+    skp_set(skp_state.skp_failure_text, "YOUR MISSION FAILED. ");
     auto and_if_failed = [&] {
         if (!success) skp_append(completion, COMPLETION, "AND ");
     };

@@ -27,7 +27,7 @@ struct skp_state_record {
     shot_record shots[SHOT_LOG_MAX];
     uint8_t closed[SHOT_LOG_MAX];  // 1 once the shot's result has arrived
     shot_record spare;             // takes results that match no open shot
-    char failure_text[SKP_FAILURE_TEXT_SIZE];
+    char skp_failure_text[SKP_FAILURE_TEXT_SIZE];
 };
 #pragma pack(pop)
 static_assert(sizeof(skp_state_record) == 8268);
@@ -35,7 +35,7 @@ static_assert(offsetof(skp_state_record, shot_count) == 688);
 static_assert(offsetof(skp_state_record, shots) == 700);
 static_assert(offsetof(skp_state_record, closed) == 7500);
 static_assert(offsetof(skp_state_record, spare) == 7600);
-static_assert(offsetof(skp_state_record, failure_text) == 7668);
+static_assert(offsetof(skp_state_record, skp_failure_text) == 7668);
 
 extern skp_state_record skp_state;
 

@@ -46,7 +46,7 @@ int32_t add_count(int32_t total, int32_t more) {
                                                    std::numeric_limits<int32_t>::max()));
 }
 
-void debrief(const char* text) { skp_append(skp_state.result.debrief_text, DEBRIEF, "%s", text); }
+void debrief(const char* text) { skp_append(skp_state.result.skp_debrief_text, DEBRIEF, "%s", text); }
 
 // Any surface entity of the mission, of any side, gone or not, near the ownship's position:
 // the ejected pilot is taken.
@@ -90,7 +90,7 @@ void eject_texts() {
     if (surface_unit_within(CAPTURE_DISTANCE)) {
         debrief("BUT WERE CAPTURED BY THE ENEMY ");
         const int days = static_cast<int>(10.0f * random_uniform(&world_tables.random_seed) + 2.0f);
-        skp_append(skp_state.result.debrief_text, DEBRIEF,
+        skp_append(skp_state.result.skp_debrief_text, DEBRIEF,
                    " AND SPENT %d DAYS IN INTERROGATION BEFORE WE OVERRAN THE COMPOUND. ", days);
     } else {
         debrief("AND WERE PICKED UP BY AIR/SEA RESCUE. ");
@@ -107,7 +107,7 @@ void aircraft_texts(pilot_career_block& career) {
         for (int i = 0; i < skp_state.shot_count; ++i) {
             const shot_record& s = skp_state.shots[i];
             if (s.target_entity == 0 && s.result == SKP_RESULT_KILL)
-                skp_append(r.debrief_text, DEBRIEF, "YOU WERE SHOT DOWN BY A %s. ", model_name(s.launcher_type).c_str());
+                skp_append(r.skp_debrief_text, DEBRIEF, "YOU WERE SHOT DOWN BY A %s. ", model_name(s.launcher_type).c_str());
         }
         if (os_public.instrument.total_fuel < 1) debrief("YOU RAN OUT OF FUEL. ");
         if (career.aircraft_lost <= 1)
@@ -204,7 +204,7 @@ void promote(pilot_career_block& career, const std::vector<std::string>& complet
         return;
     }
     ++career.rank;
-    skp_append(skp_state.result.debrief_text, DEBRIEF, "PROMOTION TO %s APPROVED. ", RANK_NAMES[career.rank]);
+    skp_append(skp_state.result.skp_debrief_text, DEBRIEF, "PROMOTION TO %s APPROVED. ", RANK_NAMES[career.rank]);
     career.rank_date = {settings_block.flight_day, settings_block.flight_month, settings_block.flight_year};
 }
 
@@ -256,7 +256,7 @@ void skp_end_mission() {
     career.average_difficulty = static_cast<int32_t>((r.difficulty + kept_difficulty) / new_count);
 
     // 5 to 7: the debrief, the ejection and the aircraft.
-    skp_set(r.debrief_text, success ? "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! " : skp_state.failure_text);
+    skp_set(r.skp_debrief_text, success ? "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! " : skp_state.skp_failure_text);
     eject_texts();
     aircraft_texts(career);
 

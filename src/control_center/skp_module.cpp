@@ -128,8 +128,8 @@ void skp_restore() {
     skp_state_record state;
     std::memcpy(static_cast<void*>(&state), bytes.data(), sizeof state);
     if (state.shot_count < 0 || state.shot_count > SHOT_LOG_MAX ||
-        !text_ends_within(state.failure_text, sizeof state.failure_text) ||
-        !text_ends_within(state.result.debrief_text, sizeof state.result.debrief_text))
+        !text_ends_within(state.skp_failure_text, sizeof state.skp_failure_text) ||
+        !text_ends_within(state.result.skp_debrief_text, sizeof state.result.skp_debrief_text))
         save_damaged("SKP");
     plt_file_record pilot;
     if (plt_parse(bytes.data() + sizeof state, bytes.size() - sizeof state, pilot) != PLT_READ_WHOLE)

@@ -29,7 +29,7 @@ struct EndOfMission : skp_fixture {
         skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
         ASSERT_EQ(te_block.skp_mission_success, 1);
     }
-    std::string debrief() const { return pilot().entries.at(0).result.debrief_text; }
+    std::string debrief() const { return pilot().entries.at(0).result.skp_debrief_text; }
 };
 
 TEST_F(EndOfMission, ANewPilotsFirstFlightStartsTheFile) {
@@ -65,7 +65,7 @@ TEST_F(EndOfMission, ANewPilotsFirstFlightStartsTheFile) {
     EXPECT_EQ(r.success, 1);
     EXPECT_EQ(r.difficulty, level);
     EXPECT_EQ(r.aircraft, 0);
-    EXPECT_STREQ(r.debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. ");
+    EXPECT_STREQ(r.skp_debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. ");
     ASSERT_EQ(f.entries[0].shots.size(), 1u);
     EXPECT_EQ(f.entries[0].shots[0].weapon_entity, 150);
     EXPECT_FALSE(file_exists(dir.file(TEMP_FILE)));
@@ -261,7 +261,7 @@ TEST_F(EndOfMission, WithoutAFlightTheFileIsLeftByteForByte) {
     succeed();
     end_mission();
     EXPECT_EQ(pilot_bytes(), old);
-    EXPECT_STREQ(skp_state.result.debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. ")
+    EXPECT_STREQ(skp_state.result.skp_debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. ")
         << "the debrief is built all the same";
     std::filesystem::remove(dir.file(PILOT_FILE));
     end_mission();
@@ -293,7 +293,7 @@ TEST_F(EndOfMission, LandingNearAndFarFromAFriendlyBase) {
         const plt_file_record f = pilot();
         EXPECT_EQ(f.entries[0].result.aircraft, c.aircraft) << c.name;
         EXPECT_EQ(f.career.aircraft_lost, c.lost) << c.name;
-        EXPECT_EQ(std::string(f.entries[0].result.debrief_text).find(captured) != std::string::npos, c.lost == 1) << c.name;
+        EXPECT_EQ(std::string(f.entries[0].result.skp_debrief_text).find(captured) != std::string::npos, c.lost == 1) << c.name;
     }
     // In the air at the end nothing is lost, whatever the bases.
     std::filesystem::remove(dir.file(PILOT_FILE));
@@ -463,7 +463,7 @@ TEST_F(EndOfMission, PromotionAndRetirementByTheTheatersMissions) {
         const plt_file_record f = pilot();
         EXPECT_EQ(f.career.rank, c.new_rank) << c.name;
         EXPECT_EQ(f.career.pilot_state, c.state) << c.name;
-        const std::string text = f.entries[0].result.debrief_text;
+        const std::string text = f.entries[0].result.skp_debrief_text;
         if (c.clause != nullptr) {
             EXPECT_EQ(text.substr(text.size() - std::strlen(c.clause)), c.clause) << c.name;
         } else {
@@ -497,14 +497,14 @@ TEST_F(EndOfMission, EveryDebriefClauseAtOnceStaysInItsField) {
         shoot(5, 0, slot);
         report(0, slot, 16, 1.0f, 2.0f, 0.0f);
     }
-    std::memset(skp_state.failure_text, 'F', sizeof skp_state.failure_text - 1);
-    skp_state.failure_text[sizeof skp_state.failure_text - 1] = '\0';
+    std::memset(skp_state.skp_failure_text, 'F', sizeof skp_state.skp_failure_text - 1);
+    skp_state.skp_failure_text[sizeof skp_state.skp_failure_text - 1] = '\0';
     world_tables.entity_state[0] = 2;
     os_public.os_fate = 1;
     os_public.instrument.total_fuel = 0;
     end_mission();
     const plt_file_record f = pilot();
-    const char* text = f.entries[0].result.debrief_text;
+    const char* text = f.entries[0].result.skp_debrief_text;
     EXPECT_EQ(strnlen(text, DEBRIEF_TEXT_SIZE), static_cast<size_t>(DEBRIEF_TEXT_SIZE - 1));
     EXPECT_EQ(std::string(text, 600), std::string(599, 'F') + "Y");
 }
@@ -535,7 +535,7 @@ TEST_F(ScorekeeperSave, TheBlockAndThePilotCopyComeBack) {
     report(0, 150, 7, 0.0f, 2.0f, 30.0f);
     skp_handle_message(SKP_MSG_GUN_HITS, std::array<int32_t, 1>{9}.data());
     skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
-    std::strcpy(skp_state.failure_text, "YOUR MISSION FAILED. SOMETHING. ");
+    std::strcpy(skp_state.skp_failure_text, "YOUR MISSION FAILED. SOMETHING. ");
     const skp_state_record saved = skp_state;
     const std::string career = plt_format(career_of(3, {entry(skp_test::MISSION_TWO, 1, 50, 4)}));
     write_file(dir.file(PILOT_FILE), career);
@@ -616,9 +616,9 @@ TEST_F(ScorekeeperSave, ADamagedSectionEndsTheProgram) {
         {"101 shots", with(offsetof(skp_state_record, shot_count), i32(101))},
         {"a negative shot count", with(offsetof(skp_state_record, shot_count), i32(-1))},
         {"a failure text without its end",
-         with(offsetof(skp_state_record, failure_text), std::string(SKP_FAILURE_TEXT_SIZE, 'X'))},
+         with(offsetof(skp_state_record, skp_failure_text), std::string(SKP_FAILURE_TEXT_SIZE, 'X'))},
         {"a debrief without its end",
-         with(offsetof(mission_result_block, debrief_text), std::string(DEBRIEF_TEXT_SIZE, 'X'))},
+         with(offsetof(mission_result_block, skp_debrief_text), std::string(DEBRIEF_TEXT_SIZE, 'X'))},
         {"no pilot copy", good.substr(0, sizeof(skp_state_record))},
         {"a pilot copy cut", good.substr(0, good.size() - 3)},
         {"a pilot copy with a negative count", with(sizeof(skp_state_record) + PLT_HEADER_SIZE - 4, i32(-4))},

@@ -349,7 +349,7 @@ TEST_F(Evaluation, TheObjectivesMakeTheTwoTexts) {
         skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
         EXPECT_EQ(te_block.skp_mission_success, c.success) << c.name;
         EXPECT_EQ(std::string(te_block.skp_completion_text), c.completion) << c.name;
-        EXPECT_EQ(std::string(skp_state.failure_text), c.failure) << c.name;
+        EXPECT_EQ(std::string(skp_state.skp_failure_text), c.failure) << c.name;
         EXPECT_EQ(skp_state.priority_destroyed, c.destroyed) << c.name;
         EXPECT_EQ(skp_state.protected_intact, c.guarded - c.lost) << c.name;
     }
@@ -368,7 +368,7 @@ TEST_F(Evaluation, AListLongerThanItsTableCountsItsTenEntries) {
     world_of({"ten", 10, 4, 0, 0, false, false, -1.0f, 5.0f, 0, 0, 0, "", ""});
     os_public.os_objective_lists[0].count = 25;
     skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
-    EXPECT_EQ(std::string(skp_state.failure_text),
+    EXPECT_EQ(std::string(skp_state.skp_failure_text),
               "YOUR MISSION FAILED. YOU ONLY DESTROYED 4 OF THE 10 PRIORITY TARGETS, WHEN 5 WERE REQUIRED. ");
     os_public.os_objective_lists[0].count = -3;
     skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
@@ -378,19 +378,19 @@ TEST_F(Evaluation, AListLongerThanItsTableCountsItsTenEntries) {
 TEST_F(Evaluation, AnAbsurdMinimumTimeStaysInTheFields) {
     world_of({"absurd minimum", 10, 0, 0, 0, true, true, 3.0e38f, 2.0e38f, 0, 0, 0, "", ""});
     skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
-    const std::string completion = te_block.skp_completion_text, failure = skp_state.failure_text;
+    const std::string completion = te_block.skp_completion_text, failure = skp_state.skp_failure_text;
     EXPECT_EQ(te_block.skp_mission_success, 0);
     // The clauses run past the completion's 200 characters: cut at its end, NUL and all.
     EXPECT_EQ(completion.size(), sizeof te_block.skp_completion_text - 1);
     EXPECT_EQ(completion.rfind(std::string(STILL) + "YOU MUST FLY FOR AT LEAST 5000000", 0), 0u);
-    EXPECT_LE(failure.size(), sizeof skp_state.failure_text - 1);
+    EXPECT_LE(failure.size(), sizeof skp_state.skp_failure_text - 1);
     EXPECT_EQ(failure.rfind("YOUR MISSION FAILED. YOU ONLY FLEW FOR 3333333", 0), 0u);
     EXPECT_NE(failure.find("YOU DID NOT LAND YOUR AIRCRAFT. "), std::string::npos);
     // A flight that passes everything after a failed evaluation is complete again: the last stands.
     world_of({"all met", 0, 0, 0, 0, false, false, -1.0f, 5.0f, 0, 0, 1, "", ""});
     skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
     EXPECT_STREQ(te_block.skp_completion_text, "MISSION COMPLETE. ");
-    EXPECT_STREQ(skp_state.failure_text, "");
+    EXPECT_STREQ(skp_state.skp_failure_text, "");
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     EXPECT_EQ(r1.mission_kind, 0);
     EXPECT_EQ(r1.difficulty, difficulty_level(realism_presets[PRESET_INTERMEDIATE]));
     EXPECT_GT(r1.flight_time, 2.0f);
-    const std::string debrief1 = r1.debrief_text;
+    const std::string debrief1 = r1.skp_debrief_text;
     EXPECT_EQ(debrief1.rfind("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ", 0), 0u) << debrief1;
     EXPECT_NE(debrief1.find("PROMOTION TO CAPTAIN APPROVED. "), std::string::npos) << debrief1;
 
@@ -172,7 +172,7 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     EXPECT_EQ(f2.career.aircraft_lost, 1);
     EXPECT_EQ(f2.career.rank, 1);
     EXPECT_EQ(f2.entries[0].result.aircraft, 2);
-    const std::string debrief2 = f2.entries[0].result.debrief_text;
+    const std::string debrief2 = f2.entries[0].result.skp_debrief_text;
     EXPECT_NE(debrief2.find("TOO BAD ABOUT LOSING YOUR PLANE. "), std::string::npos) << debrief2;
     EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.TMP"));
 
