@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,10 +19,28 @@
 
 namespace {
 
-// A copy of the game with the theater's one "lieutenant" mission: a short sortie that starts
+// Where a mission file's third line starts: its first word is the briefing officer's rank.
+size_t rank_word_at(const std::string& mission) {
+    size_t at = 0;
+    for (int line = 0; line < 2 && at != std::string::npos; ++line) {
+        at = mission.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    return at;
+}
+
+std::string with_rank_word(const std::string& mission, const std::string& rank) {
+    const size_t at = rank_word_at(mission);
+    EXPECT_NE(at, std::string::npos) << "a mission file of three lines";
+    if (at == std::string::npos) return mission;
+    const size_t word_end = mission.find_first_of(" \r\n", at);
+    return mission.substr(0, at) + rank + (word_end == std::string::npos ? "" : mission.substr(word_end));
+}
+
+// A copy of the game whose theater's one "lieutenant" mission is a short sortie that starts
 // airborne on short final at Gullhaven with no priority targets, no landing and no minimum
-// time asked, so one short flight completes it. The sample mission of that rank takes another
-// rank word. The settings fly the sortie as a training flight, at the Intermediate level.
+// time asked, so one short flight completes it; every other mission of that rank takes
+// another rank word. The settings fly the sortie as a training flight, at the Intermediate level.
 std::string game_with_lieutenant_sortie(const temp_dir& dir) {
     const std::string game = copy_game_dir(dir);
     const std::string tvx = game + "/theater/tvx/";
@@ -31,6 +51,13 @@ std::string game_with_lieutenant_sortie(const temp_dir& dir) {
     std::memcpy(&own[own.size() - 12], &no_landing, 4);
     std::memcpy(&own[own.size() - 4], &no_minimum, 4);
     write_file(tvx + "sortie.own", own);
+    for (const auto& f : std::filesystem::directory_iterator(tvx)) {
+        if (f.path().extension() != ".mis") continue;
+        const std::string text = read_file(f.path().string());
+        const size_t at = rank_word_at(text);
+        if (at != std::string::npos && strncasecmp(text.c_str() + at, "lieutenant", 10) == 0)
+            write_file(f.path().string(), with_rank_word(text, "captain"));
+    }
     auto replace = [](std::string text, const std::string& from, const std::string& to) {
         const size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -39,13 +66,11 @@ std::string game_with_lieutenant_sortie(const temp_dir& dir) {
     };
     std::string sortie = read_file(tvx + "approach.mis");
     sortie = replace(sortie, "FINAL_APPROACH", "SHORT_SORTIE");
-    sortie = replace(sortie, "captain Halvard Ness", "lieutenant Halvard Ness");
     sortie = replace(sortie, "cd:theater\\tvx\\approach.own", "cd:theater\\tvx\\sortie.own");
-    write_file(tvx + "sortie.mis", sortie);
-    write_file(tvx + "instant1.mis", replace(read_file(tvx + "instant1.mis"), "lieutenant Aksel", "captain Aksel"));
+    write_file(tvx + "sortie.mis", with_rank_word(sortie, "lieutenant"));
+    // First in the theater's mission list, after the line that opens it.
     write_file(game + "/theater/tvx.thr",
-               replace(read_file(game + "/theater/tvx.thr"), "cd:theater\\tvx\\instant1.mis\r\n",
-                       "cd:theater\\tvx\\instant1.mis\r\ncd:theater\\tvx\\sortie.mis\r\n"));
+               replace(read_file(game + "/theater/tvx.thr"), "#\r\n", "#\r\ncd:theater\\tvx\\sortie.mis\r\n"));
 
     const std::string bytes = read_file(game + "/qm_exp.dat");
     settings_block_record s{};
