@@ -598,6 +598,35 @@ TEST_F(ScorekeeperSave, ANewPilotsCopyIsAFreshCareer) {
     EXPECT_EQ(skp_state.shot_count, 5);
 }
 
+TEST_F(ScorekeeperSave, FileErrorsNameTheirFiles) {
+    struct error_case {
+        const char* name;
+        void (*run)();
+        const char* message;
+    };
+    const error_case cases[] = {
+        {"a save outside the save frame", [] { skp_save(); },
+         "FILE IO ERROR [SKP]. Could not open mission save file, save0001.sav"},
+        {"no save to restore", [] { skp_restore(); },
+         "FILE IO ERROR [SKP]. Could not open mission restore file, save0001.sav"},
+        {"a folder in the temporary name's place",
+         [] {
+             save();
+             skp_restore();
+         },
+         "FILE IO ERROR [SKP]. Could not open pilot scoring file, pilots/tvnp0001.plt"},
+    };
+    const std::string career = plt_format(career_of(3, {entry(skp_test::MISSION_TWO, 1, 50, 4)}));
+    write_file(dir.file(PILOT_FILE), career);
+    std::filesystem::create_directories(dir.file(TEMP_FILE));
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir.file("save0001.sav"));
+        skp_init();
+        EXPECT_EQ(fatal_of(c.run).message, c.message) << c.name;
+        EXPECT_EQ(pilot_bytes(), career) << c.name;
+    }
+}
+
 TEST_F(ScorekeeperSave, ADamagedSectionEndsTheProgram) {
     save();
     const std::string good = section_bytes();
