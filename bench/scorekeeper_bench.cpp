@@ -13,7 +13,7 @@ void BM_SkpUpdateFullLog(benchmark::State& state) {
     skp_init();
     for (int i = 0; i < SHOT_LOG_MAX; ++i) {
         const int32_t shot[3] = {0, 5, 150};
-        skp_handle_message(SKP_MSG_SHOT, shot);
+        skp_handle_message(SKP_CODE_SHOT, shot);
     }
     for (auto _ : state) {
         skp_update();

@@ -144,8 +144,8 @@ void fuzz_skp_save(const uint8_t* data, size_t size) {
                 fuzz_finding("a text without its end");
             // The restored flight goes on and ends: what the scorekeeper then writes reads back.
             skp_update();
-            skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
-            skp_handle_message(SKP_MSG_END_MISSION, nullptr);
+            skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
+            skp_handle_message(SKP_CODE_END_MISSION, nullptr);
             cc_read_pilot_file("hd:pilots\\fuzz.plt");
             if (cc_pilot_file.present != 1 || cc_pilot_file.entries.empty()) fuzz_finding("the flight was not written");
             cc_pilot_file = {};
@@ -170,13 +170,13 @@ std::string fuzz_skp_save_seed(bool with_pilot) {
         world_tables.entity_vm_id[150] = 200;
         world_tables.entity_side[5] = 2;
         const int32_t shot[3] = {0, 5, 150};
-        skp_handle_message(SKP_MSG_SHOT, shot);
-        skp_handle_message(SKP_MSG_SHOT, shot);
+        skp_handle_message(SKP_CODE_SHOT, shot);
+        skp_handle_message(SKP_CODE_SHOT, shot);
         const skp_shot_report result{0, {}, 150, 7, 0.0f, 3.0f, 40.0f};
-        skp_handle_message(SKP_MSG_RESULT, &result);
-        skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
+        skp_handle_message(SKP_CODE_RESULT, &result);
+        skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
         // A pilot with a flight behind him, or a new one.
-        if (with_pilot) skp_handle_message(SKP_MSG_END_MISSION, nullptr);
+        if (with_pilot) skp_handle_message(SKP_CODE_END_MISSION, nullptr);
         std::strcpy(settings_block.save_file_path, "seed.sav");
         save_file_begin();
         skp_save();

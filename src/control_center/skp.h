@@ -18,18 +18,19 @@ void skp_save();
 void skp_update();
 void skp_handle_message(uint32_t code, const void* payload);
 
-// Message codes.
-constexpr uint32_t SKP_MSG_SHOT = 1;            // int32 launcher, int32 target (-1 none), int32 weapon
-constexpr uint32_t SKP_MSG_RESULT = 2;          // the 24-byte skp_shot_report
-constexpr uint32_t SKP_MSG_GUN_HITS = 3;        // int32 rounds that hit
-constexpr uint32_t SKP_MSG_END_MISSION = 4;     // no payload; called directly by the executive
-constexpr uint32_t SKP_MSG_SURFACE_KILL = 5;    // uint8 side of the destroyed unit
-constexpr uint32_t SKP_MSG_AIR_KILL = 6;        // uint8 side of the destroyed aircraft
-constexpr uint32_t SKP_MSG_GUN_MISSES = 8;      // int32 rounds that missed
-constexpr uint32_t SKP_MSG_EVALUATE_MISSION = 9;
+// The codes the scorekeeper handles. Each posting module names the codes it posts in its own
+// header (SKP_MSG_...); these names stay apart from theirs so both can meet in one source file.
+constexpr uint32_t SKP_CODE_SHOT = 1;            // int32 launcher, int32 target (-1 none), int32 weapon
+constexpr uint32_t SKP_CODE_RESULT = 2;          // the 24-byte skp_shot_report
+constexpr uint32_t SKP_CODE_GUN_HITS = 3;        // int32 rounds that hit
+constexpr uint32_t SKP_CODE_END_MISSION = 4;     // no payload; called directly by the executive
+constexpr uint32_t SKP_CODE_SURFACE_KILL = 5;    // uint8 side of the destroyed unit
+constexpr uint32_t SKP_CODE_AIR_KILL = 6;        // uint8 side of the destroyed aircraft
+constexpr uint32_t SKP_CODE_GUN_MISSES = 8;      // int32 rounds that missed
+constexpr uint32_t SKP_CODE_EVALUATE_MISSION = 9;
 
 #pragma pack(push, 4)
-// The payload of SKP_MSG_RESULT.
+// The payload of SKP_CODE_RESULT.
 struct skp_shot_report {
     uint8_t weapon_class;      // 0 missile, else a bomb or an unguided rocket
     uint8_t pad_1[3];

@@ -79,28 +79,28 @@ void skp_update() {
 void skp_handle_message(uint32_t code, const void* payload) {
     mission_result_block& r = skp_state.result;
     switch (code) {
-    case SKP_MSG_SHOT:
+    case SKP_CODE_SHOT:
         skp_shot_fired(payload);
         break;
-    case SKP_MSG_RESULT:
+    case SKP_CODE_RESULT:
         skp_shot_result(payload);
         break;
-    case SKP_MSG_GUN_HITS:
+    case SKP_CODE_GUN_HITS:
         r.gun_hits += payload_i32(payload);
         break;
-    case SKP_MSG_END_MISSION:
+    case SKP_CODE_END_MISSION:
         skp_end_mission();
         break;
-    case SKP_MSG_SURFACE_KILL:
+    case SKP_CODE_SURFACE_KILL:
         count_kill(payload, r.surface_kills);
         break;
-    case SKP_MSG_AIR_KILL:
+    case SKP_CODE_AIR_KILL:
         count_kill(payload, r.air_kills);
         break;
-    case SKP_MSG_GUN_MISSES:
+    case SKP_CODE_GUN_MISSES:
         r.gun_misses += payload_i32(payload);
         break;
-    case SKP_MSG_EVALUATE_MISSION:
+    case SKP_CODE_EVALUATE_MISSION:
         skp_evaluate_mission();
         break;
     default:

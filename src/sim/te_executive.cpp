@@ -136,7 +136,7 @@ void te_frame() {
 }
 
 // Straight to the scorekeeper, past the queue: the score closes even with messages undelivered.
-void te_end_mission() { te_module_table[MODULE_SKP].handle_message(SKP_MSG_END_MISSION, nullptr); }
+void te_end_mission() { te_module_table[MODULE_SKP].handle_message(SKP_CODE_END_MISSION, nullptr); }
 
 // The executive's own module entries: it is created, saved and restored by the wrappers
 // above, and steps nothing of its own in a frame.

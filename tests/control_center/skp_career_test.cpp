@@ -26,7 +26,7 @@ using skp_test::TEMP_FILE;
 struct EndOfMission : skp_fixture {
     // A flight that met its objectives, as the evaluation leaves it.
     static void succeed() {
-        skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
+        skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
         ASSERT_EQ(te_block.skp_mission_success, 1);
     }
     std::string debrief() const { return pilot().entries.at(0).result.skp_debrief_text; }
@@ -35,8 +35,8 @@ struct EndOfMission : skp_fixture {
 TEST_F(EndOfMission, ANewPilotsFirstFlightStartsTheFile) {
     world_tables.sim_time = 321.5f;
     settings_block.realism_options[4] = 1;
-    skp_handle_message(SKP_MSG_GUN_HITS, std::array<int32_t, 1>{30}.data());
-    skp_handle_message(SKP_MSG_GUN_MISSES, std::array<int32_t, 1>{70}.data());
+    skp_handle_message(SKP_CODE_GUN_HITS, std::array<int32_t, 1>{30}.data());
+    skp_handle_message(SKP_CODE_GUN_MISSES, std::array<int32_t, 1>{70}.data());
     shoot(0, -1, 150);
     succeed();
     end_mission();
@@ -93,8 +93,8 @@ TEST_F(EndOfMission, ThePilotFileIsWrittenFieldByField) {
     world_tables.sim_time = 12.5f;
     shoot(0, 5, 150);
     report(1, 150, 7, 0.5f, 2.0f, 30.0f);
-    skp_handle_message(SKP_MSG_GUN_HITS, std::array<int32_t, 1>{30}.data());
-    skp_handle_message(SKP_MSG_GUN_MISSES, std::array<int32_t, 1>{70}.data());
+    skp_handle_message(SKP_CODE_GUN_HITS, std::array<int32_t, 1>{30}.data());
+    skp_handle_message(SKP_CODE_GUN_MISSES, std::array<int32_t, 1>{70}.data());
     world_tables.sim_time = 321.5f;
     succeed();
     end_mission();
@@ -533,8 +533,8 @@ TEST_F(ScorekeeperSave, TheBlockAndThePilotCopyComeBack) {
     shoot(0, 5, 150);
     shoot(0, 5, 150);
     report(0, 150, 7, 0.0f, 2.0f, 30.0f);
-    skp_handle_message(SKP_MSG_GUN_HITS, std::array<int32_t, 1>{9}.data());
-    skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
+    skp_handle_message(SKP_CODE_GUN_HITS, std::array<int32_t, 1>{9}.data());
+    skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
     std::strcpy(skp_state.skp_failure_text, "YOUR MISSION FAILED. SOMETHING. ");
     const skp_state_record saved = skp_state;
     const std::string career = plt_format(career_of(3, {entry(skp_test::MISSION_TWO, 1, 50, 4)}));

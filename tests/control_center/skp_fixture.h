@@ -116,13 +116,13 @@ struct skp_fixture : sandbox_test {
 
     static void shoot(int32_t launcher, int32_t target, int32_t weapon) {
         const int32_t ids[3] = {launcher, target, weapon};
-        skp_handle_message(SKP_MSG_SHOT, ids);
+        skp_handle_message(SKP_CODE_SHOT, ids);
     }
     static void report(uint8_t weapon_class, int32_t weapon, int32_t result, float damage, float time, float miss) {
         const skp_shot_report r{weapon_class, {}, weapon, result, damage, time, miss};
-        skp_handle_message(SKP_MSG_RESULT, &r);
+        skp_handle_message(SKP_CODE_RESULT, &r);
     }
-    static void end_mission() { skp_handle_message(SKP_MSG_END_MISSION, nullptr); }
+    static void end_mission() { skp_handle_message(SKP_CODE_END_MISSION, nullptr); }
 
     std::string pilot_bytes() const { return read_file(dir.file(PILOT_FILE)); }
     // The pilot file as the scorekeeper wrote it, parsed back.

@@ -92,8 +92,8 @@ TEST_F(ShotLog, AShotWithoutTargetAndShotsOutsideTheWorld) {
     shoot(-3, 5, 150);
     shoot(0, 5, ENTITY_SLOTS);
     EXPECT_EQ(skp_state.shot_count, 2) << "a launcher or weapon outside the tables is not logged";
-    skp_handle_message(SKP_MSG_SHOT, nullptr);
-    skp_handle_message(SKP_MSG_RESULT, nullptr);
+    skp_handle_message(SKP_CODE_SHOT, nullptr);
+    skp_handle_message(SKP_CODE_RESULT, nullptr);
     EXPECT_EQ(skp_state.shot_count, 2);
 }
 
@@ -221,9 +221,9 @@ TEST_F(ShotLog, TheUpdateTimesOnlyShotsStillInTheAir) {
 }
 
 TEST_F(ShotLog, GunRoundsAndKillsCountBySides) {
-    skp_handle_message(SKP_MSG_GUN_HITS, std::array<int32_t, 1>{12}.data());
-    skp_handle_message(SKP_MSG_GUN_HITS, std::array<int32_t, 1>{3}.data());
-    skp_handle_message(SKP_MSG_GUN_MISSES, std::array<int32_t, 1>{40}.data());
+    skp_handle_message(SKP_CODE_GUN_HITS, std::array<int32_t, 1>{12}.data());
+    skp_handle_message(SKP_CODE_GUN_HITS, std::array<int32_t, 1>{3}.data());
+    skp_handle_message(SKP_CODE_GUN_MISSES, std::array<int32_t, 1>{40}.data());
     EXPECT_EQ(skp_state.result.gun_hits, 15);
     EXPECT_EQ(skp_state.result.gun_misses, 40);
 
@@ -235,14 +235,14 @@ TEST_F(ShotLog, GunRoundsAndKillsCountBySides) {
         int air, surface, friendly;
     };
     const kill_case cases[] = {
-        {"enemy fighter", 1, SKP_MSG_AIR_KILL, 2, 1, 0, 0},
-        {"enemy tank", 1, SKP_MSG_SURFACE_KILL, 2, 0, 1, 0},
-        {"own side's fighter", 1, SKP_MSG_AIR_KILL, 1, 0, 0, 1},
-        {"neutral building", 1, SKP_MSG_SURFACE_KILL, 0, 0, 0, 1},
-        {"side 3", 1, SKP_MSG_SURFACE_KILL, 3, 0, 0, 1},
-        {"flying for side 2", 2, SKP_MSG_AIR_KILL, 1, 1, 0, 0},
-        {"side 2 hits side 2", 2, SKP_MSG_SURFACE_KILL, 2, 0, 0, 1},
-        {"an ownship of no side", 0, SKP_MSG_AIR_KILL, 2, 0, 0, 1},
+        {"enemy fighter", 1, SKP_CODE_AIR_KILL, 2, 1, 0, 0},
+        {"enemy tank", 1, SKP_CODE_SURFACE_KILL, 2, 0, 1, 0},
+        {"own side's fighter", 1, SKP_CODE_AIR_KILL, 1, 0, 0, 1},
+        {"neutral building", 1, SKP_CODE_SURFACE_KILL, 0, 0, 0, 1},
+        {"side 3", 1, SKP_CODE_SURFACE_KILL, 3, 0, 0, 1},
+        {"flying for side 2", 2, SKP_CODE_AIR_KILL, 1, 1, 0, 0},
+        {"side 2 hits side 2", 2, SKP_CODE_SURFACE_KILL, 2, 0, 0, 1},
+        {"an ownship of no side", 0, SKP_CODE_AIR_KILL, 2, 0, 0, 1},
     };
     for (const auto& c : cases) {
         skp_init();
@@ -346,7 +346,7 @@ TEST_F(Evaluation, TheObjectivesMakeTheTwoTexts) {
     for (const auto& c : cases) {
         world_of(c);
         te_block.skp_mission_success = 7;
-        skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
+        skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
         EXPECT_EQ(te_block.skp_mission_success, c.success) << c.name;
         EXPECT_EQ(std::string(te_block.skp_completion_text), c.completion) << c.name;
         EXPECT_EQ(std::string(skp_state.skp_failure_text), c.failure) << c.name;
@@ -367,17 +367,17 @@ TEST(EvaluationShare, TheRequiredTargetsAreTheSmallestWholeNumberNotBelowTheShar
 TEST_F(Evaluation, AListLongerThanItsTableCountsItsTenEntries) {
     world_of({"ten", 10, 4, 0, 0, false, false, -1.0f, 5.0f, 0, 0, 0, "", ""});
     os_public.os_objective_lists[0].count = 25;
-    skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
+    skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
     EXPECT_EQ(std::string(skp_state.skp_failure_text),
               "YOUR MISSION FAILED. YOU ONLY DESTROYED 4 OF THE 10 PRIORITY TARGETS, WHEN 5 WERE REQUIRED. ");
     os_public.os_objective_lists[0].count = -3;
-    skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
+    skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
     EXPECT_EQ(te_block.skp_mission_success, 1);
 }
 
 TEST_F(Evaluation, AnAbsurdMinimumTimeStaysInTheFields) {
     world_of({"absurd minimum", 10, 0, 0, 0, true, true, 3.0e38f, 2.0e38f, 0, 0, 0, "", ""});
-    skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
+    skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
     const std::string completion = te_block.skp_completion_text, failure = skp_state.skp_failure_text;
     EXPECT_EQ(te_block.skp_mission_success, 0);
     // The clauses run past the completion's 200 characters: cut at its end, NUL and all.
@@ -388,7 +388,7 @@ TEST_F(Evaluation, AnAbsurdMinimumTimeStaysInTheFields) {
     EXPECT_NE(failure.find("YOU DID NOT LAND YOUR AIRCRAFT. "), std::string::npos);
     // A flight that passes everything after a failed evaluation is complete again: the last stands.
     world_of({"all met", 0, 0, 0, 0, false, false, -1.0f, 5.0f, 0, 0, 1, "", ""});
-    skp_handle_message(SKP_MSG_EVALUATE_MISSION, nullptr);
+    skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
     EXPECT_STREQ(te_block.skp_completion_text, "MISSION COMPLETE. ");
     EXPECT_STREQ(skp_state.skp_failure_text, "");
 }
