@@ -1,15 +1,23 @@
 // Fuzz targets of the Control Center's readers: theater files, the pilot roster, pilot files, main
-// mission files as the Control Center reads them and saved-mission lists.
+// mission files as the Control Center reads them, saved-mission lists and the scorekeeper's save
+// section.
 #include "harness.h"
 
 #include "control_center/missions.h"
 #include "control_center/pilot_file.h"
 #include "control_center/pilots.h"
+#include "control_center/skp_internal.h"
 #include "control_center/theater.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "ownship/os_public.h"
+#include "frame/memstack.h"
+#include "sim/bkp.h"
+#include "sim/save.h"
+#include "sim/te.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 void fuzz_theater(const uint8_t* data, size_t size) {
@@ -129,4 +137,105 @@ void fuzz_saved_list(const uint8_t* data, size_t size) {
         if (missions_saved_list_text() != written) fuzz_finding("the written list reads back differently");
         missions_clear_saved_list();
     });
+}
+
+namespace {
+
+constexpr const char* SKP_SECTION_LINE = "\nSCOREKEEPER_SAVE\n";
+
+// A theater of one lieutenant mission beside the save, and settings that name both and a pilot.
+void skp_fixture() {
+    fuzz_world_fixture();
+    static bool written = false;
+    if (!written) {
+        written = true;
+        fuzz_write("theater/fz.thr", "Fuzz\r\nFuzz\r\n#\r\ncd:fz.mis\r\n#\r\n");
+        fuzz_write("fz.mis", "FZ\r\nA\r\nlieutenant Fuzz\r\n");
+        fuzz_write("pilots/callsign.lst", "Fuzz\r\n#");   // the pilots' folder
+    }
+    std::strcpy(settings_block.pilot_file_path, "hd:pilots\\fuzz.plt");
+    std::strcpy(settings_block.theater_file_name, "theater\\fz.thr");
+    std::strcpy(settings_block.main_mission_file_name, "cd:fz.mis");
+    std::strcpy(settings_block.pilot_callsign, "Fuzz");
+    settings_block.mission_kind = 1;
+    settings_block.realism_options[5] = 1;
+}
+
+void skp_fresh_world() {
+    world_tables = {};
+    os_public = {};
+    te_block = {};
+    world_tables.entity_state[0] = 1;
+    world_tables.sim_dt = 0.05f;
+}
+
+}  // namespace
+
+void fuzz_skp_save(const uint8_t* data, size_t size) {
+    skp_fixture();
+    std::string file = SKP_SECTION_LINE;
+    file.append(reinterpret_cast<const char*>(data), size);
+    fuzz_write("fuzz.sav", file);
+    std::remove("pilots/fuzz.plt");
+    static bool restored = false, scored = false;
+    restored = scored = false;
+    fuzz_run(
+        [] {
+            skp_fresh_world();
+            flight_flown = 1;
+            skp_init();
+            skp_restore();
+            restored = true;
+            if (skp_state.shot_count < 0 || skp_state.shot_count > SHOT_LOG_MAX) fuzz_finding("a shot count out of the log");
+            if (strnlen(skp_state.skp_failure_text, SKP_FAILURE_TEXT_SIZE) == SKP_FAILURE_TEXT_SIZE ||
+                strnlen(skp_state.result.skp_debrief_text, DEBRIEF_TEXT_SIZE) == DEBRIEF_TEXT_SIZE)
+                fuzz_finding("a text without its end");
+            // The restored flight goes on and ends: what the scorekeeper then writes reads back.
+            skp_update();
+            skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
+            skp_handle_message(SKP_CODE_END_MISSION, nullptr);
+            cc_read_pilot_file("hd:pilots\\fuzz.plt");
+            if (cc_pilot_file.present != 1 || cc_pilot_file.entries.empty()) fuzz_finding("the flight was not written");
+            cc_pilot_file = {};
+            scored = true;
+        },
+        [] {
+            flight_flown = 0;
+            cc_pilot_file = {};
+        });
+    // A section the restore took in must carry its flight to a pilot file the reader takes.
+    if (restored && !scored) fuzz_finding("a restored flight that could not be scored");
+}
+
+std::string fuzz_skp_save_seed(bool with_pilot) {
+    skp_fixture();
+    std::string bytes;
+    fuzz_run([&] {
+        skp_fresh_world();
+        std::remove("pilots/fuzz.plt");
+        flight_flown = 1;
+        skp_init();
+        world_tables.entity_vm_id[150] = 200;
+        world_tables.entity_side[5] = 2;
+        const int32_t shot[3] = {0, 5, 150};
+        skp_handle_message(SKP_CODE_SHOT, shot);
+        skp_handle_message(SKP_CODE_SHOT, shot);
+        const skp_shot_report result{0, {}, 150, 7, 0.0f, 3.0f, 40.0f};
+        skp_handle_message(SKP_CODE_RESULT, &result);
+        skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
+        // A pilot with a flight behind him, or a new one.
+        if (with_pilot) skp_handle_message(SKP_CODE_END_MISSION, nullptr);
+        std::strcpy(settings_block.save_file_path, "seed.sav");
+        save_file_begin();
+        skp_save();
+        save_file_commit();
+        int32_t length = 0;
+        char* saved = read_whole_file("seed.sav", &length);
+        if (saved == nullptr) fuzz_finding("the seed save was not written");
+        const std::string all(saved, static_cast<size_t>(length));
+        mfree(saved);
+        bytes = all.substr(std::strlen(SKP_SECTION_LINE));
+        flight_flown = 0;
+    }, [] { flight_flown = 0; });
+    return bytes;
 }

@@ -49,6 +49,7 @@ const std::vector<corpus_case>& cases() {
         {"sfx", fuzz_sfx, "sfx", {".sfx"}},
         {"roster", fuzz_roster, "pilots", {".lst"}},
         {"pilot_file", fuzz_pilot_file, "pilots", {".plt"}},
+        {"skp_save", fuzz_skp_save, "", {}},
         {"group", fuzz_group, "theater", {".grp"}},
         {"chain", fuzz_chain, "", {}},
         {"cc_mission", fuzz_cc_mission, "theater", {".mis"}},
@@ -100,6 +101,13 @@ TEST_P(Corpus, EverySeedEndsWithoutAFinding) {
         inputs.push_back(fuzz_save_seed());
         ASSERT_FALSE(inputs.back().empty());
         files.push_back("(a save of the fixture world)");
+    }
+    if (std::string(c.name) == "skp_save") {
+        for (bool with_pilot : {true, false}) {
+            inputs.push_back(fuzz_skp_save_seed(with_pilot));
+            ASSERT_FALSE(inputs.back().empty());
+            files.push_back(with_pilot ? "(a section with a pilot's copy)" : "(a section with a new pilot's copy)");
+        }
     }
     if (std::string(c.name) == "chain") {
         inputs.push_back(fuzz_chain_seed());

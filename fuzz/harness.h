@@ -32,6 +32,7 @@
     X(sfx)                      \
     X(roster)                   \
     X(pilot_file)               \
+    X(skp_save)                 \
     X(group)                    \
     X(chain)                    \
     X(cc_mission)               \
@@ -82,5 +83,8 @@ void fuzz_fresh_flight();
 
 // A mission save of the fixture world as the program writes it, for the save target's seeds.
 std::string fuzz_save_seed();
+// The scorekeeper's save section (without its line) after a flight of two shots, with the
+// copy of a pilot file of one mission or of a new pilot's.
+std::string fuzz_skp_save_seed(bool with_pilot);
 // A whole chain of files as the chain target takes them, every link good, for its seeds.
 std::string fuzz_chain_seed();

@@ -1,10 +1,9 @@
-// Stand-ins for what the briefing map and the debrief still have to build: the briefing entity
-// readers, the map's picture and scrolling, and the shot log. Each is called where the
-// Control Center needs it and does nothing yet; the map never moves, so its drag stays put.
+// Stand-ins for what the briefing map still has to build: the briefing entity readers and the
+// map's picture and scrolling. Each is called where the Control Center needs it and does nothing
+// yet; the map never moves, so its drag stays put.
 #include "cockpit/cockpit.h"
 #include "control_center/cc_navigation.h"
 #include "control_center/missions.h"
-#include "control_center/pilot_file.h"
 
 int32_t map_rebuild_flag = 0;
 void map_assemble() {}
@@ -16,5 +15,3 @@ void missions_read_surface_entities(const char*) {}
 void missions_read_ownship_file(const char*) {}
 void missions_read_aircraft_file(const char*) {}
 void missions_read_airbase_file(const char*) {}
-
-void debrief_format_shot() {}

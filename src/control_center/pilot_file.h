@@ -56,7 +56,7 @@ struct mission_result_block {
     int32_t medals[MEDAL_KINDS];
     uint8_t aircraft;          // 0 undamaged, 1 damaged, 2 lost
     uint8_t success;
-    char debrief_text[DEBRIEF_TEXT_SIZE];
+    char skp_debrief_text[DEBRIEF_TEXT_SIZE];
 };
 
 struct pilot_career_block {
@@ -86,7 +86,7 @@ static_assert(offsetof(shot_record, miss_distance) == 64);
 static_assert(sizeof(mission_result_block) == 688);
 static_assert(offsetof(mission_result_block, difficulty) == 56);
 static_assert(offsetof(mission_result_block, aircraft) == 84);
-static_assert(offsetof(mission_result_block, debrief_text) == 86);
+static_assert(offsetof(mission_result_block, skp_debrief_text) == 86);
 static_assert(sizeof(pilot_career_block) == 92);
 static_assert(offsetof(pilot_career_block, flight_time) == 16);
 static_assert(offsetof(pilot_career_block, missile_hits) == 40);
@@ -96,6 +96,44 @@ static_assert(offsetof(pilot_career_block, medals) == 68);
 // The bytes a pilot file gives each part: the header, and one mission entry before its shots.
 constexpr size_t PLT_HEADER_SIZE = 2 * PLT_SHORT_FIELD + sizeof(pilot_career_block) + 4;
 constexpr size_t PLT_ENTRY_SIZE = 2 * PLT_LONG_FIELD + sizeof(mission_result_block) + 4;
+
+// A pilot file as stored: the names' fields as they stand (up to a NUL inside the field), so the
+// scorekeeper can compare and write them back unchanged.
+struct plt_mission_entry {
+    std::string theater;       // at most 80 characters, right-aligned
+    std::string mission;
+    mission_result_block result;
+    std::vector<shot_record> shots;   // at most 100
+};
+struct plt_file_record {
+    std::string callsign;      // at most 20 characters, right-aligned
+    std::string name;          // the "second name", likewise
+    pilot_career_block career;
+    std::vector<plt_mission_entry> entries;   // newest first
+};
+
+// The step of the reading that found a pilot file short or a count out of range, as the
+// "FILE IO ERROR [SKP.n]. PLT file corrupted" messages number them.
+enum plt_read_step : int {
+    PLT_READ_WHOLE = 0,
+    PLT_READ_CAREER = 1,
+    PLT_READ_COUNT = 2,
+    PLT_READ_RESULT = 3,
+    PLT_READ_SHOT_COUNT = 4,
+    PLT_READ_SHOTS = 5,
+};
+// Parses a pilot file's bytes into out; PLT_READ_WHOLE when they hold it all, else the step
+// that failed (out then holds what came before). Bytes after the last entry are not read. A
+// count larger than the file ends at the first entry it lacks, so no count makes it allocate
+// more than the bytes can hold.
+plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out);
+// The bytes of a pilot file: names written cut to their fields, right-aligned ("%20.20s",
+// "%80.80s"), so no name can shift the records after it.
+std::string plt_format(const plt_file_record& file);
+// One entry's bytes, as plt_format writes them.
+void plt_format_entry(std::string& out, const plt_mission_entry& entry);
+// "FILE IO ERROR [SKP.n]. PLT file corrupted. Delete " and the name, through the raise path.
+[[noreturn]] void plt_raise_corrupt(plt_read_step step, const std::string& name);
 
 // One mission of the Control Center's copy, its names with every blank removed.
 struct cc_pilot_entry {

@@ -1,4 +1,4 @@
-// The Control Center's reader of a pilot file: the career, every mission flown and its shots.
+// The pilot file's reader: the stored layout parsed, and the Control Center's copy of a pilot's career.
 #include "control_center/pilot_file.h"
 
 #include "frame/error.h"
@@ -14,46 +14,38 @@ cc_pilot_file_record cc_pilot_file;
 
 namespace {
 
-// The step of the reading that found the file short, as the scorekeeper numbers its messages.
-enum plt_step { PLT_CAREER = 1, PLT_COUNT = 2, PLT_RESULT = 3, PLT_SHOT_COUNT = 4, PLT_SHOTS = 5 };
-
 struct plt_cursor {
     const char* data;
     size_t size;
     size_t at;
-    std::string name;   // resolved, for the message
 
-    [[noreturn]] void corrupt(plt_step step) const {
-        const std::string message =
-            "FILE IO ERROR [SKP." + std::to_string(step) + "]. PLT file corrupted. Delete " + name;
-        raise_fatal(message.c_str());
-    }
-    const char* take(size_t n, plt_step step) {
-        if (size - at < n) corrupt(step);
+    const char* take(size_t n) {
+        if (size - at < n) return nullptr;
         const char* p = data + at;
         at += n;
         return p;
     }
     template <typename T>
-    void copy(T& out, plt_step step) {
-        std::memcpy(static_cast<void*>(&out), take(sizeof out, step), sizeof out);
+    bool copy(T& out) {
+        const char* p = take(sizeof out);
+        if (p != nullptr) std::memcpy(static_cast<void*>(&out), p, sizeof out);
+        return p != nullptr;
     }
-    int32_t i32(plt_step step) {
-        int32_t v = 0;
-        copy(v, step);
-        return v;
+    // A name field: its characters up to a NUL inside it.
+    bool field(std::string& out, size_t width) {
+        const char* p = take(width);
+        if (p != nullptr) out.assign(p, strnlen(p, width));
+        return p != nullptr;
     }
 };
 
-// A right-aligned name field: up to its NUL, the left padding dropped.
-std::string padded_name(const char* field, size_t width) {
-    std::string s(field, strnlen(field, width));
-    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+// A right-aligned name field without its left padding.
+std::string padded_name(const std::string& field) {
+    return field.substr(std::min(field.find_first_not_of(' '), field.size()));
 }
 
 // A file-name field with every blank removed.
-std::string packed_name(const char* field, size_t width) {
-    std::string s(field, strnlen(field, width));
+std::string packed_name(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
     return s;
 }
@@ -65,6 +57,34 @@ void take_settings_names() {
 
 }  // namespace
 
+plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out) {
+    out = {};
+    plt_cursor in{data, size, 0};
+    if (!in.field(out.callsign, PLT_SHORT_FIELD) || !in.field(out.name, PLT_SHORT_FIELD) || !in.copy(out.career))
+        return PLT_READ_CAREER;
+    int32_t count = 0;
+    if (!in.copy(count) || count < 0) return PLT_READ_COUNT;
+    // Entries are made as they are read, so a count larger than the file ends at the first
+    // entry it lacks, with nothing made for the rest.
+    for (int32_t i = 0; i < count; ++i) {
+        plt_mission_entry& e = out.entries.emplace_back();
+        if (!in.field(e.theater, PLT_LONG_FIELD) || !in.field(e.mission, PLT_LONG_FIELD) || !in.copy(e.result))
+            return PLT_READ_RESULT;
+        int32_t shots = 0;
+        if (!in.copy(shots) || shots < 0 || shots > SHOT_LOG_MAX) return PLT_READ_SHOT_COUNT;
+        e.shots.resize(static_cast<size_t>(shots));
+        for (shot_record& s : e.shots)
+            if (!in.copy(s)) return PLT_READ_SHOTS;
+    }
+    return PLT_READ_WHOLE;
+}
+
+void plt_raise_corrupt(plt_read_step step, const std::string& name) {
+    const std::string message =
+        "FILE IO ERROR [SKP." + std::to_string(static_cast<int>(step)) + "]. PLT file corrupted. Delete " + name;
+    raise_fatal(message.c_str());
+}
+
 void cc_read_pilot_file(const char* path) {
     cc_pilot_file = {};
     int32_t length = 0;
@@ -73,31 +93,18 @@ void cc_read_pilot_file(const char* path) {
         take_settings_names();
         return;
     }
-    plt_cursor in{text, static_cast<size_t>(length), 0, resolve_path(path)};
-    // The buffer goes back to the memory manager however the reading ends.
-    struct release {
-        char* p;
-        ~release() { mfree(p); }
-    } owner{text};
+    plt_file_record file;
+    const plt_read_step step = plt_parse(text, static_cast<size_t>(length), file);
+    mfree(text);
+    if (step != PLT_READ_WHOLE) plt_raise_corrupt(step, resolve_path(path));
 
     cc_pilot_file.present = 1;
-    cc_pilot_file.callsign = padded_name(in.take(PLT_SHORT_FIELD, PLT_CAREER), PLT_SHORT_FIELD);
-    cc_pilot_file.name = padded_name(in.take(PLT_SHORT_FIELD, PLT_CAREER), PLT_SHORT_FIELD);
-    in.copy(cc_pilot_file.career, PLT_CAREER);
-    const int32_t count = in.i32(PLT_COUNT);
-    if (count < 0) in.corrupt(PLT_COUNT);
-    // Entries are made as they are read, so a count larger than the file ends at the first
-    // entry it lacks, with nothing made for the rest.
-    for (int32_t i = 0; i < count; ++i) {
-        cc_pilot_entry& e = cc_pilot_file.entries.emplace_back();
-        e.theater = packed_name(in.take(PLT_LONG_FIELD, PLT_RESULT), PLT_LONG_FIELD);
-        e.mission = packed_name(in.take(PLT_LONG_FIELD, PLT_RESULT), PLT_LONG_FIELD);
-        in.copy(e.result, PLT_RESULT);
-        const int32_t shots = in.i32(PLT_SHOT_COUNT);
-        if (shots < 0 || shots > SHOT_LOG_MAX) in.corrupt(PLT_SHOT_COUNT);
-        e.shots.resize(static_cast<size_t>(shots));
-        for (shot_record& s : e.shots) in.copy(s, PLT_SHOTS);
-    }
+    cc_pilot_file.callsign = padded_name(file.callsign);
+    cc_pilot_file.name = padded_name(file.name);
+    cc_pilot_file.career = file.career;
+    cc_pilot_file.entries.reserve(file.entries.size());
+    for (plt_mission_entry& e : file.entries)
+        cc_pilot_file.entries.push_back({packed_name(e.theater), packed_name(e.mission), e.result, std::move(e.shots)});
     cc_build_theater_list();
 }
 

@@ -208,7 +208,7 @@ void cc_show_mission_summary() {
     set_summary(SUMMARY_MISSILES, record_share_text(r.missile_hits, r.missile_misses));
     set_summary(SUMMARY_GUN, record_share_text(r.gun_hits, r.gun_misses));
     set_summary(SUMMARY_BOMBS, record_share_text(r.bomb_hits, r.bomb_misses));
-    set_box(cc_pages.debrief_text, std::string(r.debrief_text, strnlen(r.debrief_text, DEBRIEF_TEXT_SIZE)));
+    set_box(cc_pages.debrief_text, std::string(r.skp_debrief_text, strnlen(r.skp_debrief_text, DEBRIEF_TEXT_SIZE)));
 }
 
 // ---- the tabs and the browsing arrows ----------------------------------------------------------

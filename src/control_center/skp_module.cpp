@@ -1,9 +1,151 @@
-// The scorekeeper: the module's entry points.
+// The scorekeeper: its state, the five entry points, the counters and the save section.
 #include "control_center/skp.h"
 
-// Shot log, evaluation and debrief arrive with the pilot career.
-void skp_init() {}
-void skp_restore() {}
-void skp_save() {}
-void skp_update() {}
-void skp_handle_message(uint32_t, const void*) {}
+#include "control_center/skp_internal.h"
+#include "frame/settings.h"
+#include "sim/bkp.h"
+#include "sim/save.h"
+#include "sim/te.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+skp_state_record skp_state{};
+
+namespace {
+
+constexpr const char* SKP_SECTION = "SCOREKEEPER_SAVE";
+
+int32_t payload_i32(const void* payload) {
+    int32_t v = 0;
+    if (payload != nullptr) std::memcpy(&v, payload, sizeof v);
+    return v;
+}
+
+uint8_t payload_side(const void* payload) { return payload != nullptr ? *static_cast<const uint8_t*>(payload) : 0; }
+
+// A kill by the ownship's weapons: hostile when the victim's side is the enemy of the ownship's.
+void count_kill(const void* payload, int32_t& hostile_count) {
+    const uint8_t own = world_tables.entity_side[0];
+    const uint8_t victim = payload_side(payload);
+    if ((own == 1 && victim == 2) || (own == 2 && victim == 1))
+        ++hostile_count;
+    else
+        ++skp_state.result.friendly_kills;
+}
+
+bool text_ends_within(const char* text, size_t size) { return std::memchr(text, '\0', size) != nullptr; }
+
+// The career a restored save carries, until a flight makes it the pilot's again.
+std::string g_restored_career;
+bool g_career_waits = false;
+
+}  // namespace
+
+shot_record skp_free_shot() {
+    shot_record s{};
+    s.weapon_entity = -1;
+    s.launcher_entity = -1;
+    s.target_entity = -1;
+    return s;
+}
+
+void skp_append(char* text, size_t capacity, const char* format, ...) {
+    const size_t used = strnlen(text, capacity);
+    if (used + 1 >= capacity) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text + used, capacity - used, format, args);
+    va_end(args);
+}
+
+bool skp_entity_valid(int32_t entity) { return entity >= 0 && entity < ENTITY_SLOTS; }
+
+void skp_init() {
+    g_restored_career.clear();
+    g_career_waits = false;
+    skp_state = {};
+    for (shot_record& s : skp_state.shots) s = skp_free_shot();
+    skp_state.spare = skp_free_shot();
+}
+
+void skp_update() {
+    const float dt = world_tables.sim_dt;
+    for (int i = 0; i < skp_state.shot_count; ++i)
+        if (!skp_state.closed[i]) skp_state.shots[i].time_of_flight += dt;
+}
+
+void skp_handle_message(uint32_t code, const void* payload) {
+    mission_result_block& r = skp_state.result;
+    switch (code) {
+    case SKP_CODE_SHOT:
+        skp_shot_fired(payload);
+        break;
+    case SKP_CODE_RESULT:
+        skp_shot_result(payload);
+        break;
+    case SKP_CODE_GUN_HITS:
+        r.gun_hits += payload_i32(payload);
+        break;
+    case SKP_CODE_END_MISSION:
+        skp_end_mission();
+        break;
+    case SKP_CODE_SURFACE_KILL:
+        count_kill(payload, r.surface_kills);
+        break;
+    case SKP_CODE_AIR_KILL:
+        count_kill(payload, r.air_kills);
+        break;
+    case SKP_CODE_GUN_MISSES:
+        r.gun_misses += payload_i32(payload);
+        break;
+    case SKP_CODE_EVALUATE_MISSION:
+        skp_evaluate_mission();
+        break;
+    default:
+        break;
+    }
+}
+
+void skp_save() {
+    // The pilot file as it stands travels with the save; a pilot who has not flown yet gets
+    // the career a first flight would start.
+    plt_file_record pilot;
+    if (!skp_read_pilot_file(pilot)) {
+        pilot.callsign = settings_text(settings_block.pilot_callsign);
+        pilot.name = settings_text(settings_block.pilot_name);
+        pilot.career = skp_new_career();
+    }
+    const std::string copy = plt_format(pilot);
+    save_write_section("SKP", SKP_SECTION, {{&skp_state, sizeof skp_state}, {copy.data(), copy.size()}});
+}
+
+void skp_restore() {
+    std::string bytes;
+    if (!save_read_section_rest("SKP", SKP_SECTION, bytes)) return;
+    if (bytes.size() < sizeof(skp_state_record)) save_damaged("SKP");
+    skp_state_record state;
+    std::memcpy(static_cast<void*>(&state), bytes.data(), sizeof state);
+    if (state.shot_count < 0 || state.shot_count > SHOT_LOG_MAX ||
+        !text_ends_within(state.skp_failure_text, sizeof state.skp_failure_text) ||
+        !text_ends_within(state.result.skp_debrief_text, sizeof state.result.skp_debrief_text))
+        save_damaged("SKP");
+    plt_file_record pilot;
+    if (plt_parse(bytes.data() + sizeof state, bytes.size() - sizeof state, pilot) != PLT_READ_WHOLE)
+        save_damaged("SKP");
+    skp_state = state;
+    // Only a flight takes the career back to the save's: starting a saved mission just to look
+    // at it must not undo what the pilot has flown since. The restore comes before the flight
+    // begins, so the career waits for it; a restart during a flight takes it back at once.
+    g_restored_career = plt_format(pilot);
+    g_career_waits = true;
+    if (flight_flown) skp_flight_begins();
+}
+
+void skp_flight_begins() {
+    if (!g_career_waits) return;
+    g_career_waits = false;
+    skp_commit_pilot_file(g_restored_career, true);
+    g_restored_career.clear();
+}

@@ -3,6 +3,7 @@
 
 #include "cockpit/mfd.h"
 #include "control_center/cc.h"
+#include "control_center/skp.h"
 #include "frame/bmp.h"
 #include "frame/error.h"
 #include "game/menus.h"
@@ -21,7 +22,6 @@
 #include <cstdio>
 
 int32_t flight_state = FLIGHT_END;
-uint8_t flight_flown = 0;
 
 namespace {
 
@@ -230,6 +230,7 @@ void flight_pass() {
 
 int fly_mission() {
     flight_flown = 1;
+    skp_flight_begins();
     flight_enter();
     do {
         flight_pass();

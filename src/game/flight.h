@@ -26,9 +26,6 @@ enum flight_state_value : int32_t {
 };
 
 extern int32_t flight_state;
-// Set when a flight begins: a start of the simulation that no flight follows leaves the
-// pilot file alone.
-extern uint8_t flight_flown;
 
 // Result 1: back to the Control Center; 0: leave for DOS.
 int fly_mission();

@@ -64,21 +64,37 @@ void save_write_header(const void* data, size_t size) {
     if (!ok) file_error("TE", "Could not write mission save file");
 }
 
-bool save_read_section(const char* tag, const char* section, std::initializer_list<save_block> blocks) {
+namespace {
+
+// The save file opened and read up to the section's line; null (the file closed) without it.
+FILE* open_at_section(const char* tag, const char* section) {
     FILE* f = file_open(settings_text(settings_block.save_file_path).c_str(), "rb");
     if (f == nullptr) file_error(tag, "Could not open mission restore file");
     char line[SAVE_LINE_SIZE];
-    bool found = false;
-    while (read_line(f, line, SAVE_LINE_SIZE) == 1) {
-        if (std::strcmp(line, section) == 0) {
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
-        file_close(f);
-        return false;
-    }
+    while (read_line(f, line, SAVE_LINE_SIZE) == 1)
+        if (std::strcmp(line, section) == 0) return f;
+    file_close(f);
+    return nullptr;
+}
+
+}  // namespace
+
+bool save_read_section_rest(const char* tag, const char* section, std::string& bytes) {
+    bytes.clear();
+    FILE* f = open_at_section(tag, section);
+    if (f == nullptr) return false;
+    char piece[4096];
+    size_t n = 0;
+    while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) bytes.append(piece, n);
+    const bool failed = std::ferror(f) != 0;
+    file_close(f);
+    if (failed) file_error(tag, "Mission restore file is damaged");
+    return true;
+}
+
+bool save_read_section(const char* tag, const char* section, std::initializer_list<save_block> blocks) {
+    FILE* f = open_at_section(tag, section);
+    if (f == nullptr) return false;
     for (const auto& b : blocks) {
         if (b.size != 0 && std::fread(b.data, 1, b.size, f) != b.size) {
             file_close(f);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 
 struct save_block {
     void* data;
@@ -27,6 +28,9 @@ void save_write_section(const char* tag, const char* section, std::initializer_l
 // blocks. False (nothing read) when the file has no such section; a section whose blocks
 // are cut short is a damaged file and ends the program.
 bool save_read_section(const char* tag, const char* section, std::initializer_list<save_block> blocks);
+// Like save_read_section, for a section whose length its own records tell (it must be the
+// file's last): every byte after the section's line, whole.
+bool save_read_section_rest(const char* tag, const char* section, std::string& bytes);
 // A section whose blocks read in but hold values out of their tables: a damaged file.
 [[noreturn]] void save_damaged(const char* tag);
 // The file a restore reads, and the one a save writes (resolved names).

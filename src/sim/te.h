@@ -56,6 +56,9 @@ static_assert(sizeof(te_block_record) == 212);
 extern te_block_record te_block;
 extern int32_t te_reserved_word;
 extern uint8_t restore_saved_mission_flag;
+// Set by the top-level run when a flight begins: a start of the simulation that no flight
+// follows leaves the pilot file alone.
+extern uint8_t flight_flown;
 
 void te_init_all();
 void te_restore_all();

@@ -27,6 +27,7 @@
 te_block_record te_block{};
 int32_t te_reserved_word = 0;
 uint8_t restore_saved_mission_flag = 0;
+uint8_t flight_flown = 0;
 
 std::array<te_module_entry, TE_MODULE_COUNT> te_module_table;
 
@@ -136,7 +137,8 @@ void te_frame() {
     msg_dispatch(world_tables.sim_time);
 }
 
-void te_end_mission() { skp_handle_message(4, nullptr); }
+// Straight to the scorekeeper, past the queue: the score closes even with messages undelivered.
+void te_end_mission() { te_module_table[MODULE_SKP].handle_message(SKP_CODE_END_MISSION, nullptr); }
 
 // The executive's own module entries: it is created, saved and restored by the wrappers
 // above, and steps nothing of its own in a frame.

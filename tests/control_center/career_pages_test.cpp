@@ -378,7 +378,7 @@ struct RecordPages : career_fixture {
         active.result.medals[3] = 1;
         active.result.bomb_hits = 2;
         active.result.bomb_misses = 1;
-        std::strcpy(active.result.debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
+        std::strcpy(active.result.skp_debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
         plt_entry_spec training{"theater\\b.thr", "missions\\two.mis", {}, {}};
         plt_entry_spec active2 = active;
         active2.mission = "missions\\two.mis";

@@ -324,7 +324,7 @@ TEST_F(PilotFile, AFileOfTheStoredLayoutReadsIn) {
     std::vector<plt_entry_spec> entries = {entry("theater\\tvx.thr", "cd:theater\\tvx\\active1.mis", 1, 2),
                                            entry("theater\\b c.thr", "cd:theater\\tvx\\train1.mis", 0, 0),
                                            entry("theater\\tvx.thr", "cd:theater\\tvx\\train2.mis", 0, 100)};
-    std::strcpy(entries[0].result.debrief_text, "MISSION COMPLETE. ");
+    std::strcpy(entries[0].result.skp_debrief_text, "MISSION COMPLETE. ");
     // A callsign of exactly 20 characters has no padding.
     write_file(dir.file("pilots/p.plt"), plt_bytes("Twentycharactername1", "Ada Lind", career, entries));
     cc_read_pilot_file("hd:pilots\\p.plt");
@@ -337,7 +337,7 @@ TEST_F(PilotFile, AFileOfTheStoredLayoutReadsIn) {
     EXPECT_EQ(cc_pilot_file.entries[0].theater, "theater\\tvx.thr");
     EXPECT_EQ(cc_pilot_file.entries[1].theater, "theater\\bc.thr") << "every blank removed";
     EXPECT_EQ(cc_pilot_file.entries[0].mission, "cd:theater\\tvx\\active1.mis");
-    EXPECT_STREQ(cc_pilot_file.entries[0].result.debrief_text, "MISSION COMPLETE. ");
+    EXPECT_STREQ(cc_pilot_file.entries[0].result.skp_debrief_text, "MISSION COMPLETE. ");
     ASSERT_EQ(cc_pilot_file.entries[0].shots.size(), 2u);
     EXPECT_EQ(cc_pilot_file.entries[0].shots[1].weapon_entity, 101);
     EXPECT_EQ(cc_pilot_file.entries[2].shots.size(), 100u);

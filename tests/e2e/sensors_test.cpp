@@ -14,7 +14,6 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -59,9 +58,7 @@ saved_flight fly_and_save(const std::string& keys, long save_tick) {
                                           .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", "5"}}});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     saved_flight s;
-    std::string save;
-    for (const auto& entry : std::filesystem::directory_iterator(game + "/theater/tvx/saved"))
-        if (entry.path().extension() == ".sav") save = read_file(entry.path().string());
+    const std::string save = read_the_mission_save(game);
     EXPECT_TRUE(read_section(save, "OWNSHIP_SAVE", {{&s.pub, sizeof s.pub}, {&s.internal, sizeof s.internal}}));
     EXPECT_TRUE(read_section(save, "BOOKKEEPER_SAVE", {{&s.world, sizeof s.world}}));
     return s;

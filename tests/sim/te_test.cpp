@@ -164,8 +164,11 @@ TEST_F(Executive, StartSetsTheKeyboardAndTheFrameTime) {
     EXPECT_FLOAT_EQ(settings_block.typematic_delay, 0.5f);
     EXPECT_FLOAT_EQ(settings_block.frame_dt, 1.0f / 18.4f);
     EXPECT_EQ(modules_called("init").size(), 11u);
+    module_calls().clear();
     sim_end();
     EXPECT_EQ(kbc_last_command[1], 0x2B);   // rate code 11 after the flight
+    // The end of the mission goes straight to the scorekeeper, without a payload.
+    EXPECT_EQ(module_calls(), (std::vector<module_call>{{"message", SKP, 4, 0}}));
 }
 
 TEST_F(Executive, SaveAndRestoreOrdersAndTheExecutiveBlock) {

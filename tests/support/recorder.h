@@ -35,7 +35,7 @@ struct recorded_module {
     static void update() { module_calls().push_back({"update", ID, 0, 0}); }
     static void message(uint32_t code, const void* payload) {
         int32_t value = 0;
-        std::memcpy(&value, payload, sizeof value);
+        if (payload != nullptr) std::memcpy(&value, payload, sizeof value);
         module_calls().push_back({"message", ID, code, value});
         if (module_message_action() != nullptr) module_message_action()(ID, code);
     }

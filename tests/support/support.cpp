@@ -221,3 +221,12 @@ fatal_error fatal_of(const std::function<void()>& fn) {
     error_state_record none{};
     return fatal_error(none);
 }
+
+std::string read_the_mission_save(const std::string& game) {
+    std::string bytes;
+    const std::filesystem::path saved = game + "/theater/tvx/saved";
+    if (!std::filesystem::is_directory(saved)) return bytes;
+    for (const auto& entry : std::filesystem::directory_iterator(saved))
+        if (entry.path().extension() == ".sav") bytes = read_file(entry.path().string());
+    return bytes;
+}

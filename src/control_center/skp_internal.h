@@ -1,0 +1,85 @@
+// The scorekeeper's state and the routines its source files share.
+#pragma once
+
+#include "control_center/pilot_file.h"
+#include "control_center/skp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr int SKP_FAILURE_TEXT_SIZE = 600;
+constexpr int SKP_COMPLETION_TEXT_SIZE = 200;
+// The share of each objective list a mission needs, in hundredths.
+constexpr int SKP_OBJECTIVE_SHARE_PERCENT = 48;
+constexpr float SKP_NO_TARGET_MISS_DISTANCE = 1000000.0f;
+constexpr int32_t SKP_RESULT_NO_TARGET = 8;
+constexpr int32_t SKP_RESULT_KILL = 16;
+constexpr int32_t SKP_GUIDED_BOMB_TYPE = 206;
+
+// Everything the scorekeeper saves, in the order of its save section.
+#pragma pack(push, 4)
+struct skp_state_record {
+    mission_result_block result;
+    int32_t shot_count;
+    int32_t priority_destroyed;   // as the last evaluation counted them
+    int32_t protected_intact;
+    shot_record shots[SHOT_LOG_MAX];
+    uint8_t closed[SHOT_LOG_MAX];  // 1 once the shot's result has arrived
+    shot_record spare;             // takes results that match no open shot
+    char skp_failure_text[SKP_FAILURE_TEXT_SIZE];
+};
+#pragma pack(pop)
+static_assert(sizeof(skp_state_record) == 8268);
+static_assert(offsetof(skp_state_record, shot_count) == 688);
+static_assert(offsetof(skp_state_record, shots) == 700);
+static_assert(offsetof(skp_state_record, closed) == 7500);
+static_assert(offsetof(skp_state_record, spare) == 7600);
+static_assert(offsetof(skp_state_record, skp_failure_text) == 7668);
+
+extern skp_state_record skp_state;
+
+// A free shot record: no entities, everything else 0.
+shot_record skp_free_shot();
+
+// Appends printf-formatted text to the NUL-terminated text of a field of `capacity` bytes,
+// cutting what does not fit: no clause and no number can run past the field.
+void skp_append(char* text, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+template <size_t N>
+void skp_set(char (&text)[N], const char* value) {
+    text[0] = '\0';
+    skp_append(text, N, "%s", value);
+}
+
+// The messages.
+void skp_shot_fired(const void* payload);
+void skp_shot_result(const void* payload);
+void skp_evaluate_mission();
+void skp_end_mission();
+
+// The priority targets a list of `listed` needs destroyed: the smallest whole number not
+// below 0.48 of it, counted in whole numbers so no rounding moves the line.
+int32_t skp_required_targets(int32_t listed);
+
+// The world slot an entity number names, or false for a number outside the tables.
+bool skp_entity_valid(int32_t entity);
+
+// The pilot file of the settings: read it whole, or know it is not there. A file cut short
+// ends the program with its "PLT file corrupted" message and is left as it was.
+bool skp_read_pilot_file(plt_file_record& out);
+// A career as a new pilot starts it: rank 0, state 0, the rank dated by the flight.
+pilot_career_block skp_new_career();
+// A name right-aligned in its field and cut to it, as "%20.20s" and "%80.80s" write it.
+std::string skp_name_field(const std::string& name, int width);
+// The entry of this flight's mission, named as the settings name it.
+std::string skp_theater_field();
+std::string skp_mission_field();
+// Same mission: equal theaters, and equal missions after their drive prefixes.
+bool skp_same_mission(const plt_mission_entry& a, const std::string& theater, const std::string& mission);
+// Writes a whole pilot file under its "TMP" name and renames that over the old file, so
+// the old career stays whole until the new one is complete.
+void skp_commit_pilot_file(const std::string& bytes, bool restoring);
+// A name as the scorekeeper's messages show it.
+std::string skp_shown_name(const std::string& name);
+// "FILE IO ERROR [SKP]. " + what + the name, through the raise path.
+[[noreturn]] void skp_file_error(const char* what, const std::string& name);

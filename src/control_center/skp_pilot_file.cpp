@@ -1,0 +1,117 @@
+// The pilot file as the scorekeeper writes it: the stored layout, the entry of a mission, and the
+// safe rewrite through the file's "TMP" name.
+#include "control_center/skp_internal.h"
+
+#include "frame/error.h"
+#include "frame/memstack.h"
+#include "frame/misc.h"
+#include "frame/settings.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+template <typename T>
+void put(std::string& out, const T& record) {
+    out.append(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+std::string pilot_file_name() { return settings_text(settings_block.pilot_file_path); }
+
+// The temporary name: the last three characters of the pilot file's name become "TMP".
+std::string temp_pilot_name(const std::string& name) {
+    constexpr size_t TEMP_NAME_MIN = 5;
+    if (name.size() < TEMP_NAME_MIN) skp_file_error("Bad temp pilot file name, ", name);
+    return name.substr(0, name.size() - 3) + "TMP";
+}
+
+}  // namespace
+
+std::string skp_name_field(const std::string& name, int width) {
+    const std::string text = name.substr(0, static_cast<size_t>(width));
+    return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+}
+
+std::string skp_strip_drive(const std::string& name) {
+    const size_t colon = name.find(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+std::string skp_shown_name(const std::string& name) { return file_display_name(name.c_str()); }
+
+void skp_file_error(const char* what, const std::string& name) {
+    const std::string message = std::string("FILE IO ERROR [SKP]. ") + what + skp_shown_name(name);
+    raise_fatal(message.c_str());
+}
+
+void plt_format_entry(std::string& out, const plt_mission_entry& e) {
+    out += skp_name_field(e.theater, PLT_LONG_FIELD);
+    out += skp_name_field(e.mission, PLT_LONG_FIELD);
+    put(out, e.result);
+    put(out, static_cast<int32_t>(e.shots.size()));
+    for (const shot_record& s : e.shots) put(out, s);
+}
+
+std::string plt_format(const plt_file_record& file) {
+    std::string out = skp_name_field(file.callsign, PLT_SHORT_FIELD) + skp_name_field(file.name, PLT_SHORT_FIELD);
+    put(out, file.career);
+    put(out, static_cast<int32_t>(file.entries.size()));
+    for (const plt_mission_entry& e : file.entries) plt_format_entry(out, e);
+    return out;
+}
+
+bool skp_read_pilot_file(plt_file_record& out) {
+    out = {};
+    const std::string name = pilot_file_name();
+    int32_t length = 0;
+    char* text = read_whole_file(name.c_str(), &length);
+    if (text == nullptr) return false;
+    const plt_read_step step = plt_parse(text, static_cast<size_t>(length), out);
+    mfree(text);
+    if (step != PLT_READ_WHOLE) plt_raise_corrupt(step, skp_shown_name(name));
+    return true;
+}
+
+pilot_career_block skp_new_career() {
+    pilot_career_block c{};
+    c.rank_date = {settings_block.flight_day, settings_block.flight_month, settings_block.flight_year};
+    return c;
+}
+
+std::string skp_theater_field() { return skp_name_field(settings_text(settings_block.theater_file_name), PLT_LONG_FIELD); }
+std::string skp_mission_field() {
+    return skp_name_field(settings_text(settings_block.main_mission_file_name), PLT_LONG_FIELD);
+}
+
+bool skp_same_mission(const plt_mission_entry& a, const std::string& theater, const std::string& mission) {
+    // The stored fields compare as they stand, padding and all.
+    return skp_name_field(a.theater, PLT_LONG_FIELD) == theater &&
+           skp_strip_drive(skp_name_field(a.mission, PLT_LONG_FIELD)) == skp_strip_drive(mission);
+}
+
+void skp_commit_pilot_file(const std::string& bytes, bool restoring) {
+    const std::string name = pilot_file_name();
+    const std::string temp = temp_pilot_name(name);
+    const std::string resolved_temp = resolve_path(temp.c_str());
+    const std::string resolved = resolve_path(name.c_str());
+    FILE* f = resolved_temp.empty() || resolved.empty() ? nullptr : std::fopen(resolved_temp.c_str(), "wb");
+    if (f == nullptr) {
+        if (restoring) skp_file_error("Could not open pilot scoring file, ", name);
+        skp_file_error("Could not open temp pilot scoring file, ", temp);
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    // On the disc before the rename, so a crash leaves the old career or the new one, whole.
+    ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::remove(resolved_temp.c_str());
+        skp_file_error("Could not write temp pilot scoring file, ", temp);
+    }
+    // Renamed over the old file, never after deleting it: a failed rename keeps the old career
+    // and leaves the new one in the temporary file.
+    if (std::rename(resolved_temp.c_str(), resolved.c_str()) != 0)
+        skp_file_error("Could not rename temp pilot scoring file, ", temp);
+}
