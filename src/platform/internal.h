@@ -66,5 +66,14 @@ void display_present_if_due();
 // then the frame presented if it changed.
 void display_pass_end();
 bool display_dump_named(const char* name);
+// An 8-bit BMP from one byte a pixel, top row first, with `colours` palette entries (r, g, b).
+bool write_bmp8(const char* path, int width, int height, const uint8_t* rgb, int colours, const uint8_t* pixels);
+
+// mono.cpp
+// True when the event is one of the monochrome window's own; it has then been handled.
+bool mono_window_event(const SDL_Event& event);
+bool mono_owns_window(uint32_t window_id);
+// Presents the monitor's picture if a mode write or a change of the shown page came since the last.
+void mono_present_if_changed();
 
 }  // namespace plat_internal
