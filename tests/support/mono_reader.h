@@ -30,12 +30,12 @@ inline char mono_read_cell(const mono_pixel_source& lit, int x, int y) {
     return '?';
 }
 
-// Whether the cell at (x, y) is a highlighted one: its glyph stands dark on lit.
+// Whether the cell at (x, y) is a highlighted one: every glyph keeps its bottom row dark, so
+// there a highlighted cell is lit across.
 inline bool mono_cell_inverted(const mono_pixel_source& lit, int x, int y) {
-    int count = 0;
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c) count += lit(x + c, y + r) ? 1 : 0;
-    return count > 32;
+    for (int c = 0; c < 8; ++c)
+        if (!lit(x + c, y + 7)) return false;
+    return true;
 }
 
 // `count` cells from (x, y), 10 pixels apart, to the right (direction 0) or downward (1).
