@@ -45,7 +45,8 @@ int byte_of(int x, int y) { return (y >> 2) * MONO_ROW_BYTES + (y & 3) * MONO_BA
 
 bool on_page(int x, int y) { return x >= 0 && x < MONO_W && y >= 0 && y < MONO_H; }
 
-// Puts the bits of mask into one page byte by the mode; set mode flags the byte.
+// Puts the bits of mask into one page byte by the mode; set mode flags the byte. Replace (bitmaps
+// only) writes the byte whole.
 inline void apply(uint8_t* page, uint8_t* dirty, int at, uint8_t mask, int mode) {
     switch (mode) {
     case MONO_SET:
@@ -57,6 +58,9 @@ inline void apply(uint8_t* page, uint8_t* dirty, int at, uint8_t mask, int mode)
         break;
     case MONO_INVERT:
         page[at] = static_cast<uint8_t>(page[at] ^ mask);
+        break;
+    case MONO_REPLACE:
+        page[at] = mask;
         break;
     default:
         break;
@@ -202,9 +206,28 @@ void mono_line(int x0, int y0, int x1, int y1, int mode) {
     if (byte >= 0) apply(page, dirty, byte, mask, mode);
 }
 
+namespace {
+
+// One row's bytes into the page. Each source byte lands in two page bytes, shifted right by x mod
+// 8; the share of two neighbours in one page byte is put in together, so replace mode leaves
+// each covered byte with exactly the bitmap's bits. The mode is fixed per call so the loop
+// carries no choice.
+template <int MODE>
+void blit_row(uint8_t* page, uint8_t* dirty, int row, const uint8_t* src, int width_bytes, int first_column, int shift) {
+    const int from = std::max(0, -first_column), to = std::min(width_bytes, MONO_ROW_BYTES - 1 - first_column);
+    for (int j = from; j <= to; ++j) {
+        const unsigned left = j > 0 ? static_cast<unsigned>(src[j - 1]) << (8 - shift) : 0u;
+        const unsigned here = j < width_bytes ? static_cast<unsigned>(src[j]) >> shift : 0u;
+        apply(page, dirty, row + first_column + j, static_cast<uint8_t>(left | here), MODE);
+    }
+}
+
+}  // namespace
+
 void mono_blit(int width_bytes, int rows, const uint8_t* bits, int x, int y, int mode) {
     uint8_t* page = drawn_page();
     if (page == nullptr || bits == nullptr || width_bytes <= 0 || rows <= 0) return;
+    if (mode != MONO_SET && mode != MONO_CLEAR && mode != MONO_INVERT && mode != MONO_REPLACE) return;
     uint8_t* dirty = drawn_dirty();
     const int shift = x & 7;
     const int first_column = (x - shift) / 8;   // x & 7 keeps x - shift a multiple of 8 below zero too
@@ -213,23 +236,11 @@ void mono_blit(int width_bytes, int rows, const uint8_t* bits, int x, int y, int
         if (yy < 0 || yy >= MONO_H) continue;
         const int row = byte_of(0, yy);
         const uint8_t* src = bits + static_cast<size_t>(r) * static_cast<size_t>(width_bytes);
-        if (mode == MONO_REPLACE) {
-            // The bytes the row covers take its bits, each neighbour's share included.
-            for (int j = 0; j <= width_bytes; ++j) {
-                const int column = first_column + j;
-                if (column < 0 || column >= MONO_ROW_BYTES) continue;
-                const unsigned left = j > 0 ? static_cast<unsigned>(src[j - 1]) << (8 - shift) : 0u;
-                const unsigned here = j < width_bytes ? static_cast<unsigned>(src[j]) >> shift : 0u;
-                page[row + column] = static_cast<uint8_t>(left | here);
-            }
-            continue;
-        }
-        for (int j = 0; j < width_bytes; ++j) {
-            const int column = first_column + j;
-            const uint8_t hi = static_cast<uint8_t>(src[j] >> shift);
-            const uint8_t lo = static_cast<uint8_t>(static_cast<unsigned>(src[j]) << (8 - shift));
-            if (column >= 0 && column < MONO_ROW_BYTES) apply(page, dirty, row + column, hi, mode);
-            if (column + 1 >= 0 && column + 1 < MONO_ROW_BYTES) apply(page, dirty, row + column + 1, lo, mode);
+        switch (mode) {
+        case MONO_SET: blit_row<MONO_SET>(page, dirty, row, src, width_bytes, first_column, shift); break;
+        case MONO_CLEAR: blit_row<MONO_CLEAR>(page, dirty, row, src, width_bytes, first_column, shift); break;
+        case MONO_INVERT: blit_row<MONO_INVERT>(page, dirty, row, src, width_bytes, first_column, shift); break;
+        default: blit_row<MONO_REPLACE>(page, dirty, row, src, width_bytes, first_column, shift); break;
         }
     }
 }
