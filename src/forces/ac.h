@@ -2,6 +2,9 @@
 // bases of the theater, the built-in aircraft and store tables, and the module's entry points.
 #pragma once
 
+#include "sound/ao.h"
+#include "view/vo.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,12 +27,7 @@ constexpr uint32_t AC_MSG_COLLISION = 2;
 constexpr uint32_t AC_MSG_WINGMAN_ENGAGE = 3;
 constexpr uint32_t AC_MSG_WINGMAN_REJOIN = 4;
 
-// Codes the module posts to visual output, the sound and the scorekeeper.
-constexpr uint32_t VO_MSG_CHAFF = 54;
-constexpr uint32_t VO_MSG_AIRCRAFT_SMOKE_ON = 90;
-constexpr uint32_t VO_MSG_AIRCRAFT_SMOKE_OFF = 91;
-constexpr uint32_t VO_MSG_EXPLOSION = 120;
-constexpr uint32_t AO_MSG_AIRCRAFT_SOUND = 10;
+// Codes the module posts to the scorekeeper, and the sound a wreck makes on impact.
 constexpr int32_t AO_SOUND_WRECK_IMPACT = 200;
 constexpr uint32_t SKP_MSG_SHOT_RESULT = 2;
 constexpr uint32_t SKP_MSG_AIRCRAFT_KILL = 6;

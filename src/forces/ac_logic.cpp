@@ -88,8 +88,8 @@ void leg_end(ac_record& a) {
             world_tables.entity_state[ac_current_entity] = 0;
             post_entity(MODULE_VO, VO_MSG_EXPLOSION);
             int32_t sound = AO_SOUND_WRECK_IMPACT;
-            msg_post(MODULE_AO, AO_MSG_AIRCRAFT_SOUND, MSG_NOW, &sound, sizeof sound);
-            post_entity(MODULE_VO, VO_MSG_AIRCRAFT_SMOKE_OFF);
+            msg_post(MODULE_AO, AO_MSG_WEAPON_SOUND, MSG_NOW, &sound, sizeof sound);
+            post_entity(MODULE_VO, VO_MSG_TRAIL_OFF);
         }
         break;
     case AC_EXIT_FORMATION:
@@ -222,7 +222,7 @@ void ac_repair_and_rearm() {
     const ac_flight_model_record& m = ac_model();
     ac_damaged_table[ac_current_index] = 0;
     a.health = 1.0f;
-    post_entity(MODULE_VO, VO_MSG_AIRCRAFT_SMOKE_OFF);
+    post_entity(MODULE_VO, VO_MSG_TRAIL_OFF);
     a.chaff = a.initial_chaff;
     a.flares = a.initial_flares;
     a.fuel = a.initial_fuel;

@@ -74,7 +74,7 @@ void handle_hit(const hit_message& h) {
         // A wreck that has already come to rest stays where it is: its health is all that changes.
         if (!gone) {
             ac_damaged_table[k] = 1;
-            post_entity(MODULE_VO, VO_MSG_AIRCRAFT_SMOKE_ON, h.entity_hit);
+            post_entity(MODULE_VO, VO_MSG_TRAIL_ON, h.entity_hit);
         }
     }
     if (killed && !gone) {
@@ -108,7 +108,7 @@ void handle_collision(int32_t entity) {
     if (a.airborne) {
         if (!gone) {
             ac_damaged_table[k] = 1;
-            post_entity(MODULE_VO, VO_MSG_AIRCRAFT_SMOKE_ON, entity);
+            post_entity(MODULE_VO, VO_MSG_TRAIL_ON, entity);
         }
         a.health *= random_uniform(&world_tables.random_seed);
     }

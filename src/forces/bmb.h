@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Set to 0 by the bomb module's init and never changed: the trail kind of a falling bomb.
+extern uint8_t bmb_plume_byte;
+
 void bmb_init();
 void bmb_restore();
 void bmb_save();

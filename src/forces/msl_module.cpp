@@ -1,6 +1,9 @@
 // The missile module: the module's entry points.
 #include "forces/msl.h"
 
+msl_list_record msl_list{};
+uint8_t msl_motor_phase_table[MSL_SLOTS] = {};
+
 // Missiles in flight arrive with the other forces.
 void msl_init() {}
 void msl_restore() {}

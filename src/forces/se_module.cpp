@@ -1,6 +1,8 @@
 // The surface entity module: the module's entry points.
 #include "forces/se.h"
 
+se_list_record se_list{};
+
 // Targets, sites and moving units arrive with the other forces.
 void se_init() {}
 void se_restore() {}

@@ -80,10 +80,10 @@ void resume_flying() {
     palette_request_update();
 }
 
-bool front_cockpit_view_exact() { return vo_view_mode == 0 && vo_look_azimuth == 0.0f && panel_refresh_mode == 0; }
+bool front_cockpit_view_exact() { return vo_view_mode == 0 && vo_look_azimuth == 0.0f && panel_present_state == 0; }
 
 bool front_cockpit_view_near() {
-    return vo_view_mode == 0 && std::trunc(vo_look_azimuth) == 0.0f && panel_refresh_mode == 0;
+    return vo_view_mode == 0 && std::trunc(vo_look_azimuth) == 0.0f && panel_present_state == 0;
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ void flight_enter() {
     restart_frame_time();
     effects_paused = 0;
     te_block.te_paused = 0;
-    panel_refresh_mode = 3;
+    panel_present_state = 3;
     snd_resume_cues();
     g_result = 1;
     g_pass = 0;
@@ -129,7 +129,7 @@ void flight_state_step(int key) {
             flight_state = FLIGHT_RESUME;
             break;
         }
-        if (panel_refresh_mode == 0) flight_state = FLIGHT_PAUSE_WAIT_VIEW;
+        if (panel_present_state == 0) flight_state = FLIGHT_PAUSE_WAIT_VIEW;
         palette_keep_colour(MENU_TEXT_COLOUR);
         break;
     case FLIGHT_PAUSE_WAIT_VIEW:
@@ -145,7 +145,7 @@ void flight_state_step(int key) {
         palette_keep_colour(MENU_TEXT_COLOUR);
         break;
     case FLIGHT_DEAD:
-        if (panel_refresh_mode == 0) {
+        if (panel_present_state == 0) {
             palette_keep_colour(MENU_TEXT_COLOUR);
             flight_state = FLIGHT_DEAD_WAIT_VIEW;
             snd_clear_cues();
@@ -190,7 +190,7 @@ void flight_state_step(int key) {
         break;
     case FLIGHT_EJECTED:
         sim_step();
-        if (panel_refresh_mode == 0) flight_state = FLIGHT_EJECT_MENU;
+        if (panel_present_state == 0) flight_state = FLIGHT_EJECT_MENU;
         palette_keep_colour(MENU_TEXT_COLOUR);
         break;
     case FLIGHT_EJECT_MENU:

@@ -45,7 +45,7 @@ menu_line* last(menu_line (&lines)[N]) {
 }
 
 uint8_t* page_byte(int side) {
-    return static_cast<uint8_t*>(display_pointer_table[side == 0 ? DPT_MFD_LEFT_PAGE : DPT_MFD_RIGHT_PAGE]);
+    return side == 0 ? display_pointer_table.mfd_left_page : display_pointer_table.mfd_right_page;
 }
 
 void append_restarting(menu_line* last_line) {

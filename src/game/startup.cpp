@@ -129,7 +129,7 @@ void program_main(int argc, char** argv) {
 }
 
 void run_program() {
-    panel_refresh_mode = 32;
+    panel_present_state = 32;
     init_memstack();
     init_main_arena();
     int sound_present = snd_init();
@@ -177,7 +177,7 @@ void run_program() {
     group_select_needed();
     snd_prepare_flight();
     InitQuo();
-    panel_refresh_mode = 32;
+    panel_present_state = 32;
     fade_out(intro, OPENING_FADE_SECONDS);
     image_unload_image(intro, UNLOAD_ALL);
     render_init();
@@ -185,9 +185,6 @@ void run_program() {
     int info = show_picture("cd:fmv\\vqe_info.bmp");
     group_reset_tables();
     mouse_setup_flight();
-    // The flight view's opening loads the height field first; until that view stands, the
-    // preparation loads it here so the world below is placed on the ground.
-    terrain_load_height_field();
     view_open();
     sim_place_on_terrain();
     ground_lights_build();

@@ -49,7 +49,7 @@ void ao_update() {
     audio_cue_record& r = audio_cues;
     r.speed_brake = os_public.os_speed_brake_out;
     r.stall = os_public.os_stall_warning;
-    if (const auto* ins = static_cast<const instrument_record*>(display_pointer_table[DPT_INSTRUMENT])) {
+    if (const auto* ins = display_pointer_table.instrument) {
         r.engine_percentage = std::clamp(ins->engine_percent, 0, 100);
         r.engine_stage = std::clamp(ins->afterburner_stage, 0, 5);
     }

@@ -138,7 +138,7 @@ void start_tone(int slot, int priority, const char* name, int32_t period, int vo
 
 // Cues 50 and 54 sound from the station they leave: the wingtip rails (0 and 8) or a pylon.
 bool from_rail(int32_t stores_record::*station) {
-    const auto* stores = static_cast<const stores_record*>(display_pointer_table[DPT_STORES]);
+    const auto* stores = display_pointer_table.stores;
     const int32_t at = stores != nullptr ? stores->*station : -1;
     return at == 0 || at == 8;
 }

@@ -69,7 +69,7 @@ void snd_tick() {
 }
 
 void snd_follow_time_compression() {
-    const auto* hud = static_cast<const hud_record*>(display_pointer_table[DPT_HUD]);
+    const auto* hud = display_pointer_table.hud;
     if (hud == nullptr) return;   // no flight has published one yet: effects run at 1
     // A factor below 1 would stop the effects' clock altogether.
     int32_t factor = hud->compression_factor < 1 ? 1 : hud->compression_factor;

@@ -9,6 +9,7 @@
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
 #include "view/devpal.h"
+#include "view/group_draw.h"
 #include "view/render.h"
 #include "view/vo.h"
 
@@ -144,6 +145,7 @@ void group_reset_tables() {
         g.member_count = 0;
     }
     group_clump_count = 0;
+    group_reset_drawing();
 }
 
 void group_read_file(const char* file_name) {
@@ -189,6 +191,7 @@ void group_read_file(const char* file_name) {
             bad_file(message, file_name, GROUP_TRAIL_MEMBERS_MIN);
         }
     }
+    group_resolve_fixed_items();
 }
 
 int32_t group_get_member(int32_t n, int32_t v) {
@@ -246,6 +249,6 @@ const char* group_map_tile_name(int x, int y) { return tile_name("cd:theater\\tv
 const char* group_mmd_tile_name(int x, int y) { return tile_name("cd:theater\\tvx\\maps\\tvxmm", x, y); }
 
 int32_t vo_get_elapsed_time() {
-    const auto* nav = static_cast<const nav_record*>(display_pointer_table[DPT_NAV]);
+    const nav_record* nav = display_pointer_table.nav;
     return nav != nullptr ? nav->nav_mission_time : 0;
 }

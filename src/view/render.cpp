@@ -138,6 +138,8 @@ int render_init() {
     if (g_object_matrix == nullptr) g_object_matrix = rw_matrix_create();
     if (g_last_object_matrix == nullptr) g_last_object_matrix = rw_matrix_create();
     for (clump_entry& e : clump_table) e = clump_entry{};
+    // Entries of an earlier flight name materials that are gone.
+    for (material_entry& m : material_table) m = material_entry{};
     material_count = 0;
     return 1;
 }
@@ -335,6 +337,7 @@ void render_release_clumps() {
         rw_clump_destroy(c);
     }
     for (clump_entry& e : clump_table) e = clump_entry{};
+    for (material_entry& m : material_table) m = material_entry{};
     material_count = 0;
 }
 

@@ -71,7 +71,8 @@ TEST(ModelsLoading, BadGroupFilesAndMissingPalettesEndInTheReport) {
 }
 
 // The terrain tiles' groups must stay clear of the stores (500 on) and of every group the
-// models file fills, and lie where the map-cell flags reach (below 300).
+// models file fills, lie where the map-cell flags reach (below 300), and be listed with the
+// terrain's own models.
 TEST(ModelsLoading, TerrainTileGroupsStayClearOfModelGroups) {
     auto in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
     fatal_guard guard;
@@ -80,10 +81,14 @@ TEST(ModelsLoading, TerrainTileGroupsStayClearOfModelGroups) {
     theater_init_list();
     terrain_load_height_field();
 
-    std::set<int> listed;
+    std::set<int> listed, terrain;
     std::istringstream lines(read_file("theater/tvx/tiles0.grp"));
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) listed.insert(std::stoi(line));
+    bool in_terrain = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] == '*') in_terrain = line.rfind("*Terrain", 0) == 0;
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            (in_terrain ? terrain : listed).insert(std::stoi(line));
+    }
     ASSERT_TRUE(listed.count(500)) << "the stores are listed";
 
     const terrain_grid_size a = terrain_grid(0);
@@ -96,6 +101,7 @@ TEST(ModelsLoading, TerrainTileGroupsStayClearOfModelGroups) {
         EXPECT_GE(g, 0);
         EXPECT_LT(g, 300);
         EXPECT_FALSE(listed.count(g)) << g;
+        EXPECT_TRUE(terrain.count(g)) << g;
     }
 
     terrain_free_height_field();

@@ -40,8 +40,8 @@ struct flight_fixture : sandbox_test {
         world_tables = {};
         te_block = {};
         msg_queue_init();
-        display_pointer_table[DPT_MFD_LEFT_PAGE] = &left_page;
-        display_pointer_table[DPT_MFD_RIGHT_PAGE] = &right_page;
+        display_pointer_table.mfd_left_page = &left_page;
+        display_pointer_table.mfd_right_page = &right_page;
         close_flight_menu();
         left_page = 1;
         right_page = 4;
@@ -49,8 +49,8 @@ struct flight_fixture : sandbox_test {
     }
     void TearDown() override {
         te_module_table_reset();
-        display_pointer_table[DPT_MFD_LEFT_PAGE] = nullptr;
-        display_pointer_table[DPT_MFD_RIGHT_PAGE] = nullptr;
+        display_pointer_table.mfd_left_page = nullptr;
+        display_pointer_table.mfd_right_page = nullptr;
         vo_view_mode = 0;
         vo_look_azimuth = 0.0f;
         sandbox_test::TearDown();
@@ -60,7 +60,7 @@ struct flight_fixture : sandbox_test {
         world_tables.entity_state[0] = c.ownship_state;
         te_block.te_end_reason = c.end_reason;
         te_block.te_last_key = c.last_key;
-        panel_refresh_mode = c.panel;
+        panel_present_state = c.panel;
         vo_view_mode = c.view;
         vo_look_azimuth = c.azimuth;
     }
@@ -202,7 +202,7 @@ TEST_F(Flight, EntryStartsFlyingWithATenthOfASecond) {
     EXPECT_EQ(flight_state, 2);
     EXPECT_EQ(frame_ticks.load(), 10);
     EXPECT_EQ(te_block.te_paused, 0);
-    EXPECT_EQ(panel_refresh_mode, 3);
+    EXPECT_EQ(panel_present_state, 3);
     EXPECT_EQ(flight_result(), 1);
 }
 

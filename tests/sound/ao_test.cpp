@@ -26,7 +26,7 @@ struct AudioOutput : sandbox_test {
         ao_init();
     }
     void TearDown() override {
-        display_pointer_table[DPT_INSTRUMENT] = nullptr;
+        display_pointer_table.instrument = nullptr;
         sandbox_test::TearDown();
     }
     static void post(uint32_t code, std::initializer_list<uint8_t> payload = {}) {
@@ -123,7 +123,7 @@ TEST_F(AudioOutput, EachFrameCopiesTheOwnshipsLevels) {
         {64, 0, 0, 0, 0, 64, 0, 0, 0},  {100, 5, 1, 1, 0, 100, 5, 1, 0}, {120, 7, 2, 0, 1, 100, 5, 0, 1},
         {-5, -1, 3, 1, 1, 0, 0, 0, 0},
     };
-    display_pointer_table[DPT_INSTRUMENT] = &os_public.instrument;
+    display_pointer_table.instrument = &os_public.instrument;
     for (const copy_case& c : cases) {
         os_public.instrument.engine_percent = c.percent;
         os_public.instrument.afterburner_stage = c.stage;

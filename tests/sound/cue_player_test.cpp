@@ -86,12 +86,12 @@ struct CuePlayer : ::testing::Test {
                               "wenewsig", "jamnew", "lssearch", "mrsearch", "srsearch", "aaa", "zsu23", "sa8track",
                               "sa9track", "mact", "mirel"})
             sfx_register_sample_name(n);
-        display_pointer_table[DPT_STORES] = &g_stores;
+        display_pointer_table.stores = &g_stores;
     }
     void TearDown() override {
         snd_library_reset();
         sfx_reset();
-        display_pointer_table[DPT_STORES] = nullptr;
+        display_pointer_table.stores = nullptr;
         sound_device = 0;
         settings_block.cue_volume = settings_block.tone_volume = settings_block.master_volume = 0;
     }

@@ -28,7 +28,7 @@ TEST(SoundTick, EveryCounterGainsOneAndEffectsGainTheTimeCompression) {
     for (const auto& c : cases) {
         snd_tick_compression = 1;
         hud.compression_factor = c.factor;
-        display_pointer_table[DPT_HUD] = c.published ? &hud : nullptr;
+        display_pointer_table.hud = c.published ? &hud : nullptr;
         snd_follow_time_compression();
         counters before = read_counters();
         for (int i = 0; i < 7; ++i) snd_tick();
@@ -39,7 +39,7 @@ TEST(SoundTick, EveryCounterGainsOneAndEffectsGainTheTimeCompression) {
         EXPECT_EQ(after.spare - before.spare, 7);
         EXPECT_EQ(after.effect - before.effect, 7 * c.effect_step) << c.published << " / " << c.factor;
     }
-    display_pointer_table[DPT_HUD] = nullptr;
+    display_pointer_table.hud = nullptr;
 }
 
 TEST(SoundTick, FlightPreparationRestartsTheFrameAndSoundCounters) {

@@ -116,6 +116,16 @@ std::string copy_game_dir(const temp_dir& dir) {
     return target;
 }
 
+namespace {
+// A flight draws every frame through the software renderer; the sanitizer build's checks make
+// each frame several times slower, so its whole-program runs get the longer deadline.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SANITIZED_SLOWDOWN = 3;
+#else
+constexpr int SANITIZED_SLOWDOWN = 1;
+#endif
+}  // namespace
+
 program_run run_program_headless(const program_options& options) {
     temp_dir scratch;
     std::string working = options.working_dir.empty() ? copy_game_dir(scratch) : options.working_dir;
@@ -153,7 +163,7 @@ program_run run_program_headless(const program_options& options) {
     if (options.on_start) options.on_start(pid);
     program_run result;
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds * SANITIZED_SLOWDOWN);
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;

@@ -8,6 +8,7 @@
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
 #include "support.h"
+#include "view_fixture.h"
 #include "view/devpal.h"
 #include "view/group.h"
 #include "view/render.h"
@@ -22,31 +23,15 @@
 
 namespace {
 
-std::string trails() {
-    std::string t;
-    for (int g : {700, 701}) {
-        t += std::to_string(g) + " = _trail";
-        for (int i = 1; i < 10; ++i) t += ", _trail";
-        t += "\r\n";
-    }
-    return t;
-}
-
 struct GroupFile : ::testing::Test {
     temp_dir dir;
     std::unique_ptr<scoped_chdir> in;
     fatal_guard guard;
     void SetUp() override {
         // The models, textures and device file of the generated game, with group files of our own.
-        for (const char* file : {"dosrw.ini", "pally.bmp", "lightest.bmp"})
-            std::filesystem::copy_file(std::string(TORVANE_GAME_DIR) + "/" + file, dir.file(file));
-        for (const char* folder : {"scripts", "textures", "theater", "bmps", "cockpit"})
-            std::filesystem::create_directory_symlink(std::string(TORVANE_GAME_DIR) + "/" + folder, dir.file(folder));
+        link_render_data(dir);
         in = std::make_unique<scoped_chdir>(dir.path);
-        init_memstack();
-        image_reset_slots();
-        rw_kit_close();
-        render_init();
+        start_render_layer();
         for (group_record& g : group_table) g.flags = 0;
         group_reset_tables();
     }
@@ -69,7 +54,7 @@ struct GroupFile : ::testing::Test {
 TEST_F(GroupFile, GoodFileFillsVariantsInOrder) {
     flag({10, 20, 30, 700, 701});
     const std::string path = write("# comment\r\n\r\n*Test models\r\n10 = mk82, mk84, NULL\r\n20 = NULL, mbt\r\n"
-                                   "40 = apc\r\n30 = mk82\r\n" + trails());
+                                   "40 = apc\r\n30 = mk82\r\n" + trail_group_lines());
     group_read_file(path.c_str());
     EXPECT_EQ(group_table[10].member_count, 3);
     EXPECT_EQ(group_table[10].first_member, 0);
@@ -99,7 +84,7 @@ TEST_F(GroupFile, GoodFileFillsVariantsInOrder) {
 
 TEST_F(GroupFile, RepeatedLineOfASkippedGroupIsNoDuplicate) {
     flag({700, 701});
-    const std::string path = write("*T\r\n50 = mk82\r\n50 = mk84\r\n" + trails());
+    const std::string path = write("*T\r\n50 = mk82\r\n50 = mk84\r\n" + trail_group_lines());
     group_read_file(path.c_str());
     EXPECT_EQ(group_table[50].first_member, -1);
 }
@@ -107,7 +92,7 @@ TEST_F(GroupFile, RepeatedLineOfASkippedGroupIsNoDuplicate) {
 TEST_F(GroupFile, OnDemandGroupsLoadOnFirstLookupUnlessTheyListSeveralNames) {
     flag({700, 701});
     group_select_needed();
-    const std::string path = write("*T\r\n2000 = mk82\r\n2001 = mk84, apc\r\n" + trails());
+    const std::string path = write("*T\r\n2000 = mk82\r\n2001 = mk84, apc\r\n" + trail_group_lines());
     group_read_file(path.c_str());
     const int16_t entry = group_table[2000].first_member;
     ASSERT_GE(entry, 0);
@@ -126,7 +111,7 @@ TEST_F(GroupFile, OnDemandGroupsLoadOnFirstLookupUnlessTheyListSeveralNames) {
 
 TEST_F(GroupFile, FileWithoutALeadingSectionReadsNothing) {
     flag({10, 700, 701});
-    const std::string path = write("10 = mk82\r\n*T\r\n" + trails());
+    const std::string path = write("10 = mk82\r\n*T\r\n" + trail_group_lines());
     fatal_error e = fatal_of([&] { group_read_file(path.c_str()); });
     EXPECT_EQ(e.message, "add smoke to .grp file (700)");
     EXPECT_EQ(group_table[10].first_member, -1);
@@ -134,7 +119,7 @@ TEST_F(GroupFile, FileWithoutALeadingSectionReadsNothing) {
 
 TEST_F(GroupFile, EmptySectionEndsTheFile) {
     flag({10, 20, 700, 701});
-    const std::string path = write("*T\r\n" + trails() + "10 = mk82\r\n*\r\n*More\r\n20 = mk84\r\n");
+    const std::string path = write("*T\r\n" + trail_group_lines() + "10 = mk82\r\n*\r\n*More\r\n20 = mk84\r\n");
     group_read_file(path.c_str());
     EXPECT_EQ(group_table[10].member_count, 1);
     EXPECT_EQ(group_table[20].first_member, -1);
@@ -154,7 +139,8 @@ TEST_F(GroupFile, BadFilesEndWithTheirMessages) {
         {"no equals sign", "*T\r\n10 mk82\r\n20 = mk84\r\n", "group - group line without '=' in .grp file", 100, 10},
         {"name too long", "*T\r\n10 = abcdefghij\r\n", "group - model name too long in .grp file", 100, 10},
         {"too few trails", "*T\r\n700 = _trail\r\n", "add smoke to .grp file (700)", 100, 10},
-        {"too few second trails", "*T\r\n" + trails().substr(0, trails().find("701")), "add smoke to .grp file (701)", 100, 10},
+        {"too few second trails", "*T\r\n" + trail_group_lines().substr(0, trail_group_lines().find("701")),
+         "add smoke to .grp file (701)", 100, 10},
         {"unknown model", "*T\r\n10 = nosuch\r\n",
          "Failed to load clump: model script nosuch.rwx: not found on the search path (kit error 13)", 101, -999},
     };
@@ -196,7 +182,7 @@ TEST_F(GroupFile, GeneratedGroupFileLoadsEveryFlaggedGroup) {
 
 TEST_F(GroupFile, LookupOfAVariantBelowAnEmptyGroupIsFatal) {
     flag({10, 700, 701});
-    group_read_file(write("*T\r\n10 = mk82, mk84\r\n" + trails()).c_str());
+    group_read_file(write("*T\r\n10 = mk82, mk84\r\n" + trail_group_lines()).c_str());
     const struct {
         int group, variant, result;
     } cases[] = {{10, 0, 0}, {10, 1, 1}, {10, 2, -1}, {10, -1, -1}, {-1, 0, -1}, {3200, 0, -1}, {11, 0, -1}, {11, 5, -1}};
@@ -236,14 +222,14 @@ TEST_F(GroupFile, MapCellFlagsFollowTheTerrainGroups) {
 }
 
 TEST(GroupTime, ElapsedTimeComesFromTheNavigationRecord) {
-    void* saved = display_pointer_table[DPT_NAV];
+    nav_record* saved = display_pointer_table.nav;
     nav_record nav{};
     nav.nav_mission_time = 754;
-    display_pointer_table[DPT_NAV] = &nav;
+    display_pointer_table.nav = &nav;
     EXPECT_EQ(vo_get_elapsed_time(), 754);
-    display_pointer_table[DPT_NAV] = nullptr;
+    display_pointer_table.nav = nullptr;
     EXPECT_EQ(vo_get_elapsed_time(), 0);
-    display_pointer_table[DPT_NAV] = saved;
+    display_pointer_table.nav = saved;
 }
 
 TEST(GroupPalette, GlowingModelsMatchTheLightEntries) {

@@ -38,6 +38,16 @@ const std::map<std::string, coverage> g_expected = {
     // The runway lamps are smaller than a pixel when the whole 8000-foot row is in view.
 };
 
+// The terrain cells are generated from the height field: a cell's ground fills much of its
+// frame, its night lamps almost nothing.
+const coverage* expected_coverage(const std::string& name) {
+    static const coverage ground{150, 800}, lamps{0, 10};
+    if (name.rfind("clite", 0) == 0) return &lamps;
+    if (name.rfind("cell", 0) == 0) return &ground;
+    auto it = g_expected.find(name);
+    return it != g_expected.end() ? &it->second : nullptr;
+}
+
 TEST(GeneratedModels, EveryScriptLoadsAndDraws) {
     scoped_chdir in(TORVANE_GAME_DIR);
     rw_kit_close();
@@ -82,12 +92,12 @@ TEST(GeneratedModels, EveryScriptLoadsAndDraws) {
         const uint8_t* p = rw_raster_pixels(rw_camera_raster(camera));
         int covered = static_cast<int>(std::count_if(p, p + W * H, [&](uint8_t v) { return v != background; }));
         int percent = covered * 1000 / (W * H);
-        auto it = g_expected.find(name);
-        ASSERT_NE(it, g_expected.end()) << "no coverage stated for " << name << " (" << percent << "%)";
-        EXPECT_GE(percent, it->second.lo) << covered;
-        EXPECT_LE(percent, it->second.hi) << covered;
+        const coverage* expected = expected_coverage(name);
+        ASSERT_NE(expected, nullptr) << "no coverage stated for " << name << " (" << percent << "%)";
+        EXPECT_GE(percent, expected->lo) << covered;
+        EXPECT_LE(percent, expected->hi) << covered;
         rw_clump_destroy(c);
-        ++checked;
+        if (g_expected.count(name)) ++checked;
     }
     EXPECT_EQ(checked, static_cast<int>(g_expected.size()));
     rw_camera_destroy(camera);

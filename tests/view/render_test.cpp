@@ -3,6 +3,7 @@
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "support.h"
+#include "view_fixture.h"
 #include "view/devpal.h"
 #include "view/render.h"
 
@@ -26,13 +27,7 @@ struct RenderLayer : ::testing::Test {
         render_init();
     }
     void TearDown() override {
-        for (rw_camera*& c : render_camera_table) {
-            if (c != nullptr) rw_camera_destroy(c);
-            c = nullptr;
-        }
-        render_release_clumps();
-        shade_free_tables();
-        rw_kit_close();
+        render_layer_teardown();
         in.reset();
     }
     static int load(const char* name, int index, uint8_t flags = 0x04) {

@@ -71,7 +71,10 @@ std::vector<section> world_groups() {
     section sky{"Sky", {{1000, {"cloud"}}, {1001, {"sky"}}, {1002, {"sun"}}}};
     section later{"Scenery loaded in flight", {{2000, {"crater"}}, {2001, {"explode"}}, {2002, {"wreck"}},
                                                {2003, {"smoke", "explode"}}}};
-    return {air, weapons, ground, stores, effects, sky, later};
+    // The terrain cells are generated with the theater; they are checked where they are made.
+    section terrain{"Terrain", {}};
+    for (const terrain_cell_group& g : terrain_cell_groups()) terrain.lines.push_back({g.group, g.names});
+    return {air, weapons, ground, stores, effects, sky, later, terrain};
 }
 
 std::string group_file_text(const std::vector<section>& sections) {
@@ -103,8 +106,9 @@ void generate_group_files(const mkdata_context& ctx) {
     }
     for (const section& s : sections)
         for (const group_line& l : s.lines)
-            for (const std::string& name : l.names)
-                if (!models.count(name)) throw std::runtime_error("group file names an unknown model: " + name);
+            if (s.title != "Terrain")
+                for (const std::string& name : l.names)
+                    if (!models.count(name)) throw std::runtime_error("group file names an unknown model: " + name);
     const std::string text = group_file_text(sections);
     for (int level = 0; level < 4; ++level)
         write_data_file(ctx, "theater/tvx/tiles" + std::to_string(level) + ".grp", text);

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
         generate_settings(ctx);
         generate_pilots(ctx);
         generate_theater(ctx);
+        generate_terrain_cells(ctx);
         generate_vm_database(ctx);
         generate_pictures(ctx);
         generate_fonts(ctx);

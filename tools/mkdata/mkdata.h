@@ -59,6 +59,9 @@ struct theater_air_base_site {
     double elevation;  // ft, the level ground of the base
 };
 const std::vector<theater_air_base_site>& theater_air_base_sites();
+// Every base has one strip through its centre, usable from both ends.
+constexpr double THEATER_RUNWAY_LENGTH = 9000.0, THEATER_RUNWAY_WIDTH = 150.0;
+double theater_main_runway_heading(size_t base);
 double theater_ground_height(double north, double east);
 // A runway of the air base file (base and runway in the file's order): its threshold and heading.
 struct theater_runway {
@@ -66,6 +69,24 @@ struct theater_runway {
     double heading;   // degrees
 };
 theater_runway theater_runway_of(size_t base, size_t runway);
+
+// The cells of the height field's grid, margin included, in grid order (rows from the north).
+constexpr int THEATER_CELL_SAMPLES = 9;   // per side
+constexpr int THEATER_SEA_GROUP = 16;     // the one group of every cell of open sea
+struct theater_cell {
+    int column, row;               // world cell: east and north in cells from the flying area's corner
+    int group;
+    bool sea;
+    std::vector<int16_t> heights;  // samples, rows from the north edge
+};
+const std::vector<theater_cell>& theater_cells();
+// The terrain cells' model scripts, and the group lines naming them (day model, night model).
+void generate_terrain_cells(const mkdata_context& ctx);
+struct terrain_cell_group {
+    int group;
+    std::vector<std::string> names;
+};
+std::vector<terrain_cell_group> terrain_cell_groups();
 void generate_pictures(const mkdata_context& ctx);
 void generate_fonts(const mkdata_context& ctx);
 void generate_textures(const mkdata_context& ctx);

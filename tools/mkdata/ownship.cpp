@@ -10,8 +10,8 @@ namespace {
 
 constexpr int32_t FIGHTER_MODEL = 1;
 constexpr float FIGHTER_GEAR_HEIGHT = 5.6f;
-constexpr double RUNWAY_LENGTH = 9000.0;
-constexpr double RUNWAY_WIDTH = 150.0;
+constexpr double RUNWAY_LENGTH = THEATER_RUNWAY_LENGTH;
+constexpr double RUNWAY_WIDTH = THEATER_RUNWAY_WIDTH;
 constexpr double DEGREES = 57.29577951308232;
 
 enum store : int32_t { NONE = 0, AIM_9 = 1, AIM_120 = 2, AGM_65 = 3, GBU_10 = 5, MK_82 = 6, MK_84 = 7, MK_20 = 8,
@@ -30,6 +30,12 @@ const std::vector<std::vector<runway_plan>> RUNWAYS = {
     {{"09", "27", 90.0, 1}, {"27", "09", 270.0, 0}},
     {{"32", "14", 320.0, 1}, {"14", "32", 140.0, 0}},
 };
+
+}  // namespace
+
+double theater_main_runway_heading(size_t base) { return RUNWAYS[base % RUNWAYS.size()][0].heading; }
+
+namespace {
 
 struct point {
     double north, east;

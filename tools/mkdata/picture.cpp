@@ -48,7 +48,9 @@ palette_table make_palette() {
     fill_ramp(p, 211, 12, {{0, 34, 6}, {40, 140, 50}, {160, 255, 160}});
     p[pal::HUD_GREEN] = {96, 255, 128};
     p[pal::PROGRESS] = {255, 176, 32};
-    fill_ramp(p, pal::TEAL0, 30, {{0, 28, 36}, {20, 100, 120}, {160, 236, 236}});
+    fill_ramp(p, pal::TEAL0, 15, {{0, 28, 36}, {20, 100, 120}, {160, 236, 236}});
+    // Glowing colours for the flight's lights, sun, flames and explosions.
+    fill_ramp(p, pal::GLOW0, 15, {{200, 80, 20}, {255, 170, 60}, {255, 235, 150}, {255, 255, 240}});
     p[pal::PANEL_FILL] = {16, 20, 32};
     return p;
 }

@@ -33,6 +33,7 @@ constexpr int MFD_GREEN = 210;
 constexpr int HUD_GREEN = 223;
 constexpr int PROGRESS = 224;
 constexpr int TEAL0 = 225;
+constexpr int GLOW0 = 240;
 constexpr int PANEL_FILL = 255;
 }  // namespace pal
 

@@ -38,6 +38,8 @@ void generate_settings(const mkdata_context& ctx) {
     s.typematic_rate = 15.0f;
     s.typematic_delay = 0.5f;
     s.draw_range_setting = 2;
+    // Nothing else sets the theater's variant switch; the cloud layer of a mission needs it.
+    s.overlay_switch = 1;
     s.flight_day = 15;
     s.flight_month = 6;
     s.flight_year = 96;

@@ -78,7 +78,7 @@ void generate_textures(const mkdata_context& ctx) {
     const rgb sand{196, 176, 128}, dune{222, 202, 150}, scrub{120, 118, 70}, dry{160, 146, 96};
     put("coast", terrain({70, 110, 150}, sand, 11, [](int x, int y, rgb c) {
         double edge = x + 8 * std::sin(y * 6.2831 / S);
-        return edge < S / 2 ? mix(rgb{60, 100, 150}, c, 0.3) : c;
+        return edge < S / 2 ? mix(rgb{22, 52, 98}, c, 0.2) : c;
     }));
     put("scrub", terrain(scrub, dry, 21));
     put("kuw001", terrain(sand, dune, 31));
@@ -87,7 +87,7 @@ void generate_textures(const mkdata_context& ctx) {
     put("screst4", terrain({104, 112, 64}, dry, 61));
     put("river5", terrain(scrub, dry, 71, [](int x, int y, rgb c) {
         double centre = S / 2 + 6 * std::sin(y * 6.2831 / S);
-        return std::fabs(x - centre) < 6 ? mix(rgb{50, 90, 130}, c, std::fabs(x - centre) / 12) : c;
+        return std::fabs(x - centre) < 6 ? mix(rgb{24, 56, 100}, c, std::fabs(x - centre) / 12) : c;
     }));
     put("road03", terrain(sand, dry, 81, [](int x, int, rgb c) {
         if (std::abs(x - S / 2) < 6) c = rgb{70, 70, 72};
@@ -98,7 +98,8 @@ void generate_textures(const mkdata_context& ctx) {
     put("lights", texture(4, [](int x, int y, int f) {
         double d = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);
         double glow = std::max(0.0, 1.0 - d * (1.0 + f));
-        return mix(rgb{0, 0, 0}, rgb{255, 236, 160}, glow);
+        // Warm all the way to the edge, which the mask cuts: a dim rim would match the greens.
+        return glow > 0.3 ? mix(rgb{255, 176, 64}, rgb{255, 248, 220}, (glow - 0.3) / 0.7) : rgb{0, 0, 0};
     }));
     put("afterbn", texture(1, [](int x, int y, int) {
         double r = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);
@@ -138,10 +139,13 @@ void generate_textures(const mkdata_context& ctx) {
         double n = fractal(x, y, 121);
         return n > 0.45 ? scale(rgb{245, 245, 250}, 0.85 + 0.3 * n) : rgb{0, 0, 0};
     }));
-    put("sky", texture(1, [](int, int y, int) { return mix(rgb{70, 110, 200}, rgb{170, 200, 235}, y / double(S)); }));
+    // Only the light blues of the palette: the ground never uses them, so a picture tells sky from ground.
+    put("sky", texture(1, [](int, int y, int) { return mix(rgb{100, 152, 220}, rgb{206, 226, 248}, y / double(S)); }));
     put("sun", texture(1, [](int x, int y, int) {
         double r = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);
-        return r < 0.5 ? rgb{255, 255, 230} : r < 1.0 ? mix(rgb{255, 240, 170}, rgb{0, 0, 0}, (r - 0.5) * 2) : rgb{0, 0, 0};
+        // A white core in a warm rim; black outside is cut away by the mask.
+        return r < 0.55 ? rgb{255, 255, 236} : r < 0.9 ? mix(rgb{255, 236, 150}, rgb{255, 176, 64}, (r - 0.55) / 0.35)
+                                                         : rgb{0, 0, 0};
     }));
     put("runway", texture(1, [](int x, int y, int) {
         rgb c = scale(rgb{84, 84, 86}, 0.9 + 0.2 * noise(x, y, 16, 131));

@@ -13,21 +13,21 @@ namespace {
 constexpr double CELL = 151902.5;           // 25 nautical miles
 constexpr int AREA_CELLS = 12;              // the flying area, cells a side
 constexpr int GRID_CELLS = AREA_CELLS + 2;  // with the margin of one cell around it
-constexpr int SAMPLES = 33;                 // per cell side: 32 sub-squares of about 0.8 nm
+constexpr int SAMPLES = THEATER_CELL_SAMPLES;   // per cell side: 8 sub-squares of about 3.1 nm
 constexpr uint32_t SEED = 0x6B657374;
 
-// Terrain tile groups of grid A. The map-cell flags only ever cover groups below 300, and 500 on
-// are the stores, so the tiles sit below 300 clear of every visual-model id.
-constexpr int16_t TILE_SEA = 250, TILE_COAST = 251, TILE_PLAIN = 252, TILE_HILLS = 253, TILE_MOUNTAINS = 254,
-                  TILE_AIR_BASE = 255;
+// Every sample splits its sub-square along the north-east to south-west diagonal, so the ground
+// height is the surface of the cell models' triangles.
+constexpr uint8_t SPLIT_FROM_EAST = 0x20;
 
 const std::vector<theater_air_base_site> AIR_BASES = {
     {"GULLHAVEN", 1, 3.55 * CELL, 5.30 * CELL, 0.0},
     {"VARN PASS", 2, 9.20 * CELL, 8.70 * CELL, 0.0},
     {"SKERRY", 1, 6.10 * CELL, 3.60 * CELL, 0.0},
 };
-constexpr double FLAT_RADIUS = 15000.0;   // ft of level ground around a base's centre
-constexpr double BLEND_RADIUS = 36000.0;  // ft over which the land returns to its own shape
+// Level ground around a base's centre reaching every sample of the sub-squares its runways touch.
+constexpr double FLAT_RADIUS = 34000.0;   // ft
+constexpr double BLEND_RADIUS = 60000.0;  // ft over which the land returns to its own shape
 
 // A hash of lattice points: the same theater on every run and every machine.
 uint32_t hash3(int32_t x, int32_t y, uint32_t salt) {
@@ -112,18 +112,25 @@ double terrain_height(double north, double east) {
     return std::clamp(h, 0.0, 30000.0);
 }
 
-struct cell_samples {
-    std::vector<int16_t> heights;   // SAMPLES x SAMPLES, rows from the north edge
-    int16_t group = TILE_SEA;
-};
+using cell_samples = theater_cell;
+
+// The groups of the terrain cells: open sea shares one; every other cell has its own, below 300
+// and clear of the visual-model ids the group file gives models (the aircraft, the weapons).
+std::vector<int> land_cell_groups() {
+    std::vector<int> groups;
+    for (int g = THEATER_SEA_GROUP + 1; g < 300; ++g)
+        if (!(g >= 100 && g <= 109) && !(g >= 200 && g <= 215)) groups.push_back(g);
+    return groups;
+}
 
 // Grid column c and row r (from the north edge) are world cell (c - 1, GRID_CELLS - 2 - r).
 cell_samples build_cell(int c, int r) {
     cell_samples cell;
+    cell.column = c - 1;
+    cell.row = GRID_CELLS - 2 - r;
     cell.heights.resize(SAMPLES * SAMPLES);
     double west = (c - 1) * CELL, north_edge = (GRID_CELLS - 1 - r) * CELL;
-    int sea = 0, high = 0;
-    double total = 0;
+    int sea = 0;
     for (int b = 0; b < SAMPLES; ++b) {
         for (int a = 0; a < SAMPLES; ++a) {
             double east = west + a * CELL / (SAMPLES - 1);
@@ -131,29 +138,31 @@ cell_samples build_cell(int c, int r) {
             int16_t h = static_cast<int16_t>(std::lround(terrain_height(north, east)));
             cell.heights[static_cast<size_t>(b * SAMPLES + a)] = h;
             sea += h == 0;
-            high += h > 3500;
-            total += h;
         }
     }
-    int n = SAMPLES * SAMPLES;
-    double mean = total / n;
-    if (sea == n) cell.group = TILE_SEA;
-    else if (sea > 0) cell.group = TILE_COAST;
-    else if (high > n / 4) cell.group = TILE_MOUNTAINS;
-    else if (mean > 1200) cell.group = TILE_HILLS;
-    else cell.group = TILE_PLAIN;
-    for (const auto& base : AIR_BASES) {
-        if (base.east >= west && base.east < west + CELL && base.north <= north_edge && base.north > north_edge - CELL)
-            cell.group = TILE_AIR_BASE;
-    }
+    cell.sea = sea == SAMPLES * SAMPLES;
+    cell.group = THEATER_SEA_GROUP;
     return cell;
 }
 
-std::string build_height_field(std::vector<cell_samples>& cells) {
+const std::vector<cell_samples>& all_cells() {
+    static const std::vector<cell_samples> cells = [] {
+        std::vector<cell_samples> out;
+        const std::vector<int> groups = land_cell_groups();
+        size_t next = 0;
+        for (int r = 0; r < GRID_CELLS; ++r)
+            for (int c = 0; c < GRID_CELLS; ++c) {
+                out.push_back(build_cell(c, r));
+                if (!out.back().sea) out.back().group = groups.at(next++);
+            }
+        return out;
+    }();
+    return cells;
+}
+
+std::string build_height_field() {
     const int count = GRID_CELLS * GRID_CELLS;
-    cells.clear();
-    for (int r = 0; r < GRID_CELLS; ++r)
-        for (int c = 0; c < GRID_CELLS; ++c) cells.push_back(build_cell(c, r));
+    const std::vector<cell_samples>& cells = all_cells();
 
     // Cells of open sea share one set of samples.
     std::vector<int> descriptor_of(count, -1);
@@ -193,7 +202,7 @@ std::string build_height_field(std::vector<cell_samples>& cells) {
     for (int index : unique) {
         for (int16_t h : cells[static_cast<size_t>(index)].heights) {
             w.u16(static_cast<uint16_t>(h));
-            w.u8(0);
+            w.u8(SPLIT_FROM_EAST);
             w.u8(0);
         }
     }
@@ -329,12 +338,26 @@ const std::vector<theater_air_base_site>& theater_air_base_sites() {
     return sites;
 }
 
-double theater_ground_height(double north, double east) { return terrain_height(north, east); }
+const std::vector<theater_cell>& theater_cells() { return all_cells(); }
+
+double theater_ground_height(double north, double east) {
+    // The samples' triangles, as the game reads the height field.
+    const double sub = CELL / (SAMPLES - 1);
+    const int i = static_cast<int>(std::floor(east / CELL)), j = static_cast<int>(std::floor(north / CELL));
+    const int c = i + 1, r = GRID_CELLS - 2 - j;
+    if (c < 0 || r < 0 || c >= GRID_CELLS || r >= GRID_CELLS) return terrain_height(north, east);
+    const theater_cell& cell = all_cells()[static_cast<size_t>(r * GRID_CELLS + c)];
+    const double x = east - i * CELL, y = (j + 1) * CELL - north;
+    const int a = std::min(SAMPLES - 2, static_cast<int>(x / sub)), b = std::min(SAMPLES - 2, static_cast<int>(y / sub));
+    const double u = x / sub - a, v = y / sub - b;
+    auto h = [&](int da, int db) { return static_cast<double>(cell.heights[static_cast<size_t>((b + db) * SAMPLES + a + da)]); };
+    if (u + v <= 1.0) return h(0, 0) + (h(1, 0) - h(0, 0)) * u + (h(0, 1) - h(0, 0)) * v;
+    return h(1, 1) + (h(0, 1) - h(1, 1)) * (1.0 - u) + (h(1, 0) - h(1, 1)) * (1.0 - v);
+}
 
 void generate_theater(const mkdata_context& ctx) {
     make_directory(ctx, "theater/tvx/saved");
-    std::vector<cell_samples> cells;
-    write_data_file(ctx, "theater/tvx/tvx.grp", build_height_field(cells));
+    write_data_file(ctx, "theater/tvx/tvx.grp", build_height_field());
     write_data_file(ctx, "theater/tvx/tvx.bmp", build_relief_map());
     write_data_file(ctx, "theater/tvx.thr", crlf(read_source_file(ctx, "theater/tvx.thr")));
     for (const char* mission : {"train1", "train2", "active1", "active2", "instant1", "approach"}) {

@@ -1,0 +1,177 @@
+// The flight view's costs on the sample theater: a whole frame at 1000 and 20000 ft, the work
+// around the rasteriser (terrain drive, queue and sort), and visual output's update with full records.
+#include "forces/ac.h"
+#include "forces/msl.h"
+#include "forces/se.h"
+#include "frame/image.h"
+#include "frame/memstack.h"
+#include "frame/misc.h"
+#include "frame/palette.h"
+#include "frame/screen.h"
+#include "frame/settings.h"
+#include "ownship/gun.h"
+#include "platform/platform.h"
+#include "sim/bkp.h"
+#include "sim/terrain_draw.h"
+#include "view/group_draw.h"
+#include "view/render.h"
+#include "view/view.h"
+#include "view/vo.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Over the coastal plain north-west of the home base, heading north-east.
+constexpr double NORTH = 573000.0, EAST = 765000.0;
+constexpr float HEADING = 0.7f;
+
+struct view_setup {
+    bool ok = false;
+    view_setup() {
+        if (chdir(TORVANE_GAME_DIR) != 0) return;
+        // Headless, on a virtual clock: the retrace waits of the present step take no real time.
+        setenv("TORVANE_HEADLESS", "1", 0);
+        plat_init();
+        const char* script = "/tmp/torvane_view_bench.script";
+        if (FILE* f = std::fopen(script, "w")) {
+            std::fputs("100000000 close\n", f);
+            std::fclose(f);
+        }
+        plat_load_input_script(script);
+        init_memstack();
+        image_reset_slots();
+        settings_load(0);
+        settings_block.detail_level = 0;
+        settings_block.weather = 0;
+        std::snprintf(settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name, "%s",
+                      "cd:theater\\tvx\\instant1.mis");
+        alloc_path_buffers();
+        std::snprintf(path_buffers[0], PATH_BUFFER_SIZE, "%s", "cd:theater\\tvx\\tvx.grp");
+        std::snprintf(path_buffers[1], PATH_BUFFER_SIZE, "%s", "cd:theater\\tvx\\tiles0.grp");
+        init_vesa();
+        world_tables = {};
+        world_tables.time_compression = 1;
+        world_tables.entity_class[0] = ENTITY_OWNSHIP;
+        world_tables.entity_state[0] = 1;
+        os_public = {};
+        os_public.nav.nav_time_of_day = 11 * 3600;
+        place(1000.0f);
+        vo_init();
+        group_select_needed();
+        render_init();
+        group_reset_tables();
+        view_open();
+        ground_lights_build();
+        image_set_palette(flight_palette_slot);
+        vo_update();
+        view_render_frame();
+        view_render_frame();
+        ok = true;
+    }
+    static void place(float altitude) {
+        world_tables.entity_position[0] = {NORTH, EAST, -altitude};
+        world_tables.entity_attitude[0][0] = HEADING;
+        float* m = os_public.os_attitude_matrix;
+        m[0] = std::cos(HEADING), m[1] = std::sin(HEADING), m[2] = 0.0f;
+        m[3] = -std::sin(HEADING), m[4] = std::cos(HEADING), m[5] = 0.0f;
+        m[6] = 0.0f, m[7] = 0.0f, m[8] = 1.0f;
+    }
+};
+
+view_setup& setup() {
+    static view_setup s;
+    return s;
+}
+
+void BM_ViewRenderFrame(benchmark::State& state) {
+    if (!setup().ok) {
+        state.SkipWithError("the generated data set is missing");
+        return;
+    }
+    view_setup::place(static_cast<float>(state.range(0)));
+    vo_update();
+    for (auto _ : state) {
+        view_render_frame();
+        benchmark::DoNotOptimize(camera_pixels_table[0][320 * 640]);
+    }
+    state.counters["queued"] = group_draw_list.item_count;
+}
+BENCHMARK(BM_ViewRenderFrame)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Camera 0's frame without the rasteriser: the terrain drive, the ground lights, the queue and
+// the sorted flush order.
+void BM_ViewQueueAndSort(benchmark::State& state) {
+    if (!setup().ok) {
+        state.SkipWithError("the generated data set is missing");
+        return;
+    }
+    view_setup::place(static_cast<float>(state.range(0)));
+    vo_update();
+    static draw_item* order[GROUP_DRAW_ITEMS + 3];
+    int drawn = 0;
+    for (auto _ : state) {
+        group_begin_camera(view_camera_handle[0], 0);
+        view_set_camera(cockpit_panel_index, 0, CAMERA_MAIN);
+        terrain_update(CAMERA_MAIN, 0, view_camera_handle[0]);
+        ground_lights_draw(CAMERA_MAIN);
+        drawn = group_flush_order(CAMERA_MAIN, order, GROUP_DRAW_ITEMS + 3);
+        group_end_camera(0);
+        benchmark::DoNotOptimize(order[0]);
+    }
+    state.counters["drawn"] = drawn;
+}
+BENCHMARK(BM_ViewQueueAndSort)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Visual output's update with every record in use: eleven aircraft with trails, 140 ground
+// sites, twenty weapons with trails and four bursts of forty rounds.
+void BM_VoUpdateFull(benchmark::State& state) {
+    if (!setup().ok) {
+        state.SkipWithError("the generated data set is missing");
+        return;
+    }
+    ac_list.count = AC_MAX_AIRCRAFT;
+    for (int k = 0; k < AC_MAX_AIRCRAFT; ++k) ac_list.entity[k] = 1 + k;
+    se_list.count = SE_MAX_ENTITIES;
+    for (int k = 0; k < SE_MAX_ENTITIES; ++k) se_list.entity[k] = 11 + (k % 140);
+    vo_init();
+    world_tables.sim_time = 1.0f;
+    for (int i = 0; i < VO_AIRCRAFT_MAX; ++i) {
+        vo_aircraft[static_cast<size_t>(i)].trail_count = 5;
+        vo_aircraft[static_cast<size_t>(i)].trail_sample_time = 0.0f;
+    }
+    msl_list.count = MSL_MAX_IN_FLIGHT;
+    vo_weapon_count = VO_WEAPONS_MAX;
+    for (int i = 0; i < VO_WEAPONS_MAX; ++i) {
+        const int32_t entity = 151 + i;
+        world_tables.entity_class[entity] = i < MSL_MAX_IN_FLIGHT ? ENTITY_MISSILE : ENTITY_BOMB;
+        if (i < MSL_MAX_IN_FLIGHT) msl_list.entity[i] = entity;
+        vo_weapons[static_cast<size_t>(i)] = {entity, 0, 0, 0, i < MSL_MAX_IN_FLIGHT ? 5 : 0, 0.0f, {}};
+    }
+    gun_burst_list.count = GUN_BURSTS;
+    for (int b = 0; b < GUN_BURSTS; ++b) {
+        gun_burst_list.burst[b] = b;
+        gun_burst_list.live_rounds[b] = GUN_ROUNDS;
+        for (int r = 0; r < GUN_ROUNDS; ++r) gun_burst_list.live_slots[b][r] = r;
+    }
+    for (int k = 0; k < 9; ++k) os_public.stores.stations[k] = {static_cast<uint8_t>(1 + k % 3), {}, 2};
+    for (auto _ : state) {
+        world_tables.sim_time += 0.02f;
+        vo_update();
+        benchmark::DoNotOptimize(vo_aircraft[1].trail[0]);
+    }
+    ac_list = {};
+    se_list = {};
+    msl_list = {};
+    gun_burst_list = {};
+    vo_init();
+}
+BENCHMARK(BM_VoUpdateFull)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Drawing the terrain: per camera and frame, the camera's placement, how far it sees, and the
+// cells of grid A around the eye handed to the group layer.
+#pragma once
+
+#include <cstdint>
+
+constexpr double TERRAIN_EARTH_RADIUS = 20879689.09;   // ft
+constexpr float TERRAIN_NEAR_CUT = 1.42f;              // cells nearer than this times the visibility
+
+struct terrain_visibility_limits {
+    float minimum_visibility;
+    float maximum_visibility;
+    float scene_factor;
+    float minimum_scene_distance;
+};
+extern const terrain_visibility_limits terrain_visibility_table[4];
+
+// The visibility and scene distance of the camera drawn last (ft).
+extern float terrain_visibility;
+extern float terrain_scene_distance;
+// The eye of the camera being drawn.
+struct terrain_eye {
+    double east;
+    double north;
+    float altitude;
+};
+extern terrain_eye terrain_current_eye;
+
+void terrain_update(int camera, int slot, int kit_camera);
+void terrain_set_view_source(int camera, int slot);
+void terrain_set_visibility(int kit_camera, float altitude);
+void terrain_update_view(int camera);
+void terrain_draw_tiles_near(const terrain_eye& eye);
+void terrain_draw_tile(int column, int row);
+// A cell's near and far distances from the current eye; false when it lies too far to draw.
+bool terrain_tile_distances(int column, int row, float* near_distance, float* far_distance);
+// The weather, the mission's cloud height and the theater's switch all ask for the cloud layer.
+bool terrain_layer_wanted();

@@ -1,0 +1,47 @@
+// Routines of parts of the flight view that later work builds, as the frame calls them; until
+// then they draw nothing (stand_ins.cpp holds every one of them, so each goes with one deletion).
+#pragma once
+
+#include "ownship/os_public.h"
+
+#include <cstdint>
+
+// World objects, animated objects and effects.
+extern int32_t effect_glare_intensity;   // 0 to 99, read by the palette effects
+int32_t world_assign_liveries();
+void object_init(int32_t liveries);
+void world_draw_objects(int camera_kind, int camera);
+void object_frame(int camera_kind);
+void effect_update();
+void inset_draw();
+void effect_clear_all();
+void object_clear_all();
+
+// The cockpit and its panels.
+void init_cockpit();
+void draw_cockpit();
+void view_load_cockpit_views();
+void view_decode_current_panel();
+void set_redraw_flags();
+// The 3D window of a cockpit panel in screen pixels, and its vertical view offset.
+struct panel_window {
+    int32_t x, y, width, height;
+};
+panel_window view_panel_window(int panel);
+float view_panel_value(int panel);
+
+// The moving map's tiles along the route.
+void load_MMD_TILES();
+void map_flag_route_cells();
+
+// The monochrome monitor.
+void mono_init();
+void mono_erase_dirty(int32_t shown_page);
+void mono_page_view(int full);
+void mono_page_radar(const radar_record& radar, int full);
+void mono_page_jtids(const map_record& map, int full);
+void mono_page_stores(const stores_record& stores, int full);
+void mono_page_nav(const nav_record& nav, int full);
+void mono_page_damage(const damage_record& damage, int full);
+void mono_flip();
+void mono_clear_page();

@@ -1,0 +1,44 @@
+// Terrain texture detail: the frame of each four-frame ground texture by the camera's height,
+// and the animated glow textures stepped once a frame per unit of time compression.
+#include "view/terrain_texture.h"
+
+#include "kit3d/kit3d.h"
+#include "sim/bkp.h"
+
+const char* const terrain_texture_names[TERRAIN_TEXTURE_COUNT] = {"coast",    "scrub",   "kuw001", "kuw002",
+                                                                  "scruest3", "screst4", "river5", "road03"};
+const int32_t terrain_texture_thresholds[3] = {8000, 16000, 24000};
+const int32_t terrain_lights_thresholds[3] = {2000, 3000, 4000};
+int32_t terrain_texture_last_height = -1;
+
+namespace {
+constexpr int LOD_FRAMES = 4;
+}
+
+void terrain_texture_set_lod(int32_t height, const char* name, const int32_t (&thresholds)[3]) {
+    rw_texture* t = rw_texture_find(name);
+    if (t == nullptr || rw_texture_frame_count(t) != LOD_FRAMES) return;
+    int frame = 3;
+    if (height < thresholds[0]) frame = 0;
+    else if (height < thresholds[1]) frame = 1;
+    else if (height < thresholds[2]) frame = 2;
+    if (rw_texture_get_frame(t) != frame) rw_texture_set_frame(t, frame);
+}
+
+void terrain_texture_animate(const char* name) {
+    rw_texture* t = rw_texture_find(name);
+    if (t == nullptr) return;
+    const int steps = world_tables.time_compression < 1 ? 1 : world_tables.time_compression;
+    for (int i = 0; i < steps; ++i) rw_texture_next_frame(t);
+}
+
+void terrain_texture_select_lod(int32_t height) {
+    height = height / TERRAIN_LOD_STEP * TERRAIN_LOD_STEP;
+    if (height != terrain_texture_last_height) {
+        for (const char* name : terrain_texture_names) terrain_texture_set_lod(height, name, terrain_texture_thresholds);
+        terrain_texture_set_lod(height, "lights", terrain_lights_thresholds);
+        terrain_texture_last_height = height;
+    }
+    terrain_texture_animate("anuc001");
+    terrain_texture_animate("anuc002");
+}

@@ -1,0 +1,259 @@
+// Whole-program flights seen through the flight view's dumps: the sky above and the ground below
+// the horizon, the horizon where the trace's pitch and roll put it in the cockpit and the chase
+// views, and the view keys.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+constexpr double DEG = 3.14159265358979 / 180.0;
+constexpr int W = 640, H = 480;
+
+struct picture {
+    std::vector<uint8_t> px;   // top row first
+    bool ok = false;
+    uint8_t at(int x, int y) const { return px[static_cast<size_t>(y * W + x)]; }
+};
+
+picture read_dump(const std::string& path) {
+    picture p;
+    const std::string b = read_file(path);
+    if (b.size() < 54) return p;
+    uint32_t offset;
+    int32_t w, h;
+    std::memcpy(&offset, b.data() + 10, 4);
+    std::memcpy(&w, b.data() + 18, 4);
+    std::memcpy(&h, b.data() + 22, 4);
+    if (w != W || std::abs(h) != H || offset + static_cast<size_t>(W) * H > b.size()) return p;
+    p.px.resize(static_cast<size_t>(W) * H);
+    for (int y = 0; y < H; ++y) {
+        const int row = h > 0 ? H - 1 - y : y;
+        std::memcpy(&p.px[static_cast<size_t>(y * W)], b.data() + offset + static_cast<size_t>(row) * W, W);
+    }
+    p.ok = true;
+    return p;
+}
+
+struct trace_line {
+    long tick;
+    double altitude, heading, pitch, roll;
+};
+
+// The entries the sky is drawn with: the light blues of the sky's texture, the glowing colours
+// of the sun, and the camera's background colour as the kit matches it.
+std::set<int> sky_entries(const std::string& game) {
+    std::set<int> s;
+    for (int e = 47; e <= 64; ++e) s.insert(e);
+    for (int e = 209; e <= 255; ++e) s.insert(e);
+    const std::string b = read_file(game + "/pally.bmp");
+    uint32_t palette_at = 14;
+    uint32_t header;
+    std::memcpy(&header, b.data() + 14, 4);
+    palette_at += header;
+    int best = 1, best_d = 1 << 30;
+    for (int e = 1; e <= 208; ++e) {
+        const int bl = static_cast<uint8_t>(b[palette_at + 4 * e]), g = static_cast<uint8_t>(b[palette_at + 4 * e + 1]),
+                  r = static_cast<uint8_t>(b[palette_at + 4 * e + 2]);
+        const int dr = r - 128, dg = g - 128, db = bl - 223;
+        const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+        if (d < best_d) best_d = d, best = e;
+    }
+    s.insert(best);
+    return s;
+}
+
+struct flight_run {
+    std::string game;
+    std::vector<trace_line> trace;
+    std::map<std::string, picture> dumps;
+    std::set<int> sky;
+    bool is_sky(int entry) const { return sky.count(entry) != 0; }
+    // The trace line of the pass before a dump: the frame a dump shows was drawn in it.
+    const trace_line& before(long tick) const {
+        const trace_line* found = &trace.front();
+        for (const trace_line& t : trace)
+            if (t.tick <= tick - 2) found = &t;
+        return *found;
+    }
+    // The first row of a column below which the ground goes on for ten rows; -1 when none.
+    int horizon_row(const picture& p, int x) const {
+        for (int y = 0; y + 10 < H; ++y) {
+            bool ground = true;
+            for (int k = 0; k < 10 && ground; ++k) ground = !is_sky(p.at(x, y + k));
+            if (ground) return y;
+        }
+        return -1;
+    }
+    int sky_pixels(const picture& p) const {
+        int n = 0;
+        for (uint8_t v : p.px) n += is_sky(v);
+        return n;
+    }
+};
+
+// Flies the sample interceptor mission over land, level at the given altitude and heading.
+flight_run fly(const temp_dir& dir, const std::string& script, float altitude, float heading) {
+    flight_run run;
+    run.game = copy_game_dir(dir);
+    std::string bytes = read_file(run.game + "/qm_exp.dat");
+    const char* mission = "cd:theater\\tvx\\instant1.mis";
+    std::memset(&bytes[84], 0, 80);
+    std::memcpy(&bytes[84], mission, std::strlen(mission));
+    write_file(run.game + "/qm_exp.dat", bytes);
+    std::string own = read_file(run.game + "/theater/tvx/instant1.own");
+    std::memcpy(&own[16], &altitude, 4);
+    std::memcpy(&own[36], &heading, 4);
+    write_file(run.game + "/theater/tvx/instant1.own", own);
+    const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
+    std::filesystem::create_directories(dumps);
+    program_run r = run_program_headless({.working_dir = run.game,
+                                          .script = OPENING_KEYS + in_flight(script),
+                                          .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    std::istringstream lines(read_file(trace));
+    for (std::string text; std::getline(lines, text);) {
+        std::istringstream f(text);
+        long pass, tick;
+        int state, reason, over, entity_state;
+        double north, east, speed;
+        trace_line t{};
+        f >> pass >> tick >> state >> reason >> over >> entity_state >> north >> east >> t.altitude >> speed >>
+            t.heading >> t.pitch >> t.roll;
+        t.tick = tick;
+        if (f) run.trace.push_back(t);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dumps))
+        run.dumps[entry.path().stem().string()] = read_dump(entry.path().string());
+    run.sky = sky_entries(run.game);
+    return run;
+}
+
+long dump_tick(const std::string& script, const std::string& name) {
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" dump " + name) != std::string::npos) return FLIGHT_START_TICK + std::stol(line);
+    return 0;
+}
+
+// Sky above the horizon and ground below it, a band of rows around it left out.
+void expect_sky_above_ground_below(const flight_run& run, const picture& p, double left_row, double right_row,
+                                   const std::string& name) {
+    long wrong = 0, checked = 0;
+    for (int x = 0; x < W; ++x) {
+        const double row = left_row + (right_row - left_row) * x / (W - 1);
+        for (int y = 0; y < H; ++y) {
+            if (std::fabs(y - row) < 12.0) continue;
+            ++checked;
+            if (run.is_sky(p.at(x, y)) != (y < row)) ++wrong;
+        }
+    }
+    EXPECT_LT(wrong, checked / 100) << name << ": pixels on the wrong side of the horizon";
+}
+
+TEST(FlightView, CockpitHorizonFollowsPitchAndRoll) {
+    temp_dir dir;
+    const std::string script =
+        "200 dump level\n"
+        "210 down KP6\n290 up KP6\n291 key KP5\n390 dump banked\n"
+        "400 down KP4\n480 up KP4\n481 key KP5\n"
+        "600 down KP2\n690 dump pulling\n720 up KP2\n721 key KP5\n780 dump pulled\n"
+        "800 close\n";
+    flight_run run = fly(dir, script, 3000.0f, 0.0f);
+    ASSERT_FALSE(run.trace.empty());
+    int banked = 0;
+    double level_pitch = 0.0;
+    for (const char* name : {"level", "banked", "pulling", "pulled"}) {
+        ASSERT_TRUE(run.dumps[name].ok) << name;
+        const picture& p = run.dumps[name];
+        const trace_line& t = run.before(dump_tick(script, name));
+        ASSERT_LT(std::fabs(t.roll), 30.0) << name;
+        ASSERT_LT(t.altitude, 5000.0) << name;
+        if (std::string(name) == "level") level_pitch = t.pitch;
+        if (std::fabs(t.roll) > 10.0) ++banked;
+        const double centre = 240.0 + 320.0 * std::tan(t.pitch * DEG) / std::cos(t.roll * DEG);
+        const double left = centre + 320.0 * std::tan(t.roll * DEG), right = centre - 320.0 * std::tan(t.roll * DEG);
+        const int seen_left = run.horizon_row(p, 0), seen_right = run.horizon_row(p, W - 1);
+        EXPECT_NEAR(seen_left, left, 8.0) << name << " pitch " << t.pitch << " roll " << t.roll;
+        EXPECT_NEAR(seen_right, right, 8.0) << name << " pitch " << t.pitch << " roll " << t.roll;
+        const double tilt = 640.0 * std::tan(t.roll * DEG);
+        if (std::fabs(t.roll) > 5.0) {
+            EXPECT_NEAR(seen_left - seen_right, tilt, std::fabs(tilt) * 0.1 + 2.0) << name;
+        }
+        expect_sky_above_ground_below(run, p, left, right, name);
+    }
+    EXPECT_EQ(banked, 1) << "one dump is banked";
+    const trace_line& pulled = run.before(dump_tick(script, "pulled"));
+    EXPECT_GT(pulled.pitch, level_pitch + 5.0) << "the pull-up raised the nose, and the horizon followed";
+}
+
+TEST(FlightView, ChaseViewAndTheViewKeys) {
+    temp_dir dir;
+    const std::string script =
+        "200 key F5\n260 dump chase\n"
+        "270 down KP6\n350 up KP6\n351 key KP5\n420 dump chase_banked\n430 down KP4\n510 up KP4\n511 key KP5\n"
+        "520 key F7\n530 key F8\n540 key F9\n580 dump chase_keys\n"
+        "600 key UP\n760 dump chase_high\n"
+        "800 key F10\n860 dump recon\n"
+        "900 key F5\n920 key F5\n980 dump cockpit\n"
+        "1000 key m\n1060 dump doubled\n1080 key SHIFT+M\n1140 dump single\n"
+        "1180 close\n";
+    flight_run run = fly(dir, script, 3000.0f, 0.0f);
+    ASSERT_FALSE(run.trace.empty());
+    const double chase_row = 240.0 - 320.0 * std::tan(15.0 * DEG);
+    for (const char* name : {"chase", "chase_banked", "chase_keys"}) {
+        const picture& p = run.dumps[name];
+        ASSERT_TRUE(p.ok) << name;
+        EXPECT_NEAR(run.horizon_row(p, 0), chase_row, 8.0) << name;
+        EXPECT_NEAR(run.horizon_row(p, W - 1), chase_row, 8.0) << name << ": level whatever the bank";
+        expect_sky_above_ground_below(run, p, chase_row, chase_row, name);
+    }
+    EXPECT_GT(std::fabs(run.before(dump_tick(script, "chase_banked")).roll), 5.0) << "the aircraft banked";
+    const double high_row = 240.0 - 320.0 * std::tan(30.0 * DEG);
+    EXPECT_NEAR(run.horizon_row(run.dumps["chase_high"], 0), high_row, 8.0) << "the orbit rose a step";
+    EXPECT_NEAR(run.horizon_row(run.dumps["chase_high"], W - 1), high_row, 8.0);
+    EXPECT_EQ(run.sky_pixels(run.dumps["recon"]), 0) << "looking straight down";
+    const trace_line& t = run.before(dump_tick(script, "cockpit"));
+    const double cockpit_row = 240.0 + 320.0 * std::tan(t.pitch * DEG);
+    EXPECT_LT(std::fabs(t.roll), 5.0);
+    EXPECT_NEAR(run.horizon_row(run.dumps["cockpit"], 320), cockpit_row, 8.0) << "F5 again: the cockpit";
+    auto columns_doubled = [](const picture& p) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; x += 2)
+                if (p.at(x, y) != p.at(x + 1, y)) return false;
+        return true;
+    };
+    ASSERT_TRUE(run.dumps["doubled"].ok);
+    EXPECT_TRUE(columns_doubled(run.dumps["doubled"]));
+    EXPECT_FALSE(columns_doubled(run.dumps["single"]));
+}
+
+TEST(FlightView, TurningOrClimbingChangesTheGround) {
+    const std::string script = "200 key F5\n300 dump view\n320 close\n";
+    temp_dir a, b, c;
+    flight_run ahead = fly(a, script, 3000.0f, 0.0f);
+    flight_run turned = fly(b, script, 3000.0f, 90.0f);
+    flight_run climbed = fly(c, script, 13000.0f, 0.0f);
+    auto changed_share = [&](const picture& p, const picture& q) {
+        long both = 0, differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (!ahead.is_sky(p.at(x, y)) && !ahead.is_sky(q.at(x, y))) {
+                    ++both;
+                    differ += p.at(x, y) != q.at(x, y);
+                }
+        return both > 0 ? static_cast<double>(differ) / both : 0.0;
+    };
+    ASSERT_TRUE(ahead.dumps["view"].ok && turned.dumps["view"].ok && climbed.dumps["view"].ok);
+    EXPECT_GT(changed_share(ahead.dumps["view"], turned.dumps["view"]), 0.5) << "a 90 degree turn";
+    EXPECT_GT(changed_share(ahead.dumps["view"], climbed.dumps["view"]), 0.5) << "10000 ft higher";
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The terrain cells' models: each land cell's ground as the height field's own triangles, in feet
+// from the cell's south-west corner, covered by ground type; air base cells add their runway and,
+// for the night, its edge lights. Open sea shares one flat model.
+#include "mkdata.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double CELL = 151902.5;
+constexpr int S = THEATER_CELL_SAMPLES;
+constexpr double SUB = CELL / (S - 1);
+constexpr double TEXTURE_REPEAT = 2500.0;   // ft of ground one texture covers
+constexpr double DEGREES = 57.29577951308232;
+constexpr double APRON_RADIUS = 14000.0;    // ft around a base's centre shown as its apron
+constexpr double LAMP_SPACING = 400.0, LAMP_SIDE = 8.0;
+
+struct cover {
+    const char* texture;   // null: colour only
+    double r, g, b;        // the colour when textures are off: the texture's own average
+};
+
+// Sea colours stay in the deep blues, clear of the light blues the sky is drawn with.
+const cover SEA{nullptr, 0.09, 0.20, 0.36};
+const cover COAST{"coast", 0.60, 0.58, 0.50};
+const cover LOWLAND{"river5", 0.50, 0.49, 0.31};
+const cover PLAIN{"scrub", 0.55, 0.52, 0.33};
+const cover DRY{"kuw002", 0.69, 0.63, 0.44};
+const cover UPLAND{"scruest3", 0.62, 0.58, 0.39};
+const cover HILLS{"screst4", 0.52, 0.51, 0.31};
+const cover HIGH{"kuw001", 0.82, 0.74, 0.54};
+const cover APRON{"road03", 0.72, 0.66, 0.48};
+
+struct site {
+    double east, north;   // within the cell, ft from its south-west corner
+    double elevation;
+    double heading;       // degrees
+};
+
+std::string number(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", v);
+    return buffer;
+}
+
+// How much a slope faces the midday sun, high in the south: the cosine between its normal and
+// the sun's direction. The ground is drawn unlit near the eye, so its covers carry the relief.
+double sunlit(double h0, double h1, double h2, bool first) {
+    // Kit axes: x east, y up, z south. The first triangle is north-west, south-west, north-east;
+    // the second north-east, south-west, south-east.
+    const double p0[3] = {first ? 0.0 : SUB, h0, 0.0}, p1[3] = {0.0, h1, SUB}, p2[3] = {SUB, h2, first ? 0.0 : SUB};
+    const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const double v[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length <= 0.0) return 1.0;
+    const double up = n[1] < 0.0 ? -1.0 / length : 1.0 / length;
+    const double sun[3] = {-0.3 / 0.9, 0.75 / 0.9, 0.45 / 0.9};
+    return up * (n[0] * sun[0] + n[1] * sun[1] + n[2] * sun[2]);
+}
+
+const cover& cover_of(double h0, double h1, double h2, double east, double north, const std::vector<site>& bases,
+                      double light) {
+    if (h0 == 0.0 && h1 == 0.0 && h2 == 0.0) return SEA;
+    if (h0 == 0.0 || h1 == 0.0 || h2 == 0.0) return COAST;
+    for (const site& b : bases)
+        if (std::hypot(east - b.east, north - b.north) < APRON_RADIUS) return APRON;
+    const double mean = (h0 + h1 + h2) / 3.0;
+    if (mean >= 700.0 && light < 0.7) return HILLS;
+    if (mean >= 700.0 && light > 0.93) return HIGH;
+    if (mean < 250.0) return LOWLAND;
+    if (mean < 700.0) return PLAIN;
+    if (mean < 1400.0) return DRY;
+    if (mean < 2600.0) return UPLAND;
+    if (mean < 4500.0) return HILLS;
+    return HIGH;
+}
+
+void material(std::string& out, const cover& c) {
+    out += "  color " + number(c.r) + " " + number(c.g) + " " + number(c.b) + "\n";
+    out += std::string("  texture ") + (c.texture != nullptr ? c.texture : "NULL") + "\n";
+}
+
+// The ground: every sub-square split along its north-east to south-west diagonal, as the
+// height field's samples are flagged, counter-clockwise seen from above.
+std::string ground_clump(const theater_cell& cell, const std::vector<site>& bases) {
+    std::string out = "clumpbegin\n  surface 0.4 0.3 0\n";
+    for (int b = 0; b < S; ++b)
+        for (int a = 0; a < S; ++a) {
+            const double x = a * SUB, z = b * SUB - CELL;
+            const double h = cell.heights[static_cast<size_t>(b * S + a)];
+            out += "  vertex " + number(x) + " " + number(h) + " " + number(z) + " uv " + number(x / TEXTURE_REPEAT) +
+                   " " + number(z / TEXTURE_REPEAT) + "\n";
+        }
+    auto vertex = [](int a, int b) { return b * S + a + 1; };
+    auto height = [&](int a, int b) { return static_cast<double>(cell.heights[static_cast<size_t>(b * S + a)]); };
+    std::map<const cover*, std::string> triangles;
+    for (int b = 0; b + 1 < S; ++b)
+        for (int a = 0; a + 1 < S; ++a) {
+            const double east = (a + 0.5) * SUB, north = CELL - (b + 0.5) * SUB;
+            const int nw = vertex(a, b), ne = vertex(a + 1, b), sw = vertex(a, b + 1), se = vertex(a + 1, b + 1);
+            const double nw_h = height(a, b), ne_h = height(a + 1, b), sw_h = height(a, b + 1), se_h = height(a + 1, b + 1);
+            const cover& first = cover_of(nw_h, sw_h, ne_h, east, north, bases, sunlit(nw_h, sw_h, ne_h, true));
+            const cover& second = cover_of(ne_h, sw_h, se_h, east, north, bases, sunlit(ne_h, sw_h, se_h, false));
+            triangles[&first] += "  triangle " + std::to_string(nw) + " " + std::to_string(sw) + " " + std::to_string(ne) + "\n";
+            triangles[&second] += "  triangle " + std::to_string(ne) + " " + std::to_string(sw) + " " + std::to_string(se) + "\n";
+        }
+    for (const auto& [c, text] : triangles) {
+        material(out, *c);
+        out += text;
+    }
+    return out + "clumpend\n";
+}
+
+struct frame {
+    double cx, cz, y;     // the strip's centre in cell model axes
+    double ax, az;        // along the heading
+    double rx, rz;        // to its right
+};
+
+frame strip_frame(const site& b) {
+    const double h = b.heading / DEGREES;
+    return {b.east, -b.north, b.elevation, std::sin(h), -std::cos(h), std::cos(h), std::sin(h)};
+}
+
+std::string corner(const frame& f, double along, double right, double lift, double u, double v) {
+    return "  vertex " + number(f.cx + f.ax * along + f.rx * right) + " " + number(f.y + lift) + " " +
+           number(f.cz + f.az * along + f.rz * right) + " uv " + number(u) + " " + number(v) + "\n";
+}
+
+std::string runway_clump(const std::vector<site>& bases) {
+    std::string out = "clumpbegin\n  surface 0.4 0.3 0\n  color 0.35 0.35 0.36\n  texture runway\n";
+    int n = 0;
+    const double l = THEATER_RUNWAY_LENGTH / 2.0, w = THEATER_RUNWAY_WIDTH / 2.0, stripes = THEATER_RUNWAY_LENGTH / 170.0;
+    for (const site& b : bases) {
+        const frame f = strip_frame(b);
+        out += corner(f, -l, -w, 0.5, 0, 0) + corner(f, -l, w, 0.5, 1, 0) + corner(f, l, w, 0.5, 1, stripes) +
+               corner(f, l, -w, 0.5, 0, stripes);
+        out += "  quad " + std::to_string(n + 1) + " " + std::to_string(n + 2) + " " + std::to_string(n + 3) + " " +
+               std::to_string(n + 4) + "\n";
+        n += 4;
+    }
+    return out + "clumpend\n";
+}
+
+// The night: lamps along both edges of each runway, each two crossed upright squares so it
+// shows from every side and from low down. The glow is the light texture, read in the glowing
+// colours, which stay bright at night.
+std::string lights_model(const std::vector<site>& bases) {
+    std::string out = "modelbegin\nclumpbegin\n  surface 1 0 0\n  color 1 1 0.9\n  materialmode double\n"
+                      "  texture lights mask lights\n";
+    int n = 0;
+    const double l = THEATER_RUNWAY_LENGTH / 2.0, w = THEATER_RUNWAY_WIDTH / 2.0 + 10.0, s = LAMP_SIDE / 2.0;
+    auto square = [&](const frame& f, double along0, double right0, double along1, double right1) {
+        out += corner(f, along0, right0, 0.5, 0, 1) + corner(f, along1, right1, 0.5, 1, 1) +
+               corner(f, along1, right1, 0.5 + LAMP_SIDE, 1, 0) + corner(f, along0, right0, 0.5 + LAMP_SIDE, 0, 0);
+        out += "  quad " + std::to_string(n + 1) + " " + std::to_string(n + 2) + " " + std::to_string(n + 3) + " " +
+               std::to_string(n + 4) + "\n";
+        n += 4;
+    };
+    for (const site& b : bases) {
+        const frame f = strip_frame(b);
+        for (double along = -l; along <= l; along += LAMP_SPACING)
+            for (double side : {-w, w}) {
+                square(f, along - s, side, along + s, side);
+                square(f, along, side - s, along, side + s);
+            }
+    }
+    return out + "clumpend\nmodelend\n";
+}
+
+std::vector<site> bases_in(const theater_cell& cell) {
+    std::vector<site> out;
+    const auto& bases = theater_air_base_sites();
+    for (size_t i = 0; i < bases.size(); ++i) {
+        const double east = bases[i].east - cell.column * CELL, north = bases[i].north - cell.row * CELL;
+        if (east >= 0.0 && east < CELL && north >= 0.0 && north < CELL)
+            out.push_back({east, north, bases[i].elevation, theater_main_runway_heading(i)});
+    }
+    return out;
+}
+
+std::string day_name(int group) { return group == THEATER_SEA_GROUP ? "cellsea" : "cell" + std::to_string(group); }
+std::string night_name(int group) { return "clite" + std::to_string(group); }
+
+std::string sea_model() {
+    return "modelbegin\nclumpbegin\n  surface 0.4 0.3 0\n  color " + number(SEA.r) + " " + number(SEA.g) + " " +
+           number(SEA.b) + "\n  vertex 0 0 " + number(-CELL) + "\n  vertex 0 0 0\n  vertex " + number(CELL) +
+           " 0 0\n  vertex " + number(CELL) + " 0 " + number(-CELL) + "\n  quad 1 2 3 4\nclumpend\nmodelend\n";
+}
+
+}  // namespace
+
+std::vector<terrain_cell_group> terrain_cell_groups() {
+    std::vector<terrain_cell_group> out{{THEATER_SEA_GROUP, {day_name(THEATER_SEA_GROUP), "NULL"}}};
+    for (const theater_cell& cell : theater_cells()) {
+        if (cell.sea) continue;
+        out.push_back({cell.group, {day_name(cell.group), bases_in(cell).empty() ? "NULL" : night_name(cell.group)}});
+    }
+    return out;
+}
+
+void generate_terrain_cells(const mkdata_context& ctx) {
+    write_data_file(ctx, "scripts/" + day_name(THEATER_SEA_GROUP) + ".rwx", sea_model());
+    for (const theater_cell& cell : theater_cells()) {
+        if (cell.sea) continue;
+        const std::vector<site> bases = bases_in(cell);
+        std::string model = "# Terrain cell (" + std::to_string(cell.column) + ", " + std::to_string(cell.row) +
+                            "): feet from its south-west corner, north toward minus z.\nmodelbegin\n";
+        if (bases.empty()) {
+            model += ground_clump(cell, bases);
+        } else {
+            // The runway is a child of its own, drawn after the ground it lies on.
+            model += "clumpbegin\n" + ground_clump(cell, bases) + runway_clump(bases) + "clumpend\n";
+            write_data_file(ctx, "scripts/" + night_name(cell.group) + ".rwx", lights_model(bases));
+        }
+        write_data_file(ctx, "scripts/" + day_name(cell.group) + ".rwx", model + "modelend\n");
+    }
+}
