@@ -1,6 +1,8 @@
 // The monochrome monitor's refresh, run every third frame: erase, redraw a page, flip.
 #include "cockpit/mono.h"
 #include "platform/platform.h"
+#include "sim/bkp.h"
+#include "view/vo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,5 +89,29 @@ void BM_RefreshStores(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RefreshStores)->Unit(benchmark::kMicrosecond);
+
+// The VIEW page following an aircraft other than the ownship: every line filled.
+void BM_RefreshView(benchmark::State& state) {
+    start_card();
+    static instrument_record instruments{};
+    static hud_record hud{};
+    hud.compression_factor = 2;
+    display_pointer_table.instrument = &instruments;
+    display_pointer_table.hud = &hud;
+    vo_mono_view_info = 1;
+    vo_view_mode = VIEW_CHASE;
+    vo_tracked_entity = 4;
+    world_tables.entity_side[4] = 2;
+    world_tables.entity_side[0] = 1;
+    world_tables.entity_position[4] = {52000.0, -31000.0, -12000.0f};
+    world_tables.entity_velocity[4][0] = 700.0f;
+    for (auto _ : state) {
+        mono_erase_dirty(mono_state[MONO_DRAWN_PAGE]);
+        mono_page_view(MONO_SET);
+        mono_flip();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RefreshView)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

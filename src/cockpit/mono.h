@@ -97,6 +97,9 @@ enum mono_page_number : int {
     MONO_PAGE_NAV = 4,
     MONO_PAGE_DAMAGE = 5,
 };
+// VIEW: what the main view shows and the entity it follows, from visual output's view state;
+// titled "OFF", and nothing more, while its information is switched off.
+void mono_page_view(int mode);
 void mono_page_stores(const stores_record& stores, int mode);
 void mono_page_nav(const nav_record& nav, int mode);
 void mono_page_damage(const damage_record& damage, int mode);

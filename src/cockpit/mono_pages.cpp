@@ -1,8 +1,11 @@
-// The monochrome monitor's text pages (stores, navigation, damage) and the frame every page shares.
+// The monochrome monitor's text pages (view, stores, navigation, damage) and the frame every page shares.
 #include "cockpit/mono_art.h"
 
+#include "sim/bkp.h"
+#include "sim/vmdb.h"
 #include "view/vo.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,9 +55,7 @@ void format_clock(char* out, size_t size, int32_t seconds) {
     std::snprintf(out, size, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
-const instrument_record* instruments() {
-    return static_cast<const instrument_record*>(display_pointer_table[DPT_INSTRUMENT]);
-}
+const instrument_record* instruments() { return display_pointer_table.instrument; }
 
 }  // namespace
 
@@ -177,4 +178,109 @@ void mono_page_nav(const nav_record& nav, int mode) {
     value({284, 278, "------ K"}, [&] { std::snprintf(text, sizeof text, "%2d K", nav.nav_steer_altitude); });
     value({520, 278, "------"}, [&] { format_clock(text, sizeof text, nav.nav_steer_eta); });
     mono_text(530, 278, 0, "AT", mode);
+}
+
+// ---- VIEW ----
+
+namespace {
+
+constexpr int VIEW_X = 200;
+constexpr double KNOTS_PER_FOOT_PER_SECOND = 0.59248;
+constexpr double FEET_PER_NAUTICAL_MILE = 6076.1;
+constexpr double DEGREES_PER_RADIAN = 57.2958;
+
+// Views 4 to 8 seen from inside the tracked entity or around it.
+constexpr const char* OUTSIDE_VIEW_LINE[5][2] = {
+    {"VIEW    : CHASE - EXTERNAL\n", "VIEW    : CHASE - INTERNAL\n"},
+    {"VIEW    : WEAPON - EXTERNAL\n", "VIEW    : WEAPON - INTERNAL\n"},
+    {"VIEW    : ALLIED - EXTERNAL\n", "VIEW    : ALLIED - INTERNAL\n"},
+    {"VIEW    : TARGET - EXTERNAL\n", "VIEW    : TARGET - INTERNAL\n"},
+    {"VIEW    : GROUND SITE - EXTERNAL\n", "VIEW    : GROUND SITE - INTERNAL\n"},
+};
+
+const char* view_line() {
+    switch (vo_view_mode) {
+    case VIEW_COCKPIT: return "VIEW    : COCKPIT\n";
+    case VIEW_HUD: return "VIEW    : HUD\n";
+    case VIEW_INSTRUMENT: return "VIEW    : INSTRUMENT\n";
+    case VIEW_MFD: return vo_mfd_side != 0 ? "VIEW    : MFD - LEFT\n" : "VIEW    : MFD - RIGHT\n";
+    case VIEW_RECON: return "VIEW    : RECON\n";
+    default:
+        if (vo_view_mode >= VIEW_CHASE && vo_view_mode <= VIEW_GROUND_SITE)
+            return OUTSIDE_VIEW_LINE[vo_view_mode - VIEW_CHASE][vo_internal_view != 0 ? 1 : 0];
+        return "VIEW    : UNKNOWN\n";
+    }
+}
+
+const char* relation(int32_t entity) {
+    if (entity == 0) return "OWNSHIP";
+    if (entity < 0 || entity >= ENTITY_SLOTS) return "NEUTRAL";
+    const uint8_t side = world_tables.entity_side[entity], own = world_tables.entity_side[0];
+    if (side == own) return "FRIEND";
+    if ((side == 1 && own == 2) || (side == 2 && own == 1)) return "FOE";
+    return "NEUTRAL";
+}
+
+// Speed, altitude, bearing and range of the tracked entity; zeros for an index the world lacks.
+struct tracked_values {
+    double speed_kt = 0, altitude_ft = 0, bearing_deg = 0, range_nm = 0;
+};
+
+tracked_values tracked(int32_t entity) {
+    tracked_values v;
+    if (entity < 0 || entity >= ENTITY_SLOTS) return v;
+    const float* velocity = world_tables.entity_velocity[entity];
+    v.speed_kt = std::sqrt(double{velocity[0]} * velocity[0] + double{velocity[1]} * velocity[1] + double{velocity[2]} * velocity[2]) *
+                 KNOTS_PER_FOOT_PER_SECOND;
+    const entity_position_record& at = world_tables.entity_position[entity];
+    const entity_position_record& own = world_tables.entity_position[0];
+    v.altitude_ft = -double{at.down};
+    if (entity == 0) return v;
+    const double dn = at.north - own.north, de = at.east - own.east, dd = double{at.down} - own.down;
+    if (std::fabs(dn) >= 1.0 || std::fabs(de) >= 1.0) {
+        double bearing = (std::atan2(de, dn) - world_tables.entity_attitude[0][0]) * DEGREES_PER_RADIAN;
+        bearing = std::remainder(bearing, 360.0);
+        v.bearing_deg = bearing;
+    }
+    v.range_nm = std::sqrt(dn * dn + de * de + dd * dd) / FEET_PER_NAUTICAL_MILE;
+    return v;
+}
+
+}  // namespace
+
+void mono_page_view(int mode) {
+    if (!mono_card_present()) return;
+    mono_page_frame(vo_mono_view_info != 0 ? "VIEW" : "OFF", mode);
+    if (vo_mono_view_info == 0) return;
+    char text[TEXT_SIZE * 2];
+    auto line = [&](int y) { mono_text(VIEW_X, y, 0, text, mode); };
+    const int32_t entity = vo_tracked_entity;
+    const bool known = entity >= 0 && entity < ENTITY_SLOTS;
+    const char* name = known ? vm_record_of_slot(entity).name : "";
+    const int name_length = known ? static_cast<int>(strnlen(name, sizeof(vm_record::name))) : 0;
+    const tracked_values v = tracked(entity);
+    mono_text(VIEW_X, 30, 0, view_line(), mode);
+    std::snprintf(text, sizeof text, "ENTITY  : %.*s - %s\n", name_length, name, relation(entity));
+    line(50);
+    std::snprintf(text, sizeof text, "INDEX   : %d\n", entity);
+    line(70);
+    std::snprintf(text, sizeof text, "SPEED   : %7.1f KTS\n", v.speed_kt);
+    line(110);
+    std::snprintf(text, sizeof text, "ALT     : %7.1f FT\n", v.altitude_ft);
+    line(130);
+    std::snprintf(text, sizeof text, "BEARING : %7.1f DEG\n", v.bearing_deg);
+    line(150);
+    std::snprintf(text, sizeof text, "RANGE   : %7.1f NM\n", v.range_nm);
+    line(170);
+    std::snprintf(text, sizeof text, "AZIM    : %7.1f DEG\n", static_cast<double>(vo_look_azimuth));
+    line(210);
+    std::snprintf(text, sizeof text, "ELEV    : %7.1f DEG\n", static_cast<double>(vo_look_elevation));
+    line(230);
+    std::snprintf(text, sizeof text, "ZOOM    : %7.1f X\n", static_cast<double>(vo_zoom));
+    line(250);
+    const instrument_record* in = instruments();
+    mono_text(VIEW_X, 290, 0, in != nullptr && in->autopilot_on != 0 ? "AUTOPLT :      ON\n" : "AUTOPLT :     OFF\n", mode);
+    const hud_record* hud = display_pointer_table.hud;
+    std::snprintf(text, sizeof text, "QUICKT  : %5d X\n", hud != nullptr ? hud->compression_factor : 0);
+    line(310);
 }

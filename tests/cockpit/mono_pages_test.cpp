@@ -15,10 +15,10 @@ struct MonoPages : mono_fixture {
     instrument_record instruments{};
     void SetUp() override {
         mono_fixture::SetUp();
-        display_pointer_table[DPT_INSTRUMENT] = &instruments;
+        display_pointer_table.instrument = &instruments;
     }
     void TearDown() override {
-        display_pointer_table[DPT_INSTRUMENT] = nullptr;
+        display_pointer_table.instrument = nullptr;
         mono_fixture::TearDown();
     }
     // Text centred on the cell whose corner is at x, on row y.

@@ -570,7 +570,7 @@ void fill_state() {
     vo_zoom = 21.0f;
     vo_zoom_rate = 8.0f;
     vo_view_zoom_index[8] = 7;
-    vo_mono_state[MONO_PAGE_COUNTER] = 9;
+    vo_mono_state[MONO_DRAWN_PAGE] = 9;
     vo_mono_view_info = 1;
 }
 
@@ -652,7 +652,7 @@ TEST_F(VisualOutput, SaveThenRestoreBringsEverySectionBack) {
     EXPECT_EQ(vo_mono_page, 3);
     EXPECT_EQ(vm_used_flags[417], 1);
     EXPECT_EQ(display_pointer_table.nav, &os_public.nav);
-    EXPECT_EQ(vo_mono_state[MONO_PAGE_COUNTER], 1);
+    EXPECT_EQ(vo_mono_state[MONO_DRAWN_PAGE], 1);
     EXPECT_EQ(vo_mono_view_info, 1);
 }
 
