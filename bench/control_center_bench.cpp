@@ -1,5 +1,6 @@
 // Drawing a full Control Center page (background, buttons, labels, lists, a text box) and presenting it.
 #include "control_center/gui.h"
+#include "formats/pictures.h"
 #include "frame/font.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
@@ -19,25 +20,10 @@
 namespace {
 
 void write_bmp(const std::string& path, int width, int height, int seed) {
-    const int stride = (width + 3) & ~3;
-    const uint32_t data = static_cast<uint32_t>(stride * height);
-    std::string b(54 + 1024 + data, '\0');
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<uint32_t>(b.size()));
-    put32(10, 54 + 1024);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    b[26] = 1;
-    b[28] = 8;
-    put32(34, data);
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) b[static_cast<size_t>(54 + i * 4 + c)] = static_cast<char>(i);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            b[static_cast<size_t>(54 + 1024 + y * stride + x)] = static_cast<char>(1 + (x * 3 + y * 5 + seed) % 250);
+    const std::string b = bmp8_bytes(width, height, pixels_of<uint8_t>(width, height, [&](int x, int y) {
+                                         return 1 + (x * 3 + (height - 1 - y) * 5 + seed) % 250;
+                                     }),
+                                     grey_palette());
     std::ofstream(path, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
 }
 

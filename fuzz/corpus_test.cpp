@@ -48,6 +48,8 @@ const std::vector<corpus_case>& cases() {
         {"sfx", fuzz_sfx, "sfx", {".sfx"}},
         {"roster", fuzz_roster, "pilots", {".lst"}},
         {"pilot_file", fuzz_pilot_file, "pilots", {".plt"}},
+        {"group", fuzz_group, "theater", {".grp"}},
+        {"chain", fuzz_chain, "", {}},
     };
     return all;
 }
@@ -95,6 +97,10 @@ TEST_P(Corpus, EverySeedEndsWithoutAFinding) {
         inputs.push_back(fuzz_save_seed());
         ASSERT_FALSE(inputs.back().empty());
         files.push_back("(a save of the fixture world)");
+    }
+    if (std::string(c.name) == "chain") {
+        inputs.push_back(fuzz_chain_seed());
+        files.push_back("(a good chain)");
     }
     // Every target has seeds: generated files of its kind, kept broken files, or both.
     ASSERT_GE(inputs.size(), 2u);

@@ -10,7 +10,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(image bmp screenshot font settings misc script mission vmdb terrain save theater own air_base aircraft
-           buttons teximage rwx device sfx roster pilot_file)
+           buttons teximage rwx device sfx roster pilot_file group chain)
 fi
 if [ -z "${FUZZ_NO_BUILD:-}" ]; then
   CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DTORVANE_FUZZ=ON -DTORVANE_BENCH=OFF >/dev/null
@@ -38,6 +38,7 @@ seeds() {
     rwx) find build/game/scripts -name '*.rwx' ;;
     device) echo build/game/dosrw.ini ;;
     sfx) find build/game/sfx -name '*.sfx' ;;
+    group) find build/game/theater -name '*.grp' ;;
   esac
 }
 

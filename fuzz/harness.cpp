@@ -2,7 +2,8 @@
 #include "harness.h"
 
 #include "acm_writer.h"
-
+#include "formats/mission_files.h"
+#include "formats/pictures.h"
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
@@ -104,6 +105,17 @@ void fuzz_write(const std::string& name, const std::string& bytes) {
     fuzz_write(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+void fuzz_setup(const std::function<void()>& body) {
+    fuzz_enter_sandbox();
+    try {
+        body();
+    } catch (const fuzz_raise&) {
+        std::fprintf(stderr, "set-up raised: %s [%s]\n", error_state.message, error_state.file_name);
+        fuzz_finding("a target's set-up raised");
+    }
+    error_reset_state();
+}
+
 void fuzz_run(const std::function<void()>& body, const std::function<void()>& cleanup, bool leak_check) {
     fuzz_enter_sandbox();
     const std::vector<const void*> before = recorded_blocks();
@@ -131,60 +143,26 @@ void fuzz_run(const std::function<void()>& body, const std::function<void()>& cl
 // ---- Fixtures ------------------------------------------------------------------------------
 
 std::string fuzz_vm_database_bytes() {
-    fuzz_bytes w;
-    w.i32(2);
-    // The fighter: id 1 with its nine stations.
-    w.i32(1);
-    w.text("F16", 20);
-    for (float d : {49.3f, 32.7f, 16.7f, 0.0f, -1.8f, 3.9f, 5.6f, 13.2f, 5.0f}) w.f32(d);
-    w.i32(0);
-    w.i32(9);
+    // The fighter: id 1 with its nine stations; an air base without any.
+    vm_model_spec fighter{1, "F16", 49.3f, 32.7f, 16.7f, 0.0f, -1.8f, 3.9f, 5.6f, 13.2f, 5.0f, 0, {}, {}};
     const float lateral[9] = {16.35f, 11.8f, 8.2f, 4.4f, 0.0f, -4.4f, -8.2f, -11.8f, -16.35f};
-    for (int i = 0; i < 9; ++i) {
-        w.f32(1.0f);
-        w.f32(lateral[i]);
-        w.f32(i == 4 ? 2.2f : 1.2f);
-    }
-    for (int i = 0; i < 17; ++i) w.f32(1.0f);
-    // An air base, no stations.
-    w.i32(416);
-    w.text("BASE", 20);
-    for (int i = 0; i < 9; ++i) w.f32(100.0f);
-    w.i32(0);
-    w.i32(0);
-    for (int i = 0; i < 17; ++i) w.f32(0.5f);
-    return w.b;
+    for (int i = 0; i < 9; ++i) fighter.stations.push_back({1.0f, lateral[i], i == 4 ? 2.2f : 1.2f});
+    fighter.vulnerability.fill(1.0f);
+    vm_model_spec base{416, "BASE", 100, 100, 100, 100, 100, 100, 100, 100, 100, 0, {}, {}};
+    base.vulnerability.fill(0.5f);
+    return vm_database_bytes({fighter, base});
 }
 
 std::string fuzz_own_bytes() {
-    fuzz_bytes w;
-    w.i32(1);
-    w.i32(1);
-    w.i32(1);
-    w.f32(600.0f);
-    w.f32(10000.0f);
-    w.f64(300000.0);
-    w.f64(40000.0);
-    for (int i = 0; i < 3; ++i) w.f32(0.0f);
-    w.i32(510);
-    w.i32(30);
-    w.i32(30);
-    for (int i = 0; i < 18; ++i) w.i32(0);
-    w.f32(5000.0f);
-    w.i32(2);
-    for (int i = 0; i < 2; ++i) {
-        w.f32(100.0f * static_cast<float>(i));
-        w.f64(300000.0 + 20000.0 * i);
-        w.f64(40000.0);
-        w.f32(-8000.0f);
-    }
-    w.i32(1);
-    w.i32(3);
-    w.i32(0);
-    w.i32(0);
-    w.f32(0.3f);
-    w.f32(600.0f);
-    return w.b;
+    own_file_spec own;
+    own.north = 300000.0;
+    own.east = 40000.0;
+    own.gun = 510;
+    own.chaff = own.flares = 30;
+    own.fuel = 5000.0f;
+    own.route = {{0.0f, 300000.0, 40000.0, -8000.0f}, {100.0f, 320000.0, 40000.0, -8000.0f}};
+    own.priority = {3};
+    return own_file_bytes(own);
 }
 
 std::string fuzz_acm_bytes() {
@@ -202,63 +180,21 @@ std::string fuzz_acm_bytes() {
 }
 
 std::string fuzz_air_base_bytes() {
-    fuzz_bytes w;
-    w.i32(1);
-    w.text("HOMEBASE", 10);
-    w.i32(0);
-    w.i32(1);
-    w.f64(4500.0);
-    w.f64(200000.0);
-    w.f32(0.0f);
-    w.i32(1);
-    w.text("36", 10);
-    w.text("18", 10);
-    w.f64(0.0);
-    w.f64(200000.0);
-    w.f32(0.0f);
-    w.f32(9000.0f);
-    w.f32(150.0f);
-    w.f32(6000.0f);
-    w.f32(300.0f);
-    w.i32(1);
-    w.i32(0);
-    return w.b;
+    return air_base_file_bytes(
+        {{"HOMEBASE", 1, 4500.0, 200000.0, 0.0f, {{"36", "18", 0.0, 200000.0, 0.0f, 9000.0f, 150.0f, 6000.0f, 300.0f, 1}}}});
 }
 
 std::string fuzz_mission_text(const std::string& own, const std::string& air_base, const std::string& database) {
-    std::string out = "FUZZ\r\nT\r\ncaptain Test Officer\r\nfree\r\n10 0 0\r\n0\r\n0\r\nBriefing.\r\n^\r\nSummary.\r\n#\r\n";
-    for (const std::string& name : {own, std::string("cd:m.acm"), std::string("cd:m.sem"), air_base, database})
-        out += name + "\r\n";
-    for (const char* label : {"b1.bmp", "b2.bmp", "g8", "r0", "g1", "r1", "g2", "r2", "g3", "r3"})
-        out += std::string(label) + "\r\n";
-    return out;
+    return mission_text({.header = {"FUZZ", "T", "captain Test Officer", "free", "10 0 0", "0", "0"},
+                         .files = {own, "cd:m.acm", "cd:m.sem", air_base, database, "b1.bmp", "b2.bmp", "g8", "r0", "g1",
+                                   "r1", "g2", "r2", "g3", "r3"}});
 }
 
 std::string fuzz_bmp_bytes(int32_t width, int32_t height) {
-    const int32_t stride = (width + 3) & ~3;
-    fuzz_bytes w;
-    w.b = "BM";
-    w.i32(54 + 1024 + stride * height);
-    w.i32(0);
-    w.i32(54 + 1024);
-    w.i32(40);
-    w.i32(width);
-    w.i32(height);
-    w.u16(1);
-    w.u16(8);
-    w.i32(0);
-    w.i32(stride * height);
-    w.i32(2835);
-    w.i32(2835);
-    w.i32(256);
-    w.i32(0);
-    for (int i = 0; i < 256; ++i) {
-        for (int c = 0; c < 3; ++c) w.b.push_back(static_cast<char>(i));
-        w.b.push_back('\0');
-    }
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < stride; ++x) w.b.push_back(static_cast<char>(x < width ? (x * 7 + y * 3) & 0xFF : 0));
-    return w.b;
+    // Indices by the row as the file stores it, bottom up.
+    return bmp8_bytes(width, height,
+                      pixels_of<uint8_t>(width, height, [&](int x, int y) { return (x * 7 + (height - 1 - y) * 3) & 0xFF; }),
+                      grey_palette());
 }
 
 void fuzz_world_fixture() {

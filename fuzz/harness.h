@@ -30,7 +30,9 @@
     X(device)                   \
     X(sfx)                      \
     X(roster)                   \
-    X(pilot_file)
+    X(pilot_file)               \
+    X(group)                    \
+    X(chain)
 
 #define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);
 TORVANE_FUZZ_TARGETS(TORVANE_FUZZ_DECLARE)
@@ -49,22 +51,12 @@ void fuzz_write(const std::string& name, const std::string& bytes);
 // leak of the reader and ends the run as a finding.
 void fuzz_run(const std::function<void()>& body, const std::function<void()>& cleanup = {}, bool leak_check = true);
 
+// A target's one-time set-up (fixture files, a layer that stays open): what it allocates stays
+// for every later input, and a raise is a finding, since the fixture itself is then broken.
+void fuzz_setup(const std::function<void()>& body);
+
 // A finding the sanitizers cannot see: printed, then the process aborts so the fuzzer keeps the input.
 [[noreturn]] void fuzz_finding(const char* what);
-
-// Little-endian fields, for the fixtures the targets put beside their input.
-struct fuzz_bytes {
-    std::string b;
-    void i32(int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
-    void u16(uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); }
-    void f32(float v) { b.append(reinterpret_cast<const char*>(&v), 4); }
-    void f64(double v) { b.append(reinterpret_cast<const char*>(&v), 8); }
-    void text(const std::string& s, size_t n) {
-        std::string t = s.substr(0, n);
-        t.resize(n, '\0');
-        b += t;
-    }
-};
 
 // A small world beside the input, written once: a main mission file "fuzz.mis" naming "cd:m.own",
 // "cd:m.acm", "cd:m.abf" and "cd:m.vmd", those four files, and copies of them under the names the
@@ -76,8 +68,14 @@ std::string fuzz_air_base_bytes();
 // Two aircraft: a hostile fighter airborne against the ownship and a friendly wingman on the ground.
 std::string fuzz_acm_bytes();
 std::string fuzz_mission_text(const std::string& own, const std::string& air_base, const std::string& database);
-// An 8-bit uncompressed BMP of the given size, bottom up, with a grey palette.
+// An 8-bit uncompressed BMP of the given size with a grey palette and a pattern of indices.
 std::string fuzz_bmp_bytes(int32_t width, int32_t height);
+
+// The simulation's tables as a process's first flight finds them: nothing of an earlier input's
+// flight is left.
+void fuzz_fresh_flight();
 
 // A mission save of the fixture world as the program writes it, for the save target's seeds.
 std::string fuzz_save_seed();
+// A whole chain of files as the chain target takes them, every link good, for its seeds.
+std::string fuzz_chain_seed();

@@ -24,6 +24,20 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+// The modules that read the main mission file at a mission's start, with the files it names.
+void start_mission_modules() {
+        world_tables = {};
+        te_module_table_reset();
+        msg_queue_init();
+        bkp_init();
+        ac_load_air_bases();
+        os_init();
+}
+
+}  // namespace
+
 void fuzz_script(const uint8_t* data, size_t size) {
     fuzz_enter_sandbox();
     fuzz_write("fuzz.script", data, size);
@@ -45,15 +59,7 @@ void fuzz_mission(const uint8_t* data, size_t size) {
     });
     for (int n = 1; n <= MISSION_FILE_NAMES; ++n)
         fuzz_run([n] { mission_file_reader("OS").file_name(n); });
-    // The modules that read the file at a mission's start, with the files it names.
-    fuzz_run([] {
-        world_tables = {};
-        te_module_table_reset();
-        msg_queue_init();
-        bkp_init();
-        ac_load_air_bases();
-        os_init();
-    });
+    fuzz_run(start_mission_modules);
 }
 
 void fuzz_vmdb(const uint8_t* data, size_t size) {
@@ -107,17 +113,21 @@ void fuzz_terrain(const uint8_t* data, size_t size) {
         });
 }
 
+void fuzz_fresh_flight() {
+    world_tables = {};
+    os_public = {};
+    os_internal = {};
+    pio_state = {};
+    pilot_control = {};
+    te_module_table_reset();
+}
+
 void fuzz_save(const uint8_t* data, size_t size) {
     fuzz_world_fixture();
     fuzz_write("fuzz.sav", data, size);
     fuzz_run([] {
-        // A restore starts a process's first flight: nothing of an earlier input's flight is left.
-        world_tables = {};
-        os_public = {};
-        os_internal = {};
-        pio_state = {};
-        pilot_control = {};
-        te_module_table_reset();
+        // A restore starts a process's first flight.
+        fuzz_fresh_flight();
         restore_saved_mission_flag = 1;
         te_restore_all();
         // A restored flight runs on: a frame over what was read.
@@ -155,12 +165,7 @@ void fuzz_own(const uint8_t* data, size_t size) {
     }
     std::strcpy(settings_block.main_mission_file_name, "cd:own.mis");
     fuzz_run([] {
-        world_tables = {};
-        te_module_table_reset();
-        msg_queue_init();
-        bkp_init();
-        ac_load_air_bases();
-        os_init();
+        start_mission_modules();
         // The first frames fly what the file set up.
         for (int i = 0; i < 3; ++i) {
             world_tables.sim_dt = 0.05f;

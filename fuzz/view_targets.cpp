@@ -7,6 +7,11 @@
 #include "view/searchpath.h"
 #include "view/teximage.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
 namespace {
 
 // The kit open on the 8-bit device with 16-pixel textures, files looked up in the sandbox.
@@ -27,16 +32,36 @@ void close_kit() {
     rw_kit_close();
 }
 
+// The readers take a stream: the input is read where it lies, nothing is written to disc.
+struct memory_stream {
+    FILE* file;
+    memory_stream(const uint8_t* data, size_t size)
+        : file(size == 0 ? std::fopen("/dev/null", "rb")
+                         : fmemopen(const_cast<uint8_t*>(data), size, "rb")) {
+        if (file == nullptr) fuzz_finding("the input cannot be opened as a stream");
+    }
+    ~memory_stream() { std::fclose(file); }
+    memory_stream(const memory_stream&) = delete;
+    memory_stream& operator=(const memory_stream&) = delete;
+};
+
+bool mentions(const uint8_t* data, size_t size, const std::string& word) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::string lower(text.size(), '\0');
+    std::transform(text.begin(), text.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    return lower.find(word) != std::string::npos;
+}
+
 }  // namespace
 
 void fuzz_teximage(const uint8_t* data, size_t size) {
     fuzz_enter_sandbox();
-    fuzz_write("fuzz.bmp", data, size);
     for (int32_t options : {0, TEXIMAGE_RESAMPLE})
         fuzz_run(
-            [options] {
+            [&] {
                 open_kit();
-                image_record* image = teximage_read_file("fuzz.bmp", options);
+                memory_stream in(data, size);
+                image_record* image = teximage_read_stream(in.file, options);
                 if (image != nullptr) rw_image_destroy(image);
                 close_kit();
             },
@@ -45,11 +70,21 @@ void fuzz_teximage(const uint8_t* data, size_t size) {
 
 void fuzz_rwx(const uint8_t* data, size_t size) {
     fuzz_enter_sandbox();
-    fuzz_write("fuzz.rwx", data, size);
+    static bool fixtures_written = false;
+    if (!fixtures_written) {
+        fixtures_written = true;
+        // What a script may name: a texture, a mask and a script to include.
+        fuzz_write("tex.bmp", fuzz_bmp_bytes(16, 16));
+        fuzz_write("msk.bmp", fuzz_bmp_bytes(16, 16));
+        fuzz_write("inc.rwx", std::string("clumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\ntriangle 1 2 3\nclumpend\n"));
+    }
+    // Only a script that includes files can reach itself by its name.
+    if (mentions(data, size, "include")) fuzz_write("fuzz.rwx", data, size);
     fuzz_run(
-        [] {
+        [&] {
             open_kit();
-            rw_clump* clump = rwx_read_file("fuzz.rwx");
+            memory_stream in(data, size);
+            rw_clump* clump = rwx_parse(in.file);
             if (clump != nullptr) {
                 rw_vec3 lo, hi;
                 rw_clump_bounds(clump, &lo, &hi);

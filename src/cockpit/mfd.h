@@ -13,6 +13,9 @@ extern uint8_t* mfd_page_copies[MFD_PAGE_COPY_COUNT];
 extern int32_t mfd_force_redraw;
 extern int32_t cockpit_layout;
 
+// Hands the frame's drawing the display layout its MFD variants read.
+void mfd_register_draw_hooks();
+
 void InitQuo();
 void mfd_free_workspaces();
 void write_mfd_text(const char* text, int side);

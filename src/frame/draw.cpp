@@ -1,7 +1,6 @@
 // 2D drawing primitives: integer outlines clipped to the clip rectangle, and their unit-coordinate variants.
 #include "frame/draw.h"
 
-#include "cockpit/mfd.h"
 #include "frame/error.h"
 #include "frame/screen.h"
 
@@ -13,6 +12,10 @@
 namespace {
 
 constexpr double ARC_PI = 3.141592654;
+
+draw_hooks g_hooks{};
+
+int32_t mfd_layout() { return g_hooks.mfd_layout != nullptr ? g_hooks.mfd_layout() : 0; }
 
 uint8_t* target() { return screen_draw_target != nullptr ? screen_draw_target : screen_back_buffer; }
 
@@ -84,9 +87,11 @@ bool clip_span(int* x0, int* x1, int y) {
     return true;
 }
 
-float mfd_scale() { return cockpit_layout == 1 ? MFD_SCALE_SMALL : MFD_SCALE_LARGE; }
+float mfd_scale() { return mfd_layout() == 1 ? MFD_SCALE_SMALL : MFD_SCALE_LARGE; }
 
 }  // namespace
+
+void draw_set_hooks(const draw_hooks& hooks) { g_hooks = hooks; }
 
 void draw_hspan(int x0, int x1, int y, int colour) {
     uint8_t* buffer = target();
@@ -176,7 +181,7 @@ void draw_arc(int ox, int oy, int cx, int cy, double radius, int colour, int a0,
 }
 
 void draw_mfd_line(int ox, int oy, float x0, float y0, float x1, float y1) {
-    if (cockpit_layout == 0) return;
+    if (mfd_layout() == 0) return;
     const float s = mfd_scale();
     // Lines along the side edges stay inside the display's frame.
     for (float band : {MFD_EDGE_BAND, -MFD_EDGE_BAND}) {
@@ -192,22 +197,22 @@ void draw_mfd_line(int ox, int oy, float x0, float y0, float x1, float y1) {
 }
 
 void draw_mfd_box(int ox, int oy, const mfd_box_record& r) {
-    if (cockpit_layout == 0) return;
+    if (mfd_layout() == 0) return;
     const float s = mfd_scale();
     thick_box_record box{ox + chop((r.x0 + 1.0f) * s), oy + chop((1.0f - r.y0) * s + 0.5f), ox + chop((r.x1 + 1.0f) * s),
-                         oy + chop((1.0f - r.y1) * s + 0.5f), cockpit_layout == 1 ? 1 : 3, MFD_LINE_COLOUR};
+                         oy + chop((1.0f - r.y1) * s + 0.5f), mfd_layout() == 1 ? 1 : 3, MFD_LINE_COLOUR};
     draw_thick_box(box);
 }
 
 void draw_mfd_dashed_line(int ox, int oy, float x0, float y0, float x1, float y1, int colour, int on, int off) {
-    if (cockpit_layout == 0) return;
+    if (mfd_layout() == 0) return;
     const float s = mfd_scale();
     draw_dashed_line(ox + chop((x0 + 1.0f) * s), oy + chop((1.0f - y0) * s + 0.5f), ox + chop((x1 + 1.0f) * s),
                      oy + chop((1.0f - y1) * s + 0.5f), colour, on, off);
 }
 
 void draw_mfd_arc(int ox, int oy, double cx, double cy, double r, int colour, int a0, int a1) {
-    if (cockpit_layout == 0) return;
+    if (mfd_layout() == 0) return;
     const double s = mfd_scale();
     draw_arc(ox, oy, chop((cx + 1.0) * s), chop((1.0 - cy) * s + 0.5), (r + 1.0) * s, colour, a0, a1);
 }

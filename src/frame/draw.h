@@ -42,6 +42,14 @@ void draw_circle(int cx, int cy, float radius, int colour);
 void draw_thick_box(const thick_box_record& record);
 void draw_arc(int ox, int oy, int cx, int cy, double radius, int colour, int a0, int a1);
 
+// What the MFD variants ask of the layer above: the cockpit's display layout (0 no display, 1
+// the two displays of the instrument panel, 2 one display filling the screen), read at every
+// call because the cockpit owns it and changes it. Until the cockpit hands it down it reads 0.
+struct draw_hooks {
+    int32_t (*mfd_layout)();
+};
+void draw_set_hooks(const draw_hooks& hooks);
+
 void draw_mfd_line(int ox, int oy, float x0, float y0, float x1, float y1);
 void draw_mfd_box(int ox, int oy, const mfd_box_record& record);
 void draw_mfd_dashed_line(int ox, int oy, float x0, float y0, float x1, float y1, int colour, int on, int off);

@@ -5,7 +5,6 @@
 #include "frame/misc.h"
 #include "kit3d/kit3d.h"
 #include "platform/platform.h"
-#include "sound/snd.h"
 
 #include <cerrno>
 #include <cmath>
@@ -20,6 +19,7 @@ uint8_t verbose_report_flag = 0;
 namespace {
 
 fatal_handler_fn g_fatal_handler = nullptr;
+error_report_hooks g_report_hooks{};
 bool g_reporting = false;
 // The run-time library's error code as the raise found it: closing the window and
 // printing the report must not change what the report says about the failure.
@@ -50,6 +50,8 @@ bool has_report_file_name() { return error_state.has_file_name && report_file_na
 }  // namespace
 
 void error_set_fatal_handler(fatal_handler_fn handler) { g_fatal_handler = handler; }
+
+void error_set_report_hooks(const error_report_hooks& hooks) { g_report_hooks = hooks; }
 
 void error_reset_state() {
     error_state = {};
@@ -132,7 +134,7 @@ void exit_report_print() {
         if (mem_peak_bytes != 0) std::printf("Max mem called by kx code     - %d.\n", mem_peak_bytes);
         if (vmem_peak_bytes != 0) std::printf("Max vmem called by kx code    - %d.\n", vmem_peak_bytes);
         if (mem_current_bytes != 0) std::printf("Current mem called by kx code - %d.\n", mem_current_bytes);
-        std::printf("Music Driver :- %s", music_driver_name(sound_device));
+        std::printf("Music Driver :- %s", music_driver_name(g_report_hooks.sound_device != nullptr ? g_report_hooks.sound_device() : 0));
         std::printf("\nValue - %d - 0x%x\n\n", error_value, static_cast<unsigned>(error_value));
         std::printf("\nerrno = %d\n", g_report_errno);
         std::printf("Torvane v1.02d\n");

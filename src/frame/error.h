@@ -86,6 +86,13 @@ std::string error_printable(const char* text, bool keep_line_ends);
 // exit_report and, when it returns, the report goes on as usual.
 using fatal_handler_fn = void (*)(const error_state_record& state);
 void error_set_fatal_handler(fatal_handler_fn handler);
+
+// What the exit report asks of the layer above: the sound device, whose driver the verbose part
+// names. The sound layer hands it down; until then the report names none.
+struct error_report_hooks {
+    int32_t (*sound_device)();
+};
+void error_set_report_hooks(const error_report_hooks& hooks);
 void error_reset_state();
 
 // The run-time library's record of a mathematics error.

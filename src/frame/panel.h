@@ -1,7 +1,7 @@
 // The progress panel and the message box: small framed panels over the screen, text in the cockpit font.
 #pragma once
 
-#include "cockpit/bitmap_text.h"
+#include "frame/glyph_text.h"
 #include "frame/sprite.h"
 
 #include <array>

@@ -110,6 +110,9 @@ const char* title_picture_for(int seconds_mod_20) {
 }
 
 void program_main(int argc, char** argv) {
+    // The frame's drawing reaches the cockpit only through what the cockpit hands down (the
+    // sound layer hands the exit report its device when it starts).
+    mfd_register_draw_hooks();
     plat_init();
     plat_set_close_handler(on_window_closed);
     // The break signals end the program the way closing its window does.

@@ -2,10 +2,12 @@
 #include "kit3d/internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 rw_kit_state rw_kit{};
 
@@ -237,6 +239,21 @@ void rw_device_reset_state() {
 void rw_colour_table_refresh() {
     if (rw_kit.colour_generation == rw_kit.palette_generation) return;
     rw_kit.colour_generation = rw_kit.palette_generation;
+    // A table costs a palette search per entry and level, and the same few palettes come back
+    // (the colour cube at every opening, the flight's palettes at every start): the tables of
+    // the last few are kept, and a palette met again takes its table from them.
+    struct built_table {
+        std::array<uint8_t, 768> palette;
+        std::array<uint8_t, RW_COLOUR_TABLE_SIZE> colour;
+    };
+    static std::vector<built_table> built;
+    static size_t next_replaced = 0;
+    constexpr size_t TABLES_KEPT = 4;
+    for (const built_table& b : built)
+        if (b.palette == rw_kit.palette) {
+            rw_kit.colour = b.colour;
+            return;
+        }
     for (int level = 0; level < RW_SHADE_LEVELS; ++level) {
         double f = static_cast<double>(level) / (RW_SHADE_LEVELS - 1);
         rw_kit.colour[level * 256] = 0;
@@ -248,6 +265,12 @@ void rw_colour_table_refresh() {
             // and glowing colours into their own entries.
             rw_kit.colour[level * 256 + e] = e <= 208 ? nearest_in(1, 208, r, g, b) : nearest_in(209, 255, r, g, b);
         }
+    }
+    if (built.size() < TABLES_KEPT) {
+        built.push_back({rw_kit.palette, rw_kit.colour});
+    } else {
+        built[next_replaced] = {rw_kit.palette, rw_kit.colour};
+        next_replaced = (next_replaced + 1) % TABLES_KEPT;
     }
 }
 

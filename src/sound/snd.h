@@ -47,6 +47,8 @@ struct snd_library_ops {
 extern snd_library_ops snd_library;
 void snd_library_reset();
 
+// Hands the exit report the sound device whose driver it names; snd_init does it first.
+void snd_register_report_hooks();
 int snd_init();
 void snd_tick();
 // Once a pass of the flight: takes the time compression the head-up display's record

@@ -1,6 +1,7 @@
 // The sound layer: the device, the timer tick that paces the simulation and effects, the banks.
 #include "sound/snd.h"
 
+#include "frame/error.h"
 #include "frame/memstack.h"
 #include "ownship/os_public.h"
 #include "platform/platform.h"
@@ -40,7 +41,12 @@ bool open_device(int32_t device) {
 
 }  // namespace
 
+void snd_register_report_hooks() {
+    error_set_report_hooks({[] { return sound_device; }});
+}
+
 int snd_init() {
+    snd_register_report_hooks();
     // The counters are touched from the timer: they stay where they are for its whole life.
     mem_lock(&frame_ticks, sizeof frame_ticks);
     mem_lock(&effect_ticks, sizeof effect_ticks);

@@ -4,12 +4,15 @@
 #include "view/searchpath.h"
 #include "view/teximage.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,22 @@ rw_matrix_stack* g_joint = nullptr;
 rwx_parse_context* g_first = nullptr;   // the base context
 rwx_parse_context* g_current = nullptr;
 int g_context_count = 0;
+
+// The script files being read, one inside the other, by device and inode. A file met again
+// inside itself is a cycle, which can only end when the parse contexts run out: it is refused at
+// once instead, with the same error, before its geometry is built again at every level.
+struct file_identity {
+    dev_t device;
+    ino_t inode;
+};
+std::vector<file_identity> g_reading_files;
+
+struct reading_guard {
+    explicit reading_guard(const file_identity& id) { g_reading_files.push_back(id); }
+    ~reading_guard() { g_reading_files.pop_back(); }
+    reading_guard(const reading_guard&) = delete;
+    reading_guard& operator=(const reading_guard&) = delete;
+};
 
 // The scripts being read, outermost first, so a failure can name the script that named the file.
 std::array<std::string, RWX_PARSE_CONTEXT_MAX + 2> g_reading;
@@ -402,11 +421,20 @@ rw_clump* rwx_read_file(const char* name) {
     }
     const std::string found_name = found;
     std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "r"));
-    if (!file) {
+    struct stat info {};
+    if (!file || fstat(fileno(file.get()), &info) != 0) {
         rw_error_set(14);
         note_failure(name, found_name.c_str(), named_at, 0, false);
         return nullptr;
     }
+    const file_identity id{info.st_dev, info.st_ino};
+    for (const file_identity& open : g_reading_files)
+        if (open.device == id.device && open.inode == id.inode) {
+            rw_error_set(3);
+            note_failure(name, found_name.c_str(), named_at, 0, false);
+            return nullptr;
+        }
+    reading_guard reading(id);
     if (g_reading_depth < static_cast<int>(g_reading.size())) g_reading[static_cast<size_t>(g_reading_depth)] = name;
     ++g_reading_depth;
     g_failed_line = 0;

@@ -476,16 +476,20 @@ image_record* teximage_read_file(const char* name, int32_t options) {
         rw_error_set(14);
         return nullptr;
     }
+    return teximage_read_stream(file.get(), options);
+}
+
+image_record* teximage_read_stream(FILE* file, int32_t options) {
     image_record* image = rw_image_create();
     if (image == nullptr) return nullptr;
     const int32_t resample = (options & TEXIMAGE_RESAMPLE) ? TEXIMAGE_MODE_RESAMPLE : 0;
     uint8_t magic[4];
     int32_t result = 0;
-    if (read_bytes(file.get(), magic, 2)) {
-        if (magic[0] == 'B' && magic[1] == 'M') result = teximage_read_bmp(file.get(), image, TEXIMAGE_MODE_FLIP | resample);
-        else if (read_bytes(file.get(), magic + 2, 2) && magic[0] == 0x59 && magic[1] == 0xa6 && magic[2] == 0x6a &&
+    if (read_bytes(file, magic, 2)) {
+        if (magic[0] == 'B' && magic[1] == 'M') result = teximage_read_bmp(file, image, TEXIMAGE_MODE_FLIP | resample);
+        else if (read_bytes(file, magic + 2, 2) && magic[0] == 0x59 && magic[1] == 0xa6 && magic[2] == 0x6a &&
                  magic[3] == 0x95)
-            result = teximage_read_sun_raster(file.get(), image, TEXIMAGE_MODE_SWAP | resample);
+            result = teximage_read_sun_raster(file, image, TEXIMAGE_MODE_SWAP | resample);
     }
     if (result == 0 || image->depth == 0 || image->pixels == nullptr) {
         rw_image_destroy(image);

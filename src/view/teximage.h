@@ -13,6 +13,8 @@ constexpr int32_t TEXIMAGE_MODE_RESAMPLE = 1, TEXIMAGE_MODE_FLIP = 2, TEXIMAGE_M
 constexpr int32_t TEXIMAGE_SIDE_MAX = 8192;
 
 image_record* teximage_read_file(const char* name, int32_t options);
+// The picture in an open stream (a BMP or a Sun raster, by its first bytes), as read_file reads it.
+image_record* teximage_read_stream(FILE* file, int32_t options);
 const char* teximage_find_file(const char* name);
 // (width * 65536 + height) on success, 0 on failure.
 int32_t teximage_read_bmp(FILE* file, image_record* image, int32_t mode);

@@ -3,6 +3,7 @@
 
 #include "control_center/gui.h"
 #include "control_center/pages.h"
+#include "formats/pictures.h"
 #include "frame/font.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
@@ -25,29 +26,9 @@ namespace cc_test {
 // An 8-bit BMP of one colour index (rows bottom up, padded to four bytes) with a grey palette
 // in which entry i is {i, i, i}.
 inline std::string bmp_of(int width, int height, uint8_t index, uint8_t corner = 0) {
-    const int stride = (width + 3) & ~3;
-    const uint32_t data = static_cast<uint32_t>(stride * height);
-    std::string b(54 + 1024 + data, '\0');
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&b[at], &v, 2); };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<uint32_t>(b.size()));
-    put32(10, 54 + 1024);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    put16(26, 1);
-    put16(28, 8);
-    put32(34, data);
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c) b[static_cast<size_t>(54 + i * 4 + c)] = static_cast<char>(i);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            b[static_cast<size_t>(54 + 1024 + y * stride + x)] = static_cast<char>(index);
-    // The top left pixel: the last row in the file.
-    if (corner != 0) b[static_cast<size_t>(54 + 1024 + (height - 1) * stride)] = static_cast<char>(corner);
-    return b;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), index);
+    if (corner != 0) pixels[0] = corner;
+    return bmp8_bytes(width, height, pixels, grey_palette());
 }
 
 inline void write_bmp(const std::string& path, int width, int height, uint8_t index, uint8_t corner = 0) {

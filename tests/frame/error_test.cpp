@@ -2,6 +2,7 @@
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
+#include "sound/snd.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,30 @@ TEST(ExitReport, VerbosePartComesFirstInItsOrder) {
     ASSERT_GE(r.out.size(), tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
     EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(ExitReport, TheMusicDriverIsTheOneTheSoundLayerHandsDown) {
+    const struct {
+        int32_t device;
+        bool handed_down;
+        const char* line;
+    } cases[] = {
+        {16, false, "Music Driver :- None\n"},   // before the sound layer starts
+        {16, true, "Music Driver :- SB MIX\n"},
+        {1, true, "Music Driver :- PC Speaker\n"},
+        {0, true, "Music Driver :- None\n"},
+    };
+    for (const auto& c : cases) {
+        child_result r = run_in_child([&] {
+            error_reset_state();
+            error_set_report_hooks({});
+            if (c.handed_down) snd_register_report_hooks();
+            sound_device = c.device;
+            verbose_report_flag = 1;
+            raise_dorun_error("msg", nullptr, 100);
+        });
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.device << " " << c.handed_down << "\n" << r.out;
+    }
 }
 
 TEST(ExitReport, VerboseClassWordsInTheirOrderAndTheErrorCodeOfTheRaise) {

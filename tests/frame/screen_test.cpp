@@ -1,8 +1,8 @@
 // The screen layer and the 2D primitives: clipping at every edge, the screen stacks, lines, circles, arcs, boxes.
-#include "cockpit/bitmap_text.h"
 #include "cockpit/mfd.h"
 #include "frame/font.h"
 #include "frame/draw.h"
+#include "frame/glyph_text.h"
 #include "frame/screen.h"
 #include "platform/platform.h"
 #include "support.h"
@@ -25,6 +25,7 @@ struct screen_fixture : ::testing::Test {
         init_vesa();
         std::memset(screen_back_buffer, 0, SCREEN_BUFFER_SIZE);
         screen_clip_rect = {0, SCREEN_WIDTH - 1, 0, SCREEN_HEIGHT - 1};
+        mfd_register_draw_hooks();
         cockpit_layout = 1;
     }
     uint8_t px(int x, int y) const { return screen_back_buffer[y * SCREEN_WIDTH + x]; }
@@ -232,6 +233,12 @@ TEST_F(Screen, CirclesBoxesAndArcs) {
 }
 
 TEST_F(Screen, DisplayUnitVariants) {
+    // Until the cockpit hands its layout down there is no display to draw on.
+    draw_set_hooks({});
+    draw_mfd_line(0, 0, -1, 1, 1, -1);
+    draw_mfd_box(0, 0, {-1, 1, 1, -1});
+    EXPECT_TRUE(lit().empty());
+    mfd_register_draw_hooks();
     cockpit_layout = 0;
     draw_mfd_line(0, 0, -1, 1, 1, -1);
     draw_mfd_box(0, 0, {-1, 1, 1, -1});

@@ -482,6 +482,29 @@ TEST_F(Kit, ColoursKeepThePaletteClassTheyWereMatchedIn) {
     rw_material_release(plain);
 }
 
+// Tables of palettes met before are kept: a palette met again, kept or long dropped, gets the
+// table it had, never another palette's nor one with cells changed since.
+TEST_F(Kit, APaletteMetAgainGetsItsOwnColourTable) {
+    auto table_of = [](const std::vector<uint8_t>& palette) {
+        rw_device_set_palette(0, 256, palette.data());
+        uint8_t* colour = nullptr;
+        rw_device_shade_tables(nullptr, &colour);
+        return std::vector<uint8_t>(colour, colour + RW_COLOUR_TABLE_SIZE);
+    };
+    std::vector<std::vector<uint8_t>> palettes(7, test_palette());
+    for (size_t k = 1; k < palettes.size(); ++k)
+        for (int e = 1; e < 256; ++e) palettes[k][static_cast<size_t>(3 * e + k % 3)] ^= static_cast<uint8_t>(17 * k + e);
+    std::vector<std::vector<uint8_t>> first;
+    for (const auto& p : palettes) first.push_back(table_of(p));
+    EXPECT_NE(first[1], first[2]);
+    // Changing a cell changes the table in use, not the one kept for its palette.
+    rw_colour_cell cell{RW_SHADE_LEVELS / 2, 100, 0};
+    ASSERT_NE(rw_device_control(RW_CONTROL_GET_CELL, 0, &cell), 0);
+    cell.value = cell.value == 7 ? 8 : 7;
+    rw_device_control(RW_CONTROL_SET_CELL, 0, &cell);
+    for (size_t k : {size_t{6}, size_t{0}, size_t{5}, size_t{1}, size_t{6}}) EXPECT_EQ(table_of(palettes[k]), first[k]) << k;
+}
+
 TEST_F(Kit, BrokenCoordinatesNeverReachThePixels) {
     rw_material* m = red_material(0.2f, 0.0f);
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();

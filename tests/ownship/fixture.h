@@ -2,6 +2,7 @@
 // visual model and one air base with a runway, in a temporary folder.
 #pragma once
 
+#include "formats/mission_files.h"
 #include "forces/ac.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
@@ -23,104 +24,10 @@
 #include <string>
 #include <vector>
 
-// Little-endian fields of a binary file.
-struct test_bytes {
-    std::string b;
-    void i32(int32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); }
-    void f32(float v) { b.append(reinterpret_cast<const char*>(&v), 4); }
-    void f64(double v) { b.append(reinterpret_cast<const char*>(&v), 8); }
-    void text(const std::string& s, size_t n) {
-        std::string t = s.substr(0, n);
-        t.resize(n, '\0');
-        b += t;
-    }
-};
-
-struct test_waypoint {
-    float time;
-    double north, east;
-    float down;
-};
-
-// The fields of an .own file.
-struct own_spec {
-    int32_t vm_id = 1;
-    int32_t side = 1;
-    int32_t airborne = 1;
-    float speed = 600.0f;
-    float altitude = 10000.0f;
-    double north = 100000.0, east = 200000.0;
-    float heading = 0.0f, pitch = 0.0f, roll = 0.0f;
-    int32_t gun = 510, chaff = 30, flares = 30;
-    std::vector<std::pair<int32_t, int32_t>> stations = std::vector<std::pair<int32_t, int32_t>>(9, {0, 0});
-    float fuel = 7000.0f;
-    std::vector<test_waypoint> route;
-    std::vector<int32_t> priority, protect;
-    int32_t must_land = 0;
-    float hull_threshold = 0.3f;
-    float min_time = 600.0f;
-
-    std::string bytes() const {
-        test_bytes w;
-        w.i32(vm_id);
-        w.i32(side);
-        w.i32(airborne);
-        w.f32(speed);
-        w.f32(altitude);
-        w.f64(north);
-        w.f64(east);
-        w.f32(heading);
-        w.f32(pitch);
-        w.f32(roll);
-        w.i32(gun);
-        w.i32(chaff);
-        w.i32(flares);
-        for (auto [type, count] : stations) {
-            w.i32(type);
-            w.i32(count);
-        }
-        w.f32(fuel);
-        w.i32(static_cast<int32_t>(route.size()));
-        for (const auto& p : route) {
-            w.f32(p.time);
-            w.f64(p.north);
-            w.f64(p.east);
-            w.f32(p.down);
-        }
-        w.i32(static_cast<int32_t>(priority.size()));
-        for (int32_t e : priority) w.i32(e);
-        w.i32(static_cast<int32_t>(protect.size()));
-        for (int32_t e : protect) w.i32(e);
-        w.i32(must_land);
-        w.f32(hull_threshold);
-        w.f32(min_time);
-        return w.b;
-    }
-};
-
 // One air base with one runway heading north from (north, east), 9000 by 150 ft.
 inline std::string test_air_base_file(double north = 0.0, double east = 200000.0, float elevation = 0.0f) {
-    test_bytes w;
-    w.i32(1);
-    w.text("HOMEBASE", 10);
-    w.i32(0);
-    w.i32(1);
-    w.f64(north + 4500.0);
-    w.f64(east);
-    w.f32(elevation);
-    w.i32(1);
-    w.text("36", 10);
-    w.text("18", 10);
-    w.f64(north);
-    w.f64(east);
-    w.f32(0.0f);
-    w.f32(9000.0f);
-    w.f32(150.0f);
-    w.f32(6000.0f);
-    w.f32(300.0f);
-    w.i32(1);
-    w.i32(0);
-    return w.b;
+    return air_base_file_bytes(
+        {{"HOMEBASE", 1, north + 4500.0, east, elevation, {{"36", "18", north, east, 0.0f, 9000.0f, 150.0f, 6000.0f, 300.0f, 1}}}});
 }
 
 // The fighter's visual model, as the database gives it.
@@ -158,13 +65,17 @@ struct ownship_fixture : sandbox_test {
         te_module_table_reset();
         msg_queue_init();
         pilot_control = {};
-        write_file(dir.file("test.mis"), "TEST\nT\ncaptain\n\n9 0 0\n0\n0\n^\nTraining\n#\ncd:test.own\ncd:test.acm\n"
-                                         "cd:test.sem\ncd:test.abf\ncd:test.vmd\n");
+        write_file(dir.file("test.mis"), mission_text({.header = {"TEST", "T", "captain", "", "9 0 0", "0", "0"},
+                                                       .briefing = {},
+                                                       .summary = {"Training"},
+                                                       .files = {"cd:test.own", "cd:test.acm", "cd:test.sem", "cd:test.abf",
+                                                                 "cd:test.vmd"},
+                                                       .line_end = "\n"}));
         write_file(dir.file("test.abf"), test_air_base_file());
     }
 
-    void start(const own_spec& own) {
-        write_file(dir.file("test.own"), own.bytes());
+    void start(const own_file_spec& own) {
+        write_file(dir.file("test.own"), own_file_bytes(own));
         ac_load_air_bases();
         os_init();
     }

@@ -15,16 +15,16 @@
 
 namespace {
 
-vm_fixture_record record(int32_t id, const char* name, float length, float width, float height, float base,
+vm_model_spec record(int32_t id, const char* name, float length, float width, float height, float base,
                          float gear = 0.0f) {
-    vm_fixture_record r{};
+    vm_model_spec r{};
     r.id = id;
     r.name = name;
-    r.dims[0] = length;
-    r.dims[1] = width;
-    r.dims[2] = height;
-    r.dims[3] = base;
-    r.dims[6] = gear;
+    r.length = length;
+    r.width = width;
+    r.height = height;
+    r.base_offset = base;
+    r.gear_height = gear;
     return r;
 }
 
@@ -36,7 +36,7 @@ struct bookkeeper_fixture : world_fixture {
         write("mission.mis", mission_fixture_text("6 30 0", "cd:world.vmd"));
         auto ownship = record(1, "F16", 49.0f, 32.0f, 16.0f, 5.0f, 5.5f);
         ownship.stations = {{1, -15, 0}, {2, 0, 2}};
-        write("world.vmd", vm_fixture_bytes({record(0, "NOTGT", 1, 1, 1, 0), ownship, record(437, "T62", 22, 11, 8, 0),
+        write("world.vmd", vm_database_bytes({record(0, "NOTGT", 1, 1, 1, 0), ownship, record(437, "T62", 22, 11, 8, 0),
                                              record(406, "SA6", 22, 11, 12, 0, 2.0f),
                                              record(416, "AIRBASE", 9000, 9000, 2, 0)}));
     }
@@ -79,12 +79,12 @@ TEST_F(VmDatabase, FileLayout) {
     auto none = record(5, "A", 1, 1, 1, 0);
     auto nine = record(6, "B", 1, 1, 1, 0);
     nine.stations.assign(9, {1, 2, 3});
-    nine.emitter = 256 + 7;
+    nine.emitter_kind = 256 + 7;
     nine.vulnerability[16] = 0.5f;
-    EXPECT_EQ(vm_fixture_bytes({none}).size(), 4u + 136u);
-    EXPECT_EQ(vm_fixture_bytes({nine}).size(), 4u + 244u);
+    EXPECT_EQ(vm_database_bytes({none}).size(), 4u + 136u);
+    EXPECT_EQ(vm_database_bytes({nine}).size(), 4u + 244u);
     auto again = record(5, "AGAIN", 1, 1, 1, 0);
-    write("world.vmd", vm_fixture_bytes({none, nine, again}));
+    write("world.vmd", vm_database_bytes({none, nine, again}));
     bkp_init();
     EXPECT_EQ(world_tables.vm_index[5], 2);   // the later of two records with one id
     EXPECT_EQ(world_tables.vm_records[1].emitter_kind, 7);
@@ -95,15 +95,15 @@ TEST_F(VmDatabase, FileLayout) {
 TEST_F(VmDatabase, DamagedFilesAreRefused) {
     auto bad_stations = record(5, "A", 1, 1, 1, 0);
     bad_stations.stations.assign(10, {0, 0, 0});
-    std::vector<vm_fixture_record> many(151, record(3, "X", 1, 1, 1, 0));
+    std::vector<vm_model_spec> many(151, record(3, "X", 1, 1, 1, 0));
     const std::pair<const char*, std::string> cases[] = {
-        {"more than 150 records", vm_fixture_bytes(many)},
-        {"negative count", vm_fixture_bytes({}, -5)},
-        {"id 500", vm_fixture_bytes({record(500, "A", 1, 1, 1, 0)})},
-        {"negative id", vm_fixture_bytes({record(-1, "A", 1, 1, 1, 0)})},
-        {"ten stations", vm_fixture_bytes({bad_stations})},
-        {"count beyond the records", vm_fixture_bytes({record(5, "A", 1, 1, 1, 0)}, 2)},
-        {"cut short", vm_fixture_bytes({record(5, "A", 1, 1, 1, 0)}).substr(0, 100)},
+        {"more than 150 records", vm_database_bytes(many)},
+        {"negative count", vm_database_bytes({}, -5)},
+        {"id 500", vm_database_bytes({record(500, "A", 1, 1, 1, 0)})},
+        {"negative id", vm_database_bytes({record(-1, "A", 1, 1, 1, 0)})},
+        {"ten stations", vm_database_bytes({bad_stations})},
+        {"count beyond the records", vm_database_bytes({record(5, "A", 1, 1, 1, 0)}, 2)},
+        {"cut short", vm_database_bytes({record(5, "A", 1, 1, 1, 0)}).substr(0, 100)},
         {"empty", ""},
     };
     for (const auto& [name, bytes] : cases) {
@@ -228,23 +228,9 @@ TEST_F(Bookkeeper, CollisionTest) {
 // A height field of a plain at `height` feet, 4 by 4 cells with 3 samples a side; with a slope
 // every cell rises by `slope` feet from one sample column to the next, eastward.
 std::string flat_field(int16_t height, int16_t slope = 0) {
-    std::string out(24, '\0');
-    auto put32 = [&](size_t at, int32_t v) { std::memcpy(&out[at], &v, 4); };
-    auto put16 = [&](size_t at, int16_t v) { std::memcpy(&out[at], &v, 2); };
-    for (int g = 0; g < 3; ++g) {
-        put32(static_cast<size_t>(g * 8), 24);
-        put16(static_cast<size_t>(g * 8 + 4), 4);
-        put16(static_cast<size_t>(g * 8 + 6), 4);
-    }
-    out.resize(24 + 32, '\0');   // one grid shared by all three: every index is 7
-    for (int i = 0; i < 16; ++i) put16(static_cast<size_t>(24 + i * 2), 7);
-    out.resize(64, '\0');
-    put32(56, 64);
-    put16(60, 3);
-    put16(62, 3);
-    out.resize(64 + 36, '\0');
-    for (int i = 0; i < 9; ++i) put16(static_cast<size_t>(64 + i * 4), static_cast<int16_t>(height + slope * (i % 3)));
-    return out;
+    height_samples_spec plain{3, 3, {}, {}};
+    for (int i = 0; i < 9; ++i) plain.heights.push_back(static_cast<int16_t>(height + slope * (i % 3)));
+    return height_field_bytes({4, 4, std::vector<uint16_t>(16, 7), std::vector<uint16_t>(16, 7), std::vector<int32_t>(16, 0), {plain}});
 }
 
 void use_field(const std::string& field) {

@@ -23,7 +23,7 @@ TEST_F(MissionFile, StartTimeAndDatabaseName) {
         {"over-long title counts as one line", over_long + "\r\nT\r\nc\r\nf\r\n1 0 0\r\n#\r\na\r\nb\r\nc\r\nd\r\ncd:w.vmd\r\n",
          3600.0f},
     };
-    write("w.vmd", vm_fixture_bytes({}));
+    write("w.vmd", vm_database_bytes({}));
     for (const auto& r : table) {
         write("mission.mis", r.text);
         bkp_init();

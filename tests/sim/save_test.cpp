@@ -16,12 +16,12 @@ struct save_fixture : world_fixture {
         std::strcpy(settings_block.save_file_path, "hd:saved\\m1.sav");
         write("saved/.keep", "");
         write("mission.mis", mission_fixture_text("10 0 0", "cd:world.vmd"));
-        vm_fixture_record plane{};
+        vm_model_spec plane{};
         plane.id = 1;
         plane.name = "F16";
-        plane.dims[0] = 49;
+        plane.length = 49;
         plane.stations = {{1, 2, 3}};
-        write("world.vmd", vm_fixture_bytes({plane}));
+        write("world.vmd", vm_database_bytes({plane}));
     }
     void TearDown() override {
         restore_saved_mission_flag = 0;

@@ -1,4 +1,5 @@
 // The terrain height field: loading and checking the file, the tile grids and the ground height.
+#include "formats/mission_files.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "sim/terrain.h"
@@ -27,50 +28,24 @@ struct grp_builder {
     std::function<int16_t(int, int)> group = [](int c, int r) { return static_cast<int16_t>(100 + r * 10 + c); };
 
     std::string build() const {
-        std::string out(TERRAIN_HEADER_SIZE, '\0');
-        auto put32 = [&](size_t at, int32_t v) { std::memcpy(&out[at], &v, 4); };
-        auto put16 = [&](size_t at, int16_t v) { std::memcpy(&out[at], &v, 2); };
-        auto grid = [&](int which, const std::function<int16_t(int, int)>& value) {
-            size_t at = out.size();
-            put32(which * 8, static_cast<int32_t>(at));
-            put16(which * 8 + 4, static_cast<int16_t>(columns));
-            put16(which * 8 + 6, static_cast<int16_t>(rows));
-            out.resize(at + static_cast<size_t>(columns * rows * 2));
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c) put16(at + static_cast<size_t>((r * columns + c) * 2), value(c, r));
-        };
-        // Grid C, then the descriptors at an 8-byte boundary (they lie at index times 8), each
-        // followed by nothing: the samples come after all of them.
-        grid(0, group);
-        grid(1, [](int c, int r) { return static_cast<int16_t>(7 * r + c); });
-        size_t grid_c = out.size();
-        out.resize(grid_c + static_cast<size_t>(columns * rows * 2));
-        out.resize((out.size() + 7) / 8 * 8);
-        int first_index = static_cast<int>(out.size() / 8);
-        put32(16, static_cast<int32_t>(grid_c));
-        put16(20, static_cast<int16_t>(columns));
-        put16(22, static_cast<int16_t>(rows));
-        size_t descriptors = out.size();
-        out.resize(descriptors + static_cast<size_t>(columns * rows * 8));
-        for (int r = 0; r < rows; ++r) {
+        height_field_spec f;
+        f.columns = static_cast<uint16_t>(columns);
+        f.rows = static_cast<uint16_t>(rows);
+        for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
-                int cell = r * columns + c;
-                put16(grid_c + static_cast<size_t>(cell * 2), static_cast<int16_t>(first_index + cell));
-                size_t samples = out.size();
-                put32(descriptors + static_cast<size_t>(cell * 8), static_cast<int32_t>(samples));
-                put16(descriptors + static_cast<size_t>(cell * 8 + 4), static_cast<int16_t>(n));
-                put16(descriptors + static_cast<size_t>(cell * 8 + 6), static_cast<int16_t>(n));
-                out.resize(samples + static_cast<size_t>(n * n * 4));
+                f.tile_groups.push_back(static_cast<uint16_t>(group(c, r)));
+                f.tile_params.push_back(static_cast<uint16_t>(7 * r + c));
+                f.cell_samples.push_back(r * columns + c);
+                height_samples_spec cell{static_cast<uint16_t>(n), static_cast<uint16_t>(n), {}, {}};
                 for (int b = 0; b < n; ++b)
                     for (int a = 0; a < n; ++a) {
                         sample s = height(c, r, a, b);
-                        size_t at = samples + static_cast<size_t>((b * n + a) * 4);
-                        put16(at, s.height);
-                        out[at + 2] = static_cast<char>(s.flags);
+                        cell.heights.push_back(s.height);
+                        cell.flags.push_back(s.flags);
                     }
+                f.samples.push_back(cell);
             }
-        }
-        return out;
+        return height_field_bytes(f);
     }
 };
 

@@ -1,11 +1,14 @@
 // The model script reader: keywords and their effects, error numbers, includes, prototypes and primitives.
+#include "formats/pictures.h"
 #include "support.h"
 #include "view/device3d.h"
 #include "view/rwx.h"
 #include "view/searchpath.h"
+#include "view/teximage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -258,21 +261,11 @@ TEST_F(Rwx, PairedNamesAndTheRemainingKeywordsDoWhatTheySay) {
 // A BMP of w by h pixels (bits 8 with a grey palette, or 24), pixel (x, y) = grey level.
 template <typename F>
 std::string grey_bmp(int w, int h, int bits, F level) {
-    std::string d;
-    auto u8 = [&](int v) { d.push_back(static_cast<char>(v)); };
-    auto u16 = [&](int v) { u8(v & 0xff), u8((v >> 8) & 0xff); };
-    auto u32 = [&](int v) { u16(v & 0xffff), u16((v >> 16) & 0xffff); };
-    int row = (w * bits / 8 + 3) & ~3, palette = bits == 8 ? 1024 : 0, offset = 54 + palette;
-    u8('B'), u8('M'), u32(offset + row * h), u32(0), u32(offset);
-    u32(40), u32(w), u32(h), u16(1), u16(bits), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
-    for (int i = 0; i < palette / 4; ++i) u8(i), u8(i), u8(i), u8(0);
-    for (int y = h - 1; y >= 0; --y) {
-        int n = 0;
-        for (int x = 0; x < w; ++x)
-            for (int k = 0; k < bits / 8; ++k, ++n) u8(level(x, y));
-        for (; n < row; ++n) u8(0);
-    }
-    return d;
+    if (bits == 8) return bmp8_bytes(w, h, pixels_of<uint8_t>(w, h, level), grey_palette());
+    return bmp24_bytes(w, h, pixels_of<rgb8>(w, h, [&](int x, int y) {
+        const auto v = static_cast<uint8_t>(level(x, y));
+        return rgb8{v, v, v};
+    }));
 }
 
 TEST_F(Rwx, MasksMakeTheirBlackTexelsTransparent) {
@@ -371,6 +364,41 @@ TEST_F(Rwx, IncludeCyclesAndLongNamesEndInTheReadersError) {
     EXPECT_EQ(error, 43);
     EXPECT_EQ(read("modelbegin\nprotobegin " + long_name + "\n", &error), nullptr);
     EXPECT_EQ(error, 5);
+}
+
+// A file that includes itself, directly or through another, can only end in error 3: it ends
+// there at its first return, not after its geometry was built again at every level the parse
+// contexts allow (a few hundred bytes of script took seconds and half a gigabyte).
+TEST_F(Rwx, AFileIncludingItselfIsRefusedAtOnce) {
+    static int deepest = 0;
+    write_file(dir.file("t.bmp"), grey_bmp(16, 16, 24, [](int, int) { return 100; }));
+    // Every texture keyword reads its file, so the reader's depth shows at each level.
+    rw_option_set(RW_OPTION_READ_FLAG, 2);
+    rw_kit_set_hooks({nullptr, nullptr, [](const char* name, int32_t options) {
+                          deepest = std::max(deepest, rwx_parse_context_count());
+                          return teximage_read_file(name, options);
+                      }});
+    const struct {
+        const char* name;
+        int deepest;
+    } cases[] = {{"m.rwx", 2}, {"a.rwx", 4}};
+    write_file(dir.file("a.rwx"), "clumpbegin\ntexture t\ninclude b.rwx\nclumpend\n");
+    write_file(dir.file("b.rwx"), "clumpbegin\ntexture t\ninclude a.rwx\nclumpend\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        deepest = 0;
+        int error = -1;
+        EXPECT_EQ(read(std::string("clumpbegin\ntexture t\ninclude ") + c.name + "\nclumpend\n", &error), nullptr);
+        EXPECT_EQ(error, 3);
+        EXPECT_EQ(deepest, c.deepest);
+        EXPECT_EQ(rwx_parse_context_count(), 1);
+    }
+    // A file included twice side by side is no cycle.
+    write_file(dir.file("part.rwx"), TRIANGLE);
+    rw_clump* twice = read("clumpbegin\ninclude part.rwx\ninclude part.rwx\nclumpend\n");
+    EXPECT_NE(twice, nullptr);
+    rw_clump_destroy(twice);
+    device3d_register_kit_hooks();
 }
 
 TEST_F(Rwx, NamesFromScriptsStayInsideTheSearchPath) {

@@ -1,4 +1,6 @@
 // Texture images and the search path: BMP and Sun raster readers, resampling, lookup order and device start-up.
+#include "formats/byte_writer.h"
+#include "formats/pictures.h"
 #include "support.h"
 #include "view/device3d.h"
 #include "view/searchpath.h"
@@ -15,52 +17,21 @@
 
 namespace {
 
-struct bytes {
-    std::string b;
-    void u8(int v) { b.push_back(static_cast<char>(v)); }
-    void u16(int v) { u8(v & 0xff), u8((v >> 8) & 0xff); }
-    void u32(uint32_t v) { for (int i = 0; i < 4; ++i) u8(static_cast<int>((v >> (8 * i)) & 0xff)); }
-    void be32(uint32_t v) { for (int i = 3; i >= 0; --i) u8(static_cast<int>((v >> (8 * i)) & 0xff)); }
-};
-
-// An 8-bit BMP (40-byte header) with rows bottom-up; pixel (x, y) = f(x, y).
+// An 8-bit BMP (40-byte header, or the 12-byte OS/2 one) with rows bottom-up; pixel (x, y) = f(x, y).
+// The compression field says what it is given, whatever the body is.
 template <typename F>
 std::string bmp8(int w, int h, F f, int compression = 0, int info = 40) {
-    bytes d;
-    int row = (w + 3) & ~3;
-    int palette = 256 * (info == 12 ? 3 : 4);
-    int offset = 14 + info + palette;
-    d.u8('B'), d.u8('M'), d.u32(static_cast<uint32_t>(offset + row * h)), d.u32(0), d.u32(static_cast<uint32_t>(offset));
-    d.u32(static_cast<uint32_t>(info));
-    if (info == 12) d.u16(w), d.u16(h), d.u16(1), d.u16(8);
-    else {
-        d.u32(static_cast<uint32_t>(w)), d.u32(static_cast<uint32_t>(h)), d.u16(1), d.u16(8), d.u32(static_cast<uint32_t>(compression));
-        d.u32(0), d.u32(0), d.u32(0), d.u32(0), d.u32(0);
-        while (static_cast<int>(d.b.size()) < 14 + info) d.u8(0);
-    }
-    for (int i = 0; i < 256; ++i) {
-        d.u8(i), d.u8(255 - i), d.u8(i / 2);   // blue, green, red
-        if (info != 12) d.u8(0);
-    }
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < row; ++x) d.u8(x < w ? f(x, y) : 0);
-    return d.b;
+    palette_table palette{};
+    for (int i = 0; i < 256; ++i) palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i / 2), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i)};
+    return bmp8_bytes(w, h, pixels_of<uint8_t>(w, h, f), palette,
+                      {.header_size = static_cast<uint32_t>(info), .compression_field = compression});
 }
 
 std::string bmp24(int w, int h, uint32_t (*f)(int, int)) {
-    bytes d;
-    int row = (3 * w + 3) & ~3;
-    d.u8('B'), d.u8('M'), d.u32(static_cast<uint32_t>(54 + row * h)), d.u32(0), d.u32(54);
-    d.u32(40), d.u32(static_cast<uint32_t>(w)), d.u32(static_cast<uint32_t>(h)), d.u16(1), d.u16(24), d.u32(0);
-    d.u32(0), d.u32(0), d.u32(0), d.u32(0), d.u32(0);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            uint32_t c = f(x, y);
-            d.u8(c & 0xff), d.u8((c >> 8) & 0xff), d.u8((c >> 16) & 0xff);   // blue, green, red
-        }
-        for (int x = 3 * w; x < row; ++x) d.u8(0);
-    }
-    return d.b;
+    return bmp24_bytes(w, h, pixels_of<rgb8>(w, h, [f](int x, int y) {
+        const uint32_t c = f(x, y);
+        return rgb8{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+    }));
 }
 
 struct Images : ::testing::Test {
@@ -160,7 +131,7 @@ TEST_F(Images, BadFilesGiveNoImageAndTheirNumber) {
         std::string data;
         int error;
     };
-    bytes sun;
+    byte_writer sun;
     sun.be32(0x59a66a95), sun.be32(16), sun.be32(16), sun.be32(8), sun.be32(0), sun.be32(1), sun.be32(1), sun.be32(10);
     const bad_case cases[] = {
         {"short.bmp", good.substr(0, 20), 10},
@@ -172,8 +143,8 @@ TEST_F(Images, BadFilesGiveNoImageAndTheirNumber) {
         {"info64.bmp", info64, 70},
         {"depth16.bmp", depth16, 10},
         {"offset.bmp", good.substr(0, 14 + 40 + 1024 - 2), 10},
-        {"maplen.ras", sun.b, 70},
-        {"sunshort.ras", sun.b.substr(0, 12), 10},
+        {"maplen.ras", sun.bytes, 70},
+        {"sunshort.ras", sun.bytes.substr(0, 12), 10},
         {"other.bmp", "GIF89a....", 0},
         {"empty.bmp", "", 0},
     };
@@ -194,14 +165,14 @@ TEST_F(Images, BadFilesGiveNoImageAndTheirNumber) {
 }
 
 TEST_F(Images, SunRasterByteEncodedRunsStopAtTheLastRow) {
-    bytes d;
+    byte_writer d;
     d.be32(0x59a66a95), d.be32(16), d.be32(2), d.be32(8), d.be32(0), d.be32(2), d.be32(0), d.be32(0);
     // 16 bytes of 7, then 0x80 0x00 (one 0x80 byte), then a run far past the end.
     d.u8(0x80), d.u8(15), d.u8(7);
     d.u8(0x80), d.u8(0);
     d.u8(0x80), d.u8(200), d.u8(9);
     int error;
-    image_record* i = read("r.ras", d.b, 0, &error);
+    image_record* i = read("r.ras", d.bytes, 0, &error);
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->depth, 8);
     EXPECT_EQ(*px(i, 15, 0), 7);
@@ -213,12 +184,12 @@ TEST_F(Images, SunRasterByteEncodedRunsStopAtTheLastRow) {
 
 TEST_F(Images, NetpbmFilesReadInPixelForPixel) {
     if (std::system("command -v ppmtobmp >/dev/null && command -v pnmtorast >/dev/null") != 0) GTEST_SKIP() << "netpbm missing";
-    bytes ppm;
+    byte_writer ppm;
     std::string header = "P6\n20 12\n255\n";
-    ppm.b = header;
+    ppm.bytes = header;
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x) ppm.u8(x * 12), ppm.u8(y * 20), ppm.u8((x * y) & 0xff);
-    write_file(dir.file("p.ppm"), ppm.b);
+    write_file(dir.file("p.ppm"), ppm.bytes);
     ASSERT_EQ(std::system("ppmtobmp -bpp 24 p.ppm > p.bmp 2>/dev/null"), 0);
     ASSERT_EQ(std::system("pnmtorast -standard p.ppm > p.ras 2>/dev/null"), 0);
     ASSERT_EQ(std::system("pnmtorast -rle p.ppm > q.ras 2>/dev/null"), 0);
@@ -231,7 +202,7 @@ TEST_F(Images, NetpbmFilesReadInPixelForPixel) {
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 20; ++x) {
                 const uint8_t* p = i->depth == 24 ? px(i, x, y) : i->palette + 3 * *px(i, x, y);
-                const uint8_t* q = reinterpret_cast<const uint8_t*>(ppm.b.data()) + header.size() + 3 * (y * 20 + x);
+                const uint8_t* q = reinterpret_cast<const uint8_t*>(ppm.bytes.data()) + header.size() + 3 * (y * 20 + x);
                 ASSERT_EQ(p[0], q[0]) << name << " " << x << "," << y;
                 ASSERT_EQ(p[1], q[1]) << name;
                 ASSERT_EQ(p[2], q[2]) << name;
@@ -254,16 +225,16 @@ TEST_F(Images, ImageMagickRle8ReadsAsItsUncompressedTwin) {
     for (int w : {37, 64}) {
         SCOPED_TRACE(w);
         const int h = 12;
-        bytes ppm;
+        byte_writer ppm;
         std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-        ppm.b = header;
+        ppm.bytes = header;
         // Long runs of 20 colours broken by single pixels of 23 others: runs and literals, 8 bits.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 int k = (x * 7 + y * 3) % 11 != 0 ? (x / 5 + y) % 20 : (x * y) % 23 + 20;
                 ppm.u8(k * 37 % 256), ppm.u8(k * 91 % 256), ppm.u8(k * 53 % 256);
             }
-        write_file(dir.file("p.ppm"), ppm.b);
+        write_file(dir.file("p.ppm"), ppm.bytes);
         ASSERT_EQ(std::system("convert p.ppm +dither -colors 256 \\( +clone -compress RLE -write BMP3:rle.bmp +delete \\) "
                               "-compress None BMP3:plain.bmp"),
                   0);
@@ -286,7 +257,7 @@ TEST_F(Images, ImageMagickRle8ReadsAsItsUncompressedTwin) {
                     const uint8_t* q = b->depth == 24 ? px(b, x, y) : b->palette + 3 * *px(b, x, y);
                     ASSERT_EQ(std::memcmp(p, q, 3), 0) << x << "," << y;
                     if (options == 0) {   // unresampled: the source's own colours
-                        ASSERT_EQ(std::memcmp(p, ppm.b.data() + header.size() + 3 * (y * w + x), 3), 0) << x << "," << y;
+                        ASSERT_EQ(std::memcmp(p, ppm.bytes.data() + header.size() + 3 * (y * w + x), 3), 0) << x << "," << y;
                     }
                 }
             rw_image_destroy(a);

@@ -1,8 +1,9 @@
 // The data generator's shared helpers: where files go and how they are written.
 #pragma once
 
+#include "formats/byte_writer.h"
+
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,22 +18,6 @@ void write_data_file(const mkdata_context& ctx, const std::string& relative, con
 void write_player_file(const mkdata_context& ctx, const std::string& relative, const std::string& bytes);
 void make_directory(const mkdata_context& ctx, const std::string& relative);
 std::string read_source_file(const mkdata_context& ctx, const std::string& relative);
-
-// Little-endian building blocks of binary files.
-struct byte_writer {
-    std::string bytes;
-    void u8(uint8_t v) { bytes.push_back(static_cast<char>(v)); }
-    void u16(uint16_t v) { for (int i = 0; i < 2; ++i) u8(static_cast<uint8_t>(v >> (8 * i))); }
-    void u32(uint32_t v) { for (int i = 0; i < 4; ++i) u8(static_cast<uint8_t>(v >> (8 * i))); }
-    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void f32(float v) { uint32_t u; std::memcpy(&u, &v, 4); u32(u); }
-    void f64(double v) { uint64_t u; std::memcpy(&u, &v, 8); for (int i = 0; i < 8; ++i) u8(static_cast<uint8_t>(u >> (8 * i))); }
-    void text(const std::string& s, size_t field) {
-        for (size_t i = 0; i < field; ++i) u8(i < s.size() ? static_cast<uint8_t>(s[i]) : 0);
-    }
-    void raw(const std::string& s) { bytes += s; }
-    void pad_to(size_t size) { while (bytes.size() < size) u8(0); }
-};
 
 // The generators, one per kind of data.
 void generate_layout(const mkdata_context& ctx);

@@ -1,5 +1,6 @@
 // The sample missions' ownship files, the theater's air base file and the default joystick
 // button file.
+#include "formats/mission_files.h"
 #include "mkdata.h"
 
 #include <cmath>
@@ -53,35 +54,21 @@ point along(const point& p, double heading, double distance) {
 }
 
 std::string air_base_file() {
+    std::vector<air_base_spec> out;
     const auto& bases = theater_air_base_sites();
-    byte_writer w;
-    w.i32(static_cast<int32_t>(bases.size()));
     for (size_t i = 0; i < bases.size(); ++i) {
         const theater_air_base_site& b = bases[i];
-        w.text(b.name, 10);
-        w.i32(0);
-        w.i32(b.side);
-        w.f64(b.north);
-        w.f64(b.east);
-        w.f32(static_cast<float>(b.elevation));
-        const auto& runways = RUNWAYS[i % RUNWAYS.size()];
-        w.i32(static_cast<int32_t>(runways.size()));
-        for (const runway_plan& r : runways) {
+        air_base_spec base{b.name, b.side, b.north, b.east, static_cast<float>(b.elevation), {}};
+        for (const runway_plan& r : RUNWAYS[i % RUNWAYS.size()]) {
             point t = threshold(b, r);
-            w.text(r.name, 10);
-            w.text(r.reverse_name, 10);
-            w.f64(t.north);
-            w.f64(t.east);
-            w.f32(static_cast<float>(r.heading));
-            w.f32(static_cast<float>(RUNWAY_LENGTH));
-            w.f32(static_cast<float>(RUNWAY_WIDTH));
-            w.f32(6500.0f);   // the turn-off to the taxiway
-            w.f32(450.0f);    // the taxiway, to the right of the runway
-            w.i32(r.ils);
-            w.i32(0);
+            // The turn-off to the taxiway at 6500 ft; the taxiway 450 ft to the right of the runway.
+            base.runways.push_back({r.name, r.reverse_name, t.north, t.east, static_cast<float>(r.heading),
+                                    static_cast<float>(RUNWAY_LENGTH), static_cast<float>(RUNWAY_WIDTH), 6500.0f, 450.0f,
+                                    r.ils});
         }
+        out.push_back(base);
     }
-    return w.bytes;
+    return air_base_file_bytes(out);
 }
 
 struct waypoint {
@@ -107,39 +94,28 @@ struct own_mission {
 };
 
 std::string own_file(const own_mission& m) {
-    byte_writer w;
-    w.i32(FIGHTER_MODEL);
-    w.i32(1);
-    w.i32(m.airborne ? 1 : 0);
-    w.f32(m.speed);
-    w.f32(m.altitude);
-    w.f64(m.at.north);
-    w.f64(m.at.east);
-    w.f32(m.heading);
-    w.f32(m.path_angle);
-    w.f32(0.0f);
-    w.i32(m.gun);
-    w.i32(m.chaff);
-    w.i32(m.flares);
-    for (const auto& [type, count] : m.stations) {
-        w.i32(type);
-        w.i32(count);
-    }
-    w.f32(m.fuel);
-    w.i32(static_cast<int32_t>(m.route.size()));
-    for (const waypoint& p : m.route) {
-        w.f32(p.time);
-        w.f64(p.at.north);
-        w.f64(p.at.east);
-        w.f32(-p.altitude);
-    }
-    w.i32(static_cast<int32_t>(m.priority.size()));
-    for (int32_t slot : m.priority) w.i32(slot);
-    w.i32(0);
-    w.i32(m.must_land);
-    w.f32(m.hull_threshold);
-    w.f32(m.minimum_time);
-    return w.bytes;
+    own_file_spec f;
+    f.vm_id = FIGHTER_MODEL;
+    f.side = 1;
+    f.airborne = m.airborne ? 1 : 0;
+    f.speed = m.speed;
+    f.altitude = m.altitude;
+    f.north = m.at.north;
+    f.east = m.at.east;
+    f.heading = m.heading;
+    f.pitch = m.path_angle;
+    f.roll = 0.0f;
+    f.gun = m.gun;
+    f.chaff = m.chaff;
+    f.flares = m.flares;
+    f.stations = m.stations;
+    f.fuel = m.fuel;
+    for (const waypoint& p : m.route) f.route.push_back({p.time, p.at.north, p.at.east, -p.altitude});
+    f.priority = m.priority;
+    f.must_land = m.must_land;
+    f.hull_threshold = m.hull_threshold;
+    f.min_time = m.minimum_time;
+    return own_file_bytes(f);
 }
 
 using stations = std::vector<std::pair<int32_t, int32_t>>;

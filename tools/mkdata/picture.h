@@ -1,6 +1,7 @@
 // Pictures drawn by code: the game's palette, full-colour canvases, text, and the BMP and IFF writers.
 #pragma once
 
+#include "formats/pictures.h"
 #include "mkdata.h"
 
 #include <array>
@@ -37,10 +38,6 @@ constexpr int GLOW0 = 240;
 constexpr int PANEL_FILL = 255;
 }  // namespace pal
 
-struct rgb8 {
-    uint8_t r, g, b;
-};
-using palette_table = std::array<rgb8, 256>;
 const palette_table& game_palette();
 
 struct colour {
@@ -77,8 +74,12 @@ struct indexed_picture {
 int nearest_index(colour c, int first = 0);
 indexed_picture quantise(const canvas& c, bool dither, int first = 0);
 
-std::string bmp_bytes(const indexed_picture& p, const palette_table& palette, bool rle8 = false);
-std::string ilbm_bytes(const indexed_picture& p, const palette_table& palette, bool planar, bool byterun1);
+inline std::string bmp_bytes(const indexed_picture& p, const palette_table& palette, bool rle8 = false) {
+    return bmp8_bytes(p.w, p.h, p.px, palette, {.rle8 = rle8});
+}
+inline std::string ilbm_bytes(const indexed_picture& p, const palette_table& palette, bool planar, bool byterun1) {
+    return ilbm_bytes(p.w, p.h, p.px, palette, planar, byterun1);
+}
 
 // Text: a coverage mask of a line at a pixel height, from a DejaVu face when FreeType is
 // there, else from the cockpit's pixel font scaled up.

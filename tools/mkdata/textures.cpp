@@ -1,4 +1,5 @@
 // Texture images for the models and the terrain, drawn by code, and the 3D device settings file.
+#include "formats/pictures.h"
 #include "mkdata.h"
 
 #include <algorithm>
@@ -42,20 +43,11 @@ double fractal(double x, double y, int seed) {
 
 // A 24-bit BMP of S by S * frames pixels; pixel(x, y, frame) gives the colour (0..255).
 std::string texture(int frames, const std::function<rgb(int, int, int)>& pixel) {
-    const int w = S, h = S * frames, row = (3 * w + 3) & ~3;
-    byte_writer b;
-    b.u8('B'), b.u8('M'), b.u32(static_cast<uint32_t>(54 + row * h)), b.u32(0), b.u32(54);
-    b.u32(40), b.i32(w), b.i32(h), b.u16(1), b.u16(24), b.u32(0), b.u32(static_cast<uint32_t>(row * h));
-    b.u32(2835), b.u32(2835), b.u32(0), b.u32(0);
-    for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) {
-            rgb c = pixel(x, y % S, y / S);
-            auto clamp = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); };
-            b.u8(clamp(c.b)), b.u8(clamp(c.g)), b.u8(clamp(c.r));
-        }
-        for (int x = 3 * w; x < row; ++x) b.u8(0);
-    }
-    return b.bytes;
+    auto clamp = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); };
+    return bmp24_bytes(S, S * frames, pixels_of<rgb8>(S, S * frames, [&](int x, int y) {
+        rgb c = pixel(x, y % S, y / S);
+        return rgb8{clamp(c.r), clamp(c.g), clamp(c.b)};
+    }));
 }
 
 // Ground cover seen from four heights: finer detail near the ground, smoother further up.

@@ -1,4 +1,5 @@
 // The Kestrel Coast theater: its height field, relief map, theater file, missions and object list.
+#include "formats/mission_files.h"
 #include "mkdata.h"
 #include "picture.h"
 
@@ -179,34 +180,14 @@ std::string build_height_field() {
         unique.push_back(i);
     }
 
-    byte_writer w;
-    const int grid_bytes = count * 2;
-    const int32_t grid_a = 24, grid_b = grid_a + grid_bytes, grid_c = grid_b + grid_bytes;
-    int32_t descriptors = (grid_c + grid_bytes + 7) / 8 * 8;
-    int32_t first_index = descriptors / 8;
-    int32_t samples = descriptors + static_cast<int32_t>(unique.size()) * 8;
-    for (int32_t offset : {grid_a, grid_b, grid_c}) {
-        w.i32(offset);
-        w.u16(GRID_CELLS);
-        w.u16(GRID_CELLS);
-    }
-    for (const auto& cell : cells) w.u16(static_cast<uint16_t>(cell.group));
-    for (int i = 0; i < count; ++i) w.u16(0);
-    for (int i = 0; i < count; ++i) w.u16(static_cast<uint16_t>(first_index + descriptor_of[i]));
-    w.pad_to(static_cast<size_t>(descriptors));
-    for (size_t k = 0; k < unique.size(); ++k) {
-        w.i32(samples + static_cast<int32_t>(k) * SAMPLES * SAMPLES * 4);
-        w.u16(SAMPLES);
-        w.u16(SAMPLES);
-    }
-    for (int index : unique) {
-        for (int16_t h : cells[static_cast<size_t>(index)].heights) {
-            w.u16(static_cast<uint16_t>(h));
-            w.u8(SPLIT_FROM_EAST);
-            w.u8(0);
-        }
-    }
-    return w.bytes;
+    height_field_spec field;
+    field.columns = field.rows = GRID_CELLS;
+    for (const auto& cell : cells) field.tile_groups.push_back(static_cast<uint16_t>(cell.group));
+    field.cell_samples = descriptor_of;
+    for (int index : unique)
+        field.samples.push_back({SAMPLES, SAMPLES, cells[static_cast<size_t>(index)].heights,
+                                 std::vector<uint8_t>(SAMPLES * SAMPLES, SPLIT_FROM_EAST)});
+    return height_field_bytes(field);
 }
 
 // ---- the relief map -----------------------------------------------------------------------

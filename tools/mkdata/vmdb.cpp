@@ -1,4 +1,5 @@
 // The visual-model database: sizes, gear, radar signature, stations and vulnerability of every model.
+#include "formats/mission_files.h"
 #include "mkdata.h"
 
 #include <array>
@@ -6,20 +7,8 @@
 
 namespace {
 
-struct station {
-    float longitudinal, lateral, vertical;   // ft: forward, right, down of the reference point
-};
-
-struct model {
-    int32_t id;
-    const char* name;
-    float length, width, height, base_offset;
-    float main_gear_position, main_gear_half_track, gear_height, nose_gear_position;
-    float radar_cross_section;
-    int32_t emitter_kind;
-    std::vector<station> stations;
-    std::array<float, 17> vulnerability;
-};
+using station = vm_station_spec;
+using model = vm_model_spec;
 
 // Damage factors by weapon: missiles 0-6, bombs 7-11, more missiles 12-14, guns 15-16.
 std::array<float, 17> profile(float missiles, float bombs, float guns) {
@@ -164,23 +153,5 @@ std::vector<model> models() {
 }  // namespace
 
 void generate_vm_database(const mkdata_context& ctx) {
-    std::vector<model> all = models();
-    byte_writer w;
-    w.i32(static_cast<int32_t>(all.size()));
-    for (const auto& m : all) {
-        w.i32(m.id);
-        w.text(m.name, 20);
-        for (float v : {m.length, m.width, m.height, m.base_offset, m.main_gear_position, m.main_gear_half_track,
-                        m.gear_height, m.nose_gear_position, m.radar_cross_section})
-            w.f32(v);
-        w.i32(m.emitter_kind);
-        w.i32(static_cast<int32_t>(m.stations.size()));
-        for (const auto& s : m.stations) {
-            w.f32(s.longitudinal);
-            w.f32(s.lateral);
-            w.f32(s.vertical);
-        }
-        for (float v : m.vulnerability) w.f32(v);
-    }
-    write_data_file(ctx, "theater/tvx/tvx.vmd", w.bytes);
+    write_data_file(ctx, "theater/tvx/tvx.vmd", vm_database_bytes(models()));
 }
