@@ -150,16 +150,18 @@ void mono_erase_dirty(int page) {
     uint8_t* p = plat_mono_page(MONO_PAGE_ADDRESS[i]);
     if (p == nullptr) return;
     uint8_t* dirty = mono_dirty_map.data() + i * MONO_PAGE_BYTES;
-    // Most of the map is clear: look at it eight flags at a time.
+    // Most of the map is clear: look at it eight flags at a time. Flags are 0 or 1, so eight
+    // of them times 0xFF make the mask of the page bytes to zero, with no carry between bytes.
+    constexpr uint64_t ZERO = 0;
     for (int at = 0; at < MONO_PAGE_BYTES; at += 8) {
-        uint64_t word;
-        std::memcpy(&word, dirty + at, sizeof word);
-        if (word == 0) continue;
-        for (int k = 0; k < 8; ++k)
-            if (dirty[at + k] != 0) {
-                p[at + k] = 0;
-                dirty[at + k] = 0;
-            }
+        uint64_t flags;
+        std::memcpy(&flags, dirty + at, sizeof flags);
+        if (flags == 0) continue;
+        uint64_t bytes;
+        std::memcpy(&bytes, p + at, sizeof bytes);
+        bytes &= ~(flags * 0xFF);
+        std::memcpy(p + at, &bytes, sizeof bytes);
+        std::memcpy(dirty + at, &ZERO, sizeof ZERO);
     }
 }
 
@@ -176,6 +178,25 @@ void mono_line(int x0, int y0, int x1, int y1, int mode) {
         if (!cut_to_page(x0, y0, x1, y1)) return;
     }
     uint8_t* dirty = drawn_dirty();
+    // Frames, ticks and cross-hairs are straight: they take whole bytes, or one bit a line, at once.
+    if (y0 == y1) {
+        if (y0 < 0 || y0 >= MONO_H) return;
+        const int from = std::max(std::min(x0, x1), 0), to = std::min(std::max(x0, x1), MONO_W - 1);
+        const int row = byte_of(0, y0);
+        for (int x = from; x <= to;) {
+            const int last = std::min(to, x | 7);
+            apply(page, dirty, row + (x >> 3), static_cast<uint8_t>((0xFF >> (x & 7)) & (0xFF << (7 - (last & 7)))), mode);
+            x = last + 1;
+        }
+        return;
+    }
+    if (x0 == x1) {
+        if (x0 < 0 || x0 >= MONO_W) return;
+        const int from = std::max(std::min(y0, y1), 0), to = std::min(std::max(y0, y1), MONO_H - 1);
+        const auto bit = static_cast<uint8_t>(0x80 >> (x0 & 7));
+        for (int y = from; y <= to; ++y) apply(page, dirty, byte_of(x0, y), bit, mode);
+        return;
+    }
     const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
@@ -213,12 +234,17 @@ namespace {
 // each covered byte with exactly the bitmap's bits. The mode is fixed per call so the loop
 // carries no choice.
 template <int MODE>
-void blit_row(uint8_t* page, uint8_t* dirty, int row, const uint8_t* src, int width_bytes, int first_column, int shift) {
+void blit_rows(uint8_t* page, uint8_t* dirty, const uint8_t* bits, int width_bytes, int first_row, int end_row, int y,
+               int first_column, int shift) {
     const int from = std::max(0, -first_column), to = std::min(width_bytes, MONO_ROW_BYTES - 1 - first_column);
-    for (int j = from; j <= to; ++j) {
-        const unsigned left = j > 0 ? static_cast<unsigned>(src[j - 1]) << (8 - shift) : 0u;
-        const unsigned here = j < width_bytes ? static_cast<unsigned>(src[j]) >> shift : 0u;
-        apply(page, dirty, row + first_column + j, static_cast<uint8_t>(left | here), MODE);
+    for (int r = first_row; r < end_row; ++r) {
+        const int row = byte_of(0, y + r) + first_column;
+        const uint8_t* src = bits + static_cast<size_t>(r) * static_cast<size_t>(width_bytes);
+        for (int j = from; j <= to; ++j) {
+            const unsigned left = j > 0 ? static_cast<unsigned>(src[j - 1]) << (8 - shift) : 0u;
+            const unsigned here = j < width_bytes ? static_cast<unsigned>(src[j]) >> shift : 0u;
+            apply(page, dirty, row + j, static_cast<uint8_t>(left | here), MODE);
+        }
     }
 }
 
@@ -227,29 +253,50 @@ void blit_row(uint8_t* page, uint8_t* dirty, int row, const uint8_t* src, int wi
 void mono_blit(int width_bytes, int rows, const uint8_t* bits, int x, int y, int mode) {
     uint8_t* page = drawn_page();
     if (page == nullptr || bits == nullptr || width_bytes <= 0 || rows <= 0) return;
-    if (mode != MONO_SET && mode != MONO_CLEAR && mode != MONO_INVERT && mode != MONO_REPLACE) return;
+    if (y >= MONO_H || static_cast<int64_t>(y) + rows <= 0) return;
     uint8_t* dirty = drawn_dirty();
     const int shift = x & 7;
     const int first_column = (x - shift) / 8;   // x & 7 keeps x - shift a multiple of 8 below zero too
-    for (int r = 0; r < rows; ++r) {
-        const int yy = y + r;
-        if (yy < 0 || yy >= MONO_H) continue;
-        const int row = byte_of(0, yy);
-        const uint8_t* src = bits + static_cast<size_t>(r) * static_cast<size_t>(width_bytes);
-        switch (mode) {
-        case MONO_SET: blit_row<MONO_SET>(page, dirty, row, src, width_bytes, first_column, shift); break;
-        case MONO_CLEAR: blit_row<MONO_CLEAR>(page, dirty, row, src, width_bytes, first_column, shift); break;
-        case MONO_INVERT: blit_row<MONO_INVERT>(page, dirty, row, src, width_bytes, first_column, shift); break;
-        default: blit_row<MONO_REPLACE>(page, dirty, row, src, width_bytes, first_column, shift); break;
-        }
+    const int first_row = std::max(0, -y), end_row = std::min(rows, MONO_H - y);
+    switch (mode) {
+    case MONO_SET: blit_rows<MONO_SET>(page, dirty, bits, width_bytes, first_row, end_row, y, first_column, shift); break;
+    case MONO_CLEAR: blit_rows<MONO_CLEAR>(page, dirty, bits, width_bytes, first_row, end_row, y, first_column, shift); break;
+    case MONO_INVERT: blit_rows<MONO_INVERT>(page, dirty, bits, width_bytes, first_row, end_row, y, first_column, shift); break;
+    case MONO_REPLACE: blit_rows<MONO_REPLACE>(page, dirty, bits, width_bytes, first_row, end_row, y, first_column, shift); break;
+    default: break;
     }
 }
 
 void mono_char(int x, int y, int mode, char c) {
-    static constexpr uint8_t CELL[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    if (drawn_page() == nullptr) return;
-    if (mode == MONO_SET) mono_blit(1, 8, CELL, x, y, MONO_CLEAR);
-    mono_blit(1, 8, mono_glyph(c), x, y, mode);
+    uint8_t* page = drawn_page();
+    if (page == nullptr) return;
+    const uint8_t* glyph = mono_glyph(c);
+    if (mode != MONO_SET) {
+        mono_blit(1, 8, glyph, x, y, mode);
+        return;
+    }
+    // The cell cleared and the glyph set in one pass over the two page bytes of each row; both
+    // are flagged, as a set-mode bitmap flags them.
+    uint8_t* dirty = drawn_dirty();
+    const int shift = x & 7;
+    const int column = (x - shift) / 8;
+    const auto cell_left = static_cast<uint8_t>(0xFF >> shift), cell_right = static_cast<uint8_t>(0xFF << (8 - shift));
+    for (int r = 0; r < 8; ++r) {
+        const int yy = y + r;
+        if (yy < 0 || yy >= MONO_H) continue;
+        const int row = byte_of(0, yy);
+        const unsigned g = glyph[r];
+        if (column >= 0 && column < MONO_ROW_BYTES) {
+            uint8_t& b = page[row + column];
+            b = static_cast<uint8_t>((b & ~cell_left) | (g >> shift));
+            dirty[row + column] = 1;
+        }
+        if (column + 1 >= 0 && column + 1 < MONO_ROW_BYTES) {
+            uint8_t& b = page[row + column + 1];
+            b = static_cast<uint8_t>((b & ~cell_right) | ((g << (8 - shift)) & 0xFF));
+            dirty[row + column + 1] = 1;
+        }
+    }
 }
 
 void mono_text(int x, int y, int direction, const char* text, int mode) {
