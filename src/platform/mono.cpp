@@ -88,14 +88,14 @@ void destroy_window() {
     g_window = nullptr;
 }
 
-// The largest whole multiple of 720 by 540 that fits the monitor's display, at most 2. A
-// second display, when there is one, is where a second monitor belongs.
+// The largest whole multiple of 720 by 540 that fits the monitor's display (room left for the
+// window's frame). A second display, when there is one, is where a second monitor belongs.
 void open_window() {
     int display = SDL_GetNumVideoDisplays() > 1 ? 1 : 0;
     int scale = 1;
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(display, &mode) == 0)
-        scale = std::clamp(std::min(mode.w / WINDOW_W, (mode.h - 80) / WINDOW_H), 1, 2);
+        scale = std::max(1, std::min(mode.w / WINDOW_W, (mode.h - 80) / WINDOW_H));
     int where = display == 1 ? static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(1)) : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
     // The main window keeps the keyboard: the monitor is only looked at.
     SDL_Window* main_window = SDL_GetKeyboardFocus();

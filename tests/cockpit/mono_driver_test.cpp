@@ -295,6 +295,64 @@ TEST_F(MonoDriver, CharactersClearTheirCellInSetModeAndStepTenPixels) {
     EXPECT_EQ(text(200, 200, 3), "   ");
 }
 
+// A character in set mode is its cell's solid block in clear mode, then its glyph in set mode;
+// a straight line is its pixels one by one. The page and the flags must come out the same at
+// every shift within a byte and across each edge.
+TEST_F(MonoDriver, CharactersAndStraightLinesMatchTheirPlainDefinitions) {
+    static const uint8_t CELL[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    static const uint8_t BACKGROUND[3] = {0xA5, 0x5A, 0xC3};
+    struct shape_case {
+        const char* name;
+        std::function<void(int)> draw;    // by mode
+        std::function<void(int)> plain;
+    };
+    auto plain_char = [](int x, int y, char c) {
+        return [=](int mode) {
+            if (mode == MONO_SET) mono_blit(1, 8, CELL, x, y, MONO_CLEAR);
+            mono_blit(1, 8, mono_glyph(c), x, y, mode);
+        };
+    };
+    auto one_char = [](int x, int y, char c) { return [=](int mode) { mono_char(x, y, mode, c); }; };
+    auto line = [](int x0, int y0, int x1, int y1) { return [=](int mode) { mono_line(x0, y0, x1, y1, mode); }; };
+    auto pixels = [](int x0, int y0, int x1, int y1) {
+        return [=](int mode) {
+            for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+                for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x) mono_plot(x, y, mode);
+        };
+    };
+    std::vector<shape_case> cases;
+    for (int x : {96, 97, 100, 103, 711, 712, 715, -3, -8})
+        cases.push_back({"character", one_char(x, 40, '8'), plain_char(x, 40, '8')});
+    for (int y : {-5, 343, 345})
+        cases.push_back({"character at an edge row", one_char(101, y, 'W'), plain_char(101, y, 'W')});
+    const int straight[][4] = {
+        {3, 9, 4, 9},     {8, 9, 15, 9},   {15, 9, 8, 9},   {5, 9, 30, 9},    {-20, 9, 9, 9},    {700, 9, 800, 9},
+        {0, 9, 719, 9},   {6, 9, 6, 9},    {13, 2, 13, 40}, {13, 40, 13, 2},  {719, -9, 719, 5}, {0, 340, 0, 999},
+        {-1, 0, -1, 50},  {720, 0, 720, 50}, {10, -1, 20, -1}, {10, 348, 20, 348},
+    };
+    for (const auto& l : straight) cases.push_back({"straight line", line(l[0], l[1], l[2], l[3]), pixels(l[0], l[1], l[2], l[3])});
+    for (const auto& c : cases)
+        for (int mode : {MONO_SET, MONO_CLEAR, MONO_INVERT}) {
+            auto paint = [&](const std::function<void(int)>& draw) {
+                wipe();
+                // A patterned background, drawn unflagged, shows what each mode keeps.
+                for (int y = 0; y < MONO_H; ++y) {
+                    mono_blit(1, 1, &BACKGROUND[y % 3], 0, y, MONO_REPLACE);
+                    mono_blit(1, 1, &BACKGROUND[y % 3], 712, y, MONO_REPLACE);
+                    mono_blit(2, 1, CELL, 96, y, MONO_REPLACE);
+                }
+                draw(mode);
+                std::vector<uint8_t> out(drawn(), drawn() + MONO_PAGE_BYTES);
+                out.insert(out.end(), mono_dirty_map.begin(), mono_dirty_map.end());
+                return out;
+            };
+            const std::vector<uint8_t> fast = paint(c.draw), slow = paint(c.plain);
+            ASSERT_EQ(fast.size(), slow.size());
+            for (size_t i = 0; i < fast.size(); ++i)
+                ASSERT_EQ(fast[i], slow[i]) << c.name << " mode " << mode << " byte " << i;
+        }
+}
+
 TEST(MonoFont, GlyphsAreDistinctAndTheDegreeSignIsSmall) {
     std::set<std::vector<uint8_t>> seen;
     for (const char* p = MONO_FONT_CHARACTERS; *p != '\0'; ++p) {
