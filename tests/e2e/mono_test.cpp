@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -30,8 +31,13 @@ struct mono_dump {
     bool frame() const { return lit(36, 20) && lit(683, 20) && lit(36, 327) && lit(683, 327) && lit(359, 20) && lit(36, 173); }
 };
 
-// In flight: the VIEW page, switched on, a view change, then the radar page.
-const std::string MONO_STEPS = "100 dump off\n110 key ALT+7\n140 dump view\n150 key F2\n180 dump hud\n190 key 7\n220 dump radar\n230 close\n";
+// In flight: the VIEW page, switched on, a view change, then 7 through every page and round to
+// VIEW again, and Shift+7 back.
+const std::string MONO_STEPS =
+    "100 dump off\n110 key ALT+7\n140 dump view\n150 key F2\n180 dump hud\n190 key 7\n220 dump radar\n"
+    "230 key 7\n260 dump jtids\n270 key 7\n300 dump arm\n310 key 7\n340 dump nav\n350 key 7\n380 dump dmg\n"
+    "390 key 7\n420 dump wrap\n430 key SHIFT+7\n460 dump back\n470 close\n";
+const char* const MONO_DUMPS[] = {"off", "view", "hud", "radar", "jtids", "arm", "nav", "dmg", "wrap", "back"};
 
 TEST(MonoMonitor, PagesFollowTheKeysInFlight) {
     temp_dir dir;
@@ -69,6 +75,18 @@ TEST(MonoMonitor, PagesFollowTheKeysInFlight) {
     const std::string titles[] = {"STBY", "RWS ", "TWS ", "SAM ", "STT ", "ACM ", "AGR ", "GM  ", "FTT ", "GMTI", "GMTT"};
     EXPECT_NE(std::find(std::begin(titles), std::end(titles), title), std::end(titles)) << title;
     EXPECT_EQ(radar.text(200, 30, 4), "    ") << "the VIEW page's lines are gone";
+
+    const std::pair<const char*, const char*> titles_by_dump[] = {
+        {"jtids", "JTIDS"}, {"arm", "ARM  "}, {"nav", "NAV  "}, {"dmg", "DMG  "}, {"wrap", "VIEW "}, {"back", "DMG  "},
+    };
+    for (const auto& [name, page_title] : titles_by_dump) {
+        const mono_dump d(dumps + "/" + name + "-mono.bmp");
+        ASSERT_TRUE(d.valid()) << name;
+        EXPECT_TRUE(d.frame()) << name;
+        EXPECT_EQ(d.text(42, 24, 5), page_title) << name;
+    }
+    EXPECT_EQ(mono_dump(dumps + "/wrap-mono.bmp").text(200, 30, 14), "VIEW    : HUD ") << "the wrap cleared the old page";
+    EXPECT_EQ(mono_dump(dumps + "/arm-mono.bmp").text(113 - 35 + 48, 235 + 8, 3), "GUN");
 }
 
 TEST(MonoMonitor, WithoutItTheFlightAndItsPicturesAreTheSame) {
@@ -83,7 +101,7 @@ TEST(MonoMonitor, WithoutItTheFlightAndItsPicturesAreTheSame) {
     ASSERT_EQ(a.exit_code, 0) << a.err;
     ASSERT_EQ(b.exit_code, 0) << b.err;
     EXPECT_EQ(a.out, b.out);
-    for (const char* name : {"off", "view", "hud", "radar"}) {
+    for (const char* name : MONO_DUMPS) {
         EXPECT_TRUE(file_exists(with + "/" + name + "-mono.bmp")) << name;
         EXPECT_FALSE(file_exists(without + "/" + name + "-mono.bmp")) << name;
         const std::string shown = read_file(with + "/" + name + ".bmp");
