@@ -144,6 +144,15 @@ bool display_dump_named(const char* name) {
     return ok;
 }
 
+void destroy_window(SDL_Window*& window, SDL_Renderer*& renderer, SDL_Texture*& texture) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+}
+
 bool write_bmp8(const char* path, int width, int height, const uint8_t* rgb, int colours, const uint8_t* pixels) {
     std::string bmp;
     const uint32_t row_size = (static_cast<uint32_t>(width) + 3u) & ~3u;
@@ -206,12 +215,7 @@ bool plat_display_open() {
 }
 
 void plat_display_close() {
-    if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
-    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
-    if (g_window != nullptr) SDL_DestroyWindow(g_window);
-    g_texture = nullptr;
-    g_renderer = nullptr;
-    g_window = nullptr;
+    destroy_window(g_window, g_renderer, g_texture);
     g_open = false;
 }
 

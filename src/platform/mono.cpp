@@ -79,15 +79,6 @@ void expand_shown(uint8_t* out) {
     }
 }
 
-void destroy_window() {
-    if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
-    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
-    if (g_window != nullptr) SDL_DestroyWindow(g_window);
-    g_texture = nullptr;
-    g_renderer = nullptr;
-    g_window = nullptr;
-}
-
 // The largest whole multiple of 720 by 540 that fits the monitor's display (room left for the
 // window's frame). A second display, when there is one, is where a second monitor belongs.
 void open_window() {
@@ -151,7 +142,7 @@ bool mono_window_event(const SDL_Event& event) {
     switch (event.window.event) {
     case SDL_WINDOWEVENT_CLOSE:
         // Only the main window ends the program; this one goes away for the rest of the run.
-        destroy_window();
+        destroy_window(g_window, g_renderer, g_texture);
         g_closed = true;
         break;
     case SDL_WINDOWEVENT_EXPOSED:
