@@ -101,7 +101,9 @@ void dispatch_event(const SDL_Event& event) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        mouse_event(event);
+        // The pointer lives on the main screen; the monitor's window only shows.
+        if (!mono_owns_window(event.type == SDL_MOUSEMOTION ? event.motion.windowID : event.button.windowID))
+            mouse_event(event);
         break;
     case SDL_WINDOWEVENT:
         display_event(event);

@@ -74,6 +74,7 @@ void show_in_window() {
 void present_if_changed() {
     g_last_check_units = plat_time_units();
     if (!g_open) return;
+    mono_present_if_changed();
     if (!g_must_present && g_memory == g_shown && g_dac == g_shown_dac) return;
     g_shown = g_memory;
     g_shown_dac = g_dac;
@@ -99,8 +100,12 @@ void display_event(const SDL_Event& event) {
         toggle_fullscreen();
         return;
     }
-    if (event.type != SDL_WINDOWEVENT) return;
+    if (event.type != SDL_WINDOWEVENT || mono_window_event(event)) return;
     switch (event.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        // With the monitor's window open, closing this one brings no quit event of its own.
+        request_close();
+        break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESIZED:
@@ -134,8 +139,55 @@ bool display_dump_named(const char* name) {
     const char* dir = std::getenv("TORVANE_DUMP_DIR");
     std::string path = (dir != nullptr && *dir != '\0') ? std::string(dir) + "/" : std::string();
     path += name;
-    path += ".bmp";
-    return plat_display_dump(path.c_str());
+    bool ok = plat_display_dump((path + ".bmp").c_str());
+    if (plat_hook_mono()) ok = plat_mono_dump((path + "-mono.bmp").c_str()) && ok;
+    return ok;
+}
+
+void destroy_window(SDL_Window*& window, SDL_Renderer*& renderer, SDL_Texture*& texture) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+}
+
+bool write_bmp8(const char* path, int width, int height, const uint8_t* rgb, int colours, const uint8_t* pixels) {
+    std::string bmp;
+    const uint32_t row_size = (static_cast<uint32_t>(width) + 3u) & ~3u;
+    const uint32_t data_offset = 14 + 40 + static_cast<uint32_t>(colours) * 4;
+    const uint32_t image_size = row_size * static_cast<uint32_t>(height);
+    bmp += "BM";
+    put_u32(bmp, data_offset + image_size);
+    put_u32(bmp, 0);
+    put_u32(bmp, data_offset);
+    put_u32(bmp, 40);
+    put_u32(bmp, static_cast<uint32_t>(width));
+    put_u32(bmp, static_cast<uint32_t>(height));
+    put_u16(bmp, 1);
+    put_u16(bmp, 8);
+    put_u32(bmp, 0);
+    put_u32(bmp, image_size);
+    put_u32(bmp, 2835);
+    put_u32(bmp, 2835);
+    put_u32(bmp, static_cast<uint32_t>(colours));
+    put_u32(bmp, 0);
+    for (int i = 0; i < colours; ++i) {
+        bmp.push_back(static_cast<char>(rgb[i * 3 + 2]));
+        bmp.push_back(static_cast<char>(rgb[i * 3 + 1]));
+        bmp.push_back(static_cast<char>(rgb[i * 3]));
+        bmp.push_back(0);
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        bmp.append(reinterpret_cast<const char*>(pixels + static_cast<size_t>(y) * static_cast<size_t>(width)),
+                   static_cast<size_t>(width));
+        bmp.append(row_size - static_cast<uint32_t>(width), '\0');
+    }
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace plat_internal
@@ -163,12 +215,7 @@ bool plat_display_open() {
 }
 
 void plat_display_close() {
-    if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
-    if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
-    if (g_window != nullptr) SDL_DestroyWindow(g_window);
-    g_texture = nullptr;
-    g_renderer = nullptr;
-    g_window = nullptr;
+    destroy_window(g_window, g_renderer, g_texture);
     g_open = false;
 }
 
@@ -206,35 +253,7 @@ void plat_wait_retrace() {
 }
 
 bool plat_display_dump(const char* path) {
-    std::string bmp;
-    const uint32_t row_size = PLAT_SCREEN_W;  // 640 is a multiple of 4: no row padding
-    const uint32_t data_offset = 14 + 40 + 256 * 4;
-    const uint32_t image_size = row_size * PLAT_SCREEN_H;
-    bmp += "BM";
-    put_u32(bmp, data_offset + image_size);
-    put_u32(bmp, 0);
-    put_u32(bmp, data_offset);
-    put_u32(bmp, 40);
-    put_u32(bmp, PLAT_SCREEN_W);
-    put_u32(bmp, PLAT_SCREEN_H);
-    put_u16(bmp, 1);
-    put_u16(bmp, 8);
-    put_u32(bmp, 0);
-    put_u32(bmp, image_size);
-    put_u32(bmp, 2835);
-    put_u32(bmp, 2835);
-    put_u32(bmp, 256);
-    put_u32(bmp, 0);
-    for (int i = 0; i < 256; ++i) {
-        bmp.push_back(static_cast<char>(g_dac[i * 3 + 2] * 4));
-        bmp.push_back(static_cast<char>(g_dac[i * 3 + 1] * 4));
-        bmp.push_back(static_cast<char>(g_dac[i * 3] * 4));
-        bmp.push_back(0);
-    }
-    for (int y = PLAT_SCREEN_H - 1; y >= 0; --y)
-        bmp.append(reinterpret_cast<const char*>(g_memory.data() + y * PLAT_SCREEN_W), row_size);
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
-    return std::fclose(f) == 0 && ok;
+    uint8_t rgb[768];
+    for (int i = 0; i < 768; ++i) rgb[i] = static_cast<uint8_t>(g_dac[static_cast<size_t>(i)] * 4);
+    return write_bmp8(path, PLAT_SCREEN_W, PLAT_SCREEN_H, rgb, 256, g_memory.data());
 }

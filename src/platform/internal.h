@@ -4,6 +4,9 @@
 #include <cstdint>
 
 union SDL_Event;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace plat_internal {
 
@@ -66,5 +69,16 @@ void display_present_if_due();
 // then the frame presented if it changed.
 void display_pass_end();
 bool display_dump_named(const char* name);
+// Destroys what is there of a window, its renderer and its texture, and forgets them.
+void destroy_window(SDL_Window*& window, SDL_Renderer*& renderer, SDL_Texture*& texture);
+// An 8-bit BMP from one byte a pixel, top row first, with `colours` palette entries (r, g, b).
+bool write_bmp8(const char* path, int width, int height, const uint8_t* rgb, int colours, const uint8_t* pixels);
+
+// mono.cpp
+// True when the event is one of the monochrome window's own; it has then been handled.
+bool mono_window_event(const SDL_Event& event);
+bool mono_owns_window(uint32_t window_id);
+// Presents the monitor's picture if a mode write or a change of the shown page came since the last.
+void mono_present_if_changed();
 
 }  // namespace plat_internal

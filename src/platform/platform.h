@@ -100,6 +100,37 @@ int64_t plat_display_present_count();
 // Writes the frame as presented, with its palette, as an 8-bit BMP.
 bool plat_display_dump(const char* path);
 
+// ---- monochrome adapter ------------------------------------------------------------------
+
+// A Hercules-compatible card: index and data ports of its CRT controller (0x3B4, 0x3B5), mode
+// control (0x3B8: bit 1 graphics, bit 3 video on, bit 7 shows page 1), configuration (0x3BF:
+// bit 0 allows graphics, bit 1 the second page), and two pages of 720 by 348 pixels, one bit
+// each, standing for the memory at 0xB0000 and 0xB8000. The card answers only when
+// TORVANE_MONO=1; without it a port read gives 0xFF and nothing is ever shown. Once a probe
+// has read back what it wrote to register 15, the shown page appears in a second window (none
+// when headless), presented with the main window and only when it changed.
+constexpr int PLAT_MONO_W = 720;
+constexpr int PLAT_MONO_H = 348;
+constexpr int PLAT_MONO_PAGE_BYTES = 32768;
+constexpr uint32_t PLAT_MONO_PAGE_0 = 0xB0000;
+constexpr uint32_t PLAT_MONO_PAGE_1 = 0xB8000;
+
+void plat_port_out(uint16_t port, uint8_t value);
+uint8_t plat_port_in(uint16_t port);
+// The page at a physical address, PLAT_MONO_PAGE_BYTES long; nullptr for any other address.
+uint8_t* plat_mono_page(uint32_t address);
+int plat_mono_shown_page();        // 0 or 1
+bool plat_mono_video_on();         // graphics mode with video on: a page is shown
+bool plat_mono_found();            // a probe found the card
+// Pictures presented so far, counted without a window too.
+int64_t plat_mono_present_count();
+// Writes what the monitor shows as an 8-bit BMP of 720 by 348 with two colours, 0 dark and 1 lit.
+bool plat_mono_dump(const char* path);
+// For tests: the port writes since the last reset, oldest first (the first 256 are kept).
+int plat_port_writes(uint16_t* ports, uint8_t* values, int capacity);
+// For tests: the card as at power-on, its pages zero and its port log empty.
+void plat_mono_reset();
+
 // ---- PC speaker ---------------------------------------------------------------------------
 
 // Sounds a square wave of the frequency until the next call; 0 silences it.

@@ -36,18 +36,6 @@ float view_panel_value(int) { return 0.0f; }
 void load_MMD_TILES() {}
 void map_flag_route_cells() {}
 
-// The monochrome monitor.
-void mono_init() {}
-void mono_erase_dirty(int32_t) {}
-void mono_page_view(int) {}
-void mono_page_radar(const radar_record&, int) {}
-void mono_page_jtids(const map_record&, int) {}
-void mono_page_stores(const stores_record&, int) {}
-void mono_page_nav(const nav_record&, int) {}
-void mono_page_damage(const damage_record&, int) {}
-void mono_flip() {}
-void mono_clear_page() {}
-
 // The composite without a cockpit panel: camera 0's picture fills the screen, each of its pixels
 // doubled across and down as the display detail asks.
 void view_overlay_panel() {

@@ -33,15 +33,3 @@ float view_panel_value(int panel);
 // The moving map's tiles along the route.
 void load_MMD_TILES();
 void map_flag_route_cells();
-
-// The monochrome monitor.
-void mono_init();
-void mono_erase_dirty(int32_t shown_page);
-void mono_page_view(int full);
-void mono_page_radar(const radar_record& radar, int full);
-void mono_page_jtids(const map_record& map, int full);
-void mono_page_stores(const stores_record& stores, int full);
-void mono_page_nav(const nav_record& nav, int full);
-void mono_page_damage(const damage_record& damage, int full);
-void mono_flip();
-void mono_clear_page();

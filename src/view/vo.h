@@ -2,6 +2,7 @@
 // pointer table, and the module's entry points, view codes and cameras.
 #pragma once
 
+#include "cockpit/mono.h"
 #include "ownship/os_public.h"
 #include "sim/bkp.h"
 
@@ -185,11 +186,8 @@ extern std::array<weapon_display_record, VO_WEAPONS_MAX> vo_weapons;
 extern tracer_table_record tracer_table;
 
 // ---- The view block ----
-// The monochrome monitor's words: present, switched on, drawn page, shown page, page counter,
-// refresh countdown.
-enum vo_mono_word { MONO_PRESENT = 0, MONO_SWITCHED_ON = 1, MONO_DRAWN_PAGE = 2, MONO_SHOWN_PAGE = 3,
-                    MONO_PAGE_COUNTER = 4, MONO_COUNTDOWN = 5 };
-extern std::array<int32_t, VO_MONO_WORDS> vo_mono_state;
+// The monochrome monitor's words are its driver's (cockpit/mono.h), kept here with the view.
+extern std::array<int32_t, VO_MONO_WORDS>& vo_mono_state;
 extern uint8_t vo_mono_view_info;
 extern int32_t vo_azimuth_index;
 extern std::array<float, VO_AZIMUTH_STEPS> vo_azimuth_table;

@@ -2,6 +2,7 @@
 #include "view/vo.h"
 #include "view/vo_internal.h"
 
+#include "cockpit/mono.h"
 #include "forces/ac.h"
 #include "forces/bmb.h"
 #include "forces/msl.h"
@@ -43,14 +44,14 @@ int32_t vo_weapon_count = 0;
 std::array<weapon_display_record, VO_WEAPONS_MAX> vo_weapons{};
 tracer_table_record tracer_table{};
 
-std::array<int32_t, VO_MONO_WORDS> vo_mono_state{};
+static_assert(VO_MONO_WORDS == MONO_STATE_WORDS);
+std::array<int32_t, VO_MONO_WORDS>& vo_mono_state = mono_state;
 uint8_t vo_mono_view_info = 0;
 
 namespace {
 
 constexpr int MAIN_MISSION_LINE_SIZE = 120;
 constexpr float RACKED_ROLL = -0.7853982f;
-constexpr int MONO_REFRESH_FRAMES = 3;
 
 bool valid_entity(int32_t e) { return e >= 0 && e < ENTITY_SLOTS; }
 
@@ -547,7 +548,7 @@ void vo_init() {
     display_pointer_table.vo_screenshot_request = 0;
 
     vo_mono_state.fill(0);
-    vo_mono_state[MONO_PAGE_COUNTER] = 1;
+    vo_mono_state[MONO_DRAWN_PAGE] = 1;
     vo_mono_state[MONO_COUNTDOWN] = MONO_REFRESH_FRAMES;
     vo_mono_view_info = 0;
     mono_init();
@@ -567,8 +568,8 @@ void vo_restore() {
     // The tracer rounds are taken from the gun again in the next update.
     tracer_table.burst_count = 0;
     link_display_pointers();
-    for (int i = MONO_PRESENT; i <= MONO_SHOWN_PAGE; ++i) vo_mono_state[static_cast<size_t>(i)] = 0;
-    vo_mono_state[MONO_PAGE_COUNTER] = 1;
+    for (int i = MONO_PRESENT; i <= MONO_DRAWN_PAGE; ++i) vo_mono_state[static_cast<size_t>(i)] = 0;
+    vo_mono_state[MONO_DRAWN_PAGE] = 1;
     vo_mono_state[MONO_COUNTDOWN] = MONO_REFRESH_FRAMES;
     mono_init();
 }
@@ -597,14 +598,16 @@ void vo_update() {
     // 3. The monochrome monitor, every third frame.
     if (vo_mono_state[MONO_PRESENT] == 1 && vo_mono_state[MONO_SWITCHED_ON] == 1 && --vo_mono_state[MONO_COUNTDOWN] <= 0) {
         vo_mono_state[MONO_COUNTDOWN] = MONO_REFRESH_FRAMES;
-        mono_erase_dirty(vo_mono_state[MONO_SHOWN_PAGE]);
-        switch (display_pointer_table.vo_mono_page) {
-        case 0: mono_page_view(1); break;
-        case 1: mono_page_radar(os_public.radar, 1); break;
-        case 2: mono_page_jtids(os_public.map, 1); break;
-        case 3: mono_page_stores(os_public.stores, 1); break;
-        case 4: mono_page_nav(os_public.nav, 1); break;
-        case 5: mono_page_damage(os_public.damage, 1); break;
+        // The drawn page loses what it showed two refreshes ago, takes the page and is shown.
+        mono_erase_dirty(vo_mono_state[MONO_DRAWN_PAGE]);
+        const display_pointer_table_record& d = display_pointer_table;
+        switch (d.vo_mono_page) {
+        case MONO_PAGE_VIEW: mono_page_view(MONO_SET); break;
+        case MONO_PAGE_RADAR: mono_page_radar(*d.radar, MONO_SET); break;
+        case MONO_PAGE_JTIDS: mono_page_jtids(*d.map, MONO_SET); break;
+        case MONO_PAGE_STORES: mono_page_stores(*d.stores, MONO_SET); break;
+        case MONO_PAGE_NAV: mono_page_nav(*d.nav, MONO_SET); break;
+        case MONO_PAGE_DAMAGE: mono_page_damage(*d.damage, MONO_SET); break;
         default: break;
         }
         mono_flip();

@@ -3,6 +3,7 @@
 #include "view/vo.h"
 #include "view/vo_internal.h"
 
+#include "cockpit/mono.h"
 #include "forces/ac.h"
 #include "sim/msg.h"
 #include "sim/pio.h"
@@ -753,7 +754,7 @@ void vo_handle_message(uint32_t code, const void* payload) {
         if (ground_site_display_record* g = ground_site_of(p[0])) g->kill_flash = 0;
         break;
     case VO_MSG_MONO_CLEAR:
-        mono_clear_page();
+        mono_clear_page(vo_mono_state[MONO_DRAWN_PAGE]);
         mono_flip();
         break;
     case VO_MSG_MONO_NEXT: mono_page_step(1); break;

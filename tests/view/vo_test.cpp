@@ -14,6 +14,7 @@
 #include "sound/ao.h"
 #include "support.h"
 #include "view/vo.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -518,6 +519,78 @@ TEST_F(VisualOutput, DetailScreenshotAndMonitorPages) {
     EXPECT_EQ(vo_mono_page, 5) << "the pilot is out";
 }
 
+// With the card the monitor is redrawn every third frame on the page not shown, which is then
+// shown; its codes clear and step the pages; its words go into the view block as numbers.
+TEST_F(VisualOutput, MonitorRefreshesEveryThirdFrameAndItsCodesClearAndStep) {
+    setenv("TORVANE_MONO", "1", 1);
+    plat_mono_reset();
+    vo_init();
+    unsetenv("TORVANE_MONO");
+    ASSERT_EQ(vo_mono_state[MONO_PRESENT], 1);
+    auto page_lit = [](int page, int x, int y) {
+        return (plat_mono_page(MONO_PAGE_ADDRESS[page])[(y / 4) * 90 + (y % 4) * 8192 + x / 8] >> (7 - x % 8)) & 1;
+    };
+    auto view_words = [] {
+        static uint8_t view[VO_VIEW_BLOCK_SIZE];
+        vo_write_view_block(view);
+        std::vector<int32_t> words(6);
+        std::memcpy(words.data(), view, 6 * sizeof(int32_t));
+        return words;
+    };
+    EXPECT_EQ(view_words(), (std::vector<int32_t>{1, 1, 0, 1, 0xB8000, 3}));
+    vo_mono_page = 5;
+    vo_update();
+    vo_update();
+    EXPECT_EQ(plat_mono_shown_page(), 0);
+    EXPECT_FALSE(page_lit(1, 36, 20)) << "nothing drawn before the third frame";
+    vo_update();
+    EXPECT_EQ(plat_mono_shown_page(), 1);
+    EXPECT_TRUE(page_lit(1, 36, 20)) << "the damage page's frame, shown";
+    EXPECT_EQ(view_words(), (std::vector<int32_t>{1, 1, 1, 0, 0xB0000, 3}));
+    for (int i = 0; i < 3; ++i) vo_update();
+    EXPECT_EQ(plat_mono_shown_page(), 0);
+    EXPECT_TRUE(page_lit(0, 36, 20));
+
+    code(VO_MSG_MONO_CLEAR);
+    EXPECT_EQ(plat_mono_shown_page(), 1) << "the drawn page, cleared, is shown";
+    EXPECT_FALSE(page_lit(1, 36, 20));
+    EXPECT_TRUE(page_lit(0, 36, 20)) << "the page now drawn keeps its picture until the next refresh";
+
+    code(VO_MSG_MONO_NEXT);
+    EXPECT_EQ(vo_mono_page, 0);
+    EXPECT_EQ(plat_mono_shown_page(), 0) << "the wrap to the VIEW page cleared and flipped once more";
+    EXPECT_FALSE(page_lit(0, 36, 20));
+    code(VO_MSG_MONO_NEXT);
+    EXPECT_EQ(vo_mono_page, 1);
+    EXPECT_EQ(plat_mono_shown_page(), 0) << "no clear between other pages";
+    code(VO_MSG_MONO_PREVIOUS);
+    EXPECT_EQ(vo_mono_page, 0);
+    EXPECT_EQ(plat_mono_shown_page(), 1) << "stepping back onto the VIEW page clears";
+    code(VO_MSG_MONO_VIEW_INFO);
+    EXPECT_EQ(vo_mono_view_info, 1);
+    code(VO_MSG_MONO_VIEW_INFO);
+    EXPECT_EQ(vo_mono_view_info, 0);
+    plat_mono_reset();
+    vo_mono_state.fill(0);
+}
+
+TEST_F(VisualOutput, WithoutTheCardTheMonitorIsNeverDrawn) {
+    unsetenv("TORVANE_MONO");
+    plat_mono_reset();
+    vo_init();
+    EXPECT_EQ(vo_mono_state[MONO_PRESENT], 0);
+    for (int page = 0; page < MONO_PAGE_COUNT; ++page) {
+        vo_mono_page = static_cast<uint8_t>(page);
+        for (int i = 0; i < 3; ++i) vo_update();
+    }
+    code(VO_MSG_MONO_CLEAR);
+    uint16_t ports[8];
+    uint8_t values[8];
+    EXPECT_EQ(plat_port_writes(ports, values, 8), 2) << "only the probe";
+    for (int page = 0; page < 2; ++page)
+        for (int b = 0; b < MONO_PAGE_BYTES; ++b) ASSERT_EQ(plat_mono_page(MONO_PAGE_ADDRESS[page])[b], 0);
+}
+
 TEST_F(VisualOutput, StoresHangOnTheirStations) {
     vo_init();
     set_attitude_matrix(0.0f, 0.0f, 0.0f);
@@ -570,7 +643,7 @@ void fill_state() {
     vo_zoom = 21.0f;
     vo_zoom_rate = 8.0f;
     vo_view_zoom_index[8] = 7;
-    vo_mono_state[MONO_PAGE_COUNTER] = 9;
+    vo_mono_state[MONO_DRAWN_PAGE] = 9;
     vo_mono_view_info = 1;
 }
 
@@ -652,7 +725,7 @@ TEST_F(VisualOutput, SaveThenRestoreBringsEverySectionBack) {
     EXPECT_EQ(vo_mono_page, 3);
     EXPECT_EQ(vm_used_flags[417], 1);
     EXPECT_EQ(display_pointer_table.nav, &os_public.nav);
-    EXPECT_EQ(vo_mono_state[MONO_PAGE_COUNTER], 1);
+    EXPECT_EQ(vo_mono_state[MONO_DRAWN_PAGE], 1);
     EXPECT_EQ(vo_mono_view_info, 1);
 }
 
