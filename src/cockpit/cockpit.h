@@ -1,4 +1,5 @@
-// The cockpit displays and maps: what the top-level run calls around the flight.
+// The cockpit displays and maps: what the top-level run calls around the flight, and the cockpit
+// frame that the flight view calls when it opens and once a frame.
 #pragma once
 
 void map_free();
@@ -8,3 +9,17 @@ void map_reset();
 void map_clear_objects();
 void map_plot_entities();
 void hud_reset_colours();
+
+// Loads every cockpit picture once the cameras exist (instruments, displays, head-up display).
+void init_cockpit();
+// Draws the head-up display, the displays and the instruments that the current view shows.
+void draw_cockpit();
+
+// The painters draw_cockpit calls, in a table so that a check can watch which of them run.
+struct cockpit_painters {
+    void (*hud)();
+    void (*mfds)();
+    void (*instruments)();
+    void (*mfd_view_lamps)();
+};
+extern cockpit_painters cockpit_frame_painters;

@@ -1,6 +1,7 @@
 // Whole-program flights seen through the flight view's dumps: the sky above and the ground below
 // the horizon, the horizon where the trace's pitch and roll put it in the cockpit and the chase
 // views, and the view keys.
+#include "cockpit_panels.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -83,12 +84,19 @@ struct flight_run {
             if (t.tick <= tick - 2) found = &t;
         return *found;
     }
-    // The first row of a column below which the ground goes on for ten rows; -1 when none.
-    int horizon_row(const picture& p, int x) const {
+    // The first row of a column below which the ground goes on for ten rows; -1 when none. With a
+    // panel, only the pixels through which the panel shows the 3D picture count.
+    int horizon_row(const picture& p, int x, const loaded_panel* panel = nullptr) const {
         for (int y = 0; y + 10 < H; ++y) {
+            if (panel != nullptr && !panel->sees(x, y)) continue;
             bool ground = true;
-            for (int k = 0; k < 10 && ground; ++k) ground = !is_sky(p.at(x, y + k));
-            if (ground) return y;
+            int seen = 0;
+            for (int k = y; k < H && seen < 10 && ground; ++k) {
+                if (panel != nullptr && !panel->sees(x, k)) continue;
+                ground = !is_sky(p.at(x, k));
+                ++seen;
+            }
+            if (ground && seen == 10) return y;
         }
         return -1;
     }
@@ -145,12 +153,12 @@ long dump_tick(const std::string& script, const std::string& name) {
 
 // Sky above the horizon and ground below it, a band of rows around it left out.
 void expect_sky_above_ground_below(const flight_run& run, const picture& p, double left_row, double right_row,
-                                   const std::string& name) {
+                                   const std::string& name, const loaded_panel* panel = nullptr) {
     long wrong = 0, checked = 0;
     for (int x = 0; x < W; ++x) {
         const double row = left_row + (right_row - left_row) * x / (W - 1);
         for (int y = 0; y < H; ++y) {
-            if (std::fabs(y - row) < 12.0) continue;
+            if (std::fabs(y - row) < 12.0 || (panel != nullptr && !panel->sees(x, y))) continue;
             ++checked;
             if (run.is_sky(p.at(x, y)) != (y < row)) ++wrong;
         }
@@ -168,6 +176,10 @@ TEST(FlightView, CockpitHorizonFollowsPitchAndRoll) {
         "800 close\n";
     flight_run run = fly(dir, script, 3000.0f, 0.0f);
     ASSERT_FALSE(run.trace.empty());
+    // The front panel's 3D window: its rows are taken about the window's centre, moved by the
+    // panel's view offset.
+    const loaded_panel front = generated_panel(0);
+    const double window_centre = front.window.y + front.window.height / 2.0 + 320.0 * front.offset;
     int banked = 0;
     double level_pitch = 0.0;
     for (const char* name : {"level", "banked", "pulling", "pulled"}) {
@@ -178,16 +190,16 @@ TEST(FlightView, CockpitHorizonFollowsPitchAndRoll) {
         ASSERT_LT(t.altitude, 5000.0) << name;
         if (std::string(name) == "level") level_pitch = t.pitch;
         if (std::fabs(t.roll) > 10.0) ++banked;
-        const double centre = 240.0 + 320.0 * std::tan(t.pitch * DEG) / std::cos(t.roll * DEG);
+        const double centre = window_centre + 320.0 * std::tan(t.pitch * DEG) / std::cos(t.roll * DEG);
         const double left = centre + 320.0 * std::tan(t.roll * DEG), right = centre - 320.0 * std::tan(t.roll * DEG);
-        const int seen_left = run.horizon_row(p, 0), seen_right = run.horizon_row(p, W - 1);
+        const int seen_left = run.horizon_row(p, 0, &front), seen_right = run.horizon_row(p, W - 1, &front);
         EXPECT_NEAR(seen_left, left, 8.0) << name << " pitch " << t.pitch << " roll " << t.roll;
         EXPECT_NEAR(seen_right, right, 8.0) << name << " pitch " << t.pitch << " roll " << t.roll;
         const double tilt = 640.0 * std::tan(t.roll * DEG);
         if (std::fabs(t.roll) > 5.0) {
             EXPECT_NEAR(seen_left - seen_right, tilt, std::fabs(tilt) * 0.1 + 2.0) << name;
         }
-        expect_sky_above_ground_below(run, p, left, right, name);
+        expect_sky_above_ground_below(run, p, left, right, name, &front);
     }
     EXPECT_EQ(banked, 1) << "one dump is banked";
     const trace_line& pulled = run.before(dump_tick(script, "pulled"));
@@ -221,13 +233,16 @@ TEST(FlightView, ChaseViewAndTheViewKeys) {
     EXPECT_NEAR(run.horizon_row(run.dumps["chase_high"], W - 1), high_row, 8.0);
     EXPECT_EQ(run.sky_pixels(run.dumps["recon"]), 0) << "looking straight down";
     const trace_line& t = run.before(dump_tick(script, "cockpit"));
-    const double cockpit_row = 240.0 + 320.0 * std::tan(t.pitch * DEG);
+    const loaded_panel front = generated_panel(0);
+    const double cockpit_row =
+        front.window.y + front.window.height / 2.0 + 320.0 * front.offset + 320.0 * std::tan(t.pitch * DEG);
     EXPECT_LT(std::fabs(t.roll), 5.0);
-    EXPECT_NEAR(run.horizon_row(run.dumps["cockpit"], 320), cockpit_row, 8.0) << "F5 again: the cockpit";
-    auto columns_doubled = [](const picture& p) {
+    EXPECT_NEAR(run.horizon_row(run.dumps["cockpit"], 320, &front), cockpit_row, 8.0) << "F5 again: the cockpit";
+    // Every 3D pixel of the doubled picture repeats across; the panel around it is not doubled.
+    auto columns_doubled = [&front](const picture& p) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; x += 2)
-                if (p.at(x, y) != p.at(x + 1, y)) return false;
+                if (front.sees(x, y) && front.sees(x + 1, y) && p.at(x, y) != p.at(x + 1, y)) return false;
         return true;
     };
     ASSERT_TRUE(run.dumps["doubled"].ok);
