@@ -181,8 +181,8 @@ struct compiler {
         }
     }
 
-    // The doubling interpreters finish a half pair of an odd 3D or panel run with the next run,
-    // which must then be one of those two.
+    // The doubling interpreters finish the half pair that a 3D or panel run leaves when it ends at
+    // an odd column with the next run, which must then be one of those two.
     void check_odd_runs() const {
         int row = 0, column = 0;
         bool pending = false;
@@ -193,7 +193,6 @@ struct compiler {
                 std::snprintf(text, sizeof text, "row=%d, column=%d", row, column);
                 mask_fault("Odd run not followed by a 3D or panel run", text);
             }
-            pending = (op == OP_3D_RUN || op == OP_PANEL_RUN) && n % 2 != 0;
             if (op == OP_ROW_END) {
                 ++row;
                 column = 0;
@@ -206,6 +205,7 @@ struct compiler {
             } else if (op == OP_HUD_RUN || (op >= OP_ELEMENT_1 && op < OP_LOWER_BANK) || op >= OP_ELEMENT_46) {
                 column += 2 * n;
             }
+            pending = (op == OP_3D_RUN || op == OP_PANEL_RUN) && column % 2 != 0;
         }
     }
 };

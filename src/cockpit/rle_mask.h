@@ -19,7 +19,7 @@ struct mask_colour_entry {
     uint8_t colour;
     uint8_t flag;
 };
-constexpr int MASK_COLOUR_COUNT = 51;
+constexpr int MASK_COLOUR_COUNT = 50;
 extern const mask_colour_entry mask_colour_table[MASK_COLOUR_COUNT];
 // The op word of a redraw flag's runs.
 uint16_t mask_flag_op(int flag);
