@@ -180,9 +180,20 @@ void load_lower(int n) {
 
 panel_window cockpit_window_of(const mask_extents& u, const mask_extents& l) {
     panel_window w{};
-    w.x = l.left < u.left ? l.left : u.left;
-    const int32_t right = l.left + l.width > u.left + u.width ? l.left + l.width : u.left + u.width;
-    w.width = right - w.x;
+    // A half without 3D pixels reports its extents as {640, 480, 0, 0}; its left edge of 640 would
+    // stretch the other half's window to the screen's right edge, so only the halves that have
+    // 3D pixels count across (when neither has, the window is the empty upper one).
+    const bool lower_counts = l.width != 0 || u.width == 0;
+    const bool upper_counts = u.width != 0 || l.width == 0;
+    if (lower_counts && upper_counts) {
+        w.x = l.left < u.left ? l.left : u.left;
+        const int32_t right = l.left + l.width > u.left + u.width ? l.left + l.width : u.left + u.width;
+        w.width = right - w.x;
+    } else {
+        const mask_extents& e = lower_counts ? l : u;
+        w.x = e.left;
+        w.width = e.width;
+    }
     if (l.width != 0 && u.width != 0) {
         w.y = u.top;
         w.height = COCKPIT_HALF_HEIGHT + l.top + l.height - u.top;
