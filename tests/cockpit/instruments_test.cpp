@@ -58,6 +58,8 @@ struct Instruments : ::testing::Test {
     static void TearDownTestSuite() {
         image_reset_slots();
         cockpit_views_loaded = 0;
+        cockpit_upper_views = {};
+        cockpit_lower_views = {};
         in.reset();
     }
     void SetUp() override {

@@ -100,6 +100,9 @@ struct OverlayComposite : ::testing::Test {
     void SetUp() override {
         init_memstack();
         init_vesa();
+        // Lists other tests left belong to memory managers that are gone.
+        cockpit_upper_views = {};
+        cockpit_lower_views = {};
         camera_pixels_table[0] = picture.data();
         cockpit_views_loaded = 1;
         cockpit_panel_index = 0;

@@ -46,6 +46,8 @@ struct CockpitViewFile : sandbox_test {
     void TearDown() override {
         image_reset_slots();
         cockpit_views_loaded = 0;
+        cockpit_upper_views = {};
+        cockpit_lower_views = {};
         sandbox_test::TearDown();
     }
     void write_view_file(const std::string& text) { write_file("cockpit/cockpit3.vew", text); }
