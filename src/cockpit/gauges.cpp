@@ -276,6 +276,11 @@ void draw_hsi() {
     const double d = heading * DEG;
     constexpr int CX = 321, CY = 425;
     restore_instrument_rect(RECT_HSI, 0);
+    // The card's ticks reach one pixel past the saved background on the right and at the bottom;
+    // drawn there, a tick would stay behind when the card turns.
+    const instrument_background& back = instrument_rects[RECT_HSI];
+    const screen_rect clip = screen_clip_rect;
+    screen_clip_rect = {back.x, back.x + back.width - 1, back.y, back.y + back.height - 1};
     for (int k = 0; k < 6; ++k) {
         const double t = k * PI / 6 + d + PI / 2;
         radial_line(CX, CY, 38, 42, t, NEEDLE_COLOUR);
@@ -314,6 +319,7 @@ void draw_hsi() {
         draw_hspan(x - 1, x + 1, y, NEEDLE_COLOUR);
         draw_line(x, y - 1, x, y + 1, NEEDLE_COLOUR);
     }
+    screen_clip_rect = clip;
     set_flag(40);
 }
 

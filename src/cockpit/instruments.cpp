@@ -45,12 +45,13 @@ struct lamp_place {
     const char* file;
     int32_t x, y;
     int flag;
+    bool lower = false;   // on the lower panel: drawn where it stands, never moved up
 };
 
 // Where each lamp sits in view 0 and the redraw flag its element sets.
 constexpr lamp_place LAMP_PLACES[LAMP_COUNT] = {
-    {"hd:cockpit\\mfdf_on.bmp", 40, 404, 47}, {"hd:cockpit\\gear.bmp", 7, 320, 43},
-    {"hd:cockpit\\video.bmp", 589, 298, -1},  {"hd:cockpit\\master.bmp", 43, 255, 5},
+    {"hd:cockpit\\mfdf_on.bmp", 40, 404, 47}, {"hd:cockpit\\gear.bmp", 7, 320, 43, true},
+    {"hd:cockpit\\video.bmp", 589, 298, -1, true},  {"hd:cockpit\\master.bmp", 43, 255, 5},
     {"hd:cockpit\\stall.bmp", 1, 308, 7},     {"hd:cockpit\\fire.bmp", 20, 289, 6},
     {"hd:cockpit\\iff.bmp", 296, 243, 12},    {"hd:cockpit\\ag.bmp", 385, 243, 14},
     {"hd:cockpit\\aa.bmp", 355, 243, 13},     {"hd:cockpit\\mfd_soi.bmp", 29, 465, 8},
@@ -107,11 +108,12 @@ void grab_rect(instrument_rect id) {
     screen_grab(r.x, r.y, r.pixels, 0, 0, r.width, r.height, r.width, -1);
 }
 
-// A lamp lit (its picture) or dark (the panel under it), shifted up in the instrument view.
+// A lamp lit (its picture) or dark (the panel under it); the shared ones move up in the
+// instrument view.
 void show_lamp(lamp_id id, bool lit) {
     const instrument_picture& p = g_lamps[id];
     if (p.slot < 0) return;
-    const int y = p.y - instrument_y_offset;
+    const int y = LAMP_PLACES[id].lower ? p.y : p.y - instrument_y_offset;
     if (lit) sprite_draw(p.x, y, p.slot);
     else if (p.background != nullptr) sprite_draw_buffer(p.x, y, p.slot, p.background);
 }

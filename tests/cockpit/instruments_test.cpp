@@ -144,6 +144,12 @@ TEST_F(Instruments, MasterModePair) {
 
 TEST_F(Instruments, LowerPanelReadouts) {
     in_view(VIEW_INSTRUMENT);
+    // The gear lamp stands on the lower panel: it lights where it is, not 240 rows up.
+    const std::vector<uint8_t> gear_dark = region(7, 320, 20, 8), above = region(7, 80, 20, 8);
+    record.gear_down = 1;
+    EXPECT_EQ(without_steering(frame()), (std::vector<int>{43}));
+    EXPECT_NE(region(7, 320, 20, 8), gear_dark);
+    EXPECT_EQ(region(7, 80, 20, 8), above);
     record.chaff_count = 30;
     record.hsi_on = 1;
     record.hsi_range = 7;
@@ -201,7 +207,9 @@ TEST_F(Instruments, SmallBall) {
     frame();
     // Column 480, beside the aircraft symbol's middle on rows 302 to 304.
     for (int y = 281; y < 324; ++y)
-        if (y < 302 || y > 304) EXPECT_EQ(pixel(480, y), y > 302 ? BALL_GROUND_COLOUR : BALL_SKY_COLOUR) << y;
+        if (y < 302 || y > 304) {
+            EXPECT_EQ(pixel(480, y), y > 302 ? BALL_GROUND_COLOUR : BALL_SKY_COLOUR) << y;
+        }
     // Rolled past 90 degrees the pitch offset turns round: with pitch 20 the horizon crosses
     // row 295 at the centre, not 9 pixels to its left.
     record.pitch = 20.0f;
@@ -213,7 +221,9 @@ TEST_F(Instruments, SmallBall) {
     record.roll = INFINITY;
     frame();
     for (int y = 281; y < 324; ++y)
-        if (y < 302 || y > 304) EXPECT_EQ(pixel(480, y), y > 302 ? BALL_GROUND_COLOUR : BALL_SKY_COLOUR) << "non-finite reads 0";
+        if (y < 302 || y > 304) {
+            EXPECT_EQ(pixel(480, y), y > 302 ? BALL_GROUND_COLOUR : BALL_SKY_COLOUR) << "non-finite reads 0";
+        }
 }
 
 TEST_F(Instruments, VerticalSpeedTapeStopsAt99000) {
@@ -232,7 +242,11 @@ TEST_F(Instruments, VerticalSpeedTapeStopsAt99000) {
 }
 
 TEST_F(Instruments, SituationIndicatorTurnsWithHeading) {
+    view_decode_panel(2);
+    const uint8_t right = pixel(363, 425), below = pixel(321, 467);
     in_view(VIEW_INSTRUMENT);
+    EXPECT_EQ(pixel(363, 425), right) << "nothing drawn past the background it restores";
+    EXPECT_EQ(pixel(321, 467), below);
     // The N letter's pixels when flying north: above the centre (321, 425).
     record.heading = 0.0f;
     record.hsi_bearing = 45.0f;

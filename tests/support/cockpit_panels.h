@@ -16,8 +16,26 @@ struct loaded_panel {
     float offset;
     // 640 x 480, 1 where the mask shows the 3D picture (its key colour or the head-up display's glass).
     std::vector<uint8_t> shows_3d;
+    // 640 x 480: the panel's two pictures and its two masks, upper half on top.
+    std::vector<uint8_t> picture, mask;
     bool sees(int x, int y) const { return shows_3d[static_cast<size_t>(y) * 640 + x] != 0; }
+    uint8_t picture_at(int x, int y) const { return picture[static_cast<size_t>(y) * 640 + x]; }
+    uint8_t mask_at(int x, int y) const { return mask[static_cast<size_t>(y) * 640 + x]; }
 };
+
+// A picture file's pixels as the picture store decodes them, with its size.
+inline std::vector<uint8_t> decoded_pixels(const char* name, int* width = nullptr, int* height = nullptr) {
+    const int slot = image_load_image(name);
+    image_decode(slot);
+    const uint8_t* px = image_get_pixels(slot);
+    const int w = image_get_width(slot), h = image_get_height(slot);
+    std::vector<uint8_t> out;
+    if (px != nullptr) out.assign(px, px + static_cast<size_t>(w) * h);
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
+    image_unload_image(slot, IMAGE_UNLOAD_ALL);
+    return out;
+}
 
 // Loads the view file of the generated game in this process and returns one panel as it loaded.
 inline loaded_panel generated_panel(int panel) {
@@ -27,17 +45,14 @@ inline loaded_panel generated_panel(int panel) {
     image_reset_slots();
     view_load_cockpit_views();
     const size_t n = static_cast<size_t>(panel);
-    loaded_panel p{cockpit_panel_windows[n], cockpit_panel_values[n], std::vector<uint8_t>(640 * 480, 0)};
-    const char* masks[2] = {cockpit_upper_views[n].mask_name, cockpit_lower_views[n].mask_name};
-    for (int half = 0; half < 2; ++half) {
-        const int slot = image_load_image(masks[half]);
-        image_decode(slot);
-        const uint8_t* px = image_get_pixels(slot);
-        const bool own_mask = std::strcmp(masks[half], half == 0 ? cockpit_upper_views[n].picture_name
-                                                                   : cockpit_lower_views[n].picture_name) == 0;
-        for (int i = 0; px != nullptr && i < 640 * 240; ++i)
-            p.shows_3d[static_cast<size_t>(half * 640 * 240 + i)] = px[i] == 0 || (!own_mask && px[i] == 160);
-        image_unload_image(slot, IMAGE_UNLOAD_ALL);
+    loaded_panel p{cockpit_panel_windows[n], cockpit_panel_values[n], {}, {}, {}};
+    const cockpit_view_entry* halves[2] = {&cockpit_upper_views[n], &cockpit_lower_views[n]};
+    for (const cockpit_view_entry* e : halves) {
+        const std::vector<uint8_t> mask = decoded_pixels(e->mask_name), picture = decoded_pixels(e->picture_name);
+        const bool own_mask = std::strcmp(e->mask_name, e->picture_name) == 0;
+        for (uint8_t m : mask) p.shows_3d.push_back(m == 0 || (!own_mask && m == 160));
+        p.mask.insert(p.mask.end(), mask.begin(), mask.end());
+        p.picture.insert(p.picture.end(), picture.begin(), picture.end());
     }
     image_reset_slots();
     return p;

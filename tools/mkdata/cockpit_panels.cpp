@@ -244,7 +244,6 @@ finished_panel lower_panel(const mkdata_context& ctx) {
     s.art.fill_rect(22, 352, 6, 44, {70, 72, 78});
     s.art.disc(25, 350, 9, {230, 230, 226});
     s.art.disc(25, 350, 5, {190, 40, 30});
-    label(ctx, m, 25, 402, "GEAR");
 
     readout_window(s, m, {4, 414, 47, 13}, mask::CHAFF);
     readout_window(s, m, {4, 442, 47, 13}, mask::FLARES);
