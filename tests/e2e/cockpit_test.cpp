@@ -1,6 +1,7 @@
 // The cockpit in a whole flight: the front panel around the 3D window with a live altimeter, the
 // instrument view with the lower panel, and the doubled 3D picture inside the panel.
 #include "cockpit_panels.h"
+#include "screen_dump.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -16,37 +17,15 @@ namespace {
 
 constexpr int W = 640, H = 480;
 
-struct dump {
-    std::vector<uint8_t> px;
-    bool ok = false;
-    uint8_t at(int x, int y) const { return px[static_cast<size_t>(y * W + x)]; }
-};
+using dump = screen_dump;
 
-dump read_dump(const std::string& path) {
-    dump d;
-    const std::string b = read_file(path);
-    if (b.size() < 54) return d;
-    uint32_t offset;
-    int32_t w, h;
-    std::memcpy(&offset, b.data() + 10, 4);
-    std::memcpy(&w, b.data() + 18, 4);
-    std::memcpy(&h, b.data() + 22, 4);
-    if (w != W || std::abs(h) != H || offset + static_cast<size_t>(W) * H > b.size()) return d;
-    d.px.resize(static_cast<size_t>(W) * H);
-    for (int y = 0; y < H; ++y) {
-        const int row = h > 0 ? H - 1 - y : y;
-        std::memcpy(&d.px[static_cast<size_t>(y * W)], b.data() + offset + static_cast<size_t>(row) * W, W);
-    }
-    d.ok = true;
-    return d;
-}
-
+// A picture of the generated game as the picture store decodes it.
 struct strip {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
 };
 
-strip game_strip(const char* name) {
+strip game_picture(const char* name) {
     scoped_chdir in{TORVANE_GAME_DIR};
     fatal_guard guard;
     init_memstack();
@@ -86,8 +65,8 @@ TEST(CockpitInFlight, PanelsInstrumentsAndDoubling) {
                                           .script = OPENING_KEYS + in_flight(script),
                                           .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}}});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    const dump front = read_dump(dumps + "/front.bmp"), instruments = read_dump(dumps + "/instruments.bmp"),
-               doubled = read_dump(dumps + "/doubled.bmp");
+    const dump front = read_screen_dump(dumps + "/front.bmp"), instruments = read_screen_dump(dumps + "/instruments.bmp"),
+               doubled = read_screen_dump(dumps + "/doubled.bmp");
     ASSERT_TRUE(front.ok && instruments.ok && doubled.ok);
     const loaded_panel panel0 = generated_panel(0), panel2 = generated_panel(2);
 
@@ -118,7 +97,7 @@ TEST(CockpitInFlight, PanelsInstrumentsAndDoubling) {
         }
     }
     ASSERT_GE(altitude, 0.0);
-    const strip white8 = game_strip("cd:cockpit\\white8.bmp");
+    const strip white8 = game_picture("cd:cockpit\\white8.bmp");
     ASSERT_EQ(white8.h, 8);
     int shown = 0, digits = 0;
     for (int i = 0; i < 5; ++i) {
@@ -131,16 +110,9 @@ TEST(CockpitInFlight, PanelsInstrumentsAndDoubling) {
     EXPECT_NEAR(shown, altitude, 100.0);
 
     // The instrument view: the gear lamp lit on the lower panel, the shared lamps 240 rows up.
-    int gw = 0, gh = 0;
-    std::vector<uint8_t> gear;
-    {
-        scoped_chdir in{TORVANE_GAME_DIR};
-        fatal_guard guard;
-        init_memstack();
-        image_reset_slots();
-        gear = decoded_pixels("cd:cockpit\\gear.bmp", &gw, &gh);
-        image_reset_slots();
-    }
+    const strip gear_lamp = game_picture("cd:cockpit\\gear.bmp");
+    const std::vector<uint8_t>& gear = gear_lamp.px;
+    const int gw = gear_lamp.w, gh = gear_lamp.h;
     ASSERT_GT(gw * gh, 0);
     for (int y = 0; y < gh; ++y)
         for (int x = 0; x < gw; ++x)

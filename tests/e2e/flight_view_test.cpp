@@ -2,6 +2,7 @@
 // the horizon, the horizon where the trace's pitch and roll put it in the cockpit and the chase
 // views, and the view keys.
 #include "cockpit_panels.h"
+#include "screen_dump.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -18,30 +19,7 @@ namespace {
 constexpr double DEG = 3.14159265358979 / 180.0;
 constexpr int W = 640, H = 480;
 
-struct picture {
-    std::vector<uint8_t> px;   // top row first
-    bool ok = false;
-    uint8_t at(int x, int y) const { return px[static_cast<size_t>(y * W + x)]; }
-};
-
-picture read_dump(const std::string& path) {
-    picture p;
-    const std::string b = read_file(path);
-    if (b.size() < 54) return p;
-    uint32_t offset;
-    int32_t w, h;
-    std::memcpy(&offset, b.data() + 10, 4);
-    std::memcpy(&w, b.data() + 18, 4);
-    std::memcpy(&h, b.data() + 22, 4);
-    if (w != W || std::abs(h) != H || offset + static_cast<size_t>(W) * H > b.size()) return p;
-    p.px.resize(static_cast<size_t>(W) * H);
-    for (int y = 0; y < H; ++y) {
-        const int row = h > 0 ? H - 1 - y : y;
-        std::memcpy(&p.px[static_cast<size_t>(y * W)], b.data() + offset + static_cast<size_t>(row) * W, W);
-    }
-    p.ok = true;
-    return p;
-}
+using picture = screen_dump;
 
 struct trace_line {
     long tick;
@@ -139,7 +117,7 @@ flight_run fly(const temp_dir& dir, const std::string& script, float altitude, f
         if (f) run.trace.push_back(t);
     }
     for (const auto& entry : std::filesystem::directory_iterator(dumps))
-        run.dumps[entry.path().stem().string()] = read_dump(entry.path().string());
+        run.dumps[entry.path().stem().string()] = read_screen_dump(entry.path().string());
     run.sky = sky_entries(run.game);
     return run;
 }
