@@ -286,18 +286,40 @@ void draw_hsi() {
         radial_line(CX, CY, 38, 42, t, NEEDLE_COLOUR);
         radial_line(CX, CY, 38, 42, t + PI, NEEDLE_COLOUR);
     }
+    draw_hsi_letter_n(d);
+    draw_hsi_letter_e(d);
+    draw_hsi_letter_s(d);
+    draw_hsi_letter_w(d);
+    draw_hsi_course(bearing, d, instrument_reading(r.hsi_deviation));
+    screen_clip_rect = clip;
+    set_flag(40);
+}
+
+void draw_hsi_letter_n(double card) {
     static const int N[4][2] = {{-3, 25}, {-3, 35}, {3, 25}, {3, 35}};
+    draw_polyline(N, 4, card, NEEDLE_COLOUR);
+}
+
+void draw_hsi_letter_e(double card) {
+    static const int E[4][2][2] = {{{25, -3}, {25, 3}}, {{25, 3}, {35, 3}}, {{30, 3}, {30, 0}}, {{35, 3}, {35, -3}}};
+    for (const auto& segment : E) draw_polyline(segment, 2, card, NEEDLE_COLOUR);
+}
+
+void draw_hsi_letter_s(double card) {
     static const int S[12][2] = {{-3, -33}, {-1, -35}, {1, -35}, {3, -33}, {3, -31}, {1, -29},
                                  {-1, -29}, {-3, -27}, {-3, -25}, {-1, -23}, {1, -23}, {3, -25}};
-    static const int W[5][2] = {{-35, -5}, {-25, -2}, {-35, 0}, {-25, 2}, {-35, 5}};
-    static const int E[4][2][2] = {{{25, -3}, {25, 3}}, {{25, 3}, {35, 3}}, {{30, 3}, {30, 0}}, {{35, 3}, {35, -3}}};
-    draw_polyline(N, 4, d, NEEDLE_COLOUR);
-    for (const auto& seg : E) draw_polyline(seg, 2, d, NEEDLE_COLOUR);
-    draw_polyline(S, 12, d, NEEDLE_COLOUR);
-    draw_polyline(W, 5, d, NEEDLE_COLOUR);
+    draw_polyline(S, 12, card, NEEDLE_COLOUR);
+}
 
-    // The course arrow, its tail, the deviation bar and the deviation dots.
-    const double a = PI / 2 - (bearing * DEG - d), p = a + PI / 2;
+void draw_hsi_letter_w(double card) {
+    static const int W[5][2] = {{-35, -5}, {-25, -2}, {-35, 0}, {-25, 2}, {-35, 5}};
+    draw_polyline(W, 5, card, NEEDLE_COLOUR);
+}
+
+// The course arrow, its tail, the deviation bar and the deviation dots.
+void draw_hsi_course(float bearing, double card, float deviation) {
+    constexpr int CX = 321, CY = 425;
+    const double a = PI / 2 - (bearing * DEG - card), p = a + PI / 2;
     radial_line(CX, CY, 25, 42, a, NEEDLE_COLOUR);
     int tx, ty;
     polar(CX, CY, 42, a, &tx, &ty);
@@ -307,7 +329,7 @@ void draw_hsi() {
         draw_line(tx, ty, hx, hy, NEEDLE_COLOUR);
     }
     radial_line(CX, CY, 25, 42, a + PI, NEEDLE_COLOUR);
-    const double dev = instrument_reading(r.hsi_deviation) * 2.0;
+    const double dev = deviation * 2.0;
     const int ox = -chop(dev * std::cos(p)), oy = chop(dev * std::sin(p));
     int x0, y0, x1, y1;
     polar(CX, CY, -25, a, &x0, &y0);
@@ -319,8 +341,6 @@ void draw_hsi() {
         draw_hspan(x - 1, x + 1, y, NEEDLE_COLOUR);
         draw_line(x, y - 1, x, y + 1, NEEDLE_COLOUR);
     }
-    screen_clip_rect = clip;
-    set_flag(40);
 }
 
 void draw_adi() {

@@ -69,6 +69,12 @@ void draw_rpm_gauge();
 void draw_aoa_tape();
 void draw_vvi_tape();
 void draw_hsi();
+// The card's letters turned by the card angle (radians), and the course arrow with its deviation bar.
+void draw_hsi_letter_n(double card);
+void draw_hsi_letter_e(double card);
+void draw_hsi_letter_s(double card);
+void draw_hsi_letter_w(double card);
+void draw_hsi_course(float bearing, double card, float deviation);
 void draw_adi();
 void draw_large_adi();
 void draw_ils_needles();

@@ -111,7 +111,9 @@ struct compiler {
         pair(OP_PANEL_RUN, static_cast<uint16_t>(run));
     }
 
-    void element_run(int& x, int y, int& row_count) {
+    // A run of one element colour in the translating mode: the element's op, counted in pairs,
+    // with the pixel a panel run lends or an odd element run borrows.
+    void mask_translate_colours(int& x, int y, int& row_count) {
         const int c = at(x, y);
         const uint16_t op = colour_op(c);
         char text[64];
@@ -170,7 +172,7 @@ struct compiler {
         while (x < width) {
             if (at(x, y) == key) key_run(x, y, row_count);
             else if (mask_translation_mode == 0) plain_run(x, y, row_count);
-            else element_run(x, y, row_count);
+            else mask_translate_colours(x, y, row_count);
             bank_edges();
         }
         pair(OP_ROW_END, static_cast<uint16_t>(y));
