@@ -50,6 +50,7 @@ const std::vector<corpus_case>& cases() {
         {"pilot_file", fuzz_pilot_file, "pilots", {".plt"}},
         {"group", fuzz_group, "theater", {".grp"}},
         {"chain", fuzz_chain, "", {}},
+        {"mask", fuzz_mask, "cockpit", {"m.bmp"}},
     };
     return all;
 }

@@ -32,7 +32,8 @@
     X(roster)                   \
     X(pilot_file)               \
     X(group)                    \
-    X(chain)
+    X(chain)                    \
+    X(mask)
 
 #define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);
 TORVANE_FUZZ_TARGETS(TORVANE_FUZZ_DECLARE)
