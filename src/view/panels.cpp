@@ -260,6 +260,16 @@ void view_load_cockpit_views() {
     cockpit_views_loaded = 1;
 }
 
+void view_free_cockpit_views() {
+    for (auto* views : {&cockpit_upper_views, &cockpit_lower_views})
+        for (cockpit_view_entry& e : *views) {
+            if (e.picture_owned != 0) image_unload_image(e.picture_slot, IMAGE_UNLOAD_ALL);
+            if (e.list_owned != 0 && e.list.words != nullptr) mfree(e.list.words);
+            e = cockpit_view_entry{};
+        }
+    cockpit_views_loaded = 0;
+}
+
 panel_window view_panel_window(int panel) {
     if (!cockpit_views_loaded || panel < 0 || panel >= COCKPIT_PANELS) return {0, 0, 640, 480};
     return cockpit_panel_windows[static_cast<size_t>(panel)];

@@ -36,6 +36,8 @@ extern std::array<float, COCKPIT_PANELS> cockpit_panel_values;
 extern uint8_t cockpit_views_loaded;
 
 void view_load_cockpit_views();
+// Gives back every picture and list the panels own; the panels are then as before loading.
+void view_free_cockpit_views();
 void view_decode_panel(int panel);
 void view_decode_current_panel();
 void view_overlay_panel();

@@ -44,10 +44,8 @@ struct CockpitViewFile : sandbox_test {
         write_file("cockpit/top3d.bmp", bmp(640, 240, [](int, int y) { return y < 100 ? 0 : 66; }));
     }
     void TearDown() override {
+        view_free_cockpit_views();
         image_reset_slots();
-        cockpit_views_loaded = 0;
-        cockpit_upper_views = {};
-        cockpit_lower_views = {};
         sandbox_test::TearDown();
     }
     void write_view_file(const std::string& text) { write_file("cockpit/cockpit3.vew", text); }
@@ -88,6 +86,8 @@ TEST_F(CockpitViewFile, SharedPicturesAndMasksLoadOnce) {
     EXPECT_EQ(screen_back_buffer[639], 13);
     EXPECT_EQ(screen_back_buffer[153600], 11);
     EXPECT_EQ(screen_back_buffer[640 * 480 - 1], 11);
+    view_free_cockpit_views();
+    EXPECT_EQ(view_panel_window(0).height, 480) << "freed, the panels are the whole screen again";
 }
 
 TEST_F(CockpitViewFile, PictureThatIsItsOwnMaskCompilesPlain) {
@@ -128,6 +128,7 @@ TEST_F(CockpitViewFile, RefusedFiles) {
     for (const auto& c : cases) {
         std::filesystem::remove("cockpit/cockpit3.vew");
         if (!c.text.empty()) write_view_file(c.text);
+        view_free_cockpit_views();
         image_reset_slots();
         const fatal_error e = fatal_of([] { view_load_cockpit_views(); });
         EXPECT_EQ(e.message, c.message) << c.name;

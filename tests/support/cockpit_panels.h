@@ -54,6 +54,7 @@ inline loaded_panel generated_panel(int panel) {
         p.mask.insert(p.mask.end(), mask.begin(), mask.end());
         p.picture.insert(p.picture.end(), picture.begin(), picture.end());
     }
+    view_free_cockpit_views();
     image_reset_slots();
     return p;
 }
