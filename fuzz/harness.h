@@ -36,7 +36,8 @@
     X(group)                    \
     X(chain)                    \
     X(cc_mission)               \
-    X(saved_list)
+    X(saved_list)               \
+    X(mask)
 
 #define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);
 TORVANE_FUZZ_TARGETS(TORVANE_FUZZ_DECLARE)

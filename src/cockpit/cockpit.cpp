@@ -1,10 +1,35 @@
-// The cockpit displays and maps.
+// The cockpit frame: the pictures loaded when the flight view opens, and the choice each frame of
+// which cockpit displays the current view shows.
 #include "cockpit/cockpit.h"
 
-// The briefing map and the head-up display arrive with the cockpit displays.
+#include "cockpit/instruments.h"
+#include "cockpit/mfd.h"
+#include "cockpit/stand_ins.h"
+#include "sim/te.h"
+#include "view/vo.h"
+
+cockpit_painters cockpit_frame_painters{do_hud, draw_mfds, draw_instruments, draw_mfd_view_lamps};
+
+// The briefing map and the head-up display colours arrive with the cockpit displays.
 void map_free() {}
 void map_free_icons() {}
 void map_reset() {}
 void map_clear_objects() {}
 void map_plot_entities() {}
 void hud_reset_colours() {}
+
+void init_cockpit() {
+    load_cockpit_instruments();
+    mfd_load_pictures();
+    hud_init();
+}
+
+void draw_cockpit() {
+    // -0 counts as looking ahead: the comparison ignores the sign.
+    const bool ahead = vo_look_azimuth == 0.0f;
+    if (display_pointer_table.hud != nullptr && ahead) cockpit_frame_painters.hud();
+    else if (te_block.te_end_reason != 0) cockpit_frame_painters.hud();
+    cockpit_frame_painters.mfds();
+    if (ahead) cockpit_frame_painters.instruments();
+    else if (vo_view_mode == VIEW_MFD) cockpit_frame_painters.mfd_view_lamps();
+}

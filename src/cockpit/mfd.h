@@ -1,7 +1,10 @@
-// The multi-function displays: workspaces, change-detection copies and the text page.
+// The multi-function displays: workspaces, change-detection copies, fonts and the text page.
 #pragma once
 
 #include <cstdint>
+
+// The glyph-strip record (frame/glyph_text.h), named here only.
+struct glyph_strip_font;
 
 constexpr int MFD_PAGE_COPY_COUNT = 6;
 // Bytes of each page's change-detection copy, by page number (0 has none).
@@ -12,6 +15,7 @@ constexpr uint8_t MFD_PAGE_TEXT = 101;
 extern uint8_t* mfd_page_copies[MFD_PAGE_COPY_COUNT];
 extern int32_t mfd_force_redraw;
 extern int32_t cockpit_layout;
+extern glyph_strip_font mfd_font_small, mfd_font_medium, mfd_font_large;
 
 // Hands the frame's drawing the display layout its MFD variants read.
 void mfd_register_draw_hooks();
@@ -19,3 +23,6 @@ void mfd_register_draw_hooks();
 void InitQuo();
 void mfd_free_workspaces();
 void write_mfd_text(const char* text, int side);
+// The display fonts and pictures, loaded when the cockpit opens.
+void mfd_load_fonts();
+void mfd_load_pictures();

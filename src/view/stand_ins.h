@@ -17,19 +17,6 @@ void inset_draw();
 void effect_clear_all();
 void object_clear_all();
 
-// The cockpit and its panels.
-void init_cockpit();
-void draw_cockpit();
-void view_load_cockpit_views();
-void view_decode_current_panel();
-void set_redraw_flags();
-// The 3D window of a cockpit panel in screen pixels, and its vertical view offset.
-struct panel_window {
-    int32_t x, y, width, height;
-};
-panel_window view_panel_window(int panel);
-float view_panel_value(int panel);
-
 // The moving map's tiles along the route.
 void load_MMD_TILES();
 void map_flag_route_cells();

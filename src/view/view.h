@@ -5,6 +5,7 @@
 // What the top-level run calls around the flight comes with it.
 #include "view/ground_lights.h"
 #include "view/group.h"
+#include "view/panels.h"
 #include "view/stand_ins.h"
 
 #include <array>
@@ -13,7 +14,6 @@
 constexpr int VIEW_CAMERAS = 3;
 constexpr int CAMERA0_WIDTH = 640, CAMERA0_HEIGHT = 481;
 constexpr int CAMERA1_SIDE = 140, CAMERA2_SIDE = 64;
-constexpr int PANEL_COUNT = 20;
 constexpr int PANEL_FORWARD = 0, PANEL_MISSION_END = 10, PANEL_LOOK_UP = 19;
 constexpr int MFD_PAGE_TV = 6, MFD_PAGE_MAP = 7;
 constexpr int DAY_BRIGHTNESS_MIN = 29;
@@ -49,5 +49,3 @@ void view_palette_effects();
 void view_set_day_light();
 int view_horizontal_scale();
 int view_vertical_scale();
-// The composite: camera 0's picture onto the screen with the panel over it.
-void view_overlay_panel();

@@ -2,6 +2,7 @@
 // cockpit panel, setting each camera's viewport, day light, palette effects and presenting.
 #include "view/view.h"
 
+#include "cockpit/cockpit.h"
 #include "cockpit/mfd.h"
 #include "frame/misc.h"
 #include "frame/palette.h"

@@ -1,6 +1,8 @@
 // Whole-program flights seen through the flight view's dumps: the sky above and the ground below
 // the horizon, the horizon where the trace's pitch and roll put it in the cockpit and the chase
 // views, and the view keys.
+#include "cockpit_panels.h"
+#include "screen_dump.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -17,30 +19,7 @@ namespace {
 constexpr double DEG = 3.14159265358979 / 180.0;
 constexpr int W = 640, H = 480;
 
-struct picture {
-    std::vector<uint8_t> px;   // top row first
-    bool ok = false;
-    uint8_t at(int x, int y) const { return px[static_cast<size_t>(y * W + x)]; }
-};
-
-picture read_dump(const std::string& path) {
-    picture p;
-    const std::string b = read_file(path);
-    if (b.size() < 54) return p;
-    uint32_t offset;
-    int32_t w, h;
-    std::memcpy(&offset, b.data() + 10, 4);
-    std::memcpy(&w, b.data() + 18, 4);
-    std::memcpy(&h, b.data() + 22, 4);
-    if (w != W || std::abs(h) != H || offset + static_cast<size_t>(W) * H > b.size()) return p;
-    p.px.resize(static_cast<size_t>(W) * H);
-    for (int y = 0; y < H; ++y) {
-        const int row = h > 0 ? H - 1 - y : y;
-        std::memcpy(&p.px[static_cast<size_t>(y * W)], b.data() + offset + static_cast<size_t>(row) * W, W);
-    }
-    p.ok = true;
-    return p;
-}
+using picture = screen_dump;
 
 struct trace_line {
     long tick;
@@ -83,12 +62,19 @@ struct flight_run {
             if (t.tick <= tick - 2) found = &t;
         return *found;
     }
-    // The first row of a column below which the ground goes on for ten rows; -1 when none.
-    int horizon_row(const picture& p, int x) const {
+    // The first row of a column below which the ground goes on for ten rows; -1 when none. With a
+    // panel, only the pixels through which the panel shows the 3D picture count.
+    int horizon_row(const picture& p, int x, const loaded_panel* panel = nullptr) const {
         for (int y = 0; y + 10 < H; ++y) {
+            if (panel != nullptr && !panel->sees(x, y)) continue;
             bool ground = true;
-            for (int k = 0; k < 10 && ground; ++k) ground = !is_sky(p.at(x, y + k));
-            if (ground) return y;
+            int seen = 0;
+            for (int k = y; k < H && seen < 10 && ground; ++k) {
+                if (panel != nullptr && !panel->sees(x, k)) continue;
+                ground = !is_sky(p.at(x, k));
+                ++seen;
+            }
+            if (ground && seen == 10) return y;
         }
         return -1;
     }
@@ -131,7 +117,7 @@ flight_run fly(const temp_dir& dir, const std::string& script, float altitude, f
         if (f) run.trace.push_back(t);
     }
     for (const auto& entry : std::filesystem::directory_iterator(dumps))
-        run.dumps[entry.path().stem().string()] = read_dump(entry.path().string());
+        run.dumps[entry.path().stem().string()] = read_screen_dump(entry.path().string());
     run.sky = sky_entries(run.game);
     return run;
 }
@@ -145,12 +131,12 @@ long dump_tick(const std::string& script, const std::string& name) {
 
 // Sky above the horizon and ground below it, a band of rows around it left out.
 void expect_sky_above_ground_below(const flight_run& run, const picture& p, double left_row, double right_row,
-                                   const std::string& name) {
+                                   const std::string& name, const loaded_panel* panel = nullptr) {
     long wrong = 0, checked = 0;
     for (int x = 0; x < W; ++x) {
         const double row = left_row + (right_row - left_row) * x / (W - 1);
         for (int y = 0; y < H; ++y) {
-            if (std::fabs(y - row) < 12.0) continue;
+            if (std::fabs(y - row) < 12.0 || (panel != nullptr && !panel->sees(x, y))) continue;
             ++checked;
             if (run.is_sky(p.at(x, y)) != (y < row)) ++wrong;
         }
@@ -168,6 +154,10 @@ TEST(FlightView, CockpitHorizonFollowsPitchAndRoll) {
         "800 close\n";
     flight_run run = fly(dir, script, 3000.0f, 0.0f);
     ASSERT_FALSE(run.trace.empty());
+    // The front panel's 3D window: its rows are taken about the window's centre, moved by the
+    // panel's view offset.
+    const loaded_panel front = generated_panel(0);
+    const double window_centre = front.window.y + front.window.height / 2.0 + 320.0 * front.offset;
     int banked = 0;
     double level_pitch = 0.0;
     for (const char* name : {"level", "banked", "pulling", "pulled"}) {
@@ -178,16 +168,16 @@ TEST(FlightView, CockpitHorizonFollowsPitchAndRoll) {
         ASSERT_LT(t.altitude, 5000.0) << name;
         if (std::string(name) == "level") level_pitch = t.pitch;
         if (std::fabs(t.roll) > 10.0) ++banked;
-        const double centre = 240.0 + 320.0 * std::tan(t.pitch * DEG) / std::cos(t.roll * DEG);
+        const double centre = window_centre + 320.0 * std::tan(t.pitch * DEG) / std::cos(t.roll * DEG);
         const double left = centre + 320.0 * std::tan(t.roll * DEG), right = centre - 320.0 * std::tan(t.roll * DEG);
-        const int seen_left = run.horizon_row(p, 0), seen_right = run.horizon_row(p, W - 1);
+        const int seen_left = run.horizon_row(p, 0, &front), seen_right = run.horizon_row(p, W - 1, &front);
         EXPECT_NEAR(seen_left, left, 8.0) << name << " pitch " << t.pitch << " roll " << t.roll;
         EXPECT_NEAR(seen_right, right, 8.0) << name << " pitch " << t.pitch << " roll " << t.roll;
         const double tilt = 640.0 * std::tan(t.roll * DEG);
         if (std::fabs(t.roll) > 5.0) {
             EXPECT_NEAR(seen_left - seen_right, tilt, std::fabs(tilt) * 0.1 + 2.0) << name;
         }
-        expect_sky_above_ground_below(run, p, left, right, name);
+        expect_sky_above_ground_below(run, p, left, right, name, &front);
     }
     EXPECT_EQ(banked, 1) << "one dump is banked";
     const trace_line& pulled = run.before(dump_tick(script, "pulled"));
@@ -221,13 +211,16 @@ TEST(FlightView, ChaseViewAndTheViewKeys) {
     EXPECT_NEAR(run.horizon_row(run.dumps["chase_high"], W - 1), high_row, 8.0);
     EXPECT_EQ(run.sky_pixels(run.dumps["recon"]), 0) << "looking straight down";
     const trace_line& t = run.before(dump_tick(script, "cockpit"));
-    const double cockpit_row = 240.0 + 320.0 * std::tan(t.pitch * DEG);
+    const loaded_panel front = generated_panel(0);
+    const double cockpit_row =
+        front.window.y + front.window.height / 2.0 + 320.0 * front.offset + 320.0 * std::tan(t.pitch * DEG);
     EXPECT_LT(std::fabs(t.roll), 5.0);
-    EXPECT_NEAR(run.horizon_row(run.dumps["cockpit"], 320), cockpit_row, 8.0) << "F5 again: the cockpit";
-    auto columns_doubled = [](const picture& p) {
+    EXPECT_NEAR(run.horizon_row(run.dumps["cockpit"], 320, &front), cockpit_row, 8.0) << "F5 again: the cockpit";
+    // Every 3D pixel of the doubled picture repeats across; the panel around it is not doubled.
+    auto columns_doubled = [&front](const picture& p) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; x += 2)
-                if (p.at(x, y) != p.at(x + 1, y)) return false;
+                if (front.sees(x, y) && front.sees(x + 1, y) && p.at(x, y) != p.at(x + 1, y)) return false;
         return true;
     };
     ASSERT_TRUE(run.dumps["doubled"].ok);

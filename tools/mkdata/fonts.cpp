@@ -1,4 +1,4 @@
-// The fonts: the Control Center's glyph-row fonts with their ".dat" tables, and the cockpit's 6 by 8 glyph strip.
+// The fonts: the Control Center's glyph-row fonts with their ".dat" tables.
 #include "picture.h"
 
 #include <algorithm>
@@ -74,34 +74,8 @@ void write_gui_font(const mkdata_context& ctx, const gui_font& font) {
     write_data_file(ctx, std::string("bmps/") + font.name + ".dat", table);
 }
 
-// Glyph numbers of the cockpit strips: digits, letters, then the signs in their fixed places.
-int strip_glyph_character(int g) {
-    if (g < 10) return '0' + g;
-    if (g < 36) return 'A' + g - 10;
-    static const char signs[] = {'-', '.', '@', '\'', '\\', ':', '<', '>', '+', ' ', ' ', ' ', '?'};
-    return g - 36 < static_cast<int>(sizeof signs) ? signs[g - 36] : ' ';
-}
-
-void write_cockpit_strip(const mkdata_context& ctx, const std::string& name, int ink) {
-    constexpr int GLYPHS = 49, CELL_W = 6, CELL_H = 8;
-    const auto& font = pixel_font(ctx);
-    indexed_picture p;
-    p.w = GLYPHS * CELL_W;
-    p.h = CELL_H;
-    p.px.assign(static_cast<size_t>(p.w) * p.h, pal::BLACK);
-    for (int g = 0; g < GLYPHS; ++g) {
-        const int c = strip_glyph_character(g);
-        for (int row = 0; row < 7; ++row)
-            for (int col = 0; col < 5; ++col)
-                if (font[static_cast<size_t>(c)][static_cast<size_t>(row)] & (0x10 >> col))
-                    p.at(g * CELL_W + col, row) = static_cast<uint8_t>(ink);
-    }
-    write_data_file(ctx, name, bmp_bytes(p, game_palette()));
-}
-
 }  // namespace
 
 void generate_fonts(const mkdata_context& ctx) {
     for (const gui_font& font : GUI_FONTS) write_gui_font(ctx, font);
-    write_cockpit_strip(ctx, "cockpit/mfdfnt8.bmp", pal::MFD_GREEN);
 }

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
         generate_vm_database(ctx);
         generate_pictures(ctx);
         generate_fonts(ctx);
+        generate_cockpit_panels(ctx);
+        generate_cockpit_pictures(ctx);
         generate_cc_pictures(ctx);
         generate_ownship(ctx);
         generate_aircraft(ctx);

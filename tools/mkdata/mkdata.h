@@ -81,6 +81,8 @@ struct terrain_cell_group {
 std::vector<terrain_cell_group> terrain_cell_groups();
 void generate_pictures(const mkdata_context& ctx);
 void generate_fonts(const mkdata_context& ctx);
+void generate_cockpit_panels(const mkdata_context& ctx);
+void generate_cockpit_pictures(const mkdata_context& ctx);
 void generate_textures(const mkdata_context& ctx);
 void generate_device_settings(const mkdata_context& ctx);
 void generate_models(const mkdata_context& ctx);

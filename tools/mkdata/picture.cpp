@@ -52,6 +52,14 @@ palette_table make_palette() {
     // Glowing colours for the flight's lights, sun, flames and explosions.
     fill_ramp(p, pal::GLOW0, 15, {{200, 80, 20}, {255, 170, 60}, {255, 235, 150}, {255, 255, 240}});
     p[pal::PANEL_FILL] = {16, 20, 32};
+    // The cockpit instruments' own entries: the attitude ball's ground and sky, the needles and
+    // scale lines, the aircraft symbols, the displays' dark face, the second fuel needle.
+    p[85] = {150, 96, 48};
+    p[117] = {64, 140, 226};
+    p[212] = {236, 236, 228};
+    p[213] = {255, 196, 40};
+    p[215] = {8, 26, 14};
+    p[221] = {255, 112, 64};
     return p;
 }
 

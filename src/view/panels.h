@@ -1,0 +1,52 @@
+// The cockpit panels: the cockpit view file, each panel's pictures kept encoded, their compiled
+// masks, the 3D windows and view offsets, the decode into the back buffer and the per-frame composite.
+#pragma once
+
+#include "cockpit/overlay.h"
+#include "cockpit/rle_mask.h"
+
+#include <array>
+#include <cstdint>
+
+constexpr int COCKPIT_PANELS = 20;
+constexpr int COCKPIT_NAME_SIZE = 128;
+constexpr int COCKPIT_HALF_WIDTH = 640, COCKPIT_HALF_HEIGHT = 240;
+constexpr const char* COCKPIT_VIEW_FILE = "hd:cockpit\\cockpit3.vew";
+
+// One half (upper or lower) of one panel.
+struct cockpit_view_entry {
+    char picture_name[COCKPIT_NAME_SIZE];
+    char mask_name[COCKPIT_NAME_SIZE];
+    overlay_command_list list;   // owned, or shared with the panel that compiled it
+    int32_t picture_slot;
+    uint8_t picture_owned;
+    uint8_t list_owned;
+};
+
+// The 3D window of a cockpit panel in screen pixels (rows 0 to 479).
+struct panel_window {
+    int32_t x, y, width, height;
+};
+
+extern std::array<cockpit_view_entry, COCKPIT_PANELS> cockpit_upper_views, cockpit_lower_views;
+extern std::array<mask_extents, COCKPIT_PANELS> cockpit_upper_extents, cockpit_lower_extents;
+extern std::array<panel_window, COCKPIT_PANELS> cockpit_panel_windows;
+// After loading, each panel's vertical view offset.
+extern std::array<float, COCKPIT_PANELS> cockpit_panel_values;
+extern uint8_t cockpit_views_loaded;
+
+void view_load_cockpit_views();
+// Gives back every picture and list the panels own; the panels are then as before loading.
+void view_free_cockpit_views();
+void view_decode_panel(int panel);
+void view_decode_current_panel();
+void view_overlay_panel();
+
+// Before the view file is loaded every panel is the whole screen with no offset.
+panel_window view_panel_window(int panel);
+float view_panel_value(int panel);
+
+// The value's conversion by its whole part, from the 3D window's height.
+float cockpit_panel_offset(float value, int32_t height);
+// The 3D window of the two halves' extents.
+panel_window cockpit_window_of(const mask_extents& upper, const mask_extents& lower);

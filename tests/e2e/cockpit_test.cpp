@@ -1,0 +1,135 @@
+// The cockpit in a whole flight: the front panel around the 3D window with a live altimeter, the
+// instrument view with the lower panel, and the doubled 3D picture inside the panel.
+#include "cockpit_panels.h"
+#include "screen_dump.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr int W = 640, H = 480;
+
+using dump = screen_dump;
+
+// A picture of the generated game as the picture store decodes it.
+struct strip {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+};
+
+strip game_picture(const char* name) {
+    scoped_chdir in{TORVANE_GAME_DIR};
+    fatal_guard guard;
+    init_memstack();
+    image_reset_slots();
+    strip s;
+    s.px = decoded_pixels(name, &s.w, &s.h);
+    image_reset_slots();
+    return s;
+}
+
+// The digit of a glyph cell of the strip (glyph width gw, height gh) at (x, y); -1 for no digit
+// (a blank cell or a cell that matches no glyph).
+int read_digit(const dump& d, const strip& s, int gw, int gh, int x, int y) {
+    for (int g = 0; g < 10; ++g) {
+        bool same = true;
+        for (int row = 0; row < gh && same; ++row)
+            for (int col = 0; col < gw && same; ++col) {
+                const uint8_t ink = s.px[static_cast<size_t>(row * s.w + g * gw + col)];
+                same = ink == 0 || d.at(x + col, y + row) == ink;
+            }
+        if (same) return g;
+    }
+    return -1;
+}
+
+TEST(CockpitInFlight, PanelsInstrumentsAndDoubling) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
+    std::filesystem::create_directories(dumps);
+    const std::string script =
+        "200 dump front\n"
+        "210 key F3\n260 dump instruments\n"
+        "270 key F1\n280 key m\n330 dump doubled\n"
+        "340 close\n";
+    program_run r = run_program_headless({.working_dir = game,
+                                          .script = OPENING_KEYS + in_flight(script),
+                                          .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}}});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const dump front = read_screen_dump(dumps + "/front.bmp"), instruments = read_screen_dump(dumps + "/instruments.bmp"),
+               doubled = read_screen_dump(dumps + "/doubled.bmp");
+    ASSERT_TRUE(front.ok && instruments.ok && doubled.ok);
+    const loaded_panel panel0 = generated_panel(0), panel2 = generated_panel(2);
+
+    // Every plain panel pixel shows the panel's picture.
+    auto plain_panel_differs = [](const dump& d, const loaded_panel& p) {
+        long n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (p.mask_at(x, y) == 66 && d.at(x, y) != p.picture_at(x, y)) {
+                    if (n++ == 0) ADD_FAILURE() << "first plain panel pixel that differs: " << x << ", " << y;
+                }
+        return n;
+    };
+    EXPECT_EQ(plain_panel_differs(front, panel0), 0);
+    EXPECT_EQ(plain_panel_differs(instruments, panel2), 0);
+
+    // The altimeter shows the traced altitude in hundreds of feet.
+    double altitude = -1.0;
+    {
+        std::istringstream lines(read_file(trace));
+        for (std::string text; std::getline(lines, text);) {
+            std::istringstream f(text);
+            long pass, tick;
+            int state, reason, over, entity_state;
+            double north, east, alt;
+            f >> pass >> tick >> state >> reason >> over >> entity_state >> north >> east >> alt;
+            if (f && tick <= FLIGHT_START_TICK + 198) altitude = alt;
+        }
+    }
+    ASSERT_GE(altitude, 0.0);
+    const strip white8 = game_picture("cd:cockpit\\white8.bmp");
+    ASSERT_EQ(white8.h, 8);
+    int shown = 0, digits = 0;
+    for (int i = 0; i < 5; ++i) {
+        const int g = read_digit(front, white8, 6, 8, 355 + 6 * i, 429);
+        if (g < 0 && digits == 0 && i < 3) continue;   // a blanked leading zero
+        ASSERT_GE(g, 0) << "altimeter cell " << i;
+        shown = shown * 10 + g;
+        ++digits;
+    }
+    EXPECT_NEAR(shown, altitude, 100.0);
+
+    // The instrument view: the gear lamp lit on the lower panel, the shared lamps 240 rows up.
+    const strip gear_lamp = game_picture("cd:cockpit\\gear.bmp");
+    const std::vector<uint8_t>& gear = gear_lamp.px;
+    const int gw = gear_lamp.w, gh = gear_lamp.h;
+    ASSERT_GT(gw * gh, 0);
+    for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x)
+            if (gear[static_cast<size_t>(y * gw + x)] != 0) {
+                ASSERT_EQ(instruments.at(7 + x, 320 + y), gear[static_cast<size_t>(y * gw + x)]) << x << ", " << y;
+            }
+    for (auto [x, y, w, h] : {std::array<int, 4>{43, 255, 20, 8}, {20, 289, 20, 8}, {1, 308, 20, 8}, {296, 243, 20, 8}})
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) ASSERT_EQ(instruments.at(x + i, y + j - 240), front.at(x + i, y + j)) << x << ", " << y;
+
+    // Doubled across: every 3D pixel repeats, and the panel around it is still the panel.
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; x += 2)
+            if (panel0.sees(x, y) && panel0.sees(x + 1, y)) {
+                ASSERT_EQ(doubled.at(x, y), doubled.at(x + 1, y)) << x << ", " << y;
+            }
+    EXPECT_EQ(plain_panel_differs(doubled, panel0), 0);
+}
+
+}  // namespace
