@@ -22,7 +22,7 @@ void runway_axes(const runway_record& r, double north, double east, double& alon
 
 TEST(AircraftFlight, FightersInterceptTheOwnshipOnAutopilot) {
     // The ownship flies level on the autopilot from the first seconds of the flight.
-    std::vector<trace_line> lines = fly("instant1", "100 key a\n" + std::to_string(26000) + " close\n", "1,2,3,4");
+    std::vector<trace_line> lines = fly("instant1", "100 key a\n" + std::to_string(26000) + " close\n", "1,2,3,4", "5");
     ASSERT_GT(lines.size(), 1000u);
     sample_ground ground;
     const trace_line& first = lines.front();
@@ -60,7 +60,7 @@ TEST(AircraftFlight, FightersInterceptTheOwnshipOnAutopilot) {
 }
 
 TEST(AircraftFlight, TrainingTrafficTakesOffAndLandsAtSkerry) {
-    std::vector<trace_line> lines = fly("train1", "64000 close\n", "1,2", "5");
+    std::vector<trace_line> lines = fly("train1", "64000 close\n", "1,2", "10");
     ASSERT_GT(lines.size(), 1000u);
     sample_ground ground;
     ASSERT_GE(air_base_table.count, 3);
@@ -130,7 +130,7 @@ class ActiveMission : public testing::TestWithParam<const char*> {};
 TEST_P(ActiveMission, AircraftFlyAboveTheGround) {
     sample_ground ground;
     const char* mission = GetParam();
-    std::vector<trace_line> lines = fly(mission, "42000 close\n", "1,2,3,4,5,6", "5");
+    std::vector<trace_line> lines = fly(mission, "42000 close\n", "1,2,3,4,5,6", "10");
     ASSERT_GT(lines.size(), 1000u) << mission;
     const trace_line& first = lines.front();
     std::vector<double> lowest(6, 1e9), fastest(6, 0.0);
