@@ -9,6 +9,7 @@
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
 #include "ownship/os_public.h"
+#include "ownship/os_weapons.h"
 #include "ownship/systems.h"
 #include "sim/bkp.h"
 
@@ -186,6 +187,19 @@ void setup_ground_track(os_radar_state& R) {
 }
 
 // Carries out a pending mode change: the new mode's display enables and scan set-up.
+// Under the dogfight override the close-in fight wants the heat-seeker at hand: ACM picks the
+// AIM-9 when one is carried and another store (or the gun) is selected.
+void dogfight_takes_aim9() {
+    os_weapons_state& w = os_wpn();
+    const stores_record& s = os_public.stores;
+    const bool holds_aim9 = s.selected_station >= 0 && s.selected_station < OS_STATIONS &&
+                            s.stations[s.selected_station].type == STORE_AIM_9;
+    if (holds_aim9 || w.override_state != 3 || !os_internal.selection.type_carried[STORE_AIM_9]) return;
+    if (!os_select_store_type(STORE_AIM_9)) return;
+    w.aa_weapon_type = STORE_AIM_9;
+    w.aa_weapon_slot = 1;
+}
+
 void mode_setup() {
     os_radar_state& R = os_internal.radar;
     radar_record& r = os_public.radar;
@@ -248,6 +262,7 @@ void mode_setup() {
         os_radar_clear_contacts();
         os_radar_cursor_home();
         os_radar_reset_lock();
+        dogfight_takes_aim9();
         break;
     case RADAR_GM:
     case RADAR_GMTI:

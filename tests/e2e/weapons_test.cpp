@@ -1,13 +1,15 @@
 // Whole-program flights with the ownship's weapons, read back from the trace with the slot a
-// weapon takes: a bomb on its closed-form fall to the terrain, and a missile fired without a
-// target that boosts, falls and is freed.
+// weapon takes: a bomb on its closed-form fall to the terrain, a missile fired without a
+// target that boosts, falls and is freed, and a radar-guided missile that kills a fighter.
 #include "flight_trace.h"
 #include "forces/bmb.h"
+#include "ownship/fm.h"
 #include "sim/atmos.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -108,6 +110,99 @@ TEST(WeaponsFlight, AMissileWithoutATargetBoostsFallsAndIsFreed) {
     EXPECT_EQ(lines[landed].slots[1].cls, ENTITY_MISSILE) << "drawn at its end point once more";
     EXPECT_EQ(lines[landed + 1].slots[1].cls, ENTITY_FREE) << "freed one pass after reaching the ground";
     EXPECT_LT(lines[landed].slots[1].altitude, at.slots[1].altitude - 1000.0);
+}
+
+// Every model in the game copy's visual-model database takes the factor for one weapon.
+void set_vulnerability(const std::string& game, int factor, float value) {
+    const std::string path = game + "/theater/tvx/tvx.vmd";
+    std::string bytes = read_file(path);
+    auto i32_at = [&](size_t at) {
+        int32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, sizeof v);
+        return v;
+    };
+    ASSERT_GE(bytes.size(), 4u);
+    const int32_t count = i32_at(0);
+    constexpr size_t HEAD = 4 + 20 + 9 * 4 + 4;   // id, name, sizes and signature, emitter
+    size_t at = 4;
+    for (int32_t k = 0; k < count; ++k) {
+        ASSERT_LE(at + HEAD + 4, bytes.size());
+        const int32_t stations = i32_at(at + HEAD);
+        ASSERT_GE(stations, 0);
+        const size_t factors = at + HEAD + 4 + static_cast<size_t>(stations) * 12;
+        ASSERT_LE(factors + VM_VULNERABILITY_FACTORS * 4, bytes.size());
+        std::memcpy(bytes.data() + factors + static_cast<size_t>(factor) * 4, &value, sizeof value);
+        at = factors + VM_VULNERABILITY_FACTORS * 4;
+    }
+    EXPECT_EQ(at, bytes.size());
+    write_file(path, bytes);
+}
+
+TEST(WeaponsFlight, AnAim120FiredInTrackWhileScanKillsTheDesignatedFighter) {
+    // Autopilot on, radar on (track-while-scan), the air-to-air class, the second air-to-air
+    // weapon (AIM_120), launch at the fighters closing head-on. The copy's models all take the
+    // AIM_120 at 1.2 and the ownship's weapons are at the easiest realism, so the kill is sure.
+    constexpr int AIM_120_FACTOR = 1;
+    constexpr int REALISM_OWN_WEAPONS = 10;
+    constexpr int FIGHTERS = 4;
+    std::vector<trace_line> lines = fly_prepared(
+        "instant1", "100 key a\n200 key r\n1200 key 1\n1250 key 3\n1300 key 3\n1500 key ENTER\n9000 close\n",
+        "1,2,3,4," + std::to_string(WEAPON_SLOT), "5", [&](const std::string& game) {
+            change_settings(game, [](settings_block_record& s) {
+                s.realism_options[REALISM_AVIONICS] = 0;
+                s.realism_options[REALISM_OWN_WEAPONS] = 0;
+            });
+            set_vulnerability(game, AIM_120_FACTOR, 1.2f);
+        });
+    ASSERT_GT(lines.size(), 100u);
+    const size_t r = [&] {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].slots[FIGHTERS].cls == ENTITY_MISSILE) return i;
+        return lines.size();
+    }();
+    ASSERT_LT(r, lines.size()) << "no missile was launched";
+    EXPECT_EQ(lines[r].slots[FIGHTERS].vm, 201);
+    size_t gone = r + 1;
+    while (gone < lines.size() && lines[gone].slots[FIGHTERS].cls == ENTITY_MISSILE) ++gone;
+    ASSERT_LT(gone, lines.size()) << "the missile never ended";
+
+    // The missile's last point is at one fighter.
+    const trace_line& end = lines[gone - 1];
+    const slot_line& m = end.slots[FIGHTERS];
+    int hit = -1;
+    double nearest = 1e12;
+    for (int k = 0; k < FIGHTERS; ++k) {
+        const slot_line& a = end.slots[static_cast<size_t>(k)];
+        const double d = std::sqrt((a.north - m.north) * (a.north - m.north) + (a.east - m.east) * (a.east - m.east) +
+                                   (a.altitude - m.altitude) * (a.altitude - m.altitude));
+        if (d < nearest) {
+            nearest = d;
+            hit = k;
+        }
+    }
+    EXPECT_LT(nearest, 100.0) << "fighter " << hit + 1;
+    ASSERT_GE(hit, 0);
+
+    // That fighter falls, still destroyed, until it reaches the ground and leaves.
+    const size_t k = static_cast<size_t>(hit);
+    size_t falling = r;
+    while (falling < lines.size() && lines[falling].slots[k].state != 2) ++falling;
+    ASSERT_LT(falling, lines.size()) << "the fighter was not destroyed";
+    EXPECT_GE(falling, gone - 1) << "destroyed before the missile arrived";
+    EXPECT_LE(seconds(lines[falling], end), 1.0);
+    size_t down = falling;
+    while (down < lines.size() && lines[down].slots[k].state == 2) ++down;
+    ASSERT_LT(down, lines.size()) << "the fighter never reached the ground";
+    EXPECT_EQ(lines[down].slots[k].state, 0);
+    sample_ground ground;
+    const slot_line& wreck = lines[down - 1].slots[k];
+    EXPECT_LT(wreck.altitude - ground.height(wreck.north, wreck.east), 50.0);
+    EXPECT_LT(wreck.altitude, lines[falling].slots[k].altitude - 5000.0);
+    // The others fly on.
+    for (int o = 0; o < FIGHTERS; ++o) {
+        if (o == hit) continue;
+        EXPECT_EQ(lines[down].slots[static_cast<size_t>(o)].state, 1) << o + 1;
+    }
 }
 
 }  // namespace

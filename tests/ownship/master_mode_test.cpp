@@ -38,6 +38,15 @@ struct master_fixture : ownship_fixture {
         return own;
     }
     radar_record& radar() { return os_public.radar; }
+    // The air-to-air choice and the override as given, then the ACM set-up.
+    void acm_setup_after(uint8_t aa_type, int32_t aa_slot, uint8_t override_state) {
+        os_wpn().aa_weapon_type = aa_type;
+        os_wpn().aa_weapon_slot = aa_slot;
+        os_wpn().override_state = override_state;
+        os_radar_classes().radar_class = 1;
+        radar().radar_mode = RADAR_ACM;
+        os_radar_mode_setup();
+    }
 };
 
 struct expected_selection {
@@ -341,3 +350,52 @@ TEST_F(master_fixture, TheBombReleaseWindow) {
 }
 
 }  // namespace
+
+TEST_F(master_fixture, AcmSetUpTakesTheAim9UnderTheDogfightOverride) {
+    const struct {
+        const char* name;
+        uint8_t override_state;
+        uint8_t before;   // the store selected before the set-up; STORE_M61A1 is the gun
+        bool aim9_loaded;
+        int32_t want_station;
+        uint8_t want_aa_type;
+        int32_t want_aa_slot;
+    } cases[] = {
+        {"dogfight, AIM-120 selected", 3, STORE_AIM_120, true, 0, STORE_AIM_9, 1},
+        {"dogfight, gun selected", 3, STORE_M61A1, true, 0, STORE_AIM_9, 1},
+        {"normal: the choice stands", 1, STORE_AIM_120, true, 1, STORE_AIM_120, 2},
+        {"missile override: the choice stands", 2, STORE_AIM_120, true, 1, STORE_AIM_120, 2},
+        {"dogfight without an AIM-9 aboard", 3, STORE_AIM_120, false, 1, STORE_AIM_120, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        own_file_spec own = mixed_loadout();
+        if (!c.aim9_loaded) own.stations[0] = own.stations[8] = {STORE_NONE, 0};
+        start(own);
+        os_select_store_type(c.before);
+        acm_setup_after(STORE_AIM_120, 2, c.override_state);
+        EXPECT_EQ(os_public.stores.selected_station, c.want_station);
+        EXPECT_EQ(os_wpn().aa_weapon_type, c.want_aa_type);
+        EXPECT_EQ(os_wpn().aa_weapon_slot, c.want_aa_slot);
+        EXPECT_EQ(os_internal.radar.radar_acm_searching, 1);
+    }
+}
+
+TEST_F(master_fixture, AcmSetUpKeepsAnAim9AlreadySelectedOrAFailedSelection) {
+    // An AIM-9 on the second tip stays chosen: the set-up does not go back to the first.
+    start(mixed_loadout());
+    os_public.stores.selected_station = 8;
+    acm_setup_after(STORE_AIM_9, 1, 3);
+    EXPECT_EQ(os_public.stores.selected_station, 8);
+
+    // Carried by the books but no round left on any station: the choice is left alone.
+    own_file_spec own = mixed_loadout();
+    own.stations[0] = own.stations[8] = {STORE_AIM_9, 0};
+    start(own);
+    os_internal.selection.type_carried[STORE_AIM_9] = 1;
+    os_select_store_type(STORE_AIM_120);
+    acm_setup_after(STORE_AIM_120, 2, 3);
+    EXPECT_EQ(os_public.stores.selected_station, 1);
+    EXPECT_EQ(os_wpn().aa_weapon_type, STORE_AIM_120);
+    EXPECT_EQ(os_wpn().aa_weapon_slot, 2);
+}

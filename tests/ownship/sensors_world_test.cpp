@@ -10,6 +10,7 @@
 #include "sensor_level_flight.h"
 #include "view/vo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -370,6 +371,82 @@ TEST_F(world_fixture, SeekerHoldsThreeSecondsAfterItsWeaponThenCages) {
     EXPECT_EQ(s.seeker_store_type, STORE_AGM_65);
     EXPECT_FLOAT_EQ(s.elevation, -17.0f);
     EXPECT_EQ(s.seeker_hold_time, -1.0f);
+}
+
+// The launch cues from the real flyout prediction: the minimum range's floor and the AGM_88's
+// ceiling, and a maximum that never falls under the minimum.
+struct cue_fixture : world_fixture {
+    struct cue {
+        float min_range, max_range;
+    };
+    // The cues for a store aimed at slot `target`, placed at (north, east, altitude), standing still.
+    cue cues_for(uint8_t store, int32_t target, double north, double east, float altitude) {
+        msl_init();
+        for (int e = 1; e <= FIGHTERS; ++e) world_tables.entity_position[e] = {-90000.0, 0.0, -15000.0f};
+        world_tables.entity_state[target] = 1;
+        world_tables.entity_position[target] = {north, east, -altitude};
+        for (float& v : world_tables.entity_velocity[target]) v = 0.0f;
+        select_store(store);
+        os_internal.selection.os_toi = target;
+        if (store == STORE_AGM_65 || store == STORE_AGM_88)
+            os_radar_ground_cues();
+        else
+            os_radar_launch_cues();
+        EXPECT_EQ(os_internal.radar.radar_cue_valid, 1);
+        return {os_internal.radar.radar_min_range, os_internal.radar.radar_max_range};
+    }
+};
+
+TEST_F(cue_fixture, AReachUnderAThousandFeetGivesAMaximumJustAboveTheMinimum) {
+    const struct {
+        const char* name;
+        uint8_t store;
+        double north, east;
+    } cases[] = {
+        {"AIM_9 at a fighter abeam, outside the seeker cone", STORE_AIM_9, 0.0, 20000.0},
+        {"AIM_120 at a fighter abeam", STORE_AIM_120, 0.0, 20000.0},
+        {"AIM_9 at a fighter too close to arm", STORE_AIM_9, 600.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cue got = cues_for(c.store, 2, c.north, c.east, 15000.0f);
+        EXPECT_EQ(got.min_range, 1000.0f);
+        EXPECT_EQ(got.max_range, 1001.0f);
+    }
+}
+
+TEST_F(cue_fixture, AReachableFighterGetsATenthOfTheReachAsItsMinimum) {
+    const cue got = cues_for(STORE_AIM_120, 2, 30000.0, 0.0, 15000.0f);
+    const float reach = got.max_range / 0.98f;
+    ASSERT_GT(reach, 30000.0f);
+    EXPECT_NEAR(got.min_range, 0.1f * reach, 1.0f);
+}
+
+TEST_F(cue_fixture, TheAgm88MinimumStopsAtTenThousandFeet) {
+    constexpr int32_t SITE = 30;
+    world_tables.entity_class[SITE] = 6;
+    world_tables.entity_side[SITE] = 2;
+    const struct {
+        const char* name;
+        uint8_t store;
+        double north, east;
+        bool capped;
+    } cases[] = {
+        {"AGM_88, a far site", STORE_AGM_88, 60000.0, 0.0, true},
+        {"AGM_65, the same site: a tenth of its reach", STORE_AGM_65, 60000.0, 0.0, false},
+        {"AGM_88, a site abeam: the floor, not the ceiling", STORE_AGM_88, 0.0, 20000.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cue got = cues_for(c.store, SITE, c.north, c.east, 0.0f);
+        const float reach = got.max_range / 0.98f;
+        if (c.capped) {
+            EXPECT_GT(0.1f * reach, 10000.0f);
+            EXPECT_EQ(got.min_range, 10000.0f);
+        } else {
+            EXPECT_NEAR(got.min_range, std::max(0.1f * reach, 1000.0f), 1.0f);
+        }
+    }
 }
 
 }  // namespace
