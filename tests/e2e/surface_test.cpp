@@ -1,11 +1,22 @@
-// Whole-program flights with the surface entities and the continuous-enemy mission: the valley
-// column keeps its timed loop, and instant action brings a fighter back when one leaves play.
+// Whole-program flights with the surface entities and the other forces' weapons: the valley
+// column keeps its timed loop, instant action brings a fighter back when one leaves play, a
+// defence site shoots the ownship down, and a fighter fires at it.
 #include "acm_writer.h"
 #include "forces/ac_internal.h"
 #include "forces/se.h"
 #include "flight_trace.h"
+#include "sem_writer.h"
 
 namespace {
+
+// Where instant action starts the ownship, level at 15000 ft heading north.
+constexpr double INSTANT_NORTH = 539254.0 + 30000.0, INSTANT_EAST = 805083.0 - 40000.0;
+constexpr double FT_PER_NM = 6076.1;
+
+double range_between(const trace_line& t, const slot_line& a) {
+    return std::sqrt((a.north - t.north) * (a.north - t.north) + (a.east - t.east) * (a.east - t.east) +
+                     (a.altitude - t.altitude) * (a.altitude - t.altitude));
+}
 
 // A sample mission's surface entities as the game reads them, with its aircraft first.
 void read_sample(const char* mission) {
@@ -130,12 +141,12 @@ TEST(SurfaceFlight, InstantActionBringsAFighterBack) {
     // Two pool fighters, one 100 nm out: with a limit of two the far one leaves play at once
     // and comes back near the ownship.
     auto prepare = [](const std::string& game) {
-        const double north = 539254.0 + 30000.0, east = 805083.0 - 40000.0;   // instant1's start
+        const double north = INSTANT_NORTH, east = INSTANT_EAST;
         acm_aircraft near{.id = 1, .model = 103, .side = 2, .altitude = 15000.0f, .north = north + 120000.0,
                           .east = east, .heading = 180.0f, .stations = {{3, 2}, {14, 250}}, .targets = {0}};
         acm_aircraft far = near;
         far.id = 2;
-        far.north = north + 100.0 * 6076.1;
+        far.north = north + 100.0 * FT_PER_NM;
         near.route = {{.north = north, .east = east, .altitude = 15000.0f}};
         far.route = near.route;
         write_file(game + "/theater/tvx/instant1.acm", acm_file_bytes({near, far}));
@@ -155,12 +166,7 @@ TEST(SurfaceFlight, InstantActionBringsAFighterBack) {
     double returned = seconds(lines[back], first);
     EXPECT_GE(returned, 5.0 - 0.2);
     EXPECT_LE(returned, 20.0 + 0.2);
-    auto range_nm = [](const trace_line& t) {
-        const slot_line& a = t.slots[1];
-        return std::sqrt((a.north - t.north) * (a.north - t.north) + (a.east - t.east) * (a.east - t.east) +
-                         (a.altitude - t.altitude) * (a.altitude - t.altitude)) /
-               6076.1;
-    };
+    auto range_nm = [](const trace_line& t) { return range_between(t, t.slots[1]) / FT_PER_NM; };
     double start = range_nm(lines[back]);
     EXPECT_GE(start, 3.0 - 0.1);
     EXPECT_LE(start, 30.0 + 0.5);
@@ -168,6 +174,108 @@ TEST(SurfaceFlight, InstantActionBringsAFighterBack) {
     for (size_t i = back; i < lines.size(); ++i) nearest = std::min(nearest, range_nm(lines[i]));
     EXPECT_LT(nearest, start * 0.6) << "it did not close in";
     EXPECT_EQ(lines.back().slots[1].state, 1);
+}
+
+constexpr int32_t SAM_SITE = 11;
+
+// The first line where the slot (by its place in the trace) is a missile.
+size_t first_missile(const std::vector<trace_line>& lines, size_t place) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].slots[place].cls == ENTITY_MISSILE) return i;
+    return lines.size();
+}
+
+TEST(SurfaceFlight, ADefenceSiteShootsTheOwnshipDown) {
+    // No aircraft; one missile site 10 nm ahead searching for the ownship; crashes on, and a
+    // hull threshold so close to whole that one hit is lethal.
+    auto prepare = [](const std::string& game) {
+        const std::string tvx = game + "/theater/tvx/";
+        write_file(tvx + "instant1.acm", acm_file_bytes({}));
+        sem_site site;
+        site.e = {.id = SAM_SITE, .model = 406, .side = 2, .north = INSTANT_NORTH + 10.0 * FT_PER_NM,
+                  .east = INSTANT_EAST};
+        site.cls = ENTITY_SITE_FIRST + 1;
+        site.d = {.state = 2, .site_type = 1, .weapon_kind = 1, .rounds = 4, .targets = {0}};
+        write_file(tvx + "instant1.sem", sem_file_bytes({.sites = {site}}));
+        std::string own = read_file(tvx + "instant1.own");
+        // The .own file ends with the must-land flag, the hull threshold and the minimum time.
+        const float lethal = 0.999f;
+        std::memcpy(&own[own.size() - 8], &lethal, 4);
+        write_file(tvx + "instant1.own", own);
+        change_settings(game, [](settings_block_record& s) {
+            s.realism_options[4] = 1;
+            s.realism_options[14] = 1;
+            s.realism_options[15] = 2;
+        });
+    };
+    std::vector<trace_line> lines =
+        fly_prepared("instant1", "100 key a\n9000 close\n", "0," + std::to_string(SAM_SITE) + ",170,169", "5", prepare);
+    ASSERT_GT(lines.size(), 100u);
+    const trace_line& first = lines.front();
+    ASSERT_EQ(first.slots[1].cls, ENTITY_SITE_FIRST + 1);
+    ASSERT_EQ(first.slots[1].state, 1);
+
+    const size_t launch = first_missile(lines, 2);
+    ASSERT_LT(launch, lines.size()) << "the site never fired";
+    const trace_line& at = lines[launch];
+    const slot_line& site = at.slots[1];
+    EXPECT_GT(seconds(at, first), 1.0) << "acquisition and launch delay come first";
+    EXPECT_EQ(at.slots[2].vm, 300);
+    EXPECT_EQ(at.slots[2].side, site.side);
+    EXPECT_LT(std::hypot(at.slots[2].north - site.north, at.slots[2].east - site.east), 100.0) << "launched at the site";
+
+    // It closes on the ownship while it flies.
+    double nearest = range_between(at, at.slots[2]);
+    for (size_t i = launch; i < lines.size() && lines[i].slots[2].cls == ENTITY_MISSILE; ++i)
+        nearest = std::min(nearest, range_between(lines[i], lines[i].slots[2]));
+    EXPECT_LT(nearest, 1000.0) << "the missile never reached the ownship";
+
+    // A second missile 10 s after the first, in the next free slot.
+    const size_t second = first_missile(lines, 3);
+    ASSERT_LT(second, lines.size()) << "no second missile";
+    EXPECT_EQ(lines[second].slots[3].vm, 300);
+    EXPECT_NEAR(seconds(lines[second], at), 10.0, 0.2);
+
+    // Hit: the ownship goes down, then out of play, and the flight ends.
+    size_t down = 0;
+    for (size_t k = launch; k < lines.size() && down == 0; ++k)
+        if (lines[k].slots[0].state == 2) down = k;
+    ASSERT_GT(down, 0u) << "the ownship was never hit";
+    size_t gone = 0;
+    for (size_t k = down; k < lines.size() && gone == 0; ++k)
+        if (lines[k].slots[0].state == 0) gone = k;
+    ASSERT_GT(gone, 0u) << "the wreck stayed in play";
+    EXPECT_EQ(lines[gone].flight_over, 1) << "the flight ends with the wreck";
+}
+
+TEST(SurfaceFlight, AFighterFiresAMissileAtTheOwnship) {
+    // A fighter with instant action's missiles and cannon 2 nm behind the ownship, chasing it
+    // north.
+    auto prepare = [](const std::string& game) {
+        acm_aircraft f{.id = 1, .model = 103, .side = 2, .speed = 900.0f, .altitude = 15000.0f,
+                       .north = INSTANT_NORTH - 2.0 * FT_PER_NM, .east = INSTANT_EAST, .heading = 0.0f,
+                       .stations = {{3, 2}, {4, 2}, {14, 250}}, .chaff = 20, .flares = 20, .fuel = 6000.0f,
+                       .targets = {0}};
+        f.route = {{.speed = 900.0f, .north = INSTANT_NORTH + 50.0 * FT_PER_NM, .east = INSTANT_EAST, .altitude = 15000.0f}};
+        write_file(game + "/theater/tvx/instant1.acm", acm_file_bytes({f}));
+    };
+    std::vector<trace_line> lines = fly_prepared("instant1", "100 key a\n4500 close\n", "0,1,170", "5", prepare);
+    ASSERT_GT(lines.size(), 100u);
+    const size_t launch = first_missile(lines, 2);
+    ASSERT_LT(launch, lines.size()) << "the fighter never fired";
+    const trace_line& at = lines[launch];
+    const slot_line& fighter = at.slots[1];
+    EXPECT_EQ(fighter.cls, ENTITY_AIRCRAFT);
+    EXPECT_GE(at.slots[2].vm, 200);
+    EXPECT_LE(at.slots[2].vm, 203);
+    EXPECT_EQ(at.slots[2].side, fighter.side);
+    EXPECT_LT(std::hypot(at.slots[2].north - fighter.north, at.slots[2].east - fighter.east), 100.0)
+        << "launched at the fighter";
+    double start = range_between(at, at.slots[2]);
+    double nearest = start;
+    for (size_t i = launch; i < lines.size() && lines[i].slots[2].cls == ENTITY_MISSILE; ++i)
+        nearest = std::min(nearest, range_between(lines[i], lines[i].slots[2]));
+    EXPECT_LT(nearest, std::min(start * 0.2, 2000.0)) << "it did not close on the ownship";
 }
 
 }  // namespace
