@@ -3,7 +3,12 @@
 // pilot file as it is.
 #include "control_center/difficulty.h"
 #include "control_center/pilot_file.h"
+#include "frame/image.h"
+#include "frame/memstack.h"
+#include "frame/panel.h"
+#include "frame/screen.h"
 #include "frame/settings.h"
+#include "screen_dump.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +147,36 @@ int light_pixels(const std::string& rgb, int x0, int y0, int width, int height) 
     return n;
 }
 
+// The rows of the message box's place on a screen of 640 by 480.
+std::vector<uint8_t> message_box_place(const uint8_t* screen, int width, int height) {
+    std::vector<uint8_t> box;
+    for (int y = MESSAGE_BOX_Y; y < MESSAGE_BOX_Y + height; ++y)
+        for (int x = PANEL_X; x < PANEL_X + width; ++x) box.push_back(screen[y * SCREEN_WIDTH + x]);
+    return box;
+}
+
+struct drawn_box {
+    int width, height;
+    std::vector<uint8_t> pixels;
+};
+
+// The message box the program shows for `text`, drawn here on the generated pictures.
+drawn_box drawn_message_box(const char* text) {
+    virtual_clock();
+    scoped_chdir in{TORVANE_GAME_DIR};
+    fatal_guard guard;
+    init_memstack();
+    image_reset_slots();
+    init_vesa();
+    message_box = {};
+    show_message_box(text);
+    drawn_box box{message_box.width, message_box.height,
+                  message_box_place(screen_back_buffer, message_box.width, message_box.height)};
+    message_box = {};
+    image_reset_slots();
+    return box;
+}
+
 TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     temp_dir dir;
     const std::string game = game_with_lieutenant_sortie(dir);
@@ -183,6 +218,18 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     EXPECT_EQ(debrief1.rfind("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ", 0), 0u) << debrief1;
     EXPECT_NE(debrief1.find("PROMOTION TO CAPTAIN APPROVED. "), std::string::npos) << debrief1;
 
+    // The save chosen on the missions page, then back to the main page: choosing it starts and
+    // ends the simulation without a flight, so the save's copy of the career (rank 0) is not
+    // written back.
+    const program_run chosen = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 440\n"
+                                  "2000 close\n",
+         .env = {{"TORVANE_TRACE", dir.file("trace_chosen.txt")}}});
+    ASSERT_EQ(chosen.exit_code, 0) << chosen.out << chosen.err;
+    EXPECT_FALSE(file_exists(dir.file("trace_chosen.txt"))) << "no flight";
+    EXPECT_EQ(read_file(pilot_file), after_one);
+
     // Run 2: the sortie again, pushed into the ground; the dead menu's first line.
     const std::string second = "150 down KP8\n260 up KP8\n1500 key ENTER\n1600 key ENTER\n1700 key ENTER\n";
     const program_run two = fly(game, second, dir.file("trace2.txt"));
@@ -219,6 +266,24 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     const std::string summary = read_dump(dumps + "/summary.bmp", dir);
     EXPECT_GT(light_pixels(summary, 69, 234, 500, 58), 300) << "the debrief's text on the mission summary";
     EXPECT_EQ(light_pixels(summary, 69, 340, 500, 136), 0);
+
+    // Run 4: the fly button on the main page refuses the dead pilot with its message box; the
+    // box's button closes it, no flight starts, and leaving keeps the file byte for byte.
+    const std::string refused_dumps = dir.file("refused");
+    std::filesystem::create_directories(refused_dumps);
+    const program_run four = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "1000 click 585 440\n1300 dump refused\n1400 click 320 410\n1700 close\n",
+         .env = {{"TORVANE_DUMP_DIR", refused_dumps}, {"TORVANE_TRACE", dir.file("t4")}}});
+    ASSERT_EQ(four.exit_code, 0) << four.out << four.err;
+    EXPECT_FALSE(file_exists(dir.file("t4"))) << "no flight";
+    EXPECT_EQ(read_file(pilot_file), after_two);
+    const screen_dump refused = read_screen_dump(refused_dumps + "/refused.bmp");
+    ASSERT_TRUE(refused.ok);
+    const drawn_box dead = drawn_message_box("CURRENT PILOT IS DEAD!");
+    ASSERT_GT(dead.width * dead.height, 0);
+    ASSERT_NE(dead.pixels, drawn_message_box("CURRENT PILOT IS RETIRED!").pixels) << "the box shows its text";
+    EXPECT_EQ(message_box_place(refused.px.data(), dead.width, dead.height), dead.pixels);
 }
 
 TEST(Career, ADamagedPilotFileEndsTheFlightInTheReportAndStaysAsItWas) {
