@@ -230,6 +230,31 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     EXPECT_FALSE(file_exists(dir.file("trace_chosen.txt"))) << "no flight";
     EXPECT_EQ(read_file(pilot_file), after_one);
 
+    // The save chosen again and flown from the main page's fly button, then ended from the pause
+    // menu: the flight goes on from the save and counts as the sortie flown again.
+    const program_run resumed = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 440\n"
+                                  "2000 click 585 440\n2800 key ESC\n3000 key DOWN\n3100 key ENTER\n",
+         .env = {{"TORVANE_TRACE", dir.file("trace_resumed.txt")}}});
+    ASSERT_EQ(resumed.exit_code, 3) << resumed.out << resumed.err;
+    const std::vector<trace_state> resumed_states = read_states(dir.file("trace_resumed.txt"));
+    ASSERT_FALSE(resumed_states.empty());
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.TMP"));
+    // The save carried the career as it stood when it was made, a lieutenant's with nothing
+    // flown, and the pilot file takes it back: the sortie completed once, and the same promotion.
+    const std::string after_resumed = read_file(pilot_file);
+    const plt_file_record fr = parse_pilot(after_resumed);
+    EXPECT_EQ(fr.career.rank, 1);
+    EXPECT_EQ(fr.career.missions_completed, 1);
+    EXPECT_EQ(fr.career.pilot_state, 0);
+    ASSERT_EQ(fr.entries.size(), 1u);
+    EXPECT_EQ(fr.entries[0].mission, sortie_field);
+    EXPECT_EQ(fr.entries[0].result.success, 1);
+    const std::string resumed_debrief = fr.entries[0].result.skp_debrief_text;
+    EXPECT_EQ(resumed_debrief.rfind("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ", 0), 0u) << resumed_debrief;
+    EXPECT_NE(resumed_debrief.find("PROMOTION TO CAPTAIN APPROVED. "), std::string::npos) << resumed_debrief;
+
     // Run 2: the sortie again, pushed into the ground; the dead menu's first line.
     const std::string second = "150 down KP8\n260 up KP8\n1500 key ENTER\n1600 key ENTER\n1700 key ENTER\n";
     const program_run two = fly(game, second, dir.file("trace2.txt"));
@@ -237,7 +262,7 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     const std::vector<trace_state> t2 = read_states(dir.file("trace2.txt"));
     ASSERT_FALSE(t2.empty());
     EXPECT_EQ(t2.back().entity_state, 0) << "destroyed in the crash";
-    EXPECT_EQ(read_file(game + "/pilots/tvnp0001.bak"), after_one) << "the backup taken before the flight's end";
+    EXPECT_EQ(read_file(game + "/pilots/tvnp0001.bak"), after_resumed) << "the backup taken before the flight's end";
     const plt_file_record f2 = parse_pilot(read_file(pilot_file));
     ASSERT_EQ(f2.entries.size(), 1u) << "the same mission replaces its entry";
     EXPECT_EQ(f2.career.pilot_state, 2);
