@@ -114,6 +114,16 @@ program_run fly(const std::string& game, const std::string& script, const std::s
                                  .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
 }
 
+// A Control Center session on the main page: the missions button (5, 432), the saved missions box
+// (125, 430), the list's first row (154, 363) and back to the main page (548, 406), then `then`.
+program_run with_the_save_chosen(const std::string& game, const std::string& then, const std::string& trace) {
+    return run_program_headless(
+        {.working_dir = game,
+         .script =
+             OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 440\n" + then,
+         .env = {{"TORVANE_TRACE", trace}}});
+}
+
 plt_file_record parse_pilot(const std::string& bytes) {
     plt_file_record f;
     EXPECT_EQ(plt_parse(bytes.data(), bytes.size(), f), PLT_READ_WHOLE);
@@ -221,22 +231,15 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     // The save chosen on the missions page, then back to the main page: choosing it starts and
     // ends the simulation without a flight, so the save's copy of the career (rank 0) is not
     // written back.
-    const program_run chosen = run_program_headless(
-        {.working_dir = game,
-         .script = OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 440\n"
-                                  "2000 close\n",
-         .env = {{"TORVANE_TRACE", dir.file("trace_chosen.txt")}}});
+    const program_run chosen = with_the_save_chosen(game, "2000 close\n", dir.file("trace_chosen.txt"));
     ASSERT_EQ(chosen.exit_code, 0) << chosen.out << chosen.err;
     EXPECT_FALSE(file_exists(dir.file("trace_chosen.txt"))) << "no flight";
     EXPECT_EQ(read_file(pilot_file), after_one);
 
     // The save chosen again and flown from the main page's fly button, then ended from the pause
     // menu: the flight goes on from the save and counts as the sortie flown again.
-    const program_run resumed = run_program_headless(
-        {.working_dir = game,
-         .script = OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 440\n"
-                                  "2000 click 585 440\n2800 key ESC\n3000 key DOWN\n3100 key ENTER\n",
-         .env = {{"TORVANE_TRACE", dir.file("trace_resumed.txt")}}});
+    const program_run resumed = with_the_save_chosen(
+        game, "2000 click 585 440\n2800 key ESC\n3000 key DOWN\n3100 key ENTER\n", dir.file("trace_resumed.txt"));
     ASSERT_EQ(resumed.exit_code, 3) << resumed.out << resumed.err;
     const std::vector<trace_state> resumed_states = read_states(dir.file("trace_resumed.txt"));
     ASSERT_FALSE(resumed_states.empty());
