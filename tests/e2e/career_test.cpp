@@ -45,8 +45,8 @@ std::string with_rank_word(const std::string& mission, const std::string& rank) 
 // A copy of the game whose theater's one "lieutenant" mission is a short sortie that starts
 // airborne on short final at Gullhaven with no priority targets, no landing and no minimum
 // time asked, so one short flight completes it; every other mission of that rank takes
-// another rank word. The settings fly the sortie as a training flight, at the Intermediate level.
-std::string game_with_lieutenant_sortie(const temp_dir& dir) {
+// another rank word. The settings fly the sortie as a training flight, at the preset's level.
+std::string game_with_lieutenant_sortie(const temp_dir& dir, difficulty_preset preset = PRESET_INTERMEDIATE) {
     const std::string game = copy_game_dir(dir);
     const std::string tvx = game + "/theater/tvx/";
     std::string own = read_file(tvx + "approach.own");
@@ -83,8 +83,8 @@ std::string game_with_lieutenant_sortie(const temp_dir& dir) {
     std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
     std::strcpy(s.main_mission_file_name, "cd:theater\\tvx\\sortie.mis");
     s.mission_kind = 0;
-    const realism_option_set intermediate = realism_presets[PRESET_INTERMEDIATE];
-    std::memcpy(s.realism_options, intermediate.data(), intermediate.size());
+    const realism_option_set& options = realism_presets[preset];
+    std::memcpy(s.realism_options, options.data(), options.size());
     write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
     return game;
 }
@@ -189,14 +189,20 @@ drawn_box drawn_message_box(const char* text) {
 
 TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     temp_dir dir;
-    const std::string game = game_with_lieutenant_sortie(dir);
+    const std::string game = game_with_lieutenant_sortie(dir, PRESET_ROOKIE);
     const std::string pilot_file = game + "/pilots/tvnp0001.plt";
     ASSERT_FALSE(file_exists(pilot_file)) << "a pilot of the data set who has not flown";
 
-    // Run 1: Escape, the pause menu's save (two down), then End Mission (one up).
-    const std::string first = "300 key ESC\n600 key DOWN\n650 key DOWN\n700 key ENTER\n1000 key UP\n1050 key ENTER\n";
-    const program_run one = fly(game, first, dir.file("trace1.txt"));
+    // Run 1, from the Control Center: the main page's difficulty button (305, 410), the
+    // Intermediate preset (510, 420) and back (585, 440); the fly button (585, 440); in flight
+    // Escape, the pause menu's save (two down), then End Mission (one up).
+    const std::string first = OPENING_KEYS +
+                              "1000 click 305 410\n1300 click 510 420\n1500 click 585 440\n2000 click 585 440\n"
+                              "2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n3300 key UP\n3350 key ENTER\n";
+    const program_run one =
+        run_program_headless({.working_dir = game, .script = first, .env = {{"TORVANE_TRACE", dir.file("trace1.txt")}}});
     ASSERT_EQ(one.exit_code, 3) << one.out << one.err;
+    ASSERT_FALSE(read_states(dir.file("trace1.txt")).empty());
     ASSERT_TRUE(file_exists(pilot_file));
     // The save carries the scorekeeper's section last, with the career as it stood: a new pilot's.
     const std::string save = read_the_mission_save(game);
