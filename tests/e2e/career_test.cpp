@@ -196,13 +196,13 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     // Run 1, from the Control Center: the main page's difficulty button (305, 410), the
     // Intermediate preset (510, 420) and back (585, 440); the fly button (585, 440); in flight
     // Escape, the pause menu's save (two down), then End Mission (one up).
-    const std::string first = OPENING_KEYS +
-                              "1000 click 305 410\n1300 click 510 420\n1500 click 585 440\n2000 click 585 440\n"
-                              "2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n3300 key UP\n3350 key ENTER\n";
-    const program_run one =
-        run_program_headless({.working_dir = game, .script = first, .env = {{"TORVANE_TRACE", dir.file("trace1.txt")}}});
+    const std::string first =
+        OPENING_KEYS + "1000 click 305 410\n1300 click 510 420\n1500 click 585 440\n2000 click 585 440\n" +
+        "2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n3300 key UP\n3350 key ENTER\n";
+    const std::string trace1 = dir.file("trace1.txt");
+    const program_run one = run_program_headless({.working_dir = game, .script = first, .env = {{"TORVANE_TRACE", trace1}}});
     ASSERT_EQ(one.exit_code, 3) << one.out << one.err;
-    ASSERT_FALSE(read_states(dir.file("trace1.txt")).empty());
+    ASSERT_FALSE(read_states(trace1).empty());
     ASSERT_TRUE(file_exists(pilot_file));
     // The save carries the scorekeeper's section last, with the career as it stood: a new pilot's.
     const std::string save = read_the_mission_save(game);
