@@ -200,7 +200,8 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
         OPENING_KEYS + "1000 click 305 410\n1300 click 510 420\n1500 click 585 440\n2000 click 585 440\n" +
         "2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n3300 key UP\n3350 key ENTER\n";
     const std::string trace1 = dir.file("trace1.txt");
-    const program_run one = run_program_headless({.working_dir = game, .script = first, .env = {{"TORVANE_TRACE", trace1}}});
+    const program_run one =
+        run_program_headless({.working_dir = game, .script = first, .env = {{"TORVANE_TRACE", trace1}}});
     ASSERT_EQ(one.exit_code, 3) << one.out << one.err;
     ASSERT_FALSE(read_states(trace1).empty());
     ASSERT_TRUE(file_exists(pilot_file));
