@@ -3,7 +3,12 @@
 // pilot file as it is.
 #include "control_center/difficulty.h"
 #include "control_center/pilot_file.h"
+#include "frame/image.h"
+#include "frame/memstack.h"
+#include "frame/panel.h"
+#include "frame/screen.h"
 #include "frame/settings.h"
+#include "screen_dump.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +45,8 @@ std::string with_rank_word(const std::string& mission, const std::string& rank) 
 // A copy of the game whose theater's one "lieutenant" mission is a short sortie that starts
 // airborne on short final at Gullhaven with no priority targets, no landing and no minimum
 // time asked, so one short flight completes it; every other mission of that rank takes
-// another rank word. The settings fly the sortie as a training flight, at the Intermediate level.
-std::string game_with_lieutenant_sortie(const temp_dir& dir) {
+// another rank word. The settings fly the sortie as a training flight, at the preset's level.
+std::string game_with_lieutenant_sortie(const temp_dir& dir, difficulty_preset preset = PRESET_INTERMEDIATE) {
     const std::string game = copy_game_dir(dir);
     const std::string tvx = game + "/theater/tvx/";
     std::string own = read_file(tvx + "approach.own");
@@ -78,8 +83,8 @@ std::string game_with_lieutenant_sortie(const temp_dir& dir) {
     std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
     std::strcpy(s.main_mission_file_name, "cd:theater\\tvx\\sortie.mis");
     s.mission_kind = 0;
-    const realism_option_set intermediate = realism_presets[PRESET_INTERMEDIATE];
-    std::memcpy(s.realism_options, intermediate.data(), intermediate.size());
+    const realism_option_set& options = realism_presets[preset];
+    std::memcpy(s.realism_options, options.data(), options.size());
     write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
     return game;
 }
@@ -107,6 +112,16 @@ program_run fly(const std::string& game, const std::string& script, const std::s
     return run_program_headless({.working_dir = game,
                                  .script = OPENING_KEYS + in_flight(script),
                                  .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}}});
+}
+
+// A Control Center session on the main page: the missions button (5, 432), the saved missions box
+// (125, 430), the list's first row (154, 363) and back to the main page (548, 406), then `then`.
+program_run with_the_save_chosen(const std::string& game, const std::string& then, const std::string& trace) {
+    return run_program_headless(
+        {.working_dir = game,
+         .script =
+             OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 440\n" + then,
+         .env = {{"TORVANE_TRACE", trace}}});
 }
 
 plt_file_record parse_pilot(const std::string& bytes) {
@@ -142,16 +157,53 @@ int light_pixels(const std::string& rgb, int x0, int y0, int width, int height) 
     return n;
 }
 
+// The rows of the message box's place on a screen of 640 by 480.
+std::vector<uint8_t> message_box_place(const uint8_t* screen, int width, int height) {
+    std::vector<uint8_t> box;
+    for (int y = MESSAGE_BOX_Y; y < MESSAGE_BOX_Y + height; ++y)
+        for (int x = PANEL_X; x < PANEL_X + width; ++x) box.push_back(screen[y * SCREEN_WIDTH + x]);
+    return box;
+}
+
+struct drawn_box {
+    int width, height;
+    std::vector<uint8_t> pixels;
+};
+
+// The message box the program shows for `text`, drawn here on the generated pictures.
+drawn_box drawn_message_box(const char* text) {
+    virtual_clock();
+    scoped_chdir in{TORVANE_GAME_DIR};
+    fatal_guard guard;
+    init_memstack();
+    image_reset_slots();
+    init_vesa();
+    message_box = {};
+    show_message_box(text);
+    drawn_box box{message_box.width, message_box.height,
+                  message_box_place(screen_back_buffer, message_box.width, message_box.height)};
+    message_box = {};
+    image_reset_slots();
+    return box;
+}
+
 TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     temp_dir dir;
-    const std::string game = game_with_lieutenant_sortie(dir);
+    const std::string game = game_with_lieutenant_sortie(dir, PRESET_ROOKIE);
     const std::string pilot_file = game + "/pilots/tvnp0001.plt";
     ASSERT_FALSE(file_exists(pilot_file)) << "a pilot of the data set who has not flown";
 
-    // Run 1: Escape, the pause menu's save (two down), then End Mission (one up).
-    const std::string first = "300 key ESC\n600 key DOWN\n650 key DOWN\n700 key ENTER\n1000 key UP\n1050 key ENTER\n";
-    const program_run one = fly(game, first, dir.file("trace1.txt"));
+    // Run 1, from the Control Center: the main page's difficulty button (305, 410), the
+    // Intermediate preset (510, 420) and back (585, 440); the fly button (585, 440); in flight
+    // Escape, the pause menu's save (two down), then End Mission (one up).
+    const std::string first =
+        OPENING_KEYS + "1000 click 305 410\n1300 click 510 420\n1500 click 585 440\n2000 click 585 440\n" +
+        "2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n3300 key UP\n3350 key ENTER\n";
+    const std::string trace1 = dir.file("trace1.txt");
+    const program_run one =
+        run_program_headless({.working_dir = game, .script = first, .env = {{"TORVANE_TRACE", trace1}}});
     ASSERT_EQ(one.exit_code, 3) << one.out << one.err;
+    ASSERT_FALSE(read_states(trace1).empty());
     ASSERT_TRUE(file_exists(pilot_file));
     // The save carries the scorekeeper's section last, with the career as it stood: a new pilot's.
     const std::string save = read_the_mission_save(game);
@@ -183,6 +235,36 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     EXPECT_EQ(debrief1.rfind("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ", 0), 0u) << debrief1;
     EXPECT_NE(debrief1.find("PROMOTION TO CAPTAIN APPROVED. "), std::string::npos) << debrief1;
 
+    // The save chosen on the missions page, then back to the main page: choosing it starts and
+    // ends the simulation without a flight, so the save's copy of the career (rank 0) is not
+    // written back.
+    const program_run chosen = with_the_save_chosen(game, "2000 close\n", dir.file("trace_chosen.txt"));
+    ASSERT_EQ(chosen.exit_code, 0) << chosen.out << chosen.err;
+    EXPECT_FALSE(file_exists(dir.file("trace_chosen.txt"))) << "no flight";
+    EXPECT_EQ(read_file(pilot_file), after_one);
+
+    // The save chosen again and flown from the main page's fly button, then ended from the pause
+    // menu: the flight goes on from the save and counts as the sortie flown again.
+    const program_run resumed = with_the_save_chosen(
+        game, "2000 click 585 440\n2800 key ESC\n3000 key DOWN\n3100 key ENTER\n", dir.file("trace_resumed.txt"));
+    ASSERT_EQ(resumed.exit_code, 3) << resumed.out << resumed.err;
+    const std::vector<trace_state> resumed_states = read_states(dir.file("trace_resumed.txt"));
+    ASSERT_FALSE(resumed_states.empty());
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.TMP"));
+    // The save carried the career as it stood when it was made, a lieutenant's with nothing
+    // flown, and the pilot file takes it back: the sortie completed once, and the same promotion.
+    const std::string after_resumed = read_file(pilot_file);
+    const plt_file_record fr = parse_pilot(after_resumed);
+    EXPECT_EQ(fr.career.rank, 1);
+    EXPECT_EQ(fr.career.missions_completed, 1);
+    EXPECT_EQ(fr.career.pilot_state, 0);
+    ASSERT_EQ(fr.entries.size(), 1u);
+    EXPECT_EQ(fr.entries[0].mission, sortie_field);
+    EXPECT_EQ(fr.entries[0].result.success, 1);
+    const std::string resumed_debrief = fr.entries[0].result.skp_debrief_text;
+    EXPECT_EQ(resumed_debrief.rfind("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ", 0), 0u) << resumed_debrief;
+    EXPECT_NE(resumed_debrief.find("PROMOTION TO CAPTAIN APPROVED. "), std::string::npos) << resumed_debrief;
+
     // Run 2: the sortie again, pushed into the ground; the dead menu's first line.
     const std::string second = "150 down KP8\n260 up KP8\n1500 key ENTER\n1600 key ENTER\n1700 key ENTER\n";
     const program_run two = fly(game, second, dir.file("trace2.txt"));
@@ -190,7 +272,7 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     const std::vector<trace_state> t2 = read_states(dir.file("trace2.txt"));
     ASSERT_FALSE(t2.empty());
     EXPECT_EQ(t2.back().entity_state, 0) << "destroyed in the crash";
-    EXPECT_EQ(read_file(game + "/pilots/tvnp0001.bak"), after_one) << "the backup taken before the flight's end";
+    EXPECT_EQ(read_file(game + "/pilots/tvnp0001.bak"), after_resumed) << "the backup taken before the flight's end";
     const plt_file_record f2 = parse_pilot(read_file(pilot_file));
     ASSERT_EQ(f2.entries.size(), 1u) << "the same mission replaces its entry";
     EXPECT_EQ(f2.career.pilot_state, 2);
@@ -219,6 +301,24 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     const std::string summary = read_dump(dumps + "/summary.bmp", dir);
     EXPECT_GT(light_pixels(summary, 69, 234, 500, 58), 300) << "the debrief's text on the mission summary";
     EXPECT_EQ(light_pixels(summary, 69, 340, 500, 136), 0);
+
+    // Run 4: the fly button on the main page refuses the dead pilot with its message box; the
+    // box's button closes it, no flight starts, and leaving keeps the file byte for byte.
+    const std::string refused_dumps = dir.file("refused");
+    std::filesystem::create_directories(refused_dumps);
+    const program_run four = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "1000 click 585 440\n1300 dump refused\n1400 click 320 410\n1700 close\n",
+         .env = {{"TORVANE_DUMP_DIR", refused_dumps}, {"TORVANE_TRACE", dir.file("t4")}}});
+    ASSERT_EQ(four.exit_code, 0) << four.out << four.err;
+    EXPECT_FALSE(file_exists(dir.file("t4"))) << "no flight";
+    EXPECT_EQ(read_file(pilot_file), after_two);
+    const screen_dump refused = read_screen_dump(refused_dumps + "/refused.bmp");
+    ASSERT_TRUE(refused.ok);
+    const drawn_box dead = drawn_message_box("CURRENT PILOT IS DEAD!");
+    ASSERT_GT(dead.width * dead.height, 0);
+    ASSERT_NE(dead.pixels, drawn_message_box("CURRENT PILOT IS RETIRED!").pixels) << "the box shows its text";
+    EXPECT_EQ(message_box_place(refused.px.data(), dead.width, dead.height), dead.pixels);
 }
 
 TEST(Career, ADamagedPilotFileEndsTheFlightInTheReportAndStaysAsItWas) {

@@ -1,8 +1,11 @@
 // Whole-program flights of the instant-action mission driven by the navigation keys: the NAV
-// page in the message window and its clearing, read back from mission saves, and the autopilot
+// page in the message window and its clearing, read back from mission saves and screen dumps, and the autopilot
 // steering to the ILS runway and to the next waypoint, read back from the trace.
+#include "cockpit_panels.h"
 #include "flight_trace.h"
+#include "frame/glyph_text.h"
 #include "ownship/os_public.h"
+#include "screen_dump.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -76,22 +79,83 @@ std::vector<std::string> saved_message_window(const std::string& game) {
     return lines;
 }
 
-// TACAN on with key T at 150 ticks into the flight, then the pause menu's third line, "Save
-// CURRent State", some seconds later.
-const std::string tacan_then_save(double seconds) {
+// TACAN on with key T at 150 ticks into the flight, a screen dump named "window" at `dump_at`,
+// then the pause menu's third line, "Save CURRent State", some seconds later.
+const std::string tacan_then_save(double seconds, long dump_at) {
     long esc = 150 + static_cast<long>(seconds * 100.0);
-    return "150 key T\n" + std::to_string(esc) + " key ESC\n" + std::to_string(esc + 150) + " key DOWN\n" +
-           std::to_string(esc + 200) + " key DOWN\n" + std::to_string(esc + 250) + " key ENTER\n" +
-           std::to_string(esc + 500) + " close\n";
+    return "150 key T\n" + std::to_string(dump_at) + " dump window\n" + std::to_string(esc) + " key ESC\n" +
+           std::to_string(esc + 150) + " key DOWN\n" + std::to_string(esc + 200) + " key DOWN\n" +
+           std::to_string(esc + 250) + " key ENTER\n" + std::to_string(esc + 500) + " close\n";
+}
+
+std::vector<trace_line> fly_dumping(const std::string& script, const std::string& game, const std::string& dumps) {
+    temp_dir dir;
+    const std::string trace = dir.file("trace.txt");
+    std::filesystem::create_directories(dumps);
+    program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + in_flight(script),
+         .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    return read_trace(trace);
+}
+
+// The message window's rectangle on the front panel, where the cockpit writes its lines in the
+// small display font, 8 rows apart.
+constexpr int WINDOW_X = 439, WINDOW_Y = 248, WINDOW_W = 124, WINDOW_H = 30;
+
+// The window as the lines drawn in the generated font over the panel look: the first pixels of
+// the rectangle that differ, as "x,y: got, expected".
+std::vector<std::string> window_differences(const screen_dump& d, const std::vector<std::string>& lines) {
+    const loaded_panel panel = generated_panel(0);
+    std::vector<uint8_t> font;
+    int font_w = 0, font_h = 0;
+    {
+        scoped_chdir in{TORVANE_GAME_DIR};
+        fatal_guard guard;
+        init_memstack();
+        image_reset_slots();
+        font = decoded_pixels("cd:cockpit\\mfdfnt8.bmp", &font_w, &font_h);
+        image_reset_slots();
+    }
+    EXPECT_EQ(font_h, 8);
+    std::vector<uint8_t> expected(static_cast<size_t>(WINDOW_W) * WINDOW_H);
+    for (int y = 0; y < WINDOW_H; ++y)
+        for (int x = 0; x < WINDOW_W; ++x)
+            expected[static_cast<size_t>(y * WINDOW_W + x)] = panel.picture_at(WINDOW_X + x, WINDOW_Y + y);
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t c = 0; c < lines[i].size(); ++c) {
+            const int g = glyph_index(static_cast<unsigned char>(lines[i][c]));
+            if (g < 0) continue;
+            for (int row = 0; row < 8; ++row)
+                for (int col = 0; col < 6; ++col) {
+                    const uint8_t ink = font[static_cast<size_t>(row * font_w + g * 6 + col)];
+                    const int x = static_cast<int>(c) * 6 + col, y = static_cast<int>(i) * 8 + row;
+                    if (ink != 0 && x < WINDOW_W) expected[static_cast<size_t>(y * WINDOW_W + x)] = ink;
+                }
+        }
+    std::vector<std::string> differences;
+    for (int y = 0; y < WINDOW_H; ++y)
+        for (int x = 0; x < WINDOW_W; ++x) {
+            const int got = d.at(WINDOW_X + x, WINDOW_Y + y), want = expected[static_cast<size_t>(y * WINDOW_W + x)];
+            if (got != want && differences.size() < 20)
+                differences.push_back(std::to_string(WINDOW_X + x) + "," + std::to_string(WINDOW_Y + y) + ": " +
+                                      std::to_string(got) + ", " + std::to_string(want));
+        }
+    return differences;
 }
 
 TEST(Navigation, TheNavPageShowsTenSeconds) {
     temp_dir dir;
     std::string game = game_flying(dir, "instant1");
-    auto t = fly(tacan_then_save(9.0), game);
+    auto t = fly_dumping(tacan_then_save(9.0, 200), game, dir.file("dumps"));
     ASSERT_FALSE(t.empty());
     std::vector<std::string> lines = saved_message_window(game);
     ASSERT_EQ(lines.size(), 3u);
+    // Half a second after the key the window shows the three lines the save holds.
+    const screen_dump shown = read_screen_dump(dir.file("dumps") + "/window.bmp");
+    ASSERT_TRUE(shown.ok);
+    EXPECT_EQ(window_differences(shown, lines), std::vector<std::string>{});
     EXPECT_EQ(lines[0], " WP 01   TACAN ON");
     // The first waypoint lies due north; its latitude and longitude are the theater origin's,
     // 52 degrees north and 12 east, plus its distance from there.
@@ -118,8 +182,12 @@ TEST(Navigation, TheNavPageShowsTenSeconds) {
 
     temp_dir later;
     game = game_flying(later, "instant1");
-    fly(tacan_then_save(11.0), game);
+    // 10.5 s after the key the window is the bare panel again.
+    fly_dumping(tacan_then_save(11.0, 1200), game, later.file("dumps"));
     EXPECT_EQ(saved_message_window(game), (std::vector<std::string>{"", "", ""}));
+    const screen_dump cleared = read_screen_dump(later.file("dumps") + "/window.bmp");
+    ASSERT_TRUE(cleared.ok);
+    EXPECT_EQ(window_differences(cleared, {}), std::vector<std::string>{});
 }
 
 // The first waypoint lies dead ahead at the start, so the steering to it proves nothing: the
