@@ -182,6 +182,7 @@ drawn_box drawn_message_box(const char* text) {
     show_message_box(text);
     drawn_box box{message_box.width, message_box.height,
                   message_box_place(screen_back_buffer, message_box.width, message_box.height)};
+    mfree(message_box.background);
     message_box = {};
     image_reset_slots();
     return box;
