@@ -1,6 +1,6 @@
 // The cost of one frame of the computer-flown aircraft module: ten aircraft in air combat, five
 // against five, each frame one sub-step at 50 frames a second.
-#include "acm_writer.h"
+#include "formats/acm_writer.h"
 #include "forces/ac.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"

@@ -1,7 +1,7 @@
 // The cost of one whole simulation frame (te_frame) with every world slot in use: the ownship,
 // ten aircraft in air combat, 140 surface entities with 20 sites and 20 moving units searching
 // and firing, ten missiles, ten bombs and four gun bursts, at 50 frames a second.
-#include "acm_writer.h"
+#include "formats/acm_writer.h"
 #include "forces/ac.h"
 #include "forces/bmb.h"
 #include "forces/msl.h"
@@ -9,7 +9,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
-#include "sem_writer.h"
+#include "formats/sem_writer.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
 #include "sim/te.h"

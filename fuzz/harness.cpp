@@ -1,8 +1,8 @@
 // The fuzz targets' shared frame: the sandbox folder, the raise handler, cleanup and fixtures.
 #include "harness.h"
 
-#include "acm_writer.h"
-#include "sem_writer.h"
+#include "formats/acm_writer.h"
+#include "formats/sem_writer.h"
 #include "formats/mission_files.h"
 #include "formats/pictures.h"
 #include "frame/error.h"

@@ -1,11 +1,11 @@
 // Whole-program flights with the surface entities and the other forces' weapons: the valley
 // column keeps its timed loop, instant action brings a fighter back when one leaves play, a
 // defence site shoots the ownship down, and a fighter fires at it.
-#include "acm_writer.h"
+#include "formats/acm_writer.h"
 #include "forces/ac_internal.h"
 #include "forces/se.h"
 #include "flight_trace.h"
-#include "sem_writer.h"
+#include "formats/sem_writer.h"
 
 namespace {
 

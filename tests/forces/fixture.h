@@ -3,7 +3,7 @@
 // 0 ft and recorders in place of every module the aircraft post to.
 #pragma once
 
-#include "acm_writer.h"
+#include "formats/acm_writer.h"
 #include "forces/ac.h"
 #include "forces/ac_internal.h"
 #include "frame/memstack.h"

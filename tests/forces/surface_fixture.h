@@ -6,7 +6,7 @@
 #include "fixture.h"
 #include "forces/msl.h"
 #include "forces/se.h"
-#include "sem_writer.h"
+#include "formats/sem_writer.h"
 
 #include <cstring>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "frame/panel.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
-#include "mkdata/sfx_writer.h"
+#include "formats/sfx_writer.h"
 #include "platform/platform.h"
 #include "sound/sfx.h"
 #include "sound/snd.h"

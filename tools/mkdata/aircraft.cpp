@@ -1,6 +1,6 @@
 // The sample missions' aircraft mission files (.acm): who else flies, where from, along which
 // route, with what stores and against whom.
-#include "acm_writer.h"
+#include "formats/acm_writer.h"
 #include "mkdata.h"
 
 #include <algorithm>

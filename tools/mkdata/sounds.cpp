@@ -1,7 +1,7 @@
 // The sound banks: cockpit cues, weapon sounds, engine and warning tones synthesized from
 // seeded noise and oscillators, the spoken warnings from the speech synthesizer.
 #include "mkdata.h"
-#include "sfx_writer.h"
+#include "formats/sfx_writer.h"
 #include "sound_dsp.h"
 #include "sound_voices.h"
 

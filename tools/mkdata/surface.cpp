@@ -2,7 +2,7 @@
 // range targets, the armoured column on the valley road with the sites that cover it, the
 // defences of Varn Pass and a patrol boat in the bay.
 #include "mkdata.h"
-#include "sem_writer.h"
+#include "formats/sem_writer.h"
 
 #include <cmath>
 #include <map>

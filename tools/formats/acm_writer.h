@@ -2,7 +2,7 @@
 // start, stores, route and targets. Tests, fuzz targets and benchmarks build theirs here too.
 #pragma once
 
-#include "mkdata.h"
+#include "formats/byte_writer.h"
 
 #include <cstdint>
 #include <string>

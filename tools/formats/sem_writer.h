@@ -2,7 +2,7 @@
 // and moving units with their routes. Tests, fuzz targets and benchmarks build theirs here too.
 #pragma once
 
-#include "mkdata.h"
+#include "formats/byte_writer.h"
 
 #include <array>
 #include <cstdint>

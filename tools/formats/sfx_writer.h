@@ -1,7 +1,7 @@
 // Sound bank chunks (.sfx) on the byte writer: samples raw and packed, speaker tones, songs.
 #pragma once
 
-#include "mkdata.h"
+#include "formats/byte_writer.h"
 
 #include <array>
 #include <cstdint>
