@@ -145,17 +145,17 @@ void fuzz_run(const std::function<void()>& body, const std::function<void()>& cl
 
 std::string fuzz_vm_database_bytes() {
     // The fighter: id 1 with its nine stations; an air base without any.
-    vm_model_spec fighter{1, "F16", 49.3f, 32.7f, 16.7f, 0.0f, -1.8f, 3.9f, 5.6f, 13.2f, 5.0f, 0, {}, {}};
+    vm_model_desc fighter{1, "F16", 49.3f, 32.7f, 16.7f, 0.0f, -1.8f, 3.9f, 5.6f, 13.2f, 5.0f, 0, {}, {}};
     const float lateral[9] = {16.35f, 11.8f, 8.2f, 4.4f, 0.0f, -4.4f, -8.2f, -11.8f, -16.35f};
     for (int i = 0; i < 9; ++i) fighter.stations.push_back({1.0f, lateral[i], i == 4 ? 2.2f : 1.2f});
     fighter.vulnerability.fill(1.0f);
-    vm_model_spec base{416, "BASE", 100, 100, 100, 100, 100, 100, 100, 100, 100, 0, {}, {}};
+    vm_model_desc base{416, "BASE", 100, 100, 100, 100, 100, 100, 100, 100, 100, 0, {}, {}};
     base.vulnerability.fill(0.5f);
     return vm_database_bytes({fighter, base});
 }
 
 std::string fuzz_own_bytes() {
-    own_file_spec own;
+    own_file_desc own;
     own.north = 300000.0;
     own.east = 40000.0;
     own.gun = 510;

@@ -231,23 +231,23 @@ std::string fuzz_chain_seed() {
     for (int i = 0; i < 8; ++i) files.push_back("cd:theater\\fz\\models.grp");
     const std::string mission = mission_text({.header = {"FUZZ", "T", "captain Test Officer", "free", "10 0 0", "0", "0"},
                                               .files = files});
-    own_file_spec own;
+    own_file_desc own;
     own.north = 200000.0;
     own.east = 200000.0;
     own.route = {{100.0f, 250000.0, 200000.0, -8000.0f}};
     const std::string air_bases = air_base_file_bytes(
         {{"HOMEBASE", 1, 150000.0, 200000.0, 100.0f, {{"36", "18", 145500.0, 200000.0, 0.0f, 9000.0f, 150.0f, 6000.0f, 300.0f, 1}}}});
-    vm_model_spec fighter{1, "F16", 49.3f, 32.7f, 16.7f, 5.2f, -1.8f, 3.9f, 5.6f, 13.2f, 0.9f, 1, {}, {}};
+    vm_model_desc fighter{1, "F16", 49.3f, 32.7f, 16.7f, 5.2f, -1.8f, 3.9f, 5.6f, 13.2f, 0.9f, 1, {}, {}};
     for (int i = 0; i < 9; ++i) fighter.stations.push_back({1.0f, 4.0f * static_cast<float>(i - 4), 1.2f});
     fighter.vulnerability.fill(1.0f);
-    vm_model_spec base{416, "AIRBASE", 9000, 9000, 2, 0, 0, 0, 0, 0, 1, 0, {}, {}};
+    vm_model_desc base{416, "AIRBASE", 9000, 9000, 2, 0, 0, 0, 0, 0, 1, 0, {}, {}};
     const std::string models = vm_database_bytes({fighter, base});
-    height_field_spec field;
+    height_field_desc field;
     field.columns = field.rows = 4;
     field.tile_groups.assign(16, 1);
     field.tile_params.assign(16, 0);
     field.cell_samples.assign(16, 0);
-    height_samples_spec ground{3, 3, {100, 200, 300, 150, 250, 350, 100, 100, 100}, {}};
+    height_samples_desc ground{3, 3, {100, 200, 300, 150, 250, 350, 100, 100, 100}, {}};
     field.samples = {ground};
     std::string groups = "# Models of the fuzz theater.\r\n*Aircraft\r\n1 = fz, NULL, fz\r\n416 = fz\r\n*Effects\r\n";
     for (int g : {700, 701}) {

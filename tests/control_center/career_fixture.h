@@ -18,7 +18,7 @@
 
 namespace cc_test {
 
-struct plt_entry_spec {
+struct plt_entry_desc {
     std::string theater, mission;
     mission_result_block result;
     std::vector<shot_record> shots;
@@ -27,7 +27,7 @@ struct plt_entry_spec {
 // A pilot file as the scorekeeper writes it: "%20s" names, the career, the count, each
 // entry's "%80s" names, result block, shot count and shots.
 inline std::string plt_bytes(const std::string& callsign, const std::string& name, const pilot_career_block& career,
-                             const std::vector<plt_entry_spec>& entries) {
+                             const std::vector<plt_entry_desc>& entries) {
     auto padded = [](const std::string& s, int width) {
         char buf[128];
         std::snprintf(buf, sizeof buf, "%*s", width, s.c_str());

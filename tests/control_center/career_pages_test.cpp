@@ -366,7 +366,7 @@ struct RecordPages : career_fixture {
         c.aircraft_lost = 1;
         c.medals[2] = 1;
         c.medals[5] = 4;
-        plt_entry_spec active{"theater\\a.thr", "missions\\one.mis", {}, {}};
+        plt_entry_desc active{"theater\\a.thr", "missions\\one.mis", {}, {}};
         active.result.mission_kind = 1;
         active.result.flight_date = {9, 13, 97};
         active.result.flight_time = 754.0f;
@@ -379,8 +379,8 @@ struct RecordPages : career_fixture {
         active.result.bomb_hits = 2;
         active.result.bomb_misses = 1;
         std::strcpy(active.result.skp_debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
-        plt_entry_spec training{"theater\\b.thr", "missions\\two.mis", {}, {}};
-        plt_entry_spec active2 = active;
+        plt_entry_desc training{"theater\\b.thr", "missions\\two.mis", {}, {}};
+        plt_entry_desc active2 = active;
         active2.mission = "missions\\two.mis";
         active2.result.success = 0;
         active2.result.medals[1] = active2.result.medals[3] = 0;

@@ -303,8 +303,8 @@ struct PilotFile : sandbox_test {
         std::snprintf(settings_block.pilot_callsign, sizeof settings_block.pilot_callsign, "%s", "Rook");
         std::snprintf(settings_block.pilot_name, sizeof settings_block.pilot_name, "%s", "Ada Lind");
     }
-    static plt_entry_spec entry(const std::string& theater, const std::string& mission, int kind, int shots) {
-        plt_entry_spec e{theater, mission, {}, {}};
+    static plt_entry_desc entry(const std::string& theater, const std::string& mission, int kind, int shots) {
+        plt_entry_desc e{theater, mission, {}, {}};
         e.result.mission_kind = kind;
         for (int i = 0; i < shots; ++i) {
             shot_record s{};
@@ -321,7 +321,7 @@ TEST_F(PilotFile, AFileOfTheStoredLayoutReadsIn) {
     career.rank = 3;
     career.pilot_state = 1;
     career.medals[5] = 2;
-    std::vector<plt_entry_spec> entries = {entry("theater\\tvx.thr", "cd:theater\\tvx\\active1.mis", 1, 2),
+    std::vector<plt_entry_desc> entries = {entry("theater\\tvx.thr", "cd:theater\\tvx\\active1.mis", 1, 2),
                                            entry("theater\\b c.thr", "cd:theater\\tvx\\train1.mis", 0, 0),
                                            entry("theater\\tvx.thr", "cd:theater\\tvx\\train2.mis", 0, 100)};
     std::strcpy(entries[0].result.skp_debrief_text, "MISSION COMPLETE. ");
@@ -358,7 +358,7 @@ TEST_F(PilotFile, MissingFileGivesANewCareerWithTheSettingsNames) {
 }
 
 TEST_F(PilotFile, MoreEntriesThanTwelveAllReadIn) {
-    std::vector<plt_entry_spec> entries;
+    std::vector<plt_entry_desc> entries;
     for (int i = 0; i < 15; ++i) {
         const std::string n = std::to_string(i);
         entries.push_back(entry(std::string("theater\\t").append(n).append(".thr"), std::string("m").append(n), 1, 1));

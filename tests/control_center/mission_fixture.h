@@ -7,7 +7,7 @@
 
 namespace cc_test {
 
-struct mission_spec {
+struct mission_desc {
     std::string title = "TITLE";
     char kind = 'T';
     std::string rank = "captain";
@@ -20,7 +20,7 @@ struct mission_spec {
 
 // The file's lines in CR LF: title, kind, rank, a note, the start time, two integers, the
 // briefing to '^', the summary to "#", five file names and the ten labelled names.
-inline std::string mission_text(const mission_spec& m) {
+inline std::string mission_text(const mission_desc& m) {
     std::string t = m.title + " and the rest of line 1\r\n";
     t += std::string(1, m.kind) + " - kind\r\n";
     t += m.rank + " Someone, somewhere\r\nA note.\r\n6 30 0\r\n0\r\n0\r\n";
@@ -35,7 +35,7 @@ inline std::string mission_text(const mission_spec& m) {
 inline std::string empty_own() { return std::string(132, '\0'); }
 
 // A mission file and its .own in the folder.
-inline void write_mission(const temp_dir& dir, const std::string& name, const mission_spec& m = {}) {
+inline void write_mission(const temp_dir& dir, const std::string& name, const mission_desc& m = {}) {
     write_file(dir.file(name), mission_text(m));
     write_file(dir.file(m.own), empty_own());
 }

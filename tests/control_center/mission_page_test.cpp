@@ -29,7 +29,7 @@ struct MissionPage : career_fixture {
         career_fixture::SetUp();
         const struct {
             const char* file;
-            mission_spec spec;
+            mission_desc desc;
         } missions[] = {
             {"tr0.mis", {.title = "TR0"}},
             {"tr1.mis", {.title = "TR1", .summary = "The second training flight."}},
@@ -40,7 +40,7 @@ struct MissionPage : career_fixture {
         };
         std::string section;
         for (const auto& m : missions) {
-            write_mission(dir, m.file, m.spec);
+            write_mission(dir, m.file, m.desc);
             section += std::string(m.file) + "\r\n";
         }
         write_file(dir.file("theater/t.thr"), "Test Coast\r\nTest Coast\r\nt.bmp\r\nt.grp\r\nt.obj\r\n0\r\n0\r\n0\r\n0\r\nText.\r\n#\r\n" +
@@ -73,9 +73,9 @@ struct MissionPage : career_fixture {
     }
     // A pilot file whose entries are the given missions, each completed as active duty.
     void pilot_completed(const std::vector<std::string>& missions) {
-        std::vector<plt_entry_spec> entries;
+        std::vector<plt_entry_desc> entries;
         for (const auto& m : missions) {
-            plt_entry_spec e{"theater\\t.thr", m, {}, {}};
+            plt_entry_desc e{"theater\\t.thr", m, {}, {}};
             e.result.mission_kind = MISSION_ACTIVE;
             e.result.success = 1;
             entries.push_back(e);

@@ -26,7 +26,7 @@ struct avionics_fixture : ownship_fixture {
     }
 
     // A mission start airborne at (100000, 200000), heading north at 600 ft/s, on side 1.
-    void start_airborne(own_file_spec own = {}) {
+    void start_airborne(own_file_desc own = {}) {
         start(own);
         air_base_table = {};
         module_calls().clear();

@@ -74,7 +74,7 @@ struct ownship_fixture : sandbox_test {
         write_file(dir.file("test.abf"), test_air_base_file());
     }
 
-    void start(const own_file_spec& own) {
+    void start(const own_file_desc& own) {
         write_file(dir.file("test.own"), own_file_bytes(own));
         ac_load_air_bases();
         os_init();

@@ -46,7 +46,7 @@ float trim_throttle(float weight, float speed, float altitude) {
 }  // namespace
 
 TEST_F(ownship_fixture, MissionStartSetsTheAircraftUpAndSettlesIt) {
-    own_file_spec own;
+    own_file_desc own;
     own.stations[0] = {STORE_AIM_9, 1};
     own.stations[4] = {STORE_FUEL, 1};
     own.stations[5] = {STORE_MK_82, 0};
@@ -76,7 +76,7 @@ TEST_F(ownship_fixture, MissionStartSetsTheAircraftUpAndSettlesIt) {
 }
 
 TEST_F(ownship_fixture, GroundStartStandsOnTheTerrainWithTheEngineOff) {
-    own_file_spec own;
+    own_file_desc own;
     own.airborne = 0;
     own.altitude = 3000.0f;
     own.speed = 0.0f;
@@ -242,7 +242,7 @@ TEST_F(ownship_fixture, FlightCases) {
         settings_block.realism_options[REALISM_FUEL] = 0;
         world_tables.sim_time = 0.0f;
         pilot_control = {};
-        own_file_spec own;
+        own_file_desc own;
         own.speed = c.speed;
         own.altitude = c.altitude;
         own.fuel = c.fuel;
@@ -252,7 +252,7 @@ TEST_F(ownship_fixture, FlightCases) {
 }
 
 TEST_F(ownship_fixture, EngineSpoolsWithinItsRateLimits) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     os_flight_state& s = f();
     s.engine_power = 0.0f;
@@ -294,7 +294,7 @@ TEST_F(ownship_fixture, SameInputsAtTwentyFiftyAndHundredFramesASecondAgree) {
     auto run = [&](float dt) {
         world_tables.sim_time = 0.0f;
         pilot_control = {};
-        own_file_spec own;
+        own_file_desc own;
         start(own);
         pilot_control.throttle = 2.0f;
         pilot_control.stick_x = 0.3f;
@@ -316,7 +316,7 @@ TEST_F(ownship_fixture, SameInputsAtTwentyFiftyAndHundredFramesASecondAgree) {
 }
 
 TEST_F(ownship_fixture, SubStepsFollowTheFrameTime) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     const struct {
         float frame, step;
@@ -329,7 +329,7 @@ TEST_F(ownship_fixture, SubStepsFollowTheFrameTime) {
 }
 
 TEST_F(ownship_fixture, SaveAndRestoreInFlightContinueIdentically) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     pilot_control.throttle = 2.5f;
     pilot_control.stick_x = 0.2f;
@@ -352,7 +352,7 @@ TEST_F(ownship_fixture, SaveAndRestoreInFlightContinueIdentically) {
 }
 
 TEST_F(ownship_fixture, AltitudeHoldKeepsTheAltitudeExactly) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     pilot_control.throttle = 1.5f;
     os_public.instrument.autopilot_on = 1;
@@ -366,7 +366,7 @@ TEST_F(ownship_fixture, AltitudeHoldKeepsTheAltitudeExactly) {
 }
 
 TEST_F(ownship_fixture, QuaternionStaysOfUnitLength) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     pilot_control.throttle = 2.0f;
     pilot_control.stick_x = 0.7f;
@@ -379,7 +379,7 @@ TEST_F(ownship_fixture, QuaternionStaysOfUnitLength) {
 }
 
 TEST_F(ownship_fixture, ReadingsBeyondTheirRangeShowTheEndOfTheScale) {
-    own_file_spec own;
+    own_file_desc own;
     own.fuel = 1.0e20f;
     start(own);
     fly(0.1f);

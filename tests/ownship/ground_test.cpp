@@ -17,7 +17,7 @@ struct ground_fixture : ownship_fixture {
     // Level, heading north, a few tenths of a foot above the wheels' reach: the next ground
     // step finds the three wheels on the ground.
     void touch_down(float vertical_speed, float speed, float roll, bool gear, double east = 200000.0) {
-        own_file_spec own;
+        own_file_desc own;
         own.speed = speed;
         own.altitude = 100.0f;
         own.north = 3000.0;
@@ -111,7 +111,7 @@ TEST_F(ground_fixture, CrashDamageFailsSystemsAtRisk) {
 TEST_F(ground_fixture, AWreckIsRemovedAtItsFirstContactWhateverTheOptions) {
     touch_down(0.0f, 300.0f, 0.0f, true);
     EXPECT_EQ(world_tables.entity_state[0], 1);
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     world_tables.entity_state[0] = 2;
     os_public.os_fate = OS_FATE_SURVIVED;
@@ -128,7 +128,7 @@ TEST_F(ground_fixture, AWreckIsRemovedAtItsFirstContactWhateverTheOptions) {
 }
 
 TEST_F(ground_fixture, WheelsAreTestedBelow200FeetOnly) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     for (float height : {199.0f, 200.0f}) {
         f().altitude = height;
@@ -140,7 +140,7 @@ TEST_F(ground_fixture, WheelsAreTestedBelow200FeetOnly) {
 
 TEST_F(ground_fixture, TakeOffRollLiftsOffAboveTheStallSpeedWithTheStickBack) {
     settings_block.realism_options[REALISM_CRASHES] = 1;
-    own_file_spec own;
+    own_file_desc own;
     own.airborne = 0;
     own.speed = 0.0f;
     own.north = 1000.0;
@@ -218,7 +218,7 @@ TEST_F(ground_fixture, BadAirBaseFilesEndWithTheModulesMessage) {
 }
 
 TEST_F(ground_fixture, ControlModes) {
-    own_file_spec own;
+    own_file_desc own;
     own.speed = 900.0f;
     own.route = {{0.0f, 100000.0 + 100000.0 * std::cos(30.0 / 57.2958), 200000.0 + 100000.0 * std::sin(30.0 / 57.2958),
                   -10000.0f}};
@@ -262,7 +262,7 @@ TEST_F(ground_fixture, ControlModes) {
 }
 
 TEST_F(ground_fixture, RollOutStepsTheBankTowardLevel) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     os_flight_state& s = f();
     s.left_contact = 1;

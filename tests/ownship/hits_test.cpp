@@ -16,7 +16,7 @@ struct hits_fixture : ownship_fixture {
     void SetUp() override {
         ownship_fixture::SetUp();
         install_payload_recorders({MODULE_OS});
-        start(own_file_spec{});
+        start(own_file_desc{});
         // Level, nose north: body axes are the world's.
         float* B = f().body_matrix;
         for (int i = 0; i < 9; ++i) B[i] = i % 4 == 0 ? 1.0f : 0.0f;

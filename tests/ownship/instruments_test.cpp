@@ -70,7 +70,7 @@ TEST_F(instruments, MasterModeAndSensorLamps) {
 }
 
 TEST_F(instruments, HorizontalSituation) {
-    own_file_spec own;
+    own_file_desc own;
     own.route = {{100.0f, 0.0, 0.0, -5000.0f}, {200.0f, 10000.0, 0.0, -5000.0f}};
     start_airborne(own);
     instrument_record& ins = os_public.instrument;

@@ -27,8 +27,8 @@ struct master_fixture : ownship_fixture {
         }
     }
     // AIM_9 on the wing tips, AIM_120 next to them, MK_82 pairs inboard, the gun loaded.
-    own_file_spec mixed_loadout() {
-        own_file_spec own;
+    own_file_desc mixed_loadout() {
+        own_file_desc own;
         own.stations[0] = {STORE_AIM_9, 1};
         own.stations[8] = {STORE_AIM_9, 1};
         own.stations[1] = {STORE_AIM_120, 1};
@@ -214,7 +214,7 @@ TEST_F(master_fixture, AFailedRadarWarnsAndComesUpAllTheSame) {
 }
 
 TEST_F(master_fixture, StoresAreFoundInStationOrder) {
-    own_file_spec own;
+    own_file_desc own;
     own.stations[0] = {STORE_MK_82, 1};
     own.stations[8] = {STORE_MK_82, 1};
     start(own);
@@ -228,7 +228,7 @@ TEST_F(master_fixture, StoresAreFoundInStationOrder) {
 }
 
 TEST_F(master_fixture, TheWeaponCyclesWithAndWithoutSkipNone) {
-    own_file_spec own;   // only the gun
+    own_file_desc own;   // only the gun
     start(own);
     os_wpn().os_master_class = 1;
     const struct {
@@ -276,7 +276,7 @@ TEST_F(master_fixture, TheSelectedKindFollowsStationGunAndRadar) {
 }
 
 TEST_F(master_fixture, StoreCodes) {
-    own_file_spec own;
+    own_file_desc own;
     own.stations[0] = {STORE_AIM_9, 1};
     own.stations[1] = {STORE_M61A1, 1};
     own.stations[2] = {STORE_ECM_POD, 1};
@@ -290,7 +290,7 @@ TEST_F(master_fixture, StoreCodes) {
 }
 
 TEST_F(master_fixture, ReleaseEnvelopeBoundsAreInclusive) {
-    start(own_file_spec{});
+    start(own_file_desc{});
     const struct {
         const char* name;
         int type;
@@ -321,7 +321,7 @@ TEST_F(master_fixture, ReleaseEnvelopeBoundsAreInclusive) {
 }
 
 TEST_F(master_fixture, TheBombReleaseWindow) {
-    start(own_file_spec{});
+    start(own_file_desc{});
     f().vel_north = 600.0f;
     f().vel_east = 0.0f;
     f().vel_down = 0.0f;
@@ -369,7 +369,7 @@ TEST_F(master_fixture, AcmSetUpTakesTheAim9UnderTheDogfightOverride) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        own_file_spec own = mixed_loadout();
+        own_file_desc own = mixed_loadout();
         if (!c.aim9_loaded) own.stations[0] = own.stations[8] = {STORE_NONE, 0};
         start(own);
         os_select_store_type(c.before);
@@ -389,7 +389,7 @@ TEST_F(master_fixture, AcmSetUpKeepsAnAim9AlreadySelectedOrAFailedSelection) {
     EXPECT_EQ(os_public.stores.selected_station, 8);
 
     // Carried by the books but no round left on any station: the choice is left alone.
-    own_file_spec own = mixed_loadout();
+    own_file_desc own = mixed_loadout();
     own.stations[0] = own.stations[8] = {STORE_AIM_9, 0};
     start(own);
     os_internal.selection.type_carried[STORE_AIM_9] = 1;

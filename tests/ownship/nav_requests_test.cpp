@@ -321,7 +321,7 @@ TEST_F(nav_requests, ModelViewCodesDoNothing) {
 }
 
 TEST_F(nav_requests, TacanWaypointStepsAndInsPage) {
-    own_file_spec own;
+    own_file_desc own;
     own.route = {{100.0f, 161000.0, 200000.0, -5000.0f}, {200.0f, 100000.0, 261000.0, -5000.0f},
                  {300.0f, 0.0, 0.0, -5000.0f}};
     start_airborne(own);

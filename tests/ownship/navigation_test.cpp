@@ -13,7 +13,7 @@ constexpr double FT_PER_DEGREE = 20988000.0 / 57.2958;
 struct navigation : avionics_fixture {
     // A route of one waypoint and TACAN on: the steering runs at the next update.
     void steer_to(double north, double east, float scheduled, float down = -5000.0f) {
-        own_file_spec own;
+        own_file_desc own;
         own.route = {{scheduled, north, east, down}};
         start_airborne(own);
         place(100000.0, 200000.0);

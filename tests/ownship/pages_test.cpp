@@ -13,7 +13,7 @@ constexpr double FT_PER_DEGREE = 20988000.0 / 57.2958;
 
 struct pages : avionics_fixture {
     // A theater on the equator and the prime meridian, so that positions read as degrees.
-    void start_on_the_equator(own_file_spec own = {}) {
+    void start_on_the_equator(own_file_desc own = {}) {
         start_airborne(own);
         settings_block.theater_latitude = settings_block.theater_longitude = 0.0;
         settings_block.theater_north_offset = settings_block.theater_east_offset = 0.0;
@@ -61,7 +61,7 @@ TEST_F(pages, NavPage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        own_file_spec own;
+        own_file_desc own;
         own.route = {{100.0f, 0.0, 0.0, -5000.0f}, {200.0f, c.lat * FT_PER_DEGREE, c.lon * FT_PER_DEGREE, -5000.0f}};
         start_on_the_equator(own);
         place(0.0, 0.0);
@@ -126,7 +126,7 @@ TEST_F(pages, IffPageModeSlots) {
 }
 
 TEST_F(pages, NoLineOverflows) {
-    own_file_spec own;
+    own_file_desc own;
     own.route = {{100.0f, 4.0e9, -4.0e9, -5000.0f}};
     for (double latitude : {M_PI / 2.0, -M_PI / 2.0, 3.0, 0.0}) {
         SCOPED_TRACE(latitude);

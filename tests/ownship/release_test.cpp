@@ -29,7 +29,7 @@ struct release_fixture : ownship_fixture {
     }
     // One store type on station 0 and selected, flying inside every envelope.
     void carry(int type, int count = 1) {
-        own_file_spec own;
+        own_file_desc own;
         own.stations[0] = {type, count};
         start(own);
         settle_in_envelope();
@@ -129,7 +129,7 @@ TEST_F(release_fixture, BombsGoToTheBombModuleWithTheirStoreCode) {
 TEST_F(release_fixture, StoresAreCountedOnlyWithOptionZero) {
     for (uint8_t option : {0, 1}) {
         SCOPED_TRACE(int(option));
-        own_file_spec own;
+        own_file_desc own;
         own.stations[0] = {STORE_MK_82, 1};
         own.stations[8] = {STORE_MK_82, 1};
         own.stations[1] = {STORE_MK_84, 1};
@@ -169,7 +169,7 @@ TEST_F(release_fixture, TheGunFiresByElapsedTimeAtEveryRateAndCompression) {
     for (int passes : {20, 50, 72, 100}) {
         for (int compression = 1; compression <= 5; ++compression) {
             SCOPED_TRACE(std::to_string(passes) + " passes, compression " + std::to_string(compression));
-            own_file_spec own;
+            own_file_desc own;
             own.gun = 5000;
             start(own);
             install_payload_recorders({MODULE_OS, MODULE_GUN});
@@ -200,7 +200,7 @@ TEST_F(release_fixture, TheGunFiresByElapsedTimeAtEveryRateAndCompression) {
 }
 
 TEST_F(release_fixture, TheLastRoundsAndAnEmptyGun) {
-    own_file_spec own;
+    own_file_desc own;
     own.gun = 3;
     start(own);
     settings_block.realism_options[0] = 1;
@@ -241,7 +241,7 @@ TEST_F(release_fixture, TheLastRoundsAndAnEmptyGun) {
 
 TEST_F(release_fixture, FlaresAndChaff) {
     for (uint8_t option : {0, 1}) {
-        own_file_spec own;
+        own_file_desc own;
         own.flares = 2;
         own.chaff = 2;
         start(own);
@@ -268,7 +268,7 @@ TEST_F(release_fixture, FlaresAndChaff) {
 TEST_F(release_fixture, RefusalsShowTheirThreeLines) {
     const struct {
         const char* name;
-        own_file_spec own;
+        own_file_desc own;
         std::function<void(release_fixture&)> arrange;
         uint32_t code;
         const char *line1, *line2;
@@ -309,7 +309,7 @@ TEST_F(release_fixture, RefusalsShowTheirThreeLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        own_file_spec own = c.own;
+        own_file_desc own = c.own;
         own.stations[0] = {STORE_AIM_9, 1};
         start(own);
         settle_in_envelope();
@@ -328,7 +328,7 @@ TEST_F(release_fixture, RefusalsShowTheirThreeLines) {
 }
 
 TEST_F(release_fixture, TheJammerTogglesWithAPod) {
-    own_file_spec own;
+    own_file_desc own;
     own.stations[4] = {STORE_ECM_POD, 1};
     start(own);
     EXPECT_EQ(os_internal.selection.ecm_pod_carried, 1);
@@ -354,7 +354,7 @@ TEST_F(release_fixture, TheJettisonWalk) {
         {"nothing loaded, backward", {}, {OS_MSG_JETT_PREV, OS_MSG_JETT_PREV}, {9, -1}, 1},
     };
     for (const auto& c : cases) {
-        own_file_spec own;
+        own_file_desc own;
         for (int s : c.loaded) own.stations[static_cast<size_t>(s)] = {STORE_MK_82, 1};
         start(own);
         for (size_t i = 0; i < c.keys.size(); ++i) {
@@ -366,7 +366,7 @@ TEST_F(release_fixture, TheJettisonWalk) {
 }
 
 TEST_F(release_fixture, JettisonDropsStoresWithTheirWeightAndFuel) {
-    own_file_spec own;
+    own_file_desc own;
     own.stations[0] = {STORE_AIM_9, 1};
     own.stations[3] = {STORE_MK_82, 2};
     own.stations[4] = {STORE_FUEL, 1};
@@ -419,7 +419,7 @@ TEST_F(release_fixture, JettisonDropsStoresWithTheirWeightAndFuel) {
 TEST_F(release_fixture, AllStationsJettisonMayFailTheFuelSystem) {
     int failures = 0;
     for (int run = 0; run < 400; ++run) {
-        own_file_spec own;
+        own_file_desc own;
         own.stations[4] = {STORE_FUEL, 1};
         start(own);
         settings_block.realism_options[5] = 1;

@@ -75,7 +75,7 @@ TEST_F(request_fixture, RefusalsShowTheirThreeLinesAndBeep) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        own_file_spec own;
+        own_file_desc own;
         start(own);
         pilot_control.throttle = 1.0f;
         f().engine_power = 0.3f;
@@ -96,7 +96,7 @@ TEST_F(request_fixture, RefusalsShowTheirThreeLinesAndBeep) {
 }
 
 TEST_F(request_fixture, RefusalClearsFiveSecondsLater) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     f().wheels_in_contact = 3;
     request(OS_MSG_GEAR);
@@ -113,7 +113,7 @@ TEST_F(request_fixture, RefusalClearsFiveSecondsLater) {
 }
 
 TEST_F(request_fixture, GearKeyTwiceOneSecondApart) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     world_tables.sim_time = 20.0f;
     request(OS_MSG_GEAR);
@@ -131,7 +131,7 @@ TEST_F(request_fixture, GearKeyTwiceOneSecondApart) {
 }
 
 TEST_F(request_fixture, BrakesOnTheGroundAreSilent) {
-    own_file_spec own;
+    own_file_desc own;
     own.airborne = 0;
     start(own);
     request(OS_MSG_SPEED_BRAKE);
@@ -147,7 +147,7 @@ TEST_F(request_fixture, BrakesOnTheGroundAreSilent) {
 }
 
 TEST_F(request_fixture, SpeedBrakeAlreadyInDoesNothing) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     os_public.damage.system[DMG_SPB] = 1;
     request(OS_MSG_SPEED_BRAKE_IN);
@@ -160,7 +160,7 @@ TEST_F(request_fixture, SpeedBrakeAlreadyInDoesNothing) {
 }
 
 TEST_F(request_fixture, EngineRestartAndCutoff) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     pilot_control.throttle = 1.0f;
     f().engine_power = 0.3f;
@@ -189,7 +189,7 @@ TEST_F(request_fixture, EjectionEnvelopeAndOutcome) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        own_file_spec own;
+        own_file_desc own;
         start(own);
         module_calls().clear();
         os_public.os_height_above_ground = c.height;
@@ -216,7 +216,7 @@ TEST_F(request_fixture, EjectionEnvelopeAndOutcome) {
 }
 
 TEST_F(request_fixture, UnknownCodesChangeNothing) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     ownship_public_block before = os_public;
     ownship_internal_block inside = os_internal;
@@ -244,7 +244,7 @@ TEST_F(request_fixture, GEffects) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        own_file_spec own;
+        own_file_desc own;
         start(own);
         f().g_dose = c.dose;
         f().load_factor = c.load;
@@ -262,7 +262,7 @@ TEST_F(request_fixture, GEffects) {
 }
 
 TEST_F(request_fixture, GEffectsOptionOffHoldsTheScreenClear) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     f().g_dose = 120.0f;
     settings_block.realism_options[REALISM_G_EFFECTS] = 0;
@@ -272,7 +272,7 @@ TEST_F(request_fixture, GEffectsOptionOffHoldsTheScreenClear) {
 }
 
 TEST_F(request_fixture, OwnFileRouteObjectivesAndLoadout) {
-    own_file_spec own;
+    own_file_desc own;
     own.route = {{100.0f, 0.0, 0.0, -5000.0f}, {200.0f, 0.0, 10000.0, -6000.0f}};
     own.priority = {12, 13};
     own.protect = {4};
@@ -304,23 +304,23 @@ TEST_F(request_fixture, OwnFileRouteObjectivesAndLoadout) {
 TEST_F(request_fixture, BadOwnFilesEndWithTheModulesMessage) {
     const struct {
         const char* name;
-        std::function<void(own_file_spec&)> spoil;
+        std::function<void(own_file_desc&)> spoil;
         size_t cut;
     } cases[] = {
-        {"eleven waypoints", [](own_file_spec& o) { o.route.assign(11, {0.0f, 0.0, 0.0, 0.0f}); }, 0},
-        {"store type 14", [](own_file_spec& o) { o.stations[3] = {14, 1}; }, 0},
-        {"an entity slot beyond the world", [](own_file_spec& o) { o.priority = {171}; }, 0},
-        {"a model id beyond the table", [](own_file_spec& o) { o.vm_id = 500; }, 0},
-        {"negative gun rounds", [](own_file_spec& o) { o.gun = -1; }, 0},
-        {"a negative start speed", [](own_file_spec& o) { o.speed = -1.0f; }, 0},
-        {"a start altitude beyond any flight", [](own_file_spec& o) { o.altitude = 2.0e6f; }, 0},
-        {"a start position beyond any theater", [](own_file_spec& o) { o.east = -2.0e9; }, 0},
-        {"station counts whose sum overflows", [](own_file_spec& o) { o.stations[0] = o.stations[1] = {STORE_AIM_9, INT32_MAX / 2 + 1}; }, 0},
-        {"cut short", [](own_file_spec&) {}, 10},
+        {"eleven waypoints", [](own_file_desc& o) { o.route.assign(11, {0.0f, 0.0, 0.0, 0.0f}); }, 0},
+        {"store type 14", [](own_file_desc& o) { o.stations[3] = {14, 1}; }, 0},
+        {"an entity slot beyond the world", [](own_file_desc& o) { o.priority = {171}; }, 0},
+        {"a model id beyond the table", [](own_file_desc& o) { o.vm_id = 500; }, 0},
+        {"negative gun rounds", [](own_file_desc& o) { o.gun = -1; }, 0},
+        {"a negative start speed", [](own_file_desc& o) { o.speed = -1.0f; }, 0},
+        {"a start altitude beyond any flight", [](own_file_desc& o) { o.altitude = 2.0e6f; }, 0},
+        {"a start position beyond any theater", [](own_file_desc& o) { o.east = -2.0e9; }, 0},
+        {"station counts whose sum overflows", [](own_file_desc& o) { o.stations[0] = o.stations[1] = {STORE_AIM_9, INT32_MAX / 2 + 1}; }, 0},
+        {"cut short", [](own_file_desc&) {}, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        own_file_spec own;
+        own_file_desc own;
         c.spoil(own);
         std::string bytes = own_file_bytes(own);
         if (c.cut) bytes.resize(bytes.size() - c.cut);
@@ -349,7 +349,7 @@ TEST_F(request_fixture, BadOwnFilesEndWithTheModulesMessage) {
 }
 
 TEST_F(request_fixture, SaveSectionFaultsAndAMissingSection) {
-    own_file_spec own;
+    own_file_desc own;
     start(own);
     pio_init();
     // No save file to read: the restore ends with the module's message.

@@ -22,7 +22,7 @@ struct restore_fixture : ownship_fixture {
     // A flight a few seconds on, with a route, objectives and stores, as the blocks to save.
     void SetUp() override {
         ownship_fixture::SetUp();
-        own_file_spec own;
+        own_file_desc own;
         own.stations[0] = {5, 2};
         own.route = {{60.0f, 110000.0, 200000.0, -8000.0f}, {120.0f, 120000.0, 210000.0, -8000.0f}};
         own.priority = {3, 4};

@@ -19,7 +19,7 @@ struct sensor_fixture : ownship_fixture {
         ownship_fixture::SetUp();
         install_recorders(true);
         te_module_table[MODULE_OS] = {"OS", os_init, os_restore, os_save, os_update, os_handle_message};
-        start(own_file_spec{});
+        start(own_file_desc{});
         level_north(0.0, 0.0, 5000.0f);
     }
     void level_north(double north, double east, float altitude) { sensor_level_north(north, east, altitude); }

@@ -22,7 +22,7 @@ struct world_fixture : ownship_fixture {
         ownship_fixture::SetUp();
         install_recorders(true);
         te_module_table[MODULE_OS] = {"OS", os_init, os_restore, os_save, os_update, os_handle_message};
-        start(own_file_spec{});
+        start(own_file_desc{});
         world_tables.entity_side[0] = 1;
         level_north(15000.0f);
         // Four fighters ahead, flying south toward the ownship, 20000 to 50000 ft out.

@@ -19,8 +19,8 @@ struct generated_fighter : ownship_fixture {
 };
 
 // AIM_120 on the outer pairs, GBU_10 on the inner pairs, a tank under the centre line.
-own_file_spec full_load() {
-    own_file_spec own;
+own_file_desc full_load() {
+    own_file_desc own;
     own.stations = {{STORE_AIM_120, 1}, {STORE_AIM_120, 1}, {STORE_GBU_10, 1}, {STORE_GBU_10, 1}, {STORE_FUEL, 1},
                     {STORE_GBU_10, 1},  {STORE_GBU_10, 1},  {STORE_AIM_120, 1}, {STORE_AIM_120, 1}};
     return own;

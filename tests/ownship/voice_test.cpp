@@ -16,7 +16,7 @@ struct voice : avionics_fixture {
     float now = 0.0f;
 
     // Level at 5000 ft over flat ground, fast, gear up, plenty of fuel: nothing is due.
-    void start_quiet(const own_file_spec& own = {}) {
+    void start_quiet(const own_file_desc& own = {}) {
         start_airborne(own);
         said.clear();
         now = 0.0f;
@@ -140,7 +140,7 @@ TEST_F(voice, TheBeaconWatchesTheClosestApproach) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        own_file_spec own;
+        own_file_desc own;
         own.route = {{100.0f, c.north, c.east, -5000.0f}};
         start_quiet(own);
         world_tables.time_compression = c.compression;
@@ -192,7 +192,7 @@ TEST_F(voice, BingoAtItsThreeThresholds) {
 }
 
 TEST_F(voice, TheWaypointStepRearmsTheBeacon) {
-    own_file_spec own;
+    own_file_desc own;
     own.route = {{100.0f, 3000.0, 0.0, -5000.0f}, {200.0f, 4000.0, 100.0, -5000.0f}};
     start_quiet(own);
     os_public.nav.nav_steering_valid = 1;

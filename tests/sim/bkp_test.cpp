@@ -15,9 +15,9 @@
 
 namespace {
 
-vm_model_spec record(int32_t id, const char* name, float length, float width, float height, float base,
+vm_model_desc record(int32_t id, const char* name, float length, float width, float height, float base,
                          float gear = 0.0f) {
-    vm_model_spec r{};
+    vm_model_desc r{};
     r.id = id;
     r.name = name;
     r.length = length;
@@ -95,7 +95,7 @@ TEST_F(VmDatabase, FileLayout) {
 TEST_F(VmDatabase, DamagedFilesAreRefused) {
     auto bad_stations = record(5, "A", 1, 1, 1, 0);
     bad_stations.stations.assign(10, {0, 0, 0});
-    std::vector<vm_model_spec> many(151, record(3, "X", 1, 1, 1, 0));
+    std::vector<vm_model_desc> many(151, record(3, "X", 1, 1, 1, 0));
     const std::pair<const char*, std::string> cases[] = {
         {"more than 150 records", vm_database_bytes(many)},
         {"negative count", vm_database_bytes({}, -5)},
@@ -228,7 +228,7 @@ TEST_F(Bookkeeper, CollisionTest) {
 // A height field of a plain at `height` feet, 4 by 4 cells with 3 samples a side; with a slope
 // every cell rises by `slope` feet from one sample column to the next, eastward.
 std::string flat_field(int16_t height, int16_t slope = 0) {
-    height_samples_spec plain{3, 3, {}, {}};
+    height_samples_desc plain{3, 3, {}, {}};
     for (int i = 0; i < 9; ++i) plain.heights.push_back(static_cast<int16_t>(height + slope * (i % 3)));
     return height_field_bytes({4, 4, std::vector<uint16_t>(16, 7), std::vector<uint16_t>(16, 7), std::vector<int32_t>(16, 0), {plain}});
 }

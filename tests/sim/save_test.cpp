@@ -16,7 +16,7 @@ struct save_fixture : world_fixture {
         std::strcpy(settings_block.save_file_path, "hd:saved\\m1.sav");
         write("saved/.keep", "");
         write("mission.mis", mission_fixture_text("10 0 0", "cd:world.vmd"));
-        vm_model_spec plane{};
+        vm_model_desc plane{};
         plane.id = 1;
         plane.name = "F16";
         plane.length = 49;

@@ -28,7 +28,7 @@ struct grp_builder {
     std::function<int16_t(int, int)> group = [](int c, int r) { return static_cast<int16_t>(100 + r * 10 + c); };
 
     std::string build() const {
-        height_field_spec f;
+        height_field_desc f;
         f.columns = static_cast<uint16_t>(columns);
         f.rows = static_cast<uint16_t>(rows);
         for (int r = 0; r < rows; ++r)
@@ -36,7 +36,7 @@ struct grp_builder {
                 f.tile_groups.push_back(static_cast<uint16_t>(group(c, r)));
                 f.tile_params.push_back(static_cast<uint16_t>(7 * r + c));
                 f.cell_samples.push_back(r * columns + c);
-                height_samples_spec cell{static_cast<uint16_t>(n), static_cast<uint16_t>(n), {}, {}};
+                height_samples_desc cell{static_cast<uint16_t>(n), static_cast<uint16_t>(n), {}, {}};
                 for (int b = 0; b < n; ++b)
                     for (int a = 0; a < n; ++a) {
                         sample s = height(c, r, a, b);

@@ -26,7 +26,7 @@ inline std::string mission_fixture_text(const std::string& start_line, const std
 
 // The ownship file the fixture mission names: model 1 airborne at 10000 ft, nothing carried.
 inline std::string own_fixture_bytes() {
-    own_file_spec own;
+    own_file_desc own;
     own.north = 300000.0;
     own.east = 40000.0;
     own.gun = own.chaff = own.flares = 0;

@@ -3,21 +3,21 @@
 
 #include "formats/byte_writer.h"
 
-std::string mission_text(const mission_text_spec& spec) {
+std::string mission_text(const mission_text_desc& desc) {
     std::string out;
     auto lines = [&](const std::vector<std::string>& list) {
-        for (const std::string& l : list) out += l + spec.line_end;
+        for (const std::string& l : list) out += l + desc.line_end;
     };
-    lines(spec.header);
-    lines(spec.briefing);
-    out += "^" + spec.line_end;
-    lines(spec.summary);
-    out += "#" + spec.line_end;
-    lines(spec.files);
+    lines(desc.header);
+    lines(desc.briefing);
+    out += "^" + desc.line_end;
+    lines(desc.summary);
+    out += "#" + desc.line_end;
+    lines(desc.files);
     return out;
 }
 
-std::string own_file_bytes(const own_file_spec& s) {
+std::string own_file_bytes(const own_file_desc& s) {
     byte_writer w;
     w.i32(s.vm_id);
     w.i32(s.side);
@@ -54,11 +54,11 @@ std::string own_file_bytes(const own_file_spec& s) {
     return w.bytes;
 }
 
-std::string air_base_file_bytes(const std::vector<air_base_spec>& bases) {
+std::string air_base_file_bytes(const std::vector<air_base_desc>& bases) {
     constexpr size_t NAME_FIELD = 10;
     byte_writer w;
     w.i32(static_cast<int32_t>(bases.size()));
-    for (const air_base_spec& b : bases) {
+    for (const air_base_desc& b : bases) {
         w.text(b.name, NAME_FIELD);
         w.i32(0);
         w.i32(b.side);
@@ -66,7 +66,7 @@ std::string air_base_file_bytes(const std::vector<air_base_spec>& bases) {
         w.f64(b.east);
         w.f32(b.elevation);
         w.i32(static_cast<int32_t>(b.runways.size()));
-        for (const runway_spec& r : b.runways) {
+        for (const runway_desc& r : b.runways) {
             w.text(r.name, NAME_FIELD);
             w.text(r.reverse_name, NAME_FIELD);
             w.f64(r.north);
@@ -83,11 +83,11 @@ std::string air_base_file_bytes(const std::vector<air_base_spec>& bases) {
     return w.bytes;
 }
 
-std::string vm_database_bytes(const std::vector<vm_model_spec>& models, std::optional<int32_t> count) {
+std::string vm_database_bytes(const std::vector<vm_model_desc>& models, std::optional<int32_t> count) {
     constexpr size_t NAME_FIELD = 20;
     byte_writer w;
     w.i32(count.value_or(static_cast<int32_t>(models.size())));
-    for (const vm_model_spec& m : models) {
+    for (const vm_model_desc& m : models) {
         w.i32(m.id);
         w.text(m.name, NAME_FIELD);
         for (float v : {m.length, m.width, m.height, m.base_offset, m.main_gear_position, m.main_gear_half_track,
@@ -95,7 +95,7 @@ std::string vm_database_bytes(const std::vector<vm_model_spec>& models, std::opt
             w.f32(v);
         w.i32(m.emitter_kind);
         w.i32(static_cast<int32_t>(m.stations.size()));
-        for (const vm_station_spec& s : m.stations) {
+        for (const vm_station_desc& s : m.stations) {
             w.f32(s.longitudinal);
             w.f32(s.lateral);
             w.f32(s.vertical);
@@ -105,7 +105,7 @@ std::string vm_database_bytes(const std::vector<vm_model_spec>& models, std::opt
     return w.bytes;
 }
 
-std::string height_field_bytes(const height_field_spec& s) {
+std::string height_field_bytes(const height_field_desc& s) {
     constexpr int32_t HEADER = 24;
     constexpr int32_t DESCRIPTOR = 8;   // descriptors lie at their index times 8
     const int32_t cells = s.columns * s.rows;
@@ -130,13 +130,13 @@ std::string height_field_bytes(const height_field_spec& s) {
     }
     w.pad_to(static_cast<size_t>(descriptors));
     int32_t at = descriptors + static_cast<int32_t>(s.samples.size()) * DESCRIPTOR;
-    for (const height_samples_spec& h : s.samples) {
+    for (const height_samples_desc& h : s.samples) {
         w.i32(at);
         w.u16(h.columns);
         w.u16(h.rows);
         at += h.columns * h.rows * 4;
     }
-    for (const height_samples_spec& h : s.samples)
+    for (const height_samples_desc& h : s.samples)
         for (size_t i = 0; i < static_cast<size_t>(h.columns) * h.rows; ++i) {
             w.i16(i < h.heights.size() ? h.heights[i] : 0);
             w.u8(i < h.flags.size() ? h.flags[i] : 0);

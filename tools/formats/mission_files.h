@@ -12,14 +12,14 @@
 // The main mission file: seven header lines (the fifth the start time), the briefing up to
 // "^", the summary up to "#", then the files it names (.own, aircraft, surface entities, air
 // bases, visual models, two briefing pictures, then the group files by detail level).
-struct mission_text_spec {
+struct mission_text_desc {
     std::vector<std::string> header = {"TEST", "T", "captain Test Officer", "free", "10 0 0", "0", "0"};
     std::vector<std::string> briefing = {"Briefing."};
     std::vector<std::string> summary = {"Summary."};
     std::vector<std::string> files;
     std::string line_end = "\r\n";
 };
-std::string mission_text(const mission_text_spec& spec);
+std::string mission_text(const mission_text_desc& desc);
 
 struct own_waypoint {
     float time;
@@ -28,7 +28,7 @@ struct own_waypoint {
 };
 
 // The ownship file; by default model 1 airborne at 10000 ft and 600 ft/s, nothing carried.
-struct own_file_spec {
+struct own_file_desc {
     int32_t vm_id = 1;
     int32_t side = 1;
     int32_t airborne = 1;
@@ -45,9 +45,9 @@ struct own_file_spec {
     float hull_threshold = 0.3f;
     float min_time = 600.0f;
 };
-std::string own_file_bytes(const own_file_spec& spec);
+std::string own_file_bytes(const own_file_desc& desc);
 
-struct runway_spec {
+struct runway_desc {
     std::string name, reverse_name;   // ten bytes each
     double north, east;               // the threshold
     float heading;                    // degrees
@@ -55,43 +55,43 @@ struct runway_spec {
     float taxi_along, taxi_across;    // the turn-off to the taxiway, and the taxiway's offset
     int32_t ils;
 };
-struct air_base_spec {
+struct air_base_desc {
     std::string name;                 // ten bytes
     int32_t side;
     double north, east;
     float elevation;
-    std::vector<runway_spec> runways;
+    std::vector<runway_desc> runways;
 };
-std::string air_base_file_bytes(const std::vector<air_base_spec>& bases);
+std::string air_base_file_bytes(const std::vector<air_base_desc>& bases);
 
-struct vm_station_spec {
+struct vm_station_desc {
     float longitudinal, lateral, vertical;   // ft: forward, right, down of the reference point
 };
-struct vm_model_spec {
+struct vm_model_desc {
     int32_t id;
     std::string name;                        // twenty bytes
     float length, width, height, base_offset;
     float main_gear_position, main_gear_half_track, gear_height, nose_gear_position;
     float radar_cross_section;
     int32_t emitter_kind;
-    std::vector<vm_station_spec> stations;
+    std::vector<vm_station_desc> stations;
     std::array<float, 17> vulnerability;     // damage factor by weapon
 };
 // The database; `count` writes another record count than the models given.
-std::string vm_database_bytes(const std::vector<vm_model_spec>& models, std::optional<int32_t> count = std::nullopt);
+std::string vm_database_bytes(const std::vector<vm_model_desc>& models, std::optional<int32_t> count = std::nullopt);
 
 // One set of height samples: columns by rows, row by row, each a height (ft) and flag byte.
-struct height_samples_spec {
+struct height_samples_desc {
     uint16_t columns, rows;
     std::vector<int16_t> heights;
     std::vector<uint8_t> flags;   // empty: all 0
 };
 // The height field: three grids of columns by rows cells, row by row (tile groups, tile
 // parameters, and for each cell the entry of `samples` it uses; cells may share one).
-struct height_field_spec {
+struct height_field_desc {
     uint16_t columns = 0, rows = 0;
     std::vector<uint16_t> tile_groups, tile_params;
     std::vector<int32_t> cell_samples;
-    std::vector<height_samples_spec> samples;
+    std::vector<height_samples_desc> samples;
 };
-std::string height_field_bytes(const height_field_spec& spec);
+std::string height_field_bytes(const height_field_desc& desc);

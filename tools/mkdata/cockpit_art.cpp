@@ -10,8 +10,8 @@ namespace {
 constexpr colour RED{255, 70, 40}, AMBER{255, 180, 40}, GREEN{90, 255, 110}, BLUE{110, 190, 255};
 }
 
-const std::vector<lamp_spec>& instrument_lamps() {
-    static const std::vector<lamp_spec> lamps = {
+const std::vector<lamp_desc>& instrument_lamps() {
+    static const std::vector<lamp_desc> lamps = {
         {"mfdf_on", "SOI", 32, 14, 40, 404, mask::MFD_VIEW_LAMP, GREEN},
         {"gear", "GEAR", 40, 24, 7, 320, mask::GEAR, GREEN},
         {"video", "VIDEO", 36, 14, 589, 298, -1, GREEN},
@@ -31,8 +31,8 @@ const std::vector<lamp_spec>& instrument_lamps() {
     return lamps;
 }
 
-const std::vector<rwr_lamp_spec>& rwr_lamps() {
-    static const std::vector<rwr_lamp_spec> lamps = {
+const std::vector<rwr_lamp_desc>& rwr_lamps() {
+    static const std::vector<rwr_lamp_desc> lamps = {
         {"rwr_soi", "SOI", 88, 268, 18, 18, 89, 273, 16, 12, mask::RWR_SOI, GREEN},
         {"msl_lch", "LCH", 68, 288, 18, 18, 68, 291, 18, 14, mask::RWR_LAUNCH, RED},
         {"mod", "MOD", 88, 288, 18, 18, 88, 294, 18, 12, mask::RWR_MODE, AMBER},

@@ -39,7 +39,7 @@ struct rect {
 };
 
 // Lamp pictures: name, size, where they sit in view 0 (lower-panel lamps in view 2), mask colour.
-struct lamp_spec {
+struct lamp_desc {
     const char* name;
     const char* label;
     int w, h;
@@ -47,7 +47,7 @@ struct lamp_spec {
     int mask;
     colour lit;
 };
-const std::vector<lamp_spec>& instrument_lamps();
+const std::vector<lamp_desc>& instrument_lamps();
 
 // The head-up display window and its lamps (bottom 225 in the cockpit, 465 in the head-up display view).
 constexpr rect HUD_WINDOW_FRONT{212, 44, 218, 182};
@@ -55,7 +55,7 @@ constexpr rect HUD_WINDOW_LOW{212, 284, 218, 182};
 constexpr int AOA_LAMP_W = 18, AOA_LAMP_H = 16, NWS_LAMP_W = 26, NWS_LAMP_H = 14;
 
 // The threat display's lamps: unlit picture and place, lit picture and place.
-struct rwr_lamp_spec {
+struct rwr_lamp_desc {
     const char* name;
     const char* label;
     int x, y, w, h;        // unlit
@@ -63,7 +63,7 @@ struct rwr_lamp_spec {
     int mask;
     colour lit;
 };
-const std::vector<rwr_lamp_spec>& rwr_lamps();
+const std::vector<rwr_lamp_desc>& rwr_lamps();
 constexpr rect RWR_SCOPE_RECT{112, 244, 80, 80};
 
 // A panel being drawn: the picture in full colour and the mask in mask colours, 640 by 480.

@@ -174,7 +174,7 @@ void rwr_scope(const mkdata_context& ctx, sheet& s, marking& m) {
     round_bezel(s.art, 152, 284, 40, 3);
     s.mark(RWR_SCOPE_RECT, mask::RWR_SCOPE);
     m.steps.push_back([](indexed_picture& p) { rwr_scope_face(p, RWR_SCOPE_RECT.x, RWR_SCOPE_RECT.y); });
-    for (const rwr_lamp_spec& l : rwr_lamps()) lamp_unlit(ctx, s, m, l.x, l.y, l.w, l.h, l.label, l.mask);
+    for (const rwr_lamp_desc& l : rwr_lamps()) lamp_unlit(ctx, s, m, l.x, l.y, l.w, l.h, l.label, l.mask);
     label(ctx, m, 78, 329, "THREAT");
 }
 
@@ -206,7 +206,7 @@ finished_panel front_panel(const mkdata_context& ctx) {
     s.art.line(54, 240.5f, 568, 240.5f, {20, 20, 22}, 2.0f);
     hud_housing(ctx, s, m, 0);
 
-    for (const lamp_spec& l : instrument_lamps()) {
+    for (const lamp_desc& l : instrument_lamps()) {
         const std::string name = l.name;
         if (name == "mfdf_on" || name == "gear" || name == "video" || name == "launch") continue;
         lamp_unlit(ctx, s, m, l.x, l.y, l.w, l.h, l.label, l.mask);
@@ -236,7 +236,7 @@ finished_panel lower_panel(const mkdata_context& ctx) {
     const outline all = {{0, 240}, {640, 240}, {640, 480}, {0, 480}};
     panel_surface(s.art, all, 23u);
     s.mark_polygon(all, mask::PANEL);
-    for (const lamp_spec& l : instrument_lamps()) {
+    for (const lamp_desc& l : instrument_lamps()) {
         const std::string name = l.name;
         if (name == "gear" || name == "video") lamp_unlit(ctx, s, m, l.x, l.y, l.w, l.h, l.label, l.mask);
     }
@@ -312,7 +312,7 @@ finished_panel large_display_panel(const mkdata_context& ctx, bool face_shows_3d
         }
     }
     display_face(s, m, {80, 0, 480, 480}, face_shows_3d ? mask::KEY : mask::LARGE_DISPLAY, false);
-    const lamp_spec& lamp = instrument_lamps().front();
+    const lamp_desc& lamp = instrument_lamps().front();
     lamp_unlit(ctx, s, m, lamp.x, lamp.y, lamp.w, lamp.h, lamp.label, lamp.mask);
     return finish(s, m);
 }

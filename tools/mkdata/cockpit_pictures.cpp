@@ -420,11 +420,11 @@ indexed_picture indexer_lamp(int kind, bool lit) {
 }  // namespace
 
 void generate_cockpit_pictures(const mkdata_context& ctx) {
-    for (const lamp_spec& l : instrument_lamps()) {
+    for (const lamp_desc& l : instrument_lamps()) {
         const std::string name = l.name;
         write_bmp(ctx, name, name == "mfd_soi" ? soi_marker() : lit_lamp(ctx, l.w, l.h, l.label, l.lit));
     }
-    for (const rwr_lamp_spec& l : rwr_lamps()) {
+    for (const rwr_lamp_desc& l : rwr_lamps()) {
         write_bmp(ctx, l.name, lit_lamp(ctx, l.lw, l.lh, l.label, l.lit));
         write_bmp(ctx, std::string("m") + l.name, dark_lamp(ctx, l.w, l.h, l.label));
     }

@@ -56,11 +56,11 @@ point along(const point& p, double heading, double distance) {
 }
 
 std::string air_base_file() {
-    std::vector<air_base_spec> out;
+    std::vector<air_base_desc> out;
     const auto& bases = theater_air_base_sites();
     for (size_t i = 0; i < bases.size(); ++i) {
         const theater_air_base_site& b = bases[i];
-        air_base_spec base{b.name, b.side, b.north, b.east, static_cast<float>(b.elevation), {}};
+        air_base_desc base{b.name, b.side, b.north, b.east, static_cast<float>(b.elevation), {}};
         for (const runway_plan& r : RUNWAYS[i % RUNWAYS.size()]) {
             point t = threshold(b, r);
             // The turn-off to the taxiway at 6500 ft; the taxiway 450 ft to the right of the runway.
@@ -97,7 +97,7 @@ struct own_mission {
 };
 
 std::string own_file(const own_mission& m) {
-    own_file_spec f;
+    own_file_desc f;
     f.vm_id = FIGHTER_MODEL;
     f.side = 1;
     f.airborne = m.airborne ? 1 : 0;

@@ -180,7 +180,7 @@ std::string build_height_field() {
         unique.push_back(i);
     }
 
-    height_field_spec field;
+    height_field_desc field;
     field.columns = field.rows = GRID_CELLS;
     for (const auto& cell : cells) field.tile_groups.push_back(static_cast<uint16_t>(cell.group));
     field.cell_samples = descriptor_of;

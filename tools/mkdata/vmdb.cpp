@@ -8,8 +8,8 @@
 
 namespace {
 
-using station = vm_station_spec;
-using model = vm_model_spec;
+using station = vm_station_desc;
+using model = vm_model_desc;
 
 // Damage factors by weapon: missiles 0-6, bombs 7-11, more missiles 12-14, guns 15-16.
 std::array<float, 17> profile(float missiles, float bombs, float guns) {
