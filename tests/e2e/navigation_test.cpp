@@ -19,8 +19,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr double DEGREES = 57.29577951308232;
 
 struct world_point {
@@ -60,12 +58,9 @@ double heading_error(const trace_line& t, const world_point& p) {
 
 // The three lines of the message window in the ownship's section of the one saved mission.
 std::vector<std::string> saved_message_window(const std::string& game) {
-    std::vector<std::string> saves;
-    for (const auto& entry : fs::directory_iterator(game + "/theater/tvx/saved"))
-        if (entry.path().extension() == ".sav") saves.push_back(entry.path().string());
-    EXPECT_EQ(saves.size(), 1u);
-    if (saves.size() != 1) return {};
-    std::string file = read_file(saves[0]);
+    const std::string file = read_the_mission_save(game);
+    EXPECT_FALSE(file.empty()) << "one mission save";
+    if (file.empty()) return {};
     size_t section = file.find("\nOWNSHIP_SAVE\n");
     EXPECT_NE(section, std::string::npos);
     if (section == std::string::npos) return {};

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -223,10 +224,10 @@ fatal_error fatal_of(const std::function<void()>& fn) {
 }
 
 std::string read_the_mission_save(const std::string& game) {
-    std::string bytes;
     const std::filesystem::path saved = game + "/theater/tvx/saved";
-    if (!std::filesystem::is_directory(saved)) return bytes;
+    if (!std::filesystem::is_directory(saved)) return {};
+    std::vector<std::string> saves;
     for (const auto& entry : std::filesystem::directory_iterator(saved))
-        if (entry.path().extension() == ".sav") bytes = read_file(entry.path().string());
-    return bytes;
+        if (entry.path().extension() == ".sav") saves.push_back(entry.path().string());
+    return saves.size() == 1 ? read_file(saves[0]) : std::string();
 }

@@ -89,7 +89,8 @@ std::string in_flight(const std::string& script);
 inline std::string close_in_flight(int ticks) { return std::to_string(FLIGHT_START_TICK + ticks) + " close\n"; }
 // A copy of the generated data set in a fresh temporary folder, for a test to change.
 std::string copy_game_dir(const temp_dir& dir);
-// The bytes of the one mission save in a game copy's saved folder (empty when there is none).
+// The bytes of the one mission save in a game copy's saved folder (empty when there is none or
+// more than one).
 std::string read_the_mission_save(const std::string& game);
 
 // A test run in its own empty folder, with a fresh memory manager and raises that throw.
