@@ -3,6 +3,7 @@
 // pilot file as it is.
 #include "control_center/difficulty.h"
 #include "control_center/pilot_file.h"
+#include "flight_trace.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/panel.h"
@@ -77,15 +78,13 @@ std::string game_with_lieutenant_sortie(const temp_dir& dir, difficulty_preset p
     write_file(game + "/theater/tvx.thr",
                replace(read_file(game + "/theater/tvx.thr"), "#\r\n", "#\r\ncd:theater\\tvx\\sortie.mis\r\n"));
 
-    const std::string bytes = read_file(game + "/qm_exp.dat");
-    settings_block_record s{};
-    std::memcpy(&s, bytes.data(), std::min(bytes.size(), sizeof s));
-    std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
-    std::strcpy(s.main_mission_file_name, "cd:theater\\tvx\\sortie.mis");
-    s.mission_kind = 0;
-    const realism_option_set& options = realism_presets[preset];
-    std::memcpy(s.realism_options, options.data(), options.size());
-    write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
+    change_settings(game, [preset](settings_block_record& s) {
+        std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
+        std::strcpy(s.main_mission_file_name, "cd:theater\\tvx\\sortie.mis");
+        s.mission_kind = 0;
+        const realism_option_set& options = realism_presets[preset];
+        std::memcpy(s.realism_options, options.data(), options.size());
+    });
     return game;
 }
 

@@ -1,5 +1,6 @@
 // Whole-program checks of the sensors on the instant-action mission: the radar's refusal in
 // standby and the warning receiver's rings, read back from a mission save made in flight.
+#include "flight_trace.h"
 #include "forces/ac.h"
 #include "frame/settings.h"
 #include "ownship/fm.h"
@@ -42,14 +43,8 @@ struct saved_flight {
 // pause menu at `save_tick` and closes the window.
 saved_flight fly_and_save(const std::string& keys, long save_tick) {
     temp_dir dir;
-    std::string game = copy_game_dir(dir);
-    std::string bytes = read_file(game + "/qm_exp.dat");
-    settings_block_record settings{};
-    std::memcpy(&settings, bytes.data(), std::min(bytes.size(), sizeof settings));
-    std::memset(settings.main_mission_file_name, 0, sizeof settings.main_mission_file_name);
-    std::strncpy(settings.main_mission_file_name, "cd:theater\\tvx\\instant1.mis", sizeof settings.main_mission_file_name - 1);
-    settings.realism_options[REALISM_AVIONICS] = 0;
-    write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&settings), sizeof settings));
+    const std::string game =
+        game_flying(dir, "instant1", [](settings_block_record& s) { s.realism_options[REALISM_AVIONICS] = 0; });
     std::string script = keys + std::to_string(save_tick) + " key ESC\n" + std::to_string(save_tick + 40) +
                          " key DOWN\n" + std::to_string(save_tick + 80) + " key DOWN\n" +
                          std::to_string(save_tick + 120) + " key ENTER\n";
