@@ -401,4 +401,3 @@ extern ownship_internal_block os_internal;
 // Short names for the parts of the blocks the flight model works on.
 inline os_flight_state& os_fs() { return os_internal.flight; }
 inline os_weapons_state& os_wpn() { return os_internal.weapons; }
-inline os_radar_state& os_radar_classes() { return os_internal.radar; }

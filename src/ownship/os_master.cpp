@@ -16,7 +16,7 @@ constexpr int32_t ACM_MAX_SCALE = 10;
 uint8_t& class_type(int cls) { return cls == 1 ? os_wpn().aa_weapon_type : os_wpn().ag_weapon_type; }
 int32_t& class_slot(int cls) { return cls == 1 ? os_wpn().aa_weapon_slot : os_wpn().ag_weapon_slot; }
 uint8_t& class_saved_mode(int cls) {
-    return cls == 1 ? os_radar_classes().radar_saved_aa_mode : os_radar_classes().radar_saved_ag_mode;
+    return cls == 1 ? os_internal.radar.radar_saved_aa_mode : os_internal.radar.radar_saved_ag_mode;
 }
 uint8_t class_default_mode(int cls) { return cls == 1 ? os_default_aa_mode() : static_cast<uint8_t>(RADAR_GM); }
 
@@ -38,7 +38,7 @@ void limit_acm_scale(int32_t above) {
 // Codes 5 to 8: the class a key asks for, and a step of its weapon cycle.
 void weapon_request(uint32_t code) {
     os_weapons_state& w = os_wpn();
-    auto& rc = os_radar_classes();
+    auto& rc = os_internal.radar;
     radar_record& radar = os_public.radar;
     const int cls = code == OS_MSG_AA_WEAPON_NEXT || code == OS_MSG_AA_WEAPON_PREV ? 1 : 2;
     const int other = 3 - cls;
@@ -69,7 +69,7 @@ void weapon_request(uint32_t code) {
 
 void radar_power() {
     os_weapons_state& w = os_wpn();
-    auto& rc = os_radar_classes();
+    auto& rc = os_internal.radar;
     radar_record& radar = os_public.radar;
     const uint8_t soi = os_internal.selection.os_soi;
     if (soi != 0) {
@@ -136,7 +136,7 @@ void radar_power() {
 
 void take_override(uint32_t code) {
     os_weapons_state& w = os_wpn();
-    auto& rc = os_radar_classes();
+    auto& rc = os_internal.radar;
     radar_record& radar = os_public.radar;
     const bool dogfight = code == OS_MSG_DOGFIGHT;
     const uint8_t type = dogfight ? w.dogfight_type : w.missile_override_type;
@@ -214,7 +214,7 @@ void restore_master_class(bool with_mode) {
     if (w.os_master_class == 1 || w.os_master_class == 2) {
         restore_class(w.os_master_class, with_mode);
     } else {
-        os_radar_classes().radar_saved_aa_mode = 0;
+        os_internal.radar.radar_saved_aa_mode = 0;
         w.aa_weapon_slot = 0;
         w.aa_weapon_type = 0;
         os_select_store_type(STORE_NONE);
@@ -223,7 +223,7 @@ void restore_master_class(bool with_mode) {
 
 void cancel_override() {
     os_weapons_state& w = os_wpn();
-    auto& rc = os_radar_classes();
+    auto& rc = os_internal.radar;
     radar_record& radar = os_public.radar;
     if (w.override_state == 1) return;
     if (w.override_state == 0 || !w.override_engaged) {

@@ -314,7 +314,7 @@ void os_map_rescale(float factor) {
 
 void os_radar_rescale(float factor) {
     radar_record& radar = os_public.radar;
-    bool ground = os_radar_classes().radar_class == 2;
+    bool ground = os_internal.radar.radar_class == 2;
     bool limit = factor > 1.0f;
     auto top = [limit](float& v) {
         if (limit && v > 1.0f) v = RESCALE_EDGE;

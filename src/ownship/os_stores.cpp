@@ -83,7 +83,7 @@ void os_set_master_mode(int t) {
     if (t >= STORE_NONE && t <= STORE_M61A1) os_seeker_take_store(t, SEEKER_MODEL_OF_TYPE[t]);
     if (t == STORE_AGM_65 || t == STORE_GBU_10) {
         int32_t toi = os_internal.selection.os_toi;
-        if (toi != -1 && os_radar_classes().radar_class == 2 && !os_public.seeker.seeker_locked)
+        if (toi != -1 && os_internal.radar.radar_class == 2 && !os_public.seeker.seeker_locked)
             os_seeker_try_lock(t, toi);
         else
             os_seeker_reset(os_seeker_store_type());

@@ -43,7 +43,7 @@ struct master_fixture : ownship_fixture {
         os_wpn().aa_weapon_type = aa_type;
         os_wpn().aa_weapon_slot = aa_slot;
         os_wpn().override_state = override_state;
-        os_radar_classes().radar_class = 1;
+        os_internal.radar.radar_class = 1;
         radar().radar_mode = RADAR_ACM;
         os_radar_mode_setup();
     }
@@ -162,7 +162,7 @@ TEST_F(master_fixture, KeySequencesSetClassModeScaleAndWeapon) {
         start(mixed_loadout());
         settings_block.realism_options[REALISM_AVIONICS] = c.avionics;
         c.run(*this);
-        EXPECT_EQ(os_radar_classes().radar_class, c.want.radar_class);
+        EXPECT_EQ(os_internal.radar.radar_class, c.want.radar_class);
         EXPECT_EQ(radar().radar_mode, c.want.mode);
         EXPECT_EQ(radar().range_scale, c.want.scale);
         EXPECT_EQ(os_public.stores.selected_station, c.want.station);
@@ -177,10 +177,10 @@ TEST_F(master_fixture, AClassChangeRemembersTheOtherClasssMode) {
     start(mixed_loadout());
     settings_block.realism_options[REALISM_AVIONICS] = 1;
     keys({OS_MSG_AA_WEAPON_NEXT, OS_MSG_RADAR_POWER, OS_MSG_AG_WEAPON_NEXT});
-    EXPECT_EQ(os_radar_classes().radar_saved_aa_mode, RADAR_RWS);
-    EXPECT_EQ(os_radar_classes().radar_saved_ag_mode, RADAR_GM);
+    EXPECT_EQ(os_internal.radar.radar_saved_aa_mode, RADAR_RWS);
+    EXPECT_EQ(os_internal.radar.radar_saved_ag_mode, RADAR_GM);
     EXPECT_EQ(os_wpn().os_master_class, 2);
-    EXPECT_EQ(os_radar_classes().radar_mode_change_pending, 1);
+    EXPECT_EQ(os_internal.radar.radar_mode_change_pending, 1);
     keys({OS_MSG_RADAR_POWER});
     EXPECT_EQ(os_wpn().radar_prev_class, 2);
     EXPECT_EQ(radar().radar_mode, RADAR_STBY);
@@ -197,7 +197,7 @@ TEST_F(master_fixture, ThePowerKeyWithAnotherSensorOfInterest) {
         settings_block.realism_options[REALISM_AVIONICS] = c.avionics;
         os_internal.selection.os_soi = c.soi;
         keys({OS_MSG_RADAR_POWER});
-        EXPECT_EQ(os_radar_classes().radar_class, 0);
+        EXPECT_EQ(os_internal.radar.radar_class, 0);
         EXPECT_STREQ(os_public.instrument.message_window[1], c.line2);
         EXPECT_EQ(messages_to(MODULE_AO, 60).size(), c.line2[0] ? 1u : 0u);
     }
@@ -207,7 +207,7 @@ TEST_F(master_fixture, AFailedRadarWarnsAndComesUpAllTheSame) {
     start(mixed_loadout());
     os_public.damage.system[DMG_RDR] = 1;
     keys({OS_MSG_RADAR_POWER});
-    EXPECT_EQ(os_radar_classes().radar_class, 1);
+    EXPECT_EQ(os_internal.radar.radar_class, 1);
     EXPECT_STREQ(os_public.instrument.message_window[0], "    RDR SYS MSG:   ");
     EXPECT_STREQ(os_public.instrument.message_window[1], " INIT TEST FAILURE ");
     EXPECT_STREQ(os_public.instrument.message_window[2], "   > RDR INOP <    ");

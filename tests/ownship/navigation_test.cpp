@@ -416,7 +416,7 @@ TEST_F(navigation, RadarRescale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start_airborne();
-        os_radar_classes().radar_class = c.radar_class;
+        os_internal.radar.radar_class = c.radar_class;
         radar_record& r = os_public.radar;
         r.contact_count = 1;
         r.contacts[0].x = 0.8f;
@@ -437,7 +437,7 @@ TEST_F(navigation, RadarRescale) {
     }
     // Negative values: the ground class limits x below too, y only above; the steer point's y both ways.
     start_airborne();
-    os_radar_classes().radar_class = 2;
+    os_internal.radar.radar_class = 2;
     radar_record& r = os_public.radar;
     r.contact_count = 1;
     r.contacts[0] = {0, -0.8f, -0.8f, 0, 0};
