@@ -317,18 +317,14 @@ finished_panel large_display_panel(const mkdata_context& ctx, bool face_shows_3d
     return finish(s, m);
 }
 
-// The canopy seen looking aside (side: -1 left, 1 right, 0 behind), up, or straight up.
-finished_panel canopy_panel(int side, bool up, bool overhead) {
+// The canopy seen looking aside (side: -1 left, 1 right, 0 behind) or straight up.
+finished_panel canopy_panel(int side, bool overhead) {
     sheet s;
     marking m;
     std::vector<outline> parts;
     if (overhead) {
         parts.push_back({{0, 210}, {640, 250}, {640, 268}, {0, 228}});
         parts.push_back({{300, 0}, {340, 0}, {352, 480}, {288, 480}});
-    } else if (up) {
-        if (side == 0) parts.push_back({{0, 300}, {200, 250}, {440, 250}, {640, 300}, {640, 330}, {440, 280}, {200, 280}, {0, 330}});
-        else parts.push_back({{side < 0 ? 640.0f : 0.0f, 120}, {side < 0 ? 420.0f : 220.0f, 480}, {side < 0 ? 380.0f : 260.0f, 480},
-                              {side < 0 ? 640.0f : 0.0f, 60}});
     } else if (side == 0) {
         parts.push_back({{170, 480}, {190, 330}, {230, 300}, {410, 300}, {450, 330}, {470, 480}});
         parts.push_back({{0, 40}, {640, 40}, {640, 70}, {0, 70}});
@@ -338,7 +334,7 @@ finished_panel canopy_panel(int side, bool up, bool overhead) {
         parts.push_back({{far, 400}, {near, 380}, {near, 480}, {far, 480}});
         parts.push_back({{near, 0}, {near + (far - near) * 0.08f, 0}, {near + (far - near) * 0.16f, 380}, {near, 380}});
     }
-    uint32_t seed = 40u + static_cast<uint32_t>(side + 2) * 3u + (up ? 7u : 0u);
+    uint32_t seed = 40u + static_cast<uint32_t>(side + 2) * 3u;
     for (const outline& o : parts) {
         panel_surface(s.art, o, seed++);
         s.mark_polygon(o, mask::PANEL);
@@ -405,8 +401,8 @@ void generate_cockpit_panels(const mkdata_context& ctx) {
     // The views looking up show the canopy frames of the level views: every panel picture holds
     // a picture-store slot for the whole run, and the Control Center's pages need the rest.
     const char* canopy_names[] = {"left", "right", "behind", "overhead"};
-    const finished_panel canopies[] = {canopy_panel(-1, false, false), canopy_panel(1, false, false),
-                                       canopy_panel(0, false, false), canopy_panel(0, false, true)};
+    const finished_panel canopies[] = {canopy_panel(-1, false), canopy_panel(1, false), canopy_panel(0, false),
+                                       canopy_panel(0, true)};
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::string("c_") + canopy_names[i];
         write_picture(ctx, n + "_u.bmp", half(canopies[i].picture, false), true);
