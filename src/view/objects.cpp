@@ -80,29 +80,43 @@ private:
         ++a.frame_count;
     }
 
+    // Past the number at `at` and the blanks after it.
+    size_t after_value(size_t at) const {
+        const auto blank = [this](size_t i) { return i < text_.size() && (text_[i] == ' ' || text_[i] == '\t'); };
+        while (blank(at)) ++at;
+        while (at < text_.size() && std::strchr("+-.0123456789eE", text_[at]) != nullptr) ++at;
+        while (blank(at)) ++at;
+        return at;
+    }
+    bool comma_at(size_t at) const { return at < text_.size() && text_[at] == ','; }
+
     // The frames end at the first value that no comma follows.
     void read_frames(object_animation& a, size_t at) {
         if (a.frame_type == FRAME_VARIANT) {
             for (;;) {
-                const size_t colon = text_.find(':', at);
-                const size_t comma = text_.find(',', at);
-                const bool paired = colon != npos && (comma == npos || colon < comma);
-                add_frame(a, {number(at), paired ? number(colon + 1) : 0, 1.0f});
-                if (comma == npos) return;
-                at = comma + 1;
+                const int32_t group = number(at);
+                at = after_value(at);
+                int32_t variant = 0;
+                if (at < text_.size() && text_[at] == ':') {
+                    variant = number(at + 1);
+                    at = after_value(at + 1);
+                }
+                add_frame(a, {group, variant, 1.0f});
+                if (!comma_at(at)) return;
+                ++at;
             }
         }
         if (a.frame_type != FRAME_TEXTURE && a.frame_type != FRAME_SCALE) return;
         const int32_t group = number(at);
-        const size_t colon = text_.find(':', at);
-        if (colon == npos) return;
-        at = colon + 1;
+        at = after_value(at);
+        if (at >= text_.size() || text_[at] != ':') return;
+        ++at;
         for (;;) {
             if (a.frame_type == FRAME_TEXTURE) add_frame(a, {group, number(at), 1.0f});
             else add_frame(a, {group, 0, decimal(at)});
-            const size_t comma = text_.find(',', at);
-            if (comma == npos) return;
-            at = comma + 1;
+            at = after_value(at);
+            if (!comma_at(at)) return;
+            ++at;
         }
     }
 
