@@ -89,7 +89,7 @@ TEST_F(Effects, ASequenceFlashesGlaresFadesAndKeepsItsObject) {
     EXPECT_EQ(lasting->draw_kind, DRAW_KIND_LASTING);
     EXPECT_EQ(lasting->animation, EFFECT_OBJECT_ANIMATION);
     EXPECT_EQ(lasting->lifetime, 0);
-    EXPECT_EQ(lasting->pose.x, 100.0);
+    EXPECT_EQ(kit_x(lasting->pose), 100.0);
     EXPECT_EQ(lasting->pose.angle_y, 0.0f);
     EXPECT_EQ(effect_object_count, 1);
 
@@ -111,9 +111,9 @@ TEST_F(Effects, AFullTableGivesUpTheSequenceStartedLastAndObjectsGetTheirOwnIds)
     }
     set_ticks(95);
     effect_start(render_pose{77.0, 0.0, 0.0f, 0.0f, 0.0f, 0.0f});
-    EXPECT_EQ(effect_sequence_table[4].pose.x, 77.0);
+    EXPECT_EQ(kit_x(effect_sequence_table[4].pose), 77.0);
     EXPECT_EQ(effect_sequence_table[4].first_start, 95);
-    EXPECT_EQ(effect_sequence_table[5].pose.x, 5.0);
+    EXPECT_EQ(kit_x(effect_sequence_table[5].pose), 5.0);
 
     // Two sequences reaching their object in one frame: 850 + sequence + count.
     effect_clear_all();
@@ -209,8 +209,8 @@ TEST_F(Effects, AParticleRisesFallsBackAndBurstsAtItsLifetime) {
     EXPECT_FLOAT_EQ(height[41], 8000.0f) << "the top at age 40";
     EXPECT_FLOAT_EQ(height[81], 0.0f) << "back at its start at age 80";
     EXPECT_FLOAT_EQ(p.pose.y, 20000.0f + p.height);
-    EXPECT_DOUBLE_EQ(p.pose.x, 99 * 3.0);
-    EXPECT_DOUBLE_EQ(p.pose.z, 99 * -2.0);
+    EXPECT_DOUBLE_EQ(kit_x(p.pose), 99 * 3.0);
+    EXPECT_DOUBLE_EQ(kit_z(p.pose), 99 * -2.0);
     EXPECT_EQ(object_with_id(PARTICLE_BURST_ID), nullptr);
 
     particle_draw(CAMERA_MAIN);   // age 100: the burst takes its place
@@ -281,7 +281,7 @@ TEST_F(Effects, ParticlesStandWhileAMenuIsOpenAndAgeByTheCompression) {
     for (int i = 0; i < 5; ++i) particle_draw(CAMERA_MAIN);
     EXPECT_EQ(p.age, before.age);
     EXPECT_EQ(p.pose.y, before.pose.y);
-    EXPECT_EQ(p.pose.x, before.pose.x);
+    EXPECT_EQ(kit_x(p.pose), kit_x(before.pose));
     EXPECT_EQ(particle_emitter_table[0].step_counter, step);
     menu = 0;
     const struct {
@@ -491,12 +491,12 @@ TEST_F(EffectsDrawn, PuffsStackByTheDriftWithoutJitterForAStepOfOne) {
         const double spacing = 50.0 * static_cast<double>(i);
         if (i == 0) {
             // The bottom puff of a growing column trembles by up to 2 ft on every axis.
-            EXPECT_NEAR(p.x, 500.0, 2.0);
-            EXPECT_NEAR(p.z, -4000.0 + 25.0, 2.0);
+            EXPECT_NEAR(kit_x(p), 500.0, 2.0);
+            EXPECT_NEAR(kit_z(p), -4000.0 + 25.0, 2.0);
             EXPECT_NEAR(p.y, 800.0, 2.0);
         } else {
-            EXPECT_DOUBLE_EQ(p.x, 500.0 + static_cast<double>(i)) << i;
-            EXPECT_DOUBLE_EQ(p.z, -4000.0 - static_cast<double>(i) + 25.0) << i;
+            EXPECT_DOUBLE_EQ(kit_x(p), 500.0 + static_cast<double>(i)) << i;
+            EXPECT_DOUBLE_EQ(kit_z(p), -4000.0 - static_cast<double>(i) + 25.0) << i;
             EXPECT_NEAR(p.y, 800.0 + spacing, 25.0) << i;
         }
     }
@@ -512,8 +512,8 @@ TEST_F(EffectsDrawn, PuffsDoNotTrembleWhileAMenuIsOpen) {
     ASSERT_EQ(items.size(), 3u);
     for (size_t i = 0; i < items.size(); ++i) {
         const double n = static_cast<double>(i);
-        EXPECT_DOUBLE_EQ(items[i].pose.x, 500.0 + 8.0 * n) << i;
-        EXPECT_DOUBLE_EQ(items[i].pose.z, -4000.0 + 6.0 * n + 25.0) << i;
+        EXPECT_DOUBLE_EQ(kit_x(items[i].pose), 500.0 + 8.0 * n) << i;
+        EXPECT_DOUBLE_EQ(kit_z(items[i].pose), -4000.0 + 6.0 * n + 25.0) << i;
         EXPECT_FLOAT_EQ(items[i].pose.y, static_cast<float>(800.0 + 50.0 * n)) << i;
     }
 }
@@ -605,9 +605,9 @@ TEST_F(EffectsDrawn, ARenderedStripLiesOnItsWorldPoints) {
     for (int i = 0; i < 5; ++i) {
         const rw_vec3 v = rw_matrix_transform_point(&placed, vertex_of(TRAIL_GROUP_WEAPON, 0, first_of_point[i] + 1));
         const vo_trail_point& p = points[static_cast<size_t>(i)];
-        EXPECT_NEAR(v.x, p.east - origin.x, 0.1) << i;
+        EXPECT_NEAR(v.x, p.east - kit_x(origin), 0.1) << i;
         EXPECT_NEAR(v.y, -p.down - origin.y, 0.1) << i;
-        EXPECT_NEAR(v.z, -p.north - origin.z, 0.1) << i;
+        EXPECT_NEAR(v.z, -p.north - kit_z(origin), 0.1) << i;
     }
 }
 

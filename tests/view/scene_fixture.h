@@ -19,6 +19,9 @@
 
 // A kit pose: x east, z minus north, y up.
 inline render_pose kit_at(double north, float up, double east = 0.0) { return {east, -north, up, 0.0f, 0.0f, 0.0f}; }
+// A pose's 64-bit coordinates by value: the packed pose leaves them unaligned for a reference.
+inline double kit_x(const render_pose& p) { return p.x; }
+inline double kit_z(const render_pose& p) { return p.z; }
 
 struct scene_fixture {
     temp_dir dir;
