@@ -1,5 +1,6 @@
 // The flight view's costs on the sample theater: a whole frame at 1000 and 20000 ft, the work
 // around the rasteriser (terrain drive, queue and sort), and visual output's update with full records.
+#include "control_center/theater.h"
 #include "forces/ac.h"
 #include "forces/msl.h"
 #include "forces/se.h"
@@ -55,6 +56,7 @@ struct view_setup {
         alloc_path_buffers();
         std::snprintf(path_buffers[0], PATH_BUFFER_SIZE, "%s", "cd:theater\\tvx\\tvx.grp");
         std::snprintf(path_buffers[1], PATH_BUFFER_SIZE, "%s", "cd:theater\\tvx\\tiles0.grp");
+        std::snprintf(object_list_file_name, sizeof object_list_file_name, "%s", "cd:theater\\tvx\\tvx.obj");
         init_vesa();
         world_tables = {};
         world_tables.time_compression = 1;
