@@ -324,6 +324,127 @@ TEST_F(MfdPages, StrobeWidths) {
     EXPECT_EQ(pixel(SMALL_X + 35, SMALL_Y + 20), INK);
 }
 
+// Lines of the radar page on the small display (origin (42, 340), centre (112, 410), bottom row 479):
+// the pixels each element must light and the ones it must leave alone.
+TEST_F(MfdPages, RadarLines) {
+    struct row {
+        const char* name;
+        void (*set)(radar_record&);
+        std::vector<std::pair<int, int>> lit, clear;
+    };
+    const row rows[] = {
+        {"scan width 10 ends on the top edge", [](radar_record& r) { r.ground_width_shown = 1; r.ground_half_width_deg = 10; },
+         {{112, 479}, {113, 479}, {88, 340}, {136, 340}}, {{87, 340}, {42, 340}}},
+        {"scan width 30 ends on the side edges", [](radar_record& r) { r.ground_width_shown = 1; r.ground_half_width_deg = 30; },
+         {{112, 479}, {42, 358}}, {{42, 357}, {88, 340}}},
+        {"scan width 60", [](radar_record& r) { r.ground_width_shown = 1; r.ground_half_width_deg = 60; },
+         {{112, 479}, {42, 439}}, {{42, 358}}},
+        {"no other scan width", [](radar_record& r) { r.ground_width_shown = 1; r.ground_half_width_deg = 45; },
+         {}, {{112, 479}, {113, 479}}},
+        {"air-to-air rings are circles", [](radar_record& r) { r.ground_class = 1; },
+         {{112, 445}, {112, 410}, {112, 376}, {43, 479}}, {{112, 444}}},
+        {"air-to-ground rings are arcs about straight up",
+         [](radar_record& r) {
+             r.radar_mode = 7;
+             r.ground_class = 1;
+             r.ground_half_width_deg = 10;
+         },
+         {{112, 444}, {112, 410}, {112, 375}}, {{43, 479}, {112, 445}}},
+        {"launch zone",
+         [](radar_record& r) {
+             r.cues_shown = 1;
+             r.cue_max = 0.75f;
+             r.cue_min = 0.25f;
+             r.cue_opt = 0.5f;
+         },
+         {{174, 374}, {178, 374}, {178, 376}, {174, 444}, {178, 442}, {174, 409}, {178, 409}},
+         {{178, 377}, {178, 441}, {178, 410}, {173, 374}}},
+        {"attitude bar level", [](radar_record& r) { r.attitude_y = 0.5f; },
+         {{77, 410}, {105, 410}, {119, 410}, {147, 410}, {77, 413}, {147, 413}},
+         {{106, 410}, {112, 410}, {118, 410}, {77, 414}, {77, 407}, {148, 410}}},
+        {"attitude bar rolled 90 degrees",
+         [](radar_record& r) {
+             r.attitude_y = 0.5f;
+             r.attitude_roll = 90.0f;
+         },
+         {{112, 444}, {112, 376}, {112, 430}}, {{112, 410}, {77, 410}}},
+        {"ground spot", [](radar_record& r) { r.steer_shown = 1; r.steer_x = 0.5f; r.steer_y = 0.5f; },
+         {{147, 410}, {147, 406}, {143, 410}, {151, 410}}, {{147, 405}, {147, 411}}},
+        {"azimuth limits", [](radar_record& r) { r.az_limits_shown = 1; r.scan_half_width = 0.5f; r.scan_centre = 0.25f; },
+         {{163, 400}, {94, 400}, {163, 340}, {163, 479}}, {{164, 400}, {112, 400}}},
+        {"bracket cursor",
+         [](radar_record& r) {
+             r.cursor_mode = 1;
+             r.cursor_y = 0.5f;
+         },
+         {{108, 406}, {108, 414}, {116, 406}, {116, 414}}, {{107, 406}, {117, 406}, {112, 410}}},
+        {"cross-hair cursor",
+         [](radar_record& r) {
+             r.cursor_mode = 2;
+             r.cursor_x = 0.5f;
+             r.cursor_y = 0.5f;
+         },
+         {{147, 340}, {147, 479}, {42, 410}, {181, 410}}, {{146, 340}, {42, 409}}},
+        {"elevation scale",
+         [](radar_record& r) {
+             r.el_caret_shown = 1;
+             r.el_caret = 0.5f;
+         },
+         {{56, 376}, {59, 376}, {56, 387}, {56, 398}, {56, 409}, {61, 409}, {56, 420}, {56, 431}, {56, 442}},
+         {{60, 376}, {62, 409}, {56, 377}}},
+        {"azimuth scale",
+         [](radar_record& r) {
+             r.az_caret_shown = 1;
+             r.az_caret = -0.8f;
+         },
+         {{78, 476}, {78, 473}, {89, 476}, {100, 476}, {112, 476}, {112, 471}, {123, 476}, {134, 476}, {145, 476}},
+         {{78, 472}, {112, 470}, {78, 477}}},
+    };
+    for (const row& r : rows) {
+        radar = {};
+        radar.radar_mode = 1;
+        r.set(radar);
+        radar_page();
+        for (const auto& [x, y] : r.lit) EXPECT_EQ(pixel(x, y), INK) << r.name << " at " << x << "," << y;
+        for (const auto& [x, y] : r.clear) EXPECT_EQ(pixel(x, y), FACE) << r.name << " at " << x << "," << y;
+    }
+}
+
+// Glyphs the radar page places by number: the P sign, the bar column, the cursor's coverage
+// numbers, the range arrows and the scale carets.
+TEST_F(MfdPages, RadarGlyphs) {
+    const glyph_strip_font& f = mfd_font_small;
+    radar.radar_mode = 1;
+    radar.range_scale = 40;
+    radar.objective_flag = 1;
+    radar.scan_labels_shown = 1;
+    radar.width_label = 4;
+    radar.bar_label = 2;
+    radar.cursor_mode = 1;
+    radar.cursor_y = 0.5f;
+    radar.az_limits_shown = 1;
+    radar.scan_half_width = 0.5f;
+    radar.cover_top_kft = 35;
+    radar.cover_bottom_kft = 5;
+    radar.el_caret_shown = 1;
+    radar.el_caret = 0.5f;
+    radar.az_caret_shown = 1;
+    radar.az_caret = -0.75f;
+    radar_page();
+    EXPECT_TRUE(glyph_cell_matches(screen_back_buffer, f, 25, 52, 460, FACE)) << "P at (x + 10, y + 120)";
+    EXPECT_EQ(cells(f, 43, 402, 1), "A");
+    EXPECT_EQ(cells(f, 43, 410, 1), "4");
+    EXPECT_EQ(cells(f, 43, 426, 1), "2");
+    EXPECT_EQ(cells(f, 43, 434, 1), "B");
+    EXPECT_EQ(cells(f, 43, 372, 2), "40");
+    EXPECT_TRUE(glyph_cell_inked(screen_back_buffer, f, 46, 46, 362)) << "the range-up arrow above the scale";
+    EXPECT_TRUE(glyph_cell_inked(screen_back_buffer, f, 47, 46, 382)) << "the range-down arrow below it";
+    EXPECT_EQ(cells(f, 122, 403, 2), "35") << "coverage top beside the cursor";
+    EXPECT_EQ(cells(f, 122, 411, 2), "5 ") << "coverage bottom m lower, from the same x";
+    EXPECT_TRUE(glyph_cell_inked(screen_back_buffer, f, 49, 58, 406)) << "elevation caret";
+    EXPECT_TRUE(glyph_cell_inked(screen_back_buffer, f, 50, 55, 468)) << "azimuth caret";
+}
+
 // ---- JTIDS page ----
 
 TEST_F(MfdPages, JtidsTracks) {
