@@ -596,6 +596,14 @@ TEST_F(MfdPages, JettisonOutsideItsValuesKeepsTheLine) {
     EXPECT_EQ(store(MFD_STORE_LINE_JETTISON), "JETT ALL");
 }
 
+TEST_F(MfdPages, StoresFontWithoutLettersIsFatal) {
+    glyph_strip_font digits_only = mfd_font_small;
+    digits_only.strip_width = 10 * digits_only.glyph_width;   // the strip's pitch stays the picture's
+    face();
+    const fatal_error e = fatal_of([&] { draw_stores_mfd(ox, oy, digits_only); });
+    EXPECT_EQ(e.message, "MFD draw_stores_mfd FAILED");
+}
+
 // The frame around a text: its corners from the text box (small display, 6 by 8 glyphs).
 struct frame_case {
     const char* name;
