@@ -803,41 +803,24 @@ TEST_F(MfdPages, DamageFramesTheFailedSystem) {
 TEST_F(MfdPages, TvWords) {
     struct row {
         const char* name;
-        void (*set)(seeker_record&);
+        uint8_t kind, onboard, wide, locked, in_range;
         const char* words[6];   // EO, seeker, source, wide, lock, in range
     };
     const row rows[] = {
-        {"no seeker", [](seeker_record&) {}, {"EO", "NO SRC", "", "", "", ""}},
-        {"maverick on board, all up",
-         [](seeker_record& s) {
-             s.seeker_kind = 1;
-             s.seeker_on_station = 1;
-             s.wide_field = 1;
-             s.seeker_locked = 1;
-             s.in_range = 1;
-         },
-         {"EO", "MAV", "ONB", "WIDE", "LOCK", "IN RNG"}},
-        {"a value of 2 keeps each word",
-         [](seeker_record& s) {
-             s.seeker_kind = 7;
-             s.seeker_on_station = 2;
-             s.wide_field = 2;
-             s.seeker_locked = 2;
-             s.in_range = 2;
-         },
-         {"EO", "MAV", "ONB", "WIDE", "LOCK", "IN RNG"}},
-        {"laser bomb from outside",
-         [](seeker_record& s) {
-             s.seeker_kind = 2;
-             s.seeker_on_station = 0;
-         },
-         {"EO", "LGB", "INF", "", "", ""}},
-        {"no seeker again empties the four", [](seeker_record& s) { s.wide_field = 1; }, {"EO", "NO SRC", "", "", "", ""}},
+        {"no seeker", 0, 0, 0, 0, 0, {"EO", "NO SRC", "", "", "", ""}},
+        {"maverick on board, all up", 1, 1, 1, 1, 1, {"EO", "MAV", "ONB", "WIDE", "LOCK", "IN RNG"}},
+        {"a value of 2 keeps each word", 7, 2, 2, 2, 2, {"EO", "MAV", "ONB", "WIDE", "LOCK", "IN RNG"}},
+        {"laser bomb from outside", 2, 0, 0, 0, 0, {"EO", "LGB", "INF", "", "", ""}},
+        {"no seeker again empties the four", 0, 1, 1, 1, 1, {"EO", "NO SRC", "", "", "", ""}},
     };
     const int offsets[6][2] = {{2, 2}, {2, 128}, {28, 128}, {20, 2}, {98, 128}, {96, 118}};
     for (const row& r : rows) {
         seeker = {};
-        r.set(seeker);
+        seeker.seeker_kind = r.kind;
+        seeker.seeker_on_station = r.onboard;
+        seeker.wide_field = r.wide;
+        seeker.seeker_locked = r.locked;
+        seeker.in_range = r.in_range;
         face(0);
         draw_tv_mfd(ox, oy, mfd_font_small);
         for (int i = 0; i < 6; ++i) {
