@@ -890,6 +890,43 @@ TEST_F(MfdPages, TvWordsLarge) {
     EXPECT_EQ(cells(f27, ox + 4, oy + 440, 6, 0), "NO SRC");
 }
 
+// The one-font pages on the 480-pixel display, in the 18 by 27 font.
+TEST_F(MfdPages, TextPagesLarge) {
+    large();
+    stores.jettison_station = 3;
+    stores.stations[3] = {6, {}, 2};
+    face();
+    draw_stores_mfd(ox, oy, f27);
+    EXPECT_EQ(text_at(f27, -0.8f, -0.9f, 3), "ARM");
+    EXPECT_EQ(text_at(f27, 0.5f, 0.7f, 6), "JETT 4");
+    EXPECT_EQ(text_at(f27, 0.4f, -0.55f, 3), ">2<");
+    nav.nav_steering_valid = 1;
+    nav.nav_relative_bearing = -35;
+    face();
+    draw_nav_mfd(ox, oy, f27);
+    EXPECT_EQ(text_at(f27, -0.8f, -0.9f, 3), "NAV");
+    EXPECT_EQ(text_at(f27, 0.4f, 0.2f, 5), " 35 L");
+    EXPECT_EQ(text_at(f27, 0.8f, 0.2f, 1), "@");
+    damage.system[DMG_ILS] = 1;
+    face();
+    draw_damage_mfd(ox, oy, f27);
+    EXPECT_EQ(text_at(f27, 0.8f, 0.3f, 3), "ILS");
+    thick_box_record b{};
+    mfd_text_box(3, ox, oy, f27, menu_line{0.8f, 0.3f, nullptr, nullptr}, b);
+    // Two rings outside the box's corners, none on the text.
+    for (int ring : {1, 2}) {
+        for (int x = b.x0 - ring; x <= b.x1 + ring; ++x) {
+            EXPECT_EQ(pixel(x, b.y1 - ring), INK) << "top ring " << ring << " at " << x;
+            EXPECT_EQ(pixel(x, b.y0 + ring), INK) << "bottom ring " << ring << " at " << x;
+        }
+        for (int y = b.y1 - ring; y <= b.y0 + ring; ++y) {
+            EXPECT_EQ(pixel(b.x0 - ring, y), INK) << "left ring " << ring << " at " << y;
+            EXPECT_EQ(pixel(b.x1 + ring, y), INK) << "right ring " << ring << " at " << y;
+        }
+    }
+    EXPECT_EQ(text_at(f27, 0.8f, 0.3f, 3), "ILS") << "the frame leaves the text alone";
+}
+
 // ---- Workspaces ----
 
 TEST_F(MfdPages, PagesWithoutWorkspacesDrawNoText) {
