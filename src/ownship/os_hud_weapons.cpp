@@ -35,12 +35,6 @@ float forward_speed() {
     return os_dot3(v, f.body_matrix);
 }
 
-int32_t aircraft_index(int32_t e) {
-    if (!os_valid_slot(e)) return -1;
-    const int32_t i = os_internal.selection.ac_index_map[e];
-    return i >= 0 && i < std::min(ac_list.count, AC_MAX_AIRCRAFT) && ac_list.entity[i] == e ? i : -1;
-}
-
 // A HUD position seen from the target's: the lead symbols sit where the target is, less the
 // offset of the aim point.
 void lead_position(const float target[2], const float aim[3], float* x, float* y) {
@@ -120,7 +114,7 @@ void os_hud_gun_symbols() {
 
     h.gun_no_target = 0;
     h.funnel_roll = 0.0f;
-    const int32_t index = aircraft_index(target);
+    const int32_t index = os_hud_aircraft_index(target);
     int cls = index >= 0 ? ac_class_table[index] : NO_TARGET_CLASS;
     // Only the four funnel classes have a wingspan; anything else is taken for a fighter.
     const bool known = index >= 0 && cls < HUD_FUNNEL_CLASSES;
