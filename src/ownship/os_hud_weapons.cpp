@@ -35,14 +35,16 @@ float forward_speed() {
     return os_dot3(v, f.body_matrix);
 }
 
-// A HUD position seen from the target's: the lead symbols sit where the target is, less the
-// offset of the aim point.
+// Where the target must appear for the rounds to meet it: the gun line (the boresight, which
+// the funnel and the lead scale are drawn about) moved by the angle between the target and the
+// aim point. Taking the difference alone would put a target needing no lead at the window's
+// centre, half a window below the gun line.
 void lead_position(const float target[2], const float aim[3], float* x, float* y) {
     float ax = 0.0f, ay = 0.0f;
     uint8_t limited = 0;
     os_hud_project_world(aim, &ax, &ay, &limited);
     *x = target[0] - ax;
-    *y = target[1] - ay;
+    *y = target[1] - ay + FUNNEL_PIVOT_Y;
 }
 
 void lead_symbols_off(hud_record& h) { h.pipper_on = h.lead_cross_on = h.high_g_tick_on = h.load_ticks_on = 0; }
