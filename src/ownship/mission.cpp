@@ -3,6 +3,7 @@
 #include "ownship/constants.h"
 #include "ownship/fm.h"
 #include "ownship/os.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_internal.h"
 #include "ownship/os_weapons.h"
 #include "ownship/os_sensors.h"
@@ -393,6 +394,8 @@ void os_init() {
     reset_internal_block();
     reset_public_block();
     reset_sensors();
+    os_hud_reset_state();
+    os_hud_set_mode(os_public.hud.hud_mode);
     clear_world_slot();
 
     std::string name = mission_file_reader("OS").file_name(MISSION_OWNSHIP_FILE);

@@ -8,7 +8,7 @@
 
 constexpr int OS_STORE_TYPES = 14;
 // The save section's size is fixed: the spare bytes shrink as later state takes its place.
-constexpr int SPARE_BYTES = 391;
+constexpr int SPARE_BYTES = 232;
 
 // The flight model's state. Angles and angular rates in degrees, speeds in ft/s, weights and
 // forces in pounds; "prev" fields are the previous sub-step's values for the trapezoid rule.
@@ -349,11 +349,39 @@ struct os_target_view_state {
     float tv_last_bearing;
 };
 
-// Declared here at its starting value for the head-up display, which keeps its element
-// enables beside it.
+constexpr int HUD_FUNNEL_POINTS = 6;
+constexpr int HUD_FUNNEL_CLASSES = 4;
+
+// The head-up display's element flags (which values the update computes), the designator
+// code of the mode, the seeker diamond's wander and the gun funnel's filter and widths.
 struct os_hud_state {
     uint8_t hud_declutter;
+    uint8_t show_speed_cue;
+    uint8_t show_steering;
+    uint8_t show_velocity_vector;
+    uint8_t show_breakaway;
+    uint8_t show_warning;
+    uint8_t show_time_compression;
+    uint8_t show_target_range;
+    uint8_t show_closure;
+    uint8_t show_time_readout;
+    uint8_t show_steer_point;
+    uint8_t show_ils;
+    uint8_t show_target_box;
+    uint8_t show_launch_zone;
+    uint8_t show_no_escape;
+    uint8_t show_aoa_bracket;
+    uint8_t show_range_arc;
+    uint8_t show_aspect_caret;
+    uint8_t show_emitter;
+    uint8_t target_symbol_code;   // 0, 1, 3 or 5
+    float wander_offset_x, wander_offset_y;
+    float wander_rate_x, wander_rate_y;
+    float wander_next_change;
+    float funnel_roll_rate[HUD_FUNNEL_POINTS];   // filtered, degrees per second
+    float funnel_width_table[HUD_FUNNEL_POINTS][HUD_FUNNEL_CLASSES];
 };
+static_assert(sizeof(os_hud_state) == 160);
 
 struct os_seeker_state {
     uint8_t seeker_store_type;   // 0, 3 or 5
@@ -391,7 +419,6 @@ struct ownship_internal_block {
     os_target_view_state target_view;
     os_seeker_state seeker;
     os_hud_state hud;
-    // Room for the head-up display's state.
     uint8_t spare[SPARE_BYTES];
 };
 static_assert(sizeof(ownship_internal_block) == 7160);

@@ -3,6 +3,7 @@
 
 #include "ownship/constants.h"
 #include "ownship/fm.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_internal.h"
 #include "ownship/os_sensors.h"
 #include "ownship/os_weapons.h"
@@ -271,7 +272,7 @@ bool restored_blocks_in_range() {
     std::memcpy(fcs, &b.failures.fcs_damage, sizeof fcs);
     if (!finite_all(fcs, 9)) return false;
     if (b.engine.os_engine_state > 4 || b.engine.prev_engine_state > 4) return false;
-    return weapons_in_range(b.weapons) && sensors_in_range();
+    return weapons_in_range(b.weapons) && sensors_in_range() && os_hud_restored_in_range();
 }
 
 }  // namespace
