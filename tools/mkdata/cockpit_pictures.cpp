@@ -384,9 +384,12 @@ indexed_picture hud_vvi_scale() {
     return p;
 }
 
+// The tapes' strip: a long tick every 20 rows and a short one between. The long ticks sit on the
+// rows 8 mod 20, where the tapes' labels centre (the painters copy from row 40 - offset and put
+// the label of the current value 28 rows down, on the index line).
 indexed_picture hud_tape_strip() {
     indexed_picture p = blank_picture(12, 128);
-    for (int y = 0; y < 128; y += 10) put_line(p, y % 20 == 0 ? 2 : 7, y, 11, y, HUD_INK);
+    for (int y = 8; y < 128; y += 10) put_line(p, (y - 8) % 20 == 0 ? 2 : 7, y, 11, y, HUD_INK);
     return p;
 }
 

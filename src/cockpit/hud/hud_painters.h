@@ -14,6 +14,8 @@
 #include <cstdint>
 
 constexpr int HUD_COLOUR = 223;
+// The number the head-up display's fatal errors carry (class Quo).
+constexpr int32_t HUD_ERROR_NUMBER = 202;
 // The window's size in pixels; the frame clears (and the painters clip to) one column and one
 // row less, so nothing is drawn where the next frame's clear would not reach.
 constexpr int HUD_WINDOW_WIDTH = 217, HUD_WINDOW_HEIGHT = 181;
