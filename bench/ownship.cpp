@@ -1,10 +1,11 @@
 // The cost of one frame of the ownship and pilot-input modules, in flight at 50 frames a second,
-// and of its avionics and cockpit steps alone.
+// and of its avionics, cockpit and head-up display steps alone.
 #include "forces/ac.h"
 #include "frame/memstack.h"
 #include "frame/settings.h"
 #include "ownship/constants.h"
 #include "ownship/fm.h"
+#include "ownship/os_hud.h"
 #include "ownship/os.h"
 #include "ownship/os_internal.h"
 #include "ownship/systems.h"
@@ -111,6 +112,56 @@ BENCHMARK(BM_AvionicsAndCockpit)->Unit(benchmark::kNanosecond)->Repetitions(9)->
 
 void BM_AvionicsAndCockpitMapRebuild(benchmark::State& state) { avionics_and_cockpit_frames(state, true); }
 BENCHMARK(BM_AvionicsAndCockpitMapRebuild)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The head-up display's frame in a mode with every element on, the ten aircraft as radar
+// contacts and the nearest as the target of interest, the landing aid on a runway ahead.
+void hud_frames(benchmark::State& state) {
+    navigating_fighter();
+    const uint8_t mode = static_cast<uint8_t>(state.range(0));
+    hud_record& h = os_public.hud;
+    h.hud_mode = mode;
+    os_hud_reset_state();
+    os_hud_set_mode(mode);
+    for (uint8_t* on : {&h.speed_tape_on, &h.speed_box_on, &h.altitude_tape_on, &h.altitude_box_on, &h.height_box_on,
+                        &h.ground_height_on, &h.vertical_speed_on, &h.heading_tape_on, &h.pitch_ladder_on,
+                        &h.bank_scale_on, &h.boresight_cross_on, &h.store_count_on, &h.mach_on, &h.load_factor_on,
+                        &h.mode_name_on, &h.combat_label_on, &h.srm_circle_on, &h.mrm_circle_on, &h.seeker_diamond_on,
+                        &h.gun_funnel_on, &h.release_cue_on, &h.seeker_cross_on})
+        *on = 1;
+    os_hud_state& s = os_internal.hud;
+    for (uint8_t* on : {&s.show_speed_cue, &s.show_steering, &s.show_velocity_vector, &s.show_breakaway, &s.show_warning,
+                        &s.show_time_compression, &s.show_target_range, &s.show_closure, &s.show_time_readout,
+                        &s.show_steer_point, &s.show_ils, &s.show_target_box, &s.show_launch_zone, &s.show_no_escape,
+                        &s.show_aoa_bracket, &s.show_range_arc, &s.show_aspect_caret, &s.show_emitter})
+        *on = 1;
+    radar_record& radar = os_public.radar;
+    radar.radar_mode = 2;
+    radar.contact_count = AC_MAX_AIRCRAFT;
+    for (int k = 0; k < AC_MAX_AIRCRAFT; ++k) {
+        radar.contacts[k].entity = k + 1;
+        os_internal.selection.ac_index_map[k + 1] = k;
+    }
+    os_internal.radar.radar_class = 1;
+    os_internal.radar.radar_cue_valid = 1;
+    os_internal.radar.radar_designated = 6;
+    os_internal.radar.radar_max_range = 12.0f * 6076.1f;
+    os_internal.selection.os_toi = 6;
+    air_base_table.count = 1;
+    air_base_record& base = air_base_table.bases[0];
+    base.runway_count = 1;
+    base.runways[0].north = 40000.0;
+    base.runways[0].cos_heading = 1.0f;
+    os_internal.nav.ils_base = 0;
+    os_internal.nav.ils_runway = 0;
+    for (auto _ : state) {
+        world_tables.sim_time += 0.02f;
+        os_hud_update();
+        benchmark::DoNotOptimize(os_public.hud.velocity_vector_y);
+    }
+}
+
+void BM_HudUpdate(benchmark::State& state) { hud_frames(state); }
+BENCHMARK(BM_HudUpdate)->Arg(0)->Arg(4)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_PilotInputFrame(benchmark::State& state) {
     airborne_fighter();

@@ -35,6 +35,9 @@ bool os_hud_restored_in_range();
 // The update's weapon steps: the gun's lead symbols and funnel (mode 4), the bomb and strafe
 // impact points (modes 5 and 8); a designated target brings their time readouts.
 void os_hud_gun_symbols();
+// The two load ticks across the line from the lead pipper toward the boresight, as long as the
+// target's load factor asks (straight across when the pipper sits on the boresight).
+void os_hud_load_ticks(float target_load);
 void os_hud_bomb_symbols(bool target_designated);
 void os_hud_strafe_symbols(bool target_designated);
 // A world vector (north, east, down) from the ownship as a HUD position.

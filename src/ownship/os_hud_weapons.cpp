@@ -53,24 +53,6 @@ void lead_position(const float target[2], const float aim[3], float* x, float* y
 
 void lead_symbols_off(hud_record& h) { h.pipper_on = h.lead_cross_on = h.high_g_tick_on = h.load_ticks_on = 0; }
 
-// The two load ticks across the line from the lead pipper toward the boresight, as long as the
-// target's load factor asks.
-void load_ticks(hud_record& h, float target_load) {
-    const float px = h.lead_cross_x;
-    const float py = h.lead_cross_y;
-    const float length = std::sqrt(px * px + (HUD_BORESIGHT_Y - py) * (HUD_BORESIGHT_Y - py));
-    float p = 1.0f;
-    float q = 0.0f;
-    if (length > 0.001f) {
-        p = (HUD_BORESIGHT_Y - py) / length;
-        q = px / length;
-    }
-    const float k = 0.6f * target_load / 9.0f;
-    const float ticks[8] = {px - 0.1f * p, py - 0.1f * q, px - k * p, py - k * q,
-                            px + 0.1f * p, py + 0.1f * q, px + k * p, py + k * q};
-    std::copy(std::begin(ticks), std::end(ticks), h.load_ticks);
-}
-
 }  // namespace
 
 void os_hud_gun_funnel(int target_class, int32_t target, float los_speed, float* funnel_roll) {
@@ -105,6 +87,23 @@ void os_hud_gun_funnel(int target_class, int32_t target, float los_speed, float*
         h.funnel_left[i] = {x - w * c, y - w * sn};
     }
     if (h.gun_no_target) *funnel_roll = -std::atan2(x, HUD_BORESIGHT_Y - y) * OS_DEG;
+}
+
+void os_hud_load_ticks(float target_load) {
+    hud_record& h = hud();
+    const float px = h.lead_cross_x;
+    const float py = h.lead_cross_y;
+    const float length = std::sqrt(px * px + (HUD_BORESIGHT_Y - py) * (HUD_BORESIGHT_Y - py));
+    float p = 1.0f;
+    float q = 0.0f;
+    if (length > 0.001f) {
+        p = (HUD_BORESIGHT_Y - py) / length;
+        q = px / length;
+    }
+    const float k = 0.6f * target_load / 9.0f;
+    const float ticks[8] = {px - 0.1f * p, py - 0.1f * q, px - k * p, py - k * q,
+                            px + 0.1f * p, py + 0.1f * q, px + k * p, py + k * q};
+    std::copy(std::begin(ticks), std::end(ticks), h.load_ticks);
 }
 
 void os_hud_gun_symbols() {
@@ -185,7 +184,7 @@ void os_hud_gun_symbols() {
 
     float unused_roll = 0.0f;
     os_hud_gun_funnel(cls, target, along, &unused_roll);
-    if (h.load_ticks_on) load_ticks(h, known ? ac_records[index].load_factor : 1.0f);
+    if (h.load_ticks_on) os_hud_load_ticks(known ? ac_records[index].load_factor : 1.0f);
 }
 
 void os_hud_bomb_symbols(bool target_designated) {

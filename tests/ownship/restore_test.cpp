@@ -119,6 +119,18 @@ TEST_F(restore_fixture, FieldsOutOfTheirTablesAreADamagedSave) {
              b.nav.ils_base = -1;
              b.nav.ils_runway = 0;
          }},
+        {"HUD mode", [](P& p, I&) { p.hud.hud_mode = 9; }},
+        {"heading tape place", [](P& p, I&) { p.hud.heading_tape_place = 5; }},
+        {"HUD store name", [](P& p, I&) { p.hud.store_name = 12; }},
+        {"launch-zone scale off its steps", [](P& p, I&) { p.hud.launch_zone_scale = 30; }},
+        {"launch-zone scale zero", [](P& p, I&) { p.hud.launch_zone_scale = 0; }},
+        {"HUD declutter", [](P&, I& b) { b.hud.hud_declutter = 2; }},
+        {"velocity vector", [](P& p, I&) { p.hud.velocity_vector_y = NOT_A_NUMBER; }},
+        {"funnel rail", [](P& p, I&) { p.hud.funnel_left[5].x = INFINITE; }},
+        {"load ticks", [](P& p, I&) { p.hud.load_ticks[7] = NOT_A_NUMBER; }},
+        {"funnel roll filter", [](P&, I& b) { b.hud.funnel_roll_rate[2] = -INFINITE; }},
+        {"funnel width", [](P&, I& b) { b.hud.funnel_width_table[3][1] = NOT_A_NUMBER; }},
+        {"seeker wander", [](P&, I& b) { b.hud.wander_next_change = INFINITE; }},
         {"left display page", [](P& p, I&) { p.os_mfd_left_page = 8; }},
         {"right display page", [](P& p, I&) { p.os_mfd_right_page = 101; }},
         {"map range", [](P& p, I&) { p.map.map_range = 0; }},
@@ -190,6 +202,11 @@ TEST_F(restore_fixture, AGoodSaveRestoresIdenticallyAtTheLimits) {
         b.os_iff_side_table[3] = 3;
         b.voice.state[VOICE_BINGO] = VOICE_HOLDING;
         b.voice.speaking = VOICE_BEACON;
+        p.hud.hud_mode = 8;
+        p.hud.heading_tape_place = 4;
+        p.hud.store_name = 11;
+        p.hud.launch_zone_scale = 80;
+        b.hud.hud_declutter = 1;
     });
     ownship_public_block saved_public = good_public;
     saved_public.nav.nav_active_waypoint = saved_public.nav.nav_waypoint_count - 1;
@@ -205,6 +222,11 @@ TEST_F(restore_fixture, AGoodSaveRestoresIdenticallyAtTheLimits) {
     saved_public.os_mfd_left_page = 7;
     saved_internal.os_iff_side_table[3] = 3;
     saved_internal.voice.state[VOICE_BINGO] = VOICE_HOLDING;
+    saved_public.hud.hud_mode = 8;
+    saved_public.hud.heading_tape_place = 4;
+    saved_public.hud.store_name = 11;
+    saved_public.hud.launch_zone_scale = 80;
+    saved_internal.hud.hud_declutter = 1;
     saved_internal.voice.speaking = VOICE_BEACON;
 
     os_public = {};
