@@ -9,9 +9,9 @@
 
 namespace {
 
-using Flight = HudPainters;
+using HudFlight = HudPainters;
 
-TEST_F(Flight, TheGeneratedPicturesFitThePainters) {
+TEST_F(HudFlight, TheGeneratedPicturesFitThePainters) {
     EXPECT_EQ(hud_font.glyph_height, 10);
     EXPECT_GE(hud_font.strip_width, HUD_FPM_COLUMN + HUD_FPM_WIDTH);
     // Each character draws the glyph its code names, the signs included.
@@ -34,7 +34,7 @@ struct heading_case {
     std::vector<std::pair<int, const char*>> labels;   // x and text of every label that shows
 };
 
-TEST_F(Flight, HeadingTapeTicksAndLabels) {
+TEST_F(HudFlight, HeadingTapeTicksAndLabels) {
     const heading_case cases[] = {
         {"359.6 rounds to a tick right of the centre showing 0", 1, 359.6f, CX + 1,
          {{CX + 1 - 39, "35"}, {CX + 1 - 6, "00"}, {CX + 1 + 27, "01"}}},
@@ -64,14 +64,14 @@ TEST_F(Flight, HeadingTapeTicksAndLabels) {
     }
 }
 
-TEST_F(Flight, HeadingTapeLabelLeftOfNorthIsFloored) {
+TEST_F(HudFlight, HeadingTapeLabelLeftOfNorthIsFloored) {
     record.heading_tape_place = 2;
     record.heading = 0.0f;   // reference 0 at the centre, its left neighbour is -10
     hud_heading_tape();
     EXPECT_EQ(text_at(CX - 39, BOTTOM - 57 - 15, 2), "35");
 }
 
-TEST_F(Flight, HeadingCaret) {
+TEST_F(HudFlight, HeadingCaret) {
     struct caret_case {
         float heading, selected;
         int x;
@@ -94,7 +94,7 @@ TEST_F(Flight, HeadingCaret) {
     }
 }
 
-TEST_F(Flight, HeadingTapePlaceOutsideOneToFourIsFatal) {
+TEST_F(HudFlight, HeadingTapePlaceOutsideOneToFourIsFatal) {
     for (int place : {0, 5, 255}) {
         record.heading_tape_place = static_cast<uint8_t>(place);
         const fatal_error e = fatal_of([] { hud_heading_tape(); });
@@ -104,7 +104,7 @@ TEST_F(Flight, HeadingTapePlaceOutsideOneToFourIsFatal) {
     }
 }
 
-TEST_F(Flight, PitchLadderReferenceRung) {
+TEST_F(HudFlight, PitchLadderReferenceRung) {
     // The flight-path symbol at the window's centre: the ladder's origin is (cx, cy + 1).
     const int ox = CX, oy = CY + 1;
     struct ladder_case {
@@ -125,7 +125,7 @@ TEST_F(Flight, PitchLadderReferenceRung) {
     }
 }
 
-TEST_F(Flight, PitchLadderRungsTipsAndLabels) {
+TEST_F(HudFlight, PitchLadderRungsTipsAndLabels) {
     record.ladder_pitch = 2.4f;
     hud_pitch_ladder();
     const int ox = CX, oy = CY + 1;
@@ -152,7 +152,7 @@ TEST_F(Flight, PitchLadderRungsTipsAndLabels) {
     EXPECT_EQ(text_at(ox + 30, oy - 35, 2), "85");
 }
 
-TEST_F(Flight, PitchLadderLabelsSwapSidesUpsideDown) {
+TEST_F(HudFlight, PitchLadderLabelsSwapSidesUpsideDown) {
     struct swap_case {
         float roll;
         int y;
@@ -169,7 +169,7 @@ TEST_F(Flight, PitchLadderLabelsSwapSidesUpsideDown) {
     }
 }
 
-TEST_F(Flight, FlightPathSymbolIsTheFontsGlyph) {
+TEST_F(HudFlight, FlightPathSymbolIsTheFontsGlyph) {
     record.velocity_vector_x = 0.5f;
     record.velocity_vector_y = -0.2f;
     hud_flight_path_symbol();
@@ -185,7 +185,7 @@ TEST_F(Flight, FlightPathSymbolIsTheFontsGlyph) {
     EXPECT_EQ(lit_total(), ink);
 }
 
-TEST_F(Flight, BankScalePointer) {
+TEST_F(HudFlight, BankScalePointer) {
     struct bank_case {
         float roll;
         bool pointer;
@@ -214,7 +214,7 @@ TEST_F(Flight, BankScalePointer) {
     EXPECT_EQ(lit_in(CX - 3, oy + 33, CX + 3, oy + 33), 7);   // the pointer's base
 }
 
-TEST_F(Flight, BreakawayCrossCornerToCorner) {
+TEST_F(HudFlight, BreakawayCrossCornerToCorner) {
     hud_breakaway_cross();
     EXPECT_TRUE(lit(LEFT, BOTTOM - 179));
     EXPECT_TRUE(lit(LEFT + 214, BOTTOM - 179));
@@ -223,7 +223,7 @@ TEST_F(Flight, BreakawayCrossCornerToCorner) {
     EXPECT_EQ(lit_in(0, BOTTOM + 1, SCREEN_WIDTH - 1, BOTTOM + 3), 0);
 }
 
-TEST_F(Flight, SpeedTapeLabelsAndTicks) {
+TEST_F(HudFlight, SpeedTapeLabelsAndTicks) {
     struct speed_case {
         int speed;
         std::vector<std::pair<int, const char*>> labels;   // row and text of the labels that show
@@ -257,7 +257,7 @@ TEST_F(Flight, SpeedTapeLabelsAndTicks) {
     EXPECT_TRUE(lit(LEFT + 22, BOTTOM - 112));
 }
 
-TEST_F(Flight, SpeedTapeCalibratedBoxAndGunMode) {
+TEST_F(HudFlight, SpeedTapeCalibratedBoxAndGunMode) {
     record.speed_calibrated = 1;
     record.calibrated_airspeed = 250;
     record.true_airspeed = 400;
@@ -283,7 +283,7 @@ TEST_F(Flight, SpeedTapeCalibratedBoxAndGunMode) {
     EXPECT_EQ(lit_in(LEFT + 20, BOTTOM - 140, LEFT + 31, BOTTOM - 117), 0);   // no tape
 }
 
-TEST_F(Flight, SpeedCueRow) {
+TEST_F(HudFlight, SpeedCueRow) {
     struct cue_case {
         int speed, cue, y;
     };
@@ -300,7 +300,7 @@ TEST_F(Flight, SpeedCueRow) {
     }
 }
 
-TEST_F(Flight, AltitudeTapeLabels) {
+TEST_F(HudFlight, AltitudeTapeLabels) {
     record.altitude = 100;
     hud_alt_tape();
     EXPECT_EQ(text_at(LEFT + 189, BOTTOM - 132, 4), " 0.5");
@@ -324,7 +324,7 @@ TEST_F(Flight, AltitudeTapeLabels) {
     EXPECT_EQ(text_at(LEFT + 189, BOTTOM - 103, 4), "12.0");
 }
 
-TEST_F(Flight, VerticalVelocityPointerPinned) {
+TEST_F(HudFlight, VerticalVelocityPointerPinned) {
     struct vvi_case {
         int32_t fpm;
         int y;
@@ -341,7 +341,7 @@ TEST_F(Flight, VerticalVelocityPointerPinned) {
     }
 }
 
-TEST_F(Flight, Readouts) {
+TEST_F(HudFlight, Readouts) {
     struct readout_case {
         const char* name;
         void (*set)(hud_record&);
@@ -394,7 +394,7 @@ TEST_F(Flight, Readouts) {
     }
 }
 
-TEST_F(Flight, ReadoutsOutsideTheirTablesDrawNothing) {
+TEST_F(HudFlight, ReadoutsOutsideTheirTablesDrawNothing) {
     record.combat_label_on = 1;
     record.combat_label = 3;
     record.hud_mode = 9;
@@ -406,7 +406,7 @@ TEST_F(Flight, ReadoutsOutsideTheirTablesDrawNothing) {
     EXPECT_EQ(lit_total(), 0);
 }
 
-TEST_F(Flight, HugeAndBrokenValuesStayInTheWindow) {
+TEST_F(HudFlight, HugeAndBrokenValuesStayInTheWindow) {
     record.target_range = 1.0e30f;
     hud_range_readout();
     EXPECT_EQ(text_at(LEFT + 171, BOTTOM - 26, 2), "10");
@@ -431,7 +431,7 @@ TEST_F(Flight, HugeAndBrokenValuesStayInTheWindow) {
     EXPECT_EQ(lit_total(), lit_in(w.x0, w.y0, w.x1, w.y1));
 }
 
-TEST_F(Flight, HeightReadouts) {
+TEST_F(HudFlight, HeightReadouts) {
     record.ground_height = 1234;
     hud_ground_elev_readout();
     EXPECT_EQ(text_at(LEFT + 162, BOTTOM - 50, 3), "AL ");
@@ -447,7 +447,7 @@ TEST_F(Flight, HeightReadouts) {
     EXPECT_EQ(lit_in(LEFT + 182, BOTTOM - 49, LEFT + 202, BOTTOM - 49), 21);
 }
 
-TEST_F(Flight, MenuHighlightBox) {
+TEST_F(HudFlight, MenuHighlightBox) {
     const glyph_strip_font eight_rows{6, 8, 300, 0, nullptr};
     struct box_case {
         int width;

@@ -39,6 +39,7 @@ struct HudPainters : ::testing::Test {
         hud_font = {6, f.height, f.width, 0, f.pixels};
     }
     static void TearDownTestSuite() {
+        image_unload_all();
         image_reset_slots();
         hud_pictures = {};
         hud_font = {};

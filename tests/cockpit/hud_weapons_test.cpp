@@ -10,12 +10,12 @@
 
 namespace {
 
-using Weapons = HudPainters;
+using HudWeapons = HudPainters;
 
 // Every symbol here at HUD point (0, 0): the pixel (cx, cy + 1).
 constexpr int X = HudPainters::CX, Y = HudPainters::CY + 1;
 
-TEST_F(Weapons, DesignatorKinds) {
+TEST_F(HudWeapons, DesignatorKinds) {
     struct designator_case {
         int kind;
         bool bar;
@@ -44,7 +44,7 @@ TEST_F(Weapons, DesignatorKinds) {
     }
 }
 
-TEST_F(Weapons, ImpactPipper) {
+TEST_F(HudWeapons, ImpactPipper) {
     struct pipper_case {
         bool limited, strafe;
     };
@@ -59,7 +59,7 @@ TEST_F(Weapons, ImpactPipper) {
     }
 }
 
-TEST_F(Weapons, DiamondAndSeekerCross) {
+TEST_F(HudWeapons, DiamondAndSeekerCross) {
     record.seeker_diamond_x = 0.0f;
     record.seeker_diamond_y = 0.0f;
     hud_target_diamond();
@@ -83,7 +83,7 @@ TEST_F(Weapons, DiamondAndSeekerCross) {
     }
 }
 
-TEST_F(Weapons, IlsNeedlesTurnWithTheRoll) {
+TEST_F(HudWeapons, IlsNeedlesTurnWithTheRoll) {
     // Localizer right of the centre, glide slope on its centre row: the pivot is (351, 171).
     record.localizer_needle = 0.3f;
     record.glide_slope_needle = -0.3864f;
@@ -107,7 +107,7 @@ TEST_F(Weapons, IlsNeedlesTurnWithTheRoll) {
     EXPECT_EQ(lit_in(318, 165, 340, 165), 0);
 }
 
-TEST_F(Weapons, LaunchZoneScale) {
+TEST_F(HudWeapons, LaunchZoneScale) {
     struct zone_case {
         const char* name;
         int mode;
@@ -155,7 +155,7 @@ TEST_F(Weapons, LaunchZoneScale) {
     EXPECT_EQ(lit_in(LEFT + 147, b - 117, LEFT + 153, b - 117), 7);
 }
 
-TEST_F(Weapons, ReticleRangeRing) {
+TEST_F(HudWeapons, ReticleRangeRing) {
     struct ring_case {
         const char* name;
         float range;
@@ -193,7 +193,7 @@ TEST_F(Weapons, ReticleRangeRing) {
     EXPECT_FALSE(lit(cx, cy - 17));
 }
 
-TEST_F(Weapons, AspectArrow) {
+TEST_F(HudWeapons, AspectArrow) {
     struct arrow_case {
         float angle;
         int dx, dy, radius;
@@ -221,7 +221,7 @@ TEST_F(Weapons, AspectArrow) {
     EXPECT_TRUE(lit(cx - 4, cy + 26));
 }
 
-TEST_F(Weapons, TransformPoint) {
+TEST_F(HudWeapons, TransformPoint) {
     struct transform_case {
         std::array<float, 8> matrix;
         hud_point point, result;
@@ -241,7 +241,7 @@ TEST_F(Weapons, TransformPoint) {
     }
 }
 
-TEST_F(Weapons, SymbolsOffTheWindowAreCut) {
+TEST_F(HudWeapons, SymbolsOffTheWindowAreCut) {
     record.target_box = 3;
     record.target_box_x = 5.0f;
     record.ccip_x = -1.0e30f;
