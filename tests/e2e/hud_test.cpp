@@ -19,15 +19,20 @@ constexpr int HUD = 223;
 // further out have edges across the tape's rows.
 constexpr int AROUND_TAPE_LEFT = 319 - 60, AROUND_TAPE_RIGHT = 319 + 60;
 
-// The height of the generated head-up display font, as the picture store decodes it.
-int generated_font_height() {
+// A generated picture as the picture store decodes it.
+std::vector<uint8_t> generated_picture(const char* name, int* w, int* h) {
     scoped_chdir in{TORVANE_GAME_DIR};
     fatal_guard guard;
     init_memstack();
     image_reset_slots();
-    int w = 0, h = 0;
-    decoded_pixels("cd:cockpit\\hudfnt8.bmp", &w, &h);
+    std::vector<uint8_t> px = decoded_pixels(name, w, h);
     image_reset_slots();
+    return px;
+}
+
+int generated_font_height() {
+    int w = 0, h = 0;
+    generated_picture("cd:cockpit\\hudfnt8.bmp", &w, &h);
     return h;
 }
 
@@ -91,6 +96,32 @@ void expect_box(const screen_dump& d, int x0, int x1, int top, int bottom, const
     EXPECT_LT(outside, (x1 - x0) / 2);
 }
 
+// The indexer and nose-wheel steering lamps beside the window (view 0), each showing its lit or
+// dark picture at its place.
+void expect_lamps(const screen_dump& d, bool fast_lit) {
+    struct lamp {
+        const char* picture;
+        int x, y;
+    };
+    const lamp lamps[] = {{fast_lit ? "cd:cockpit\\aoaup.lbm" : "cd:cockpit\\maoaup.bmp", 169, 205},
+                          {"cd:cockpit\\maoazero.bmp", 169, 183},
+                          {"cd:cockpit\\maoadown.bmp", 169, 164},
+                          {"cd:cockpit\\mnws.bmp", 453, 183}};
+    for (const lamp& l : lamps) {
+        SCOPED_TRACE(l.picture);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> px = generated_picture(l.picture, &w, &h);
+        ASSERT_GT(w * h, 0);
+        int differ = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t ink = px[static_cast<size_t>(y * w + x)];
+                differ += ink != 0 && d.at(l.x + x, l.y + y) != ink;
+            }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST(HudInFlight, TapeMenusMissileCircleAndEjection) {
     const std::string script =
         "200 dump flight\n"
@@ -117,6 +148,9 @@ TEST(HudInFlight, TapeMenusMissileCircleAndEjection) {
     const int h = generated_font_height();
     ASSERT_TRUE(h == 8 || h == 10) << h;
     const int grow = (h - 8) / 2;
+    // The indexer lamps work in the landing mode only: all dark here.
+    expect_lamps(run.dumps["flight"], false);
+
     expect_box(run.dumps["pause"], 264, 374, 72 - grow, 80 + grow, "pause menu, first choice");
     expect_box(run.dumps["pause_down"], 264, 374, 86 - grow, 94 + grow, "pause menu, second choice");
     EXPECT_TRUE(tick_columns(run.dumps["pause"]).empty()) << "the menu replaces the symbols";
@@ -141,6 +175,26 @@ TEST(HudInFlight, DoubledImageDrawsTheSameSymbols) {
     const std::vector<int> single = tick_columns(run.dumps["single"]), doubled = tick_columns(run.dumps["doubled"]);
     ASSERT_EQ(single.size(), doubled.size());
     for (size_t i = 0; i < single.size(); ++i) EXPECT_NEAR(single[i], doubled[i], 1);
+}
+
+// The landing mode (TACAN, the next friendly air base, ILS steering): the heading tape at the top
+// of the window and, in cruise, the fast chevron of the indexer lit.
+TEST(HudInFlight, LandingModeLightsTheIndexer) {
+    hud_run run = fly_with_dumps("150 key T\n300 key Y\n450 key L\n600 dump ils\n620 close\n", {"ils"});
+    const screen_dump& d = run.dumps["ils"];
+    expect_lamps(d, true);
+    int ticks = 0;
+    for (int x = AROUND_TAPE_LEFT; x <= AROUND_TAPE_RIGHT; ++x) {
+        bool tick = true;
+        for (int y = 62; y <= 66 && tick; ++y) tick = d.at(x, y) == HUD;
+        if (tick) {
+            ++ticks;
+            EXPECT_GE(x, 280);
+            EXPECT_LE(x, 358);
+        }
+    }
+    EXPECT_GE(ticks, 4);
+    for (int y = 68; y <= 73; ++y) EXPECT_EQ(d.at(319, y), HUD) << "index line below the tape, row " << y;
 }
 
 }  // namespace
