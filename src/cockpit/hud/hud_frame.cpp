@@ -11,9 +11,7 @@
 #include "view/view.h"
 #include "view/vo.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 
 uint8_t hud_last_view = 0;
 int32_t hud_last_on = 0;
