@@ -257,6 +257,18 @@ TEST_F(HudFlight, SpeedTapeLabelsAndTicks) {
     EXPECT_TRUE(lit(LEFT + 22, BOTTOM - 112));
 }
 
+TEST_F(HudFlight, TapeCopiesStopAtTheStripsEnd) {
+    // A short strip of solid ink: a negative speed starts the copy 52 rows in, 18 rows before its end.
+    std::vector<uint8_t> ink(12 * 70, HUD_COLOUR);
+    const sprite_record kept = hud_pictures[HUD_PICTURE_TAPE];
+    hud_pictures[HUD_PICTURE_TAPE] = {kept.slot, 12, 70, ink.data(), "short", 0, 0};
+    record.true_airspeed = -30;
+    hud_speed_tape();
+    hud_pictures[HUD_PICTURE_TAPE] = kept;
+    EXPECT_EQ(lit_in(LEFT + 22, BOTTOM - 140, LEFT + 31, BOTTOM - 123), 10 * 18);
+    EXPECT_EQ(lit_in(LEFT + 22, BOTTOM - 122, LEFT + 31, BOTTOM - 81), 0);
+}
+
 TEST_F(HudFlight, SpeedTapeCalibratedBoxAndGunMode) {
     record.speed_calibrated = 1;
     record.calibrated_airspeed = 250;
@@ -344,52 +356,52 @@ TEST_F(HudFlight, VerticalVelocityPointerPinned) {
 TEST_F(HudFlight, Readouts) {
     struct readout_case {
         const char* name;
+        void (*paint)();
         void (*set)(hud_record&);
         int x, y;
         const char* text;
     };
     const readout_case cases[] = {
-        {"compression 3", [](hud_record& r) { r.time_compression_on = 1, r.compression_factor = 3; }, LEFT + 7,
-         BOTTOM - 45, "3X"},
-        {"compression 12 shows its first digit", [](hud_record& r) { r.time_compression_on = 1, r.compression_factor = 12; },
-         LEFT + 7, BOTTOM - 45, "1X"},
-        {"H", [](hud_record& r) { r.h_letter_on = 1; }, LEFT, BOTTOM - 45, "H"},
-        {"mach", [](hud_record& r) { r.mach_on = 1, r.mach = 0.8f; }, LEFT, BOTTOM - 18, "0.800"},
-        {"g", [](hud_record& r) { r.load_factor_on = 1, r.load_factor = 1.04f; }, LEFT + 10, BOTTOM - 162, "1.0"},
-        {"mode name", [](hud_record& r) { r.mode_name_on = 1, r.hud_mode = 2; }, LEFT, BOTTOM - 9, "SRM"},
-        {"dogfight", [](hud_record& r) { r.combat_label_on = 1, r.combat_label = 1, r.hud_mode = 4; }, LEFT + 37,
-         BOTTOM - 9, "DGFT"},
-        {"missile", [](hud_record& r) { r.combat_label_on = 1, r.combat_label = 2; }, LEFT + 37, BOTTOM - 9, "MSL"},
-        {"store", [](hud_record& r) { r.store_name = 1, r.store_count = 2; }, LEFT + 21, BOTTOM - 27, "A9"},
-        {"store count", [](hud_record& r) { r.store_name = 11, r.store_count = 510; }, LEFT, BOTTOM - 27, "510"},
-        {"no store, no count", [](hud_record& r) { r.store_name = 0, r.store_count = 7; }, LEFT, BOTTOM - 27,
-         "   "},
-        {"no store's name", [](hud_record& r) { r.store_name = 0, r.store_count = 7; }, LEFT + 21, BOTTOM - 27,
-         "XXX"},
-        {"steer point", [](hud_record& r) { r.steer_range = 12, r.steer_point_index = 2; }, LEFT + 171, BOTTOM - 9,
-         " 12?3 "},
-        {"runway", [](hud_record& r) { r.hud_mode = 1, r.steer_range = 5, std::memcpy(r.steer_base_name, "ABCD", 5); },
+        {"compression 3", hud_readouts, [](hud_record& r) { r.time_compression_on = 1, r.compression_factor = 3; },
+         LEFT + 7, BOTTOM - 45, "3X"},
+        {"compression 12 shows its first digit", hud_readouts,
+         [](hud_record& r) { r.time_compression_on = 1, r.compression_factor = 12; }, LEFT + 7, BOTTOM - 45, "1X"},
+        {"H", hud_readouts, [](hud_record& r) { r.h_letter_on = 1; }, LEFT, BOTTOM - 45, "H"},
+        {"mach", hud_readouts, [](hud_record& r) { r.mach_on = 1, r.mach = 0.8f; }, LEFT, BOTTOM - 18, "0.800"},
+        {"g", hud_readouts, [](hud_record& r) { r.load_factor_on = 1, r.load_factor = 1.04f; }, LEFT + 10,
+         BOTTOM - 162, "1.0"},
+        {"mode name", hud_mode_name, [](hud_record& r) { r.mode_name_on = 1, r.hud_mode = 2; }, LEFT, BOTTOM - 9,
+         "SRM"},
+        {"dogfight", hud_mode_name, [](hud_record& r) { r.combat_label_on = 1, r.combat_label = 1, r.hud_mode = 4; },
+         LEFT + 37, BOTTOM - 9, "DGFT"},
+        {"missile", hud_mode_name, [](hud_record& r) { r.combat_label_on = 1, r.combat_label = 2; }, LEFT + 37,
+         BOTTOM - 9, "MSL"},
+        {"store", hud_store_readout, [](hud_record& r) { r.store_name = 1, r.store_count = 2; }, LEFT + 21,
+         BOTTOM - 27, "A9"},
+        {"store count", hud_store_readout, [](hud_record& r) { r.store_name = 11, r.store_count = 510; }, LEFT,
+         BOTTOM - 27, "510"},
+        {"no store, no count", hud_store_readout, [](hud_record& r) { r.store_name = 0, r.store_count = 7; }, LEFT,
+         BOTTOM - 27, "   "},
+        {"no store's name", hud_store_readout, [](hud_record& r) { r.store_name = 0, r.store_count = 7; }, LEFT + 21,
+         BOTTOM - 27, "XXX"},
+        {"steer point", hud_steer_readout, [](hud_record& r) { r.steer_range = 12, r.steer_point_index = 2; },
+         LEFT + 171, BOTTOM - 9, " 12?3 "},
+        {"runway", hud_steer_readout,
+         [](hud_record& r) { r.hud_mode = 1, r.steer_range = 5, std::memcpy(r.steer_base_name, "ABCD", 5); },
          LEFT + 160, BOTTOM - 9, "  5?ABCD"},
-        {"runway name without its end",
+        {"runway name without its end", hud_steer_readout,
          [](hud_record& r) { r.hud_mode = 1, r.steer_range = 5, std::memcpy(r.steer_base_name, "ABCDE", 5); },
          LEFT + 160, BOTTOM - 9, "  5?ABCDE"},
-        {"time", [](hud_record& r) { r.time_readout_on = 1, r.time_readout = 125; }, LEFT + 171, BOTTOM - 17, "02:05"},
-        {"range", [](hud_record& r) { r.target_range = 12.34f; }, LEFT + 171, BOTTOM - 26, "12.3"},
-        {"closure", [](hud_record& r) { r.closure = 350; }, LEFT + 171, BOTTOM - 17, "+350K"},
-        {"opening", [](hud_record& r) { r.closure = -5; }, LEFT + 171, BOTTOM - 17, "  -5K"},
+        {"time", hud_time_readout, [](hud_record& r) { r.time_readout_on = 1, r.time_readout = 125; }, LEFT + 171,
+         BOTTOM - 17, "02:05"},
+        {"range", hud_range_readout, [](hud_record& r) { r.target_range = 12.34f; }, LEFT + 171, BOTTOM - 26, "12.3"},
+        {"closure", hud_closure_readout, [](hud_record& r) { r.closure = 350; }, LEFT + 171, BOTTOM - 17, "+350K"},
+        {"opening", hud_closure_readout, [](hud_record& r) { r.closure = -5; }, LEFT + 171, BOTTOM - 17, "  -5K"},
     };
     for (const readout_case& c : cases) {
         SetUp();
-        record = {};
         c.set(record);
-        const std::string name = c.name;
-        if (name.starts_with("compression") || name == "H" || name == "mach" || name == "g") hud_readouts();
-        else if (name == "mode name" || name == "dogfight" || name == "missile") hud_mode_name();
-        else if (name.starts_with("store") || name.starts_with("no store")) hud_store_readout();
-        else if (name.starts_with("steer") || name.starts_with("runway")) hud_steer_readout();
-        else if (name == "time") hud_time_readout();
-        else if (name == "range") hud_range_readout();
-        else hud_closure_readout();
+        c.paint();
         EXPECT_EQ(text_at(c.x, c.y, static_cast<int>(std::strlen(c.text))), c.text) << c.name;
     }
 }
