@@ -50,13 +50,6 @@ float heading_0_360(float degrees) {
     return h < 0.0f ? h + 360.0f : h;
 }
 
-// The aircraft index of a world slot, -1 when it holds no computer-flown aircraft.
-int32_t aircraft_index(int32_t e) {
-    if (!os_valid_slot(e)) return -1;
-    const int32_t i = os_internal.selection.ac_index_map[e];
-    return i >= 0 && i < std::min(ac_list.count, AC_MAX_AIRCRAFT) && ac_list.entity[i] == e ? i : -1;
-}
-
 // -- The mode table ---------------------------------------------------------------------------
 
 // One element of the mode table: a byte of the record the painter reads, or a flag of the
@@ -477,6 +470,12 @@ void lamps() {
 
 }  // namespace
 
+int32_t os_hud_aircraft_index(int32_t e) {
+    if (!os_valid_slot(e)) return -1;
+    const int32_t i = os_internal.selection.ac_index_map[e];
+    return i >= 0 && i < std::min(ac_list.count, AC_MAX_AIRCRAFT) && ac_list.entity[i] == e ? i : -1;
+}
+
 // -- Projection ---------------------------------------------------------------------------------
 
 void os_hud_clamp_symbol(float* x, float* y, uint8_t* limited) {
@@ -569,7 +568,7 @@ uint8_t os_hud_breakaway_cue() {
             const float vv = os_dot3(v, v);
             if (!(vv > 0.0f)) continue;
             const float t = -os_dot3(p, v) / vv;
-            const int32_t i = aircraft_index(e);
+            const int32_t i = os_hud_aircraft_index(e);
             const float closing_cos = i >= 0 && i < RADAR_AIRCRAFT_MAX ? R.radar_aspect_cos[i] : 1.0f;
             const float limit = 2.25f + 0.75f * closing_cos;
             if (!(t > 0.0f && t < limit)) continue;

@@ -40,6 +40,8 @@ void os_hud_gun_symbols();
 void os_hud_load_ticks(float target_load);
 void os_hud_bomb_symbols(bool target_designated);
 void os_hud_strafe_symbols(bool target_designated);
+// The place in the aircraft list of a world slot, -1 when it holds no computer-flown aircraft.
+int32_t os_hud_aircraft_index(int32_t entity);
 // A world vector (north, east, down) from the ownship as a HUD position.
 void os_hud_project_world(const float w[3], float* x, float* y, uint8_t* limited);
 // A time readout from a value in seconds: held to 1200, a negative or non-finite value turns

@@ -35,20 +35,16 @@ float forward_speed() {
     return os_dot3(v, f.body_matrix);
 }
 
-int32_t aircraft_index(int32_t e) {
-    if (!os_valid_slot(e)) return -1;
-    const int32_t i = os_internal.selection.ac_index_map[e];
-    return i >= 0 && i < std::min(ac_list.count, AC_MAX_AIRCRAFT) && ac_list.entity[i] == e ? i : -1;
-}
-
-// A HUD position seen from the target's: the lead symbols sit where the target is, less the
-// offset of the aim point.
+// Where the target must appear for the rounds to meet it: the gun line (the boresight, which
+// the funnel and the lead scale are drawn about) moved by the angle between the target and the
+// aim point. Taking the difference alone would put a target needing no lead at the window's
+// centre, half a window below the gun line.
 void lead_position(const float target[2], const float aim[3], float* x, float* y) {
     float ax = 0.0f, ay = 0.0f;
     uint8_t limited = 0;
     os_hud_project_world(aim, &ax, &ay, &limited);
     *x = target[0] - ax;
-    *y = target[1] - ay;
+    *y = target[1] - ay + FUNNEL_PIVOT_Y;
 }
 
 void lead_symbols_off(hud_record& h) { h.pipper_on = h.lead_cross_on = h.high_g_tick_on = h.load_ticks_on = 0; }
@@ -120,7 +116,7 @@ void os_hud_gun_symbols() {
 
     h.gun_no_target = 0;
     h.funnel_roll = 0.0f;
-    const int32_t index = aircraft_index(target);
+    const int32_t index = os_hud_aircraft_index(target);
     int cls = index >= 0 ? ac_class_table[index] : NO_TARGET_CLASS;
     // Only the four funnel classes have a wingspan; anything else is taken for a fighter.
     const bool known = index >= 0 && cls < HUD_FUNNEL_CLASSES;

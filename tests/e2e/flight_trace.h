@@ -17,9 +17,11 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct slot_line {
@@ -115,6 +117,37 @@ inline std::vector<trace_line> fly(const std::string& script, const std::string&
                                                   {"TORVANE_TICKS_PER_PASS", std::to_string(ticks_per_pass)}}});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     return read_trace(trace);
+}
+
+// The raw blocks that follow a section's marker line in a mission save.
+inline bool read_save_section(const std::string& save, const char* marker,
+                              std::initializer_list<std::pair<void*, size_t>> blocks) {
+    const std::string line = std::string("\n") + marker + "\n";
+    size_t at = save.find(line);
+    if (at == std::string::npos) return false;
+    at += line.size();
+    for (const auto& [data, size] : blocks) {
+        if (at + size > save.size()) return false;
+        std::memcpy(data, save.data() + at, size);
+        at += size;
+    }
+    return true;
+}
+
+// Flies the mission in a copy of the game changed by `edit`, with the keys of the script, saves
+// from the pause menu at `save_tick` and closes the window; the mission save it wrote.
+inline std::string fly_and_save_mission(const char* mission, const std::string& keys, long save_tick,
+                                        const std::function<void(settings_block_record&)>& edit = nullptr) {
+    temp_dir dir;
+    const std::string game = game_flying(dir, mission, edit);
+    std::string script = keys + std::to_string(save_tick) + " key ESC\n" + std::to_string(save_tick + 40) +
+                         " key DOWN\n" + std::to_string(save_tick + 80) + " key DOWN\n" +
+                         std::to_string(save_tick + 120) + " key ENTER\n";
+    program_run r = run_program_headless({.working_dir = game,
+                                          .script = OPENING_KEYS + in_flight(script) + close_in_flight(save_tick + 400),
+                                          .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", "5"}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    return read_the_mission_save(game);
 }
 
 // The generated theater's height field and air bases, read in place by the game's own readers.

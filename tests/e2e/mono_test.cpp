@@ -110,4 +110,20 @@ TEST(MonoMonitor, WithoutItTheFlightAndItsPicturesAreTheSame) {
     }
 }
 
+// The view page's QUICKT line reads the time compression the head-up display publishes.
+TEST(MonoMonitor, QuicktFollowsTheTimeCompression) {
+    temp_dir dir;
+    const std::string dumps = dir.file("dumps");
+    std::filesystem::create_directories(dumps);
+    program_run r = run_program_headless(
+        {.script = OPENING_KEYS + in_flight("100 key ALT+7\n110 key q\n120 key q\n150 dump faster\n160 key SHIFT+q\n"
+                                            "190 dump slower\n200 close\n"),
+         .env = {{"TORVANE_FLY", "1"}, {"TORVANE_MONO", "1"}, {"TORVANE_DUMP_DIR", dumps}}});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const mono_dump faster(dumps + "/faster-mono.bmp");
+    ASSERT_TRUE(faster.valid());
+    EXPECT_EQ(faster.text(200, 310, 17), "QUICKT  :     3 X");
+    EXPECT_EQ(mono_dump(dumps + "/slower-mono.bmp").text(200, 310, 17), "QUICKT  :     2 X");
+}
+
 }  // namespace

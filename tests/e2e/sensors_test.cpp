@@ -18,20 +18,6 @@
 
 namespace {
 
-// The raw blocks that follow a section's marker line in a mission save.
-bool read_section(const std::string& save, const char* marker, std::initializer_list<std::pair<void*, size_t>> blocks) {
-    const std::string line = std::string("\n") + marker + "\n";
-    size_t at = save.find(line);
-    if (at == std::string::npos) return false;
-    at += line.size();
-    for (const auto& [data, size] : blocks) {
-        if (at + size > save.size()) return false;
-        std::memcpy(data, save.data() + at, size);
-        at += size;
-    }
-    return true;
-}
-
 struct saved_flight {
     ownship_public_block pub{};
     ownship_internal_block internal{};
@@ -42,20 +28,11 @@ struct saved_flight {
 // Flies the instant-action mission with the sensor keys of the script, then saves from the
 // pause menu at `save_tick` and closes the window.
 saved_flight fly_and_save(const std::string& keys, long save_tick) {
-    temp_dir dir;
-    const std::string game =
-        game_flying(dir, "instant1", [](settings_block_record& s) { s.realism_options[REALISM_AVIONICS] = 0; });
-    std::string script = keys + std::to_string(save_tick) + " key ESC\n" + std::to_string(save_tick + 40) +
-                         " key DOWN\n" + std::to_string(save_tick + 80) + " key DOWN\n" +
-                         std::to_string(save_tick + 120) + " key ENTER\n";
-    program_run r = run_program_headless({.working_dir = game,
-                                          .script = OPENING_KEYS + in_flight(script) + close_in_flight(save_tick + 400),
-                                          .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", "5"}}});
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string save = fly_and_save_mission(
+        "instant1", keys, save_tick, [](settings_block_record& s) { s.realism_options[REALISM_AVIONICS] = 0; });
     saved_flight s;
-    const std::string save = read_the_mission_save(game);
-    EXPECT_TRUE(read_section(save, "OWNSHIP_SAVE", {{&s.pub, sizeof s.pub}, {&s.internal, sizeof s.internal}}));
-    EXPECT_TRUE(read_section(save, "BOOKKEEPER_SAVE", {{&s.world, sizeof s.world}}));
+    EXPECT_TRUE(read_save_section(save, "OWNSHIP_SAVE", {{&s.pub, sizeof s.pub}, {&s.internal, sizeof s.internal}}));
+    EXPECT_TRUE(read_save_section(save, "BOOKKEEPER_SAVE", {{&s.world, sizeof s.world}}));
     return s;
 }
 

@@ -684,12 +684,15 @@ TEST_F(hud_fixture, GunLeadFollowsTheTargetsAcceleration) {
     const hud_point seven_g = projected(2600.0f, 0.5f * 225.218f, -16.087f + 0.5f * 32.174f * 225.218f / 50.0f);
     ASSERT_EQ(h().lead_cross_on, 1);
     ASSERT_EQ(h().pipper_on, 1);
+    // Each symbol is the gun line moved by the angle from the aim point to the target.
+    const float gun_line = 0.54206096f;
     EXPECT_NEAR(h().lead_cross_x, T.x - aim.x, 1e-5f);
-    EXPECT_NEAR(h().lead_cross_y, T.y - aim.y, 1e-5f);
+    EXPECT_NEAR(h().lead_cross_y, gun_line + T.y - aim.y, 1e-5f);
+    EXPECT_LT(h().lead_cross_y, gun_line) << "below the gun line by the rounds' drop";
     EXPECT_NEAR(h().pipper_x, T.x - turning.x, 1e-5f);
-    EXPECT_NEAR(h().pipper_y, T.y - turning.y, 1e-5f);
+    EXPECT_NEAR(h().pipper_y, gun_line + T.y - turning.y, 1e-5f);
     EXPECT_NEAR(h().high_g_x, T.x - seven_g.x, 1e-5f);
-    EXPECT_NEAR(h().high_g_y, T.y - seven_g.y, 1e-4f);
+    EXPECT_NEAR(h().high_g_y, gun_line + T.y - seven_g.y, 1e-4f);
     // A load factor of 9 makes the ticks 0.6 long from the lead pipper.
     const float* t = h().load_ticks;
     EXPECT_NEAR(std::hypot(t[2] - h().lead_cross_x, t[3] - h().lead_cross_y), 0.6f, 1e-5f);
