@@ -4,6 +4,8 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/hud/hud.h"
 #include "cockpit/overlay.h"
+#include "frame/image.h"
+#include "frame/memstack.h"
 #include "frame/palette.h"
 #include "frame/screen.h"
 #include "sim/te.h"
@@ -267,6 +269,62 @@ TEST_F(HudFrame, CursorBeyondTheListBoxesNothing) {
     do_hud();
     EXPECT_EQ(count_in_back_buffer(HUD_COLOUR), 0);
     EXPECT_GT(count_in_back_buffer(FONT_COLOUR), 0);
+}
+
+TEST(HudInit, LoadsTheTwelvePicturesAndTakesTheRecordsState) {
+    scoped_chdir in{TORVANE_GAME_DIR};
+    fatal_guard guard;
+    init_memstack();
+    image_reset_slots();
+    init_vesa();
+    hud_record rec{};
+    rec.hud_on = 1;
+    rec.colour_type = 3;
+    display_pointer_table.hud = &rec;
+    vo_view_mode = VIEW_HUD;
+    int32_t pause = 1, dead = 1;
+    const hud_flight_menus saved = hud_menus;
+    hud_menus = {nullptr, &pause, &dead, nullptr, nullptr, nullptr, nullptr};
+    hud_lamp_last = {1, 1, 1, 1};
+    hud_place_window(HUD_WINDOW_LEFT, HUD_VIEW_BOTTOM);
+    hud_init();
+    const char* const names[HUD_PICTURE_COUNT] = {
+        "cd:cockpit\\hudfnt8.bmp", "cd:cockpit\\Hudvvtpg.bmp", "cd:cockpit\\hudsptpg.bmp", "cd:cockpit\\aoadown.lbm",
+        "cd:cockpit\\aoaup.lbm",   "cd:cockpit\\aoazero.lbm",  "cd:cockpit\\nws.lbm",      "cd:cockpit\\maoadown.bmp",
+        "cd:cockpit\\maoaup.bmp",  "cd:cockpit\\maoazero.bmp", "cd:cockpit\\mnws.bmp",     "cd:cockpit\\hudwarn.bmp"};
+    std::set<int32_t> slots;
+    for (int i = 0; i < HUD_PICTURE_COUNT; ++i) {
+        const sprite_record& p = hud_pictures[static_cast<size_t>(i)];
+        EXPECT_STREQ(p.name, names[i]);
+        EXPECT_GT(p.width, 0) << names[i];
+        EXPECT_GT(p.height, 0) << names[i];
+        EXPECT_NE(p.pixels, nullptr) << names[i];
+        slots.insert(p.slot);
+    }
+    EXPECT_EQ(slots.size(), static_cast<size_t>(HUD_PICTURE_COUNT));
+    const sprite_record& font = hud_pictures[HUD_PICTURE_FONT];
+    EXPECT_EQ(hud_font.glyph_width, 6);
+    EXPECT_EQ(hud_font.glyph_height, font.height);
+    EXPECT_EQ(hud_font.strip_width, font.width);
+    EXPECT_EQ(hud_font.key, 0);
+    EXPECT_EQ(hud_font.pixels, font.pixels);
+    EXPECT_EQ(hud_heading_scale, 3.3f);
+    EXPECT_EQ(hud_pitch_scale, 6.0f);
+    EXPECT_EQ(hud_last_view, VIEW_HUD);
+    EXPECT_EQ(hud_last_on, 1);
+    EXPECT_EQ(hud_colour_type_shown, 3);
+    EXPECT_EQ(hud_window_left, 212);
+    EXPECT_EQ(hud_window_bottom, 225);
+    EXPECT_EQ(hud_lamp_last, (std::array<uint8_t, HUD_LAMP_COUNT>{}));
+    EXPECT_EQ(pause, 0);
+    EXPECT_EQ(dead, 0);
+    hud_menus = saved;
+    display_pointer_table.hud = nullptr;
+    vo_view_mode = VIEW_COCKPIT;
+    image_unload_all();
+    image_reset_slots();
+    hud_pictures = {};
+    hud_font = {};
 }
 
 TEST(HudMenuHighlight, BoxAroundALine) {
