@@ -2,6 +2,7 @@
 // which cockpit displays the current view shows.
 #include "cockpit/cockpit.h"
 
+#include "cockpit/hud/hud.h"
 #include "cockpit/instruments.h"
 #include "cockpit/mfd.h"
 #include "cockpit/stand_ins.h"
@@ -10,13 +11,12 @@
 
 cockpit_painters cockpit_frame_painters{do_hud, draw_mfds, draw_instruments, draw_mfd_view_lamps};
 
-// The briefing map and the head-up display colours arrive with the cockpit displays.
+// The briefing map arrives with the cockpit displays.
 void map_free() {}
 void map_free_icons() {}
 void map_reset() {}
 void map_clear_objects() {}
 void map_plot_entities() {}
-void hud_reset_colours() {}
 
 void init_cockpit() {
     load_cockpit_instruments();

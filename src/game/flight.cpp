@@ -1,6 +1,7 @@
 // The flight loop: a state machine of flying, the menus, saving, restarting and leaving.
 #include "game/flight.h"
 
+#include "cockpit/hud/hud.h"
 #include "cockpit/mfd.h"
 #include "control_center/cc.h"
 #include "control_center/skp.h"
@@ -92,6 +93,9 @@ bool front_cockpit_view_near() {
 uint8_t flight_result() { return g_result; }
 
 void flight_enter() {
+    // The head-up display shows the loop's menus in its window.
+    hud_menus = {&flight_state, &flight_menu_pause_shown, &flight_menu_dead_shown, &menu_cursor,
+                 pause_menu_list,  dead_menu_list,          eject_menu_list};
     flight_state = FLIGHT_FLYING;
     flush_keys();
     restart_frame_time();

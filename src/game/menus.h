@@ -1,14 +1,9 @@
 // The in-flight menus: pause, "You are Dead" and "You Have Ejected", drawn by the head-up display.
 #pragma once
 
-#include <cstdint>
+#include "cockpit/bitmap_text.h"
 
-struct menu_line {
-    float x;           // centre of the text, -1 left edge to +1 right edge of the window
-    float y;           // -1 top to +1 bottom
-    const char* text;
-    menu_line* next;
-};
+#include <cstdint>
 
 constexpr int PAUSE_MENU_CHOICES = 5;
 constexpr int SHORT_MENU_CHOICES = 3;

@@ -123,10 +123,11 @@ TEST(CockpitInFlight, PanelsInstrumentsAndDoubling) {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) ASSERT_EQ(instruments.at(x + i, y + j - 240), front.at(x + i, y + j)) << x << ", " << y;
 
-    // Doubled across: every 3D pixel repeats, and the panel around it is still the panel.
+    // Doubled across: every 3D pixel repeats (the head-up display's symbols in colour 223 are drawn
+    // over it undoubled), and the panel around it is still the panel.
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; x += 2)
-            if (panel0.sees(x, y) && panel0.sees(x + 1, y)) {
+            if (panel0.sees(x, y) && panel0.sees(x + 1, y) && doubled.at(x, y) != 223 && doubled.at(x + 1, y) != 223) {
                 ASSERT_EQ(doubled.at(x, y), doubled.at(x + 1, y)) << x << ", " << y;
             }
     EXPECT_EQ(plain_panel_differs(doubled, panel0), 0);

@@ -216,11 +216,14 @@ TEST(FlightView, ChaseViewAndTheViewKeys) {
         front.window.y + front.window.height / 2.0 + 320.0 * front.offset + 320.0 * std::tan(t.pitch * DEG);
     EXPECT_LT(std::fabs(t.roll), 5.0);
     EXPECT_NEAR(run.horizon_row(run.dumps["cockpit"], 320, &front), cockpit_row, 8.0) << "F5 again: the cockpit";
-    // Every 3D pixel of the doubled picture repeats across; the panel around it is not doubled.
+    // Every 3D pixel of the doubled picture repeats across; the panel around it is not doubled,
+    // nor are the head-up display's symbols (colour 223) drawn over it.
     auto columns_doubled = [&front](const picture& p) {
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; x += 2)
-                if (front.sees(x, y) && front.sees(x + 1, y) && p.at(x, y) != p.at(x + 1, y)) return false;
+                if (front.sees(x, y) && front.sees(x + 1, y) && p.at(x, y) != 223 && p.at(x + 1, y) != 223 &&
+                    p.at(x, y) != p.at(x + 1, y))
+                    return false;
         return true;
     };
     ASSERT_TRUE(run.dumps["doubled"].ok);
