@@ -4,6 +4,7 @@
 #include "frame/draw.h"
 #include "frame/glyph_text.h"
 #include "frame/image.h"
+#include "view/inset.h"
 
 uint8_t* mfd_page_copies[MFD_PAGE_COPY_COUNT] = {};
 int32_t mfd_force_redraw = 0;
@@ -28,8 +29,8 @@ void mfd_register_draw_hooks() {
 }
 
 // The workspaces and pages arrive with the cockpit displays.
-void InitQuo() {}
-void mfd_free_workspaces() {}
+void InitQuo() { inset_open(); }
+void mfd_free_workspaces() { inset_close(); }
 void write_mfd_text(const char*, int) {}
 
 void mfd_load_fonts() {

@@ -9,7 +9,6 @@ void object_init(int32_t) {}
 void world_draw_objects(int, int) {}
 void object_frame(int) {}
 void effect_update() {}
-void inset_draw() {}
 void effect_clear_all() {}
 void object_clear_all() {}
 

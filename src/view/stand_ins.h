@@ -13,7 +13,6 @@ void object_init(int32_t liveries);
 void world_draw_objects(int camera_kind, int camera);
 void object_frame(int camera_kind);
 void effect_update();
-void inset_draw();
 void effect_clear_all();
 void object_clear_all();
 

@@ -5,6 +5,7 @@
 // What the top-level run calls around the flight comes with it.
 #include "view/ground_lights.h"
 #include "view/group.h"
+#include "view/inset.h"
 #include "view/panels.h"
 #include "view/stand_ins.h"
 
