@@ -45,7 +45,12 @@ const coverage* expected_coverage(const std::string& name) {
     if (name.rfind("clite", 0) == 0) return &lamps;
     if (name.rfind("cell", 0) == 0) return &ground;
     auto it = g_expected.find(name);
-    return it != g_expected.end() ? &it->second : nullptr;
+    if (it != g_expected.end()) return &it->second;
+    // Racks of two and three stores side by side, framed on the whole rack.
+    static const coverage rack{70, 300};
+    if (!name.empty() && (name.back() == '2' || name.back() == '3') && g_expected.count(name.substr(0, name.size() - 1)))
+        return &rack;
+    return nullptr;
 }
 
 TEST(GeneratedModels, EveryScriptLoadsAndDraws) {
