@@ -4,6 +4,7 @@
 #include "frame/draw.h"
 #include "frame/glyph_text.h"
 #include "frame/image.h"
+#include "view/effects.h"
 #include "view/inset.h"
 
 uint8_t* mfd_page_copies[MFD_PAGE_COPY_COUNT] = {};
@@ -29,8 +30,18 @@ void mfd_register_draw_hooks() {
 }
 
 // The workspaces and pages arrive with the cockpit displays.
-void InitQuo() { inset_open(); }
-void mfd_free_workspaces() { inset_close(); }
+void InitQuo() {
+    inset_open();
+    particle_clear_all();
+    smoke_reset();
+    effect_seed_random(EFFECT_SEED);
+}
+
+void mfd_free_workspaces() {
+    inset_close();
+    smoke_clear_all();
+}
+
 void write_mfd_text(const char*, int) {}
 
 void mfd_load_fonts() {

@@ -7,6 +7,7 @@
 #include "control_center/theater.h"
 #include "frame/error.h"
 #include "game/flight.h"
+#include "game/menus.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
@@ -174,6 +175,7 @@ void run_program() {
         sim_end();
         exit_without_flight();
     }
+    effect_menu_flag = &flight_menu_open;
     effect_clear_all();
     mouse_setup_flight();
     sim_start();

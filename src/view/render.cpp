@@ -303,7 +303,13 @@ const rw_matrix* render_last_object_matrix() { return g_last_object_matrix; }
 
 void render_to_view(render_pose* point) {
     rw_vec3 v{static_cast<float>(point->x - g_origin_x), point->y - g_origin_y, static_cast<float>(point->z - g_origin_z)};
-    if (g_last_object_matrix != nullptr) v = rw_matrix_transform_point(g_last_object_matrix, v);
+    // Into the object's own axes: the instance is placed by the object matrix when it is drawn,
+    // so the point must not go through that placement twice.
+    if (g_last_object_matrix != nullptr) {
+        rw_matrix inverse;
+        rw_matrix_invert(&inverse, g_last_object_matrix);
+        v = rw_matrix_transform_point(&inverse, v);
+    }
     point->x = v.x;
     point->y = v.y;
     point->z = v.z;

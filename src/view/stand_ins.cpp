@@ -2,15 +2,9 @@
 // and draw nothing. Each block goes when its own work lands.
 #include "view/stand_ins.h"
 
-// World objects, animated objects and effects.
-int32_t effect_glare_intensity = 0;
-int32_t world_assign_liveries() { return 0; }
-void object_init(int32_t) {}
+// World objects.
+rw_texture* world_assign_liveries() { return nullptr; }
 void world_draw_objects(int, int) {}
-void object_frame(int) {}
-void effect_update() {}
-void effect_clear_all() {}
-void object_clear_all() {}
 
 // The moving map.
 void load_MMD_TILES() {}

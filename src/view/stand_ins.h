@@ -2,19 +2,13 @@
 // then they draw nothing (stand_ins.cpp holds every one of them, so each goes with one deletion).
 #pragma once
 
-#include "ownship/os_public.h"
+#include "kit3d/kit3d.h"
 
 #include <cstdint>
 
-// World objects, animated objects and effects.
-extern int32_t effect_glare_intensity;   // 0 to 99, read by the palette effects
-int32_t world_assign_liveries();
-void object_init(int32_t liveries);
+// World objects.
+rw_texture* world_assign_liveries();
 void world_draw_objects(int camera_kind, int camera);
-void object_frame(int camera_kind);
-void effect_update();
-void effect_clear_all();
-void object_clear_all();
 
 // The moving map's tiles along the route.
 void load_MMD_TILES();

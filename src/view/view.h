@@ -3,9 +3,11 @@
 #pragma once
 
 // What the top-level run calls around the flight comes with it.
+#include "view/effects.h"
 #include "view/ground_lights.h"
 #include "view/group.h"
 #include "view/inset.h"
+#include "view/objects.h"
 #include "view/panels.h"
 #include "view/stand_ins.h"
 

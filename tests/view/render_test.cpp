@@ -182,16 +182,24 @@ TEST_F(RenderLayer, SpriteAngleIsTheReverseOfTheCameraHeading) {
     }
 }
 
-TEST_F(RenderLayer, PointsAreTakenRelativeToTheLastCameraPosition) {
+TEST_F(RenderLayer, PointsAreTakenIntoTheLastObjectsOwnAxes) {
     ASSERT_EQ(render_open_camera(64, 64, 0), 1);
     render_position_camera(1, render_pose{500000.0, -300000.0, 1000.0f, 0, 0, 0});
-    render_object_matrix(render_pose{500010.0, -300000.0, 1000.0f, 0, 0, 90.0f});
+    const render_pose owner{500010.0, -300000.0, 1000.0f, 0, 0, 90.0f};
+    render_object_matrix(owner);
     render_pose p{500001.0, -300000.0, 1000.0f, 0, 0, 0};
     render_to_view(&p);
-    // One foot east of the origin, turned 90 degrees about y (x goes to minus z), then moved 10 east.
-    EXPECT_NEAR(p.x, 10.0, 1e-4);
+    // Nine feet west of the object, whose x axis points to minus z after its 90 degree turn
+    // about y: in its own axes the point lies 9 feet along minus z.
+    EXPECT_NEAR(p.x, 0.0, 1e-4);
     EXPECT_NEAR(p.y, 0.0, 1e-4);
-    EXPECT_NEAR(p.z, -1.0, 1e-4);
+    EXPECT_NEAR(p.z, -9.0, 1e-4);
+    // Placed by the object matrix again, it lands back on the world point (1 foot east of the origin).
+    const rw_vec3 placed = rw_matrix_transform_point(render_last_object_matrix(),
+                                                     rw_vec3{static_cast<float>(p.x), p.y, static_cast<float>(p.z)});
+    EXPECT_NEAR(placed.x, 1.0, 1e-4);
+    EXPECT_NEAR(placed.y, 0.0, 1e-4);
+    EXPECT_NEAR(placed.z, 0.0, 1e-4);
 }
 
 TEST(RenderStart, DeviceThatCannotStartEndsWithTheUnknownErrorAndItsResult) {
