@@ -10,6 +10,7 @@
 #include "view/objects.h"
 #include "view/panels.h"
 #include "view/stand_ins.h"
+#include "view/world_objects.h"
 
 #include <array>
 #include <cstdint>

@@ -91,10 +91,12 @@ std::vector<section> world_groups() {
     // The grid of ground lights is drawn as this group.
     ground.lines.push_back({410, {"gridlite"}});
 
-    section stores{"Stores", {
-        {500, {"aim9", "aim120", "missile"}}, {501, {"cluster"}}, {502, {"agm65", "mk82", "mk84", "bomb"}},
-        {503, {"cluster"}}, {504, {"fueltank"}}, {505, {"gear"}}, {506, {"bomb"}}, {507, {"nozzle"}},
-        {508, {"wing"}}, {509, {"bomb"}},
+    // What the weapons and the aircraft leave when they end: impacts by weapon (500 to 503), the
+    // aircraft's and the ground kill's explosions (504, 505), the timed effect's fire and what
+    // stays of it (506, 509), the flare and the chaff cloud (507, 508).
+    section stores{"Impacts and explosions", {
+        {500, {"explode"}}, {501, {"smoke"}}, {502, {"explode"}}, {503, {"smoke"}}, {504, {"explode"}},
+        {505, {"explode"}}, {506, {"explode"}}, {507, {"flare"}}, {508, {"debris"}}, {509, {"crater"}},
     }};
 
     section effects{"Effects", {{600, {"tracer"}}, {601, {"explode"}}, {602, {"debris"}}, {603, {"flash"}},
