@@ -15,14 +15,13 @@
 #include "sim/bkp.h"
 #include "sim/terrain_draw.h"
 #include "sim/vmdb.h"
-#include "sound/snd.h"
 #include "view/effects.h"
-#include "view/objects.h"
-#include "view/world_objects.h"
 #include "view/group_draw.h"
+#include "view/objects.h"
 #include "view/render.h"
 #include "view/view.h"
 #include "view/vo.h"
+#include "view/world_objects.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -55,8 +54,6 @@ struct view_setup {
         init_memstack();
         image_reset_slots();
         settings_load(0);
-        // The theater names the object list file the view reads when it opens.
-        theater_init_list();
         settings_block.detail_level = 0;
         settings_block.weather = 0;
         std::snprintf(settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name, "%s",
@@ -64,6 +61,7 @@ struct view_setup {
         alloc_path_buffers();
         std::snprintf(path_buffers[0], PATH_BUFFER_SIZE, "%s", "cd:theater\\tvx\\tvx.grp");
         std::snprintf(path_buffers[1], PATH_BUFFER_SIZE, "%s", "cd:theater\\tvx\\tiles0.grp");
+        std::snprintf(object_list_file_name, sizeof object_list_file_name, "%s", "cd:theater\\tvx\\tvx.obj");
         init_vesa();
         world_tables = {};
         world_tables.time_compression = 1;
@@ -182,6 +180,77 @@ void BM_VoUpdateFull(benchmark::State& state) {
     vo_init();
 }
 BENCHMARK(BM_VoUpdateFull)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A kit pose `ahead` feet in front of the eye at 1000 ft, `up` feet above it, `side` feet right.
+render_pose ahead_of_eye(double ahead, float up, double side) {
+    const double north = NORTH + ahead * std::cos(HEADING) - side * std::sin(HEADING);
+    const double east = EAST + ahead * std::sin(HEADING) + side * std::cos(HEADING);
+    return {east, -north, 1000.0f + up, 0.0f, 0.0f, 0.0f};
+}
+
+// Every emitter throwing from high up (so no particle lands for hundreds of steps) with all its
+// particles in the air, and every column grown to its full height.
+void fill_effect_pools() {
+    particle_clear_all();
+    for (int k = 0; k < PARTICLE_EMITTERS; ++k) {
+        particle_spawn(k, ahead_of_eye(3000.0 + 100.0 * k, 1000000.0f, 50.0 * (k % 9)));
+        particle_emitter_record& e = particle_emitter_table[static_cast<size_t>(k)];
+        e.total = PARTICLES_PER_EMITTER - 1;
+        e.lifetime = 1000000;
+    }
+    for (int step = 0; step < 2 * PARTICLES_PER_EMITTER; ++step) particle_draw(CAMERA_MAIN);
+    smoke_clear_all();
+    for (int k = 0; k < SMOKE_COLUMNS; ++k) {
+        smoke_add(k, 427, ahead_of_eye(4000.0 + 150.0 * k, 0.0f, 200.0 * (k % 7) - 600.0));
+        smoke_column_record& c = smoke_column_table[static_cast<size_t>(k)];
+        c.puffs = c.growth = SMOKE_GROWTH_MAX;
+    }
+}
+
+// The effects of one camera-0 frame with every pool full: 20 trail strips, 27 emitters of
+// particles, 50 columns of 36 puffs and 128 animated objects stepped and queued (the queue
+// keeps its first 300), then the sorted flush order.
+void BM_EffectsFullPools(benchmark::State& state) {
+    if (!setup().ok) {
+        state.SkipWithError("the generated data set is missing");
+        return;
+    }
+    view_setup::place(1000.0f);
+    vo_update();
+    fill_effect_pools();
+    object_clear_all();
+    for (int i = 0; i < OBJECT_MAX; ++i)
+        object_add({OBJECT_LOOP, 3000 + i, 18, 0, 0, ahead_of_eye(2000.0 + 20.0 * i, 50.0f, 30.0 * (i % 11) - 150.0), nullptr, 0});
+    vo_trail_point points[TRAIL_POINTS_MAX];
+    for (int i = 0; i < TRAIL_POINTS_MAX; ++i) {
+        const render_pose p = ahead_of_eye(2500.0 - 60.0 * i, 20.0f, 0.0);
+        points[i] = {-p.z, p.x, -p.y};
+    }
+    const render_pose owner = ahead_of_eye(2560.0, 20.0f, 0.0);
+    static draw_item* order[GROUP_DRAW_ITEMS + 3];
+    int drawn = 0;
+    for (auto _ : state) {
+        if (particle_emitter_table[0].key == -1) fill_effect_pools();
+        group_begin_camera(view_camera_handle[0], 0);
+        view_set_camera(cockpit_panel_index, 0, CAMERA_MAIN);
+        trail_reset_counts();
+        for (int t = 0; t < TRAILS_PER_GROUP; ++t) {
+            trail_draw(TRAIL_POINTS_MAX, owner, points, CAMERA_MAIN, TRAIL_GROUP_AIRCRAFT, 2);
+            trail_draw(TRAIL_POINTS_MAX, owner, points, CAMERA_MAIN, TRAIL_GROUP_WEAPON, 0);
+        }
+        particle_draw(CAMERA_MAIN);
+        smoke_draw(CAMERA_MAIN);
+        object_frame(CAMERA_MAIN);
+        drawn = group_flush_order(CAMERA_MAIN, order, GROUP_DRAW_ITEMS + 3);
+        group_end_camera(0);
+        benchmark::DoNotOptimize(order[0]);
+    }
+    state.counters["drawn"] = drawn;
+    particle_clear_all();
+    smoke_clear_all();
+    object_clear_all();
+}
+BENCHMARK(BM_EffectsFullPools)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The models the mission's entities use, from first to last id of a range: the groups the view
 // has loaded for them.

@@ -55,6 +55,7 @@ const std::vector<corpus_case>& cases() {
         {"cc_mission", fuzz_cc_mission, "theater", {".mis"}},
         {"saved_list", fuzz_saved_list, "pilots", {".pts"}},
         {"mask", fuzz_mask, "cockpit", {"m.bmp"}},
+        {"object_list", fuzz_object_list, "theater", {".obj"}},
     };
     return all;
 }

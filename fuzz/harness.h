@@ -37,7 +37,8 @@
     X(chain)                    \
     X(cc_mission)               \
     X(saved_list)               \
-    X(mask)
+    X(mask)                     \
+    X(object_list)
 
 #define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);
 TORVANE_FUZZ_TARGETS(TORVANE_FUZZ_DECLARE)

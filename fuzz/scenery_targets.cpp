@@ -77,6 +77,8 @@ void scenery_files() {
         fuzz_write("textures/lights.bmp", small_texture());
         fuzz_write("textures/afterbn.bmp", small_texture());
         for (const std::string& name : model_names()) fuzz_write("scripts/" + name + ".rwx", SMALL_MODEL);
+        // The chain's theater names this object list; the input never carries one.
+        fuzz_write("theater/fz/fz.obj", std::string("0, 2, 10 = 2000:0.5, 1.0\r\n"));
     });
 }
 

@@ -1,8 +1,10 @@
-// Fuzz targets of the 3D view's readers: texture images, model scripts and the device file.
+// Fuzz targets of the 3D view's readers: texture images, model scripts, the device file and the
+// object list.
 #include "harness.h"
 
 #include "kit3d/kit3d.h"
 #include "view/device3d.h"
+#include "view/objects.h"
 #include "view/rwx.h"
 #include "view/searchpath.h"
 #include "view/teximage.h"
@@ -107,4 +109,22 @@ void fuzz_device(const uint8_t* data, size_t size) {
             close_kit();
         },
         close_kit);
+}
+
+void fuzz_object_list(const uint8_t* data, size_t size) {
+    fuzz_enter_sandbox();
+    fuzz_write("fuzz.obj", data, size);
+    fuzz_run([] {
+        object_read_list_file("fuzz.obj");
+        // Every animation read is played once through, so a frame index it left behind is used.
+        object_clear_all();
+        for (int32_t a = 0; a < object_list_max; ++a) {
+            const int slot = object_add({OBJECT_LOOP, a + 1, 0, a, 0, render_pose{}, nullptr, 0});
+            if (slot >= 0) object_update(slot);
+            const object_record& r = object_record_of(slot);
+            if (slot >= 0 && r.id != 0 && (r.current_frame < 0 || r.current_frame >= frame_max))
+                fuzz_finding("an object's frame lies outside the frame table");
+        }
+        object_clear_all();
+    });
 }

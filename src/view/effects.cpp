@@ -87,20 +87,12 @@ float jitter(int32_t half) {
     return static_cast<float>((r & 0x4000) != 0 ? -size : size);
 }
 
-// The texture frame (0 to 5) of puff i of a column.
-int32_t puff_stage(const smoke_column_record& c, int32_t i) {
-    const auto banded = [](int32_t from_two) { return std::min(2 + from_two / 6, 5); };
-    if (c.puffs == c.growth) return i < 2 ? i : banded(i - 2);
-    if (c.puffs > 6) return i == 0 ? 1 : banded(i - 1);
-    return 5;
-}
-
 void draw_column(const smoke_column_record& c, int camera_kind) {
     const bool still = menu_open();
     const int32_t half_x = std::abs(smoke_drift_x) / 2, half_z = std::abs(smoke_drift_z) / 2;
     const int32_t half_y = c.puff_spacing / 2;
     for (int32_t i = 0; i < c.puffs; ++i) {
-        const int32_t stage = puff_stage(c, i);
+        const int32_t stage = smoke_puff_stage(c, i);
         render_pose pose{c.x + static_cast<double>(i) * smoke_drift_x, c.z + static_cast<double>(i) * smoke_drift_z,
                          c.height + static_cast<float>(i * c.puff_spacing), 0.0f, 0.0f, 0.0f};
         if (!still) {
@@ -290,6 +282,13 @@ void particle_draw(int camera_kind) {
 }
 
 // ---- Smoke ----
+
+int32_t smoke_puff_stage(const smoke_column_record& c, int32_t i) {
+    const auto banded = [](int32_t from_two) { return std::min(2 + from_two / 6, 5); };
+    if (c.puffs == c.growth) return i < 2 ? i : banded(i - 2);
+    if (c.puffs > 6) return i == 0 ? 1 : banded(i - 1);
+    return 5;
+}
 
 smoke_kind smoke_kind_of(int32_t t) {
     const auto in = [t](int32_t a, int32_t b) { return t >= a && t <= b; };

@@ -128,6 +128,9 @@ void smoke_reset();
 // Starts a column unless one with the key runs or none is free; 1 when started.
 int smoke_add(int32_t key, int32_t object_type, const render_pose& pose);
 void smoke_draw(int camera_kind);
+// The texture frame (0 to 5) of a puff, counted from the bottom: young puffs are small and
+// dense, the puffs above them spread and thin out.
+int32_t smoke_puff_stage(const smoke_column_record& column, int32_t puff);
 
 void trail_reset_counts();
 // Bends a strip of the group along up to five world points and queues it at the owner's pose;

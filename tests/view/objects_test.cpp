@@ -1,26 +1,17 @@
 // Animated objects: the object list file, the pool's advancing by play mode, object_add and its
 // refusals, and the drawing of the three frame types.
 #include "frame/error.h"
-#include "frame/memstack.h"
-#include "frame/panel.h"
-#include "frame/settings.h"
+#include "scene_fixture.h"
 #include "sound/snd.h"
-#include "support.h"
-#include "view_fixture.h"
-#include "view/group.h"
-#include "view/group_draw.h"
 #include "view/objects.h"
 
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
-render_pose at(double north, float up, double east = 0.0) { return {east, -north, up, 0.0f, 0.0f, 0.0f}; }
+render_pose at(double north, float up, double east = 0.0) { return kit_at(north, up, east); }
 
 void set_ticks(int32_t t) { effect_ticks.store(t); }
 
@@ -319,34 +310,12 @@ TEST_F(ObjectPool, SettersChangeOneSlot) {
 // ---- Drawing ----
 
 struct ObjectDrawing : ObjectPool {
-    temp_dir dir;
-    std::unique_ptr<scoped_chdir> in;
-    int slot = 0;
+    scene_fixture scene;
     void SetUp() override {
         ObjectPool::SetUp();
-        link_render_data(dir);
-        write_file(dir.file("test.grp"), "*Test\r\n5 = fighter, wreck\r\n603 = flash\r\n1001 = sky\r\n1002 = sun\r\n" +
-                                             trail_group_lines());
-        in = std::make_unique<scoped_chdir>(dir.path);
-        start_render_layer();
-        for (group_record& g : group_table) g.flags = 0;
-        for (int g : {5, 603, 700, 701, 1001, 1002}) group_set_flags(g, GROUP_ALWAYS);
-        group_reset_tables();
-        group_read_file("test.grp");
-        close_progress_panel();
-        std::memset(&settings_block, 0, sizeof settings_block);
-        group_flash_flag = 0;
-        slot = group_open_camera(640, 481, 0);
-        group_set_viewport({0, 0, 640, 480, 1, 1, 0.0f, 0.0f, 1.0});
-        group_begin_camera(slot, 0);
-        group_position_camera(at(0.0, 1000.0f), 0);
+        scene.open("5 = fighter, wreck\r\n", {5}, at(0.0, 1000.0f));
     }
-    void TearDown() override {
-        if (group_camera_slot[0].render_slot != 0) group_end_camera(0);
-        group_reset_drawing();
-        render_layer_teardown();
-        in.reset();
-    }
+    void TearDown() override { scene.close(); }
 };
 
 TEST_F(ObjectDrawing, EachFrameTypeQueuesItsModel) {
