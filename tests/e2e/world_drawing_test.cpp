@@ -4,6 +4,7 @@
 #include "cockpit_panels.h"
 #include "flight_trace.h"
 #include "screen_dump.h"
+#include "sim/vmdb.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,58 @@ TEST(WorldDrawing, TheAbandonedAircraftExplodesWhereItCrashesAndLeavesItsWreck) 
             EXPECT_EQ(f.dumps.at(900).at(x, y), f.dumps.at(crash_tick / 10 * 10 + 200).at(x, y)) << x << "," << y;
         }
     EXPECT_GE(changed, 2) << "the wreck";
+}
+
+// The generated group file's line of a group: its names in variant order, empty when unlisted.
+std::vector<std::string> group_names(const std::string& text, int group) {
+    std::istringstream in(text);
+    const std::string start = std::to_string(group) + " = ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(start, 0) != 0) continue;
+        std::vector<std::string> names;
+        std::istringstream list(line.substr(start.size()));
+        for (std::string name; std::getline(list, name, ',');) {
+            name.erase(0, name.find_first_not_of(' '));
+            while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
+            names.push_back(name);
+        }
+        return names;
+    }
+    return {};
+}
+
+// Every aircraft model has its six variants, every store its racks of two and three, and the
+// ammunition dump its wreck and its model record.
+TEST(WorldDrawing, TheGroupFileGivesTheVariantsTheDrawingAsksFor) {
+    scoped_chdir in(TORVANE_GAME_DIR);
+    fatal_guard guard;
+    init_memstack();
+    vm_load_database("theater/tvx/tvx.vmd");
+    for (int level = 0; level < 4; ++level) {
+        const std::string text = read_file("theater/tvx/tiles" + std::to_string(level) + ".grp");
+        int aircraft = 0;
+        for (int id = 1; id < 200; ++id) {
+            if (!vm_record_exists(id)) continue;
+            const std::vector<std::string> names = group_names(text, id);
+            ASSERT_EQ(names.size(), 6u) << id;
+            EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
+                      (std::vector<std::string>{"wreck", "nozzle", "burner1", "burner2", "gear"})) << id;
+            ++aircraft;
+        }
+        EXPECT_GT(aircraft, 20);
+        for (int id = 200; id <= 215; ++id) {
+            const std::vector<std::string> names = group_names(text, id);
+            ASSERT_EQ(names.size(), 3u) << id;
+            EXPECT_EQ(names[1], names[0] + "2") << id;
+            EXPECT_EQ(names[2], names[0] + "3") << id;
+            EXPECT_TRUE(file_exists("scripts/" + names[2] + ".rwx")) << names[2];
+            // The rack of three is read into the glowing colours: painted near-white, which they hold.
+            EXPECT_NE(read_file("scripts/" + names[2] + ".rwx").find("color 1 1 0.94"), std::string::npos) << names[2];
+        }
+        EXPECT_EQ(group_names(text, 456).size(), 2u);
+        EXPECT_EQ(group_names(text, 504), (std::vector<std::string>{"explode"}));
+    }
+    EXPECT_TRUE(vm_record_exists(456));
 }
 
 }  // namespace
