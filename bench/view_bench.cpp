@@ -14,10 +14,14 @@
 #include "platform/platform.h"
 #include "sim/bkp.h"
 #include "sim/terrain_draw.h"
+#include "sim/vmdb.h"
+#include "view/effects.h"
 #include "view/group_draw.h"
+#include "view/objects.h"
 #include "view/render.h"
 #include "view/view.h"
 #include "view/vo.h"
+#include "view/world_objects.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -246,5 +251,107 @@ void BM_EffectsFullPools(benchmark::State& state) {
     object_clear_all();
 }
 BENCHMARK(BM_EffectsFullPools)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The models the mission's entities use, from first to last id of a range: the groups the view
+// has loaded for them.
+std::vector<int32_t> used_models(int32_t first, int32_t last) {
+    std::vector<int32_t> ids;
+    for (int32_t id = first; id <= last && id < VM_USED_FLAG_COUNT; ++id)
+        if (vm_used_flags[id] != 0) ids.push_back(id);
+    if (ids.empty()) ids.push_back(first);
+    return ids;
+}
+
+// An entity of a model a little ahead of the camera, spread over a fan.
+void place_entity(int32_t entity, int32_t model, int k, float altitude) {
+    const double range = 200.0 + 90.0 * k, across = (k % 7 - 3) * 40.0;
+    world_tables.entity_vm_id[entity] = model;
+    world_tables.entity_state[entity] = 2;
+    world_tables.entity_position[entity] = {NORTH + std::cos(HEADING) * range - std::sin(HEADING) * across,
+                                            EAST + std::sin(HEADING) * range + std::cos(HEADING) * across, -altitude};
+    world_tables.entity_attitude[entity][0] = HEADING;
+}
+
+// Queueing a full world for the main camera up to the flush: eleven aircraft with stores and
+// trails, 140 ground sites, twenty weapons, four bursts of forty tracer rounds, 27 debris
+// emitters, 50 smoke columns and 128 animated objects. The pools are put back every pass, so
+// every pass queues the same world.
+void BM_WorldDrawFull(benchmark::State& state) {
+    if (!setup().ok) {
+        state.SkipWithError("the generated data set is missing");
+        return;
+    }
+    view_setup::place(1000.0f);
+    const std::vector<int32_t> planes = used_models(1, 199), stores = used_models(200, 215),
+                               sites = used_models(400, 499);
+    vo_aircraft_count = VO_AIRCRAFT_MAX;
+    for (int i = 0; i < VO_AIRCRAFT_MAX; ++i) {
+        aircraft_display_record& r = vo_aircraft[static_cast<size_t>(i)];
+        r = {};
+        r.entity = i;
+        if (i > 0) place_entity(i, planes[static_cast<size_t>(i) % planes.size()], i, 1100.0f);
+        r.trail_count = 5;
+        for (int p = 0; p < VO_TRAIL_POINTS; ++p) {
+            const entity_position_record& at = world_tables.entity_position[i];
+            r.trail[p] = {at.north - 60.0 * p, at.east, at.down};
+        }
+        for (int k = 0; k < VO_STATIONS; ++k)
+            r.stations[static_cast<size_t>(k)] = {stores[static_cast<size_t>(k) % stores.size()], 1 + k % 3, 1.0 * k - 4.0, 0.0, 1.0f, 0, 0, 0};
+    }
+    vo_ground_site_count = VO_GROUND_SITES_MAX;
+    for (int i = 0; i < VO_GROUND_SITES_MAX; ++i) {
+        const int32_t entity = VO_AIRCRAFT_MAX + i;
+        place_entity(entity, sites[static_cast<size_t>(i) % sites.size()], i, 0.0f);
+        vo_ground_sites[static_cast<size_t>(i)] = {entity, 0};
+    }
+    vo_weapon_count = VO_WEAPONS_MAX;
+    for (int i = 0; i < VO_WEAPONS_MAX; ++i) {
+        const int32_t entity = VO_AIRCRAFT_MAX + VO_GROUND_SITES_MAX + i;
+        place_entity(entity, stores[static_cast<size_t>(i) % stores.size()], i, 900.0f);
+        vo_weapons[static_cast<size_t>(i)] = {entity, 0, 0, 0, 3, 0.0f, {}};
+    }
+    tracer_table.burst_count = VO_TRACER_BURSTS;
+    for (int b = 0; b < VO_TRACER_BURSTS; ++b) {
+        tracer_table.bursts[b].round_count = VO_TRACER_ROUNDS;
+        for (int r = 0; r < VO_TRACER_ROUNDS; ++r) {
+            tracer_table.bursts[b].round[r] = b * GUN_ROUNDS + r;
+            gun_round_table[b][r] = {NORTH + 50.0 * r, EAST + 10.0 * b, -1000.0f};
+        }
+    }
+    object_clear_all();
+    particle_clear_all();
+    smoke_clear_all();
+    smoke_reset();
+    const render_pose ahead = world_entity_pose(VO_AIRCRAFT_MAX);
+    for (int k = 0; k < PARTICLE_EMITTERS; ++k) particle_spawn(1000 + k, ahead);
+    for (int k = 0; k < SMOKE_COLUMNS; ++k) smoke_add(2000 + k, 401, world_entity_pose(VO_AIRCRAFT_MAX + k));
+    for (int k = 0; k < OBJECT_MAX; ++k)
+        object_add({OBJECT_LOOP, 3000 + k, 17, 8, 0, world_entity_pose(VO_AIRCRAFT_MAX + k % VO_GROUND_SITES_MAX), nullptr, 0});
+    const auto emitters = particle_emitter_table;
+    const auto particles = particle_table;
+    const auto smoke = smoke_column_table;
+    const auto objects = object_table;
+    int queued = 0;
+    for (auto _ : state) {
+        particle_emitter_table = emitters;
+        particle_table = particles;
+        smoke_column_table = smoke;
+        object_table = objects;
+        group_begin_camera(view_camera_handle[0], 0);
+        view_set_camera(cockpit_panel_index, 0, CAMERA_MAIN);
+        group_position_camera(world_entity_pose(0), 0);
+        world_draw_objects(CAMERA_MAIN, 0);
+        object_frame(CAMERA_MAIN);
+        queued = group_draw_list.item_count;
+        group_end_camera(0);
+        benchmark::DoNotOptimize(queued);
+    }
+    state.counters["queued"] = queued;
+    object_clear_all();
+    particle_clear_all();
+    smoke_clear_all();
+    vo_init();
+}
+BENCHMARK(BM_WorldDrawFull)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "frame/glyph_text.h"
 #include "frame/image.h"
 #include "view/effects.h"
+#include "view/inset.h"
 
 uint8_t* mfd_page_copies[MFD_PAGE_COPY_COUNT] = {};
 int32_t mfd_force_redraw = 0;
@@ -30,12 +31,17 @@ void mfd_register_draw_hooks() {
 
 // The workspaces and pages arrive with the cockpit displays.
 void InitQuo() {
+    inset_open();
     particle_clear_all();
     smoke_reset();
     effect_seed_random(EFFECT_SEED);
 }
 
-void mfd_free_workspaces() { smoke_clear_all(); }
+void mfd_free_workspaces() {
+    inset_close();
+    smoke_clear_all();
+}
+
 void write_mfd_text(const char*, int) {}
 
 void mfd_load_fonts() {

@@ -2,11 +2,6 @@
 // and draw nothing. Each block goes when its own work lands.
 #include "view/stand_ins.h"
 
-// World objects and the target inset.
-rw_texture* world_assign_liveries() { return nullptr; }
-void world_draw_objects(int, int) {}
-void inset_draw() {}
-
 // The moving map.
 void load_MMD_TILES() {}
 void map_flag_route_cells() {}

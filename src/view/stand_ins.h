@@ -2,15 +2,7 @@
 // then they draw nothing (stand_ins.cpp holds every one of them, so each goes with one deletion).
 #pragma once
 
-#include "kit3d/kit3d.h"
-#include "ownship/os_public.h"
-
 #include <cstdint>
-
-// World objects and the target inset.
-rw_texture* world_assign_liveries();
-void world_draw_objects(int camera_kind, int camera);
-void inset_draw();
 
 // The moving map's tiles along the route.
 void load_MMD_TILES();

@@ -6,9 +6,11 @@
 #include "view/effects.h"
 #include "view/ground_lights.h"
 #include "view/group.h"
+#include "view/inset.h"
 #include "view/objects.h"
 #include "view/panels.h"
 #include "view/stand_ins.h"
+#include "view/world_objects.h"
 
 #include <array>
 #include <cstdint>

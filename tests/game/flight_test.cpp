@@ -37,6 +37,9 @@ struct flight_fixture : sandbox_test {
     uint8_t left_page = 1, right_page = 4;
     void SetUp() override {
         sandbox_test::SetUp();
+        // A restart opens the displays again, which load their pictures.
+        if (!std::filesystem::exists(dir.file("cockpit")))
+            std::filesystem::create_directory_symlink(std::string(TORVANE_GAME_DIR) + "/cockpit", dir.file("cockpit"));
         install_recorders();
         std::memset(&settings_block, 0, sizeof settings_block);
         std::strcpy(settings_block.save_file_path, "save0001.sav");

@@ -27,7 +27,7 @@ const std::map<std::string, coverage> g_expected = {
     {"aim9", {25, 102}}, {"apc", {101, 406}}, {"bomb", {37, 150}}, {"bomber", {25, 102}}, {"bunker", {75, 302}},
     {"burner1", {40, 160}}, {"burner2", {19, 78}}, {"cloud", {49, 198}}, {"cluster", {35, 140}},
     {"crater", {66, 266}}, {"debris", {79, 318}}, {"depot", {103, 414}}, {"explode", {75, 302}},
-    {"fighter", {25, 100}}, {"fighterw", {45, 180}}, {"flash", {166, 666}}, {"fueltank", {30, 122}},
+    {"fighter", {25, 100}}, {"fighterw", {45, 180}}, {"flare", {75, 302}}, {"flash", {166, 666}}, {"fueltank", {30, 122}},
     {"gear", {6, 24}}, {"gridlite", {13, 52}}, {"hangar", {80, 322}}, {"mbt", {92, 370}},
     {"mig", {25, 102}}, {"missile", {32, 130}}, {"mk82", {37, 150}}, {"mk84", {35, 142}},
     {"nozzle", {79, 316}}, {"radar", {94, 378}}, {"runway", {3, 14}}, {"rwylight", {0, 10}},
@@ -45,7 +45,12 @@ const coverage* expected_coverage(const std::string& name) {
     if (name.rfind("clite", 0) == 0) return &lamps;
     if (name.rfind("cell", 0) == 0) return &ground;
     auto it = g_expected.find(name);
-    return it != g_expected.end() ? &it->second : nullptr;
+    if (it != g_expected.end()) return &it->second;
+    // Racks of two and three stores side by side, framed on the whole rack.
+    static const coverage rack{70, 300};
+    if (!name.empty() && (name.back() == '2' || name.back() == '3') && g_expected.count(name.substr(0, name.size() - 1)))
+        return &rack;
+    return nullptr;
 }
 
 TEST(GeneratedModels, EveryScriptLoadsAndDraws) {

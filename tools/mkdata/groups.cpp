@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,8 +20,41 @@ struct section {
     std::vector<group_line> lines;
 };
 
-// Aircraft: the airframe, its wreck, then the two afterburner flames drawn in the light colours.
-group_line aircraft(int group, const std::string& model) { return {group, {model, "wreck", "burner1", "burner2"}}; }
+// Aircraft: the airframe, its wreck, the engine cold and lit (both in the light colours), the
+// afterburner's flame and the gear.
+group_line aircraft(int group, const std::string& model) {
+    return {group, {model, "wreck", "nozzle", "burner1", "burner2", "gear"}};
+}
+
+// A store and its racks of two and three; the rack of three is read into the light colours, so
+// it is painted in a colour they hold.
+constexpr int RACK_LARGEST = 3;
+std::string rack_name(const std::string& store, int n) { return store + std::to_string(n); }
+
+std::string rack_script(const std::string& store, int n) {
+    std::ostringstream out;
+    out << "# " << n << " of " << store << " side by side on one rack.\r\n";
+    out << "clumpbegin\r\n  surface 0.4 0.3 0\r\n";
+    out << (n == RACK_LARGEST ? "  color 1 1 0.94\r\n" : "  color 0.75 0.75 0.72\r\n");
+    for (int i = 0; i < n; ++i) {
+        out << "  transformbegin\r\n    translate " << (i - (n - 1) / 2.0) * 1.4 << " 0 0\r\n";
+        out << "    includegeometry " << store << ".rwx\r\n  transformend\r\n";
+    }
+    out << "clumpend\r\n";
+    return out.str();
+}
+
+group_line store_group(int group, const std::string& store) {
+    group_line l{group, {store}};
+    for (int n = 2; n <= RACK_LARGEST; ++n) l.names.push_back(rack_name(store, n));
+    return l;
+}
+
+const std::vector<std::pair<int, std::string>> store_models = {
+    {200, "aim9"},  {201, "aim120"}, {202, "aim9"},    {203, "aim120"}, {204, "agm65"},  {205, "missile"},
+    {206, "bomb"},  {207, "mk82"},   {208, "mk84"},    {209, "cluster"}, {210, "cluster"}, {211, "bomb"},
+    {212, "flash"}, {213, "debris"}, {214, "fueltank"}, {215, "fueltank"},
+};
 
 std::vector<section> world_groups() {
     section air{"Aircraft", {}};
@@ -30,12 +64,11 @@ std::vector<section> world_groups() {
     for (int id : {100, 101, 102, 103, 104, 105, 106, 107, 109}) air.lines.push_back(aircraft(id, "mig"));
     air.lines.push_back(aircraft(108, "bomber"));
 
-    section weapons{"Weapons", {
-        {200, {"aim9"}}, {201, {"aim120"}}, {202, {"aim9"}}, {203, {"aim120"}}, {204, {"agm65"}},
-        {205, {"missile"}}, {206, {"bomb"}}, {207, {"mk82"}}, {208, {"mk84"}}, {209, {"cluster"}},
-        {210, {"cluster"}}, {211, {"bomb"}}, {212, {"flash"}}, {213, {"debris"}}, {214, {"fueltank"}},
-        {215, {"fueltank"}}, {300, {"sam"}}, {301, {"missile"}}, {302, {"missile"}},
-    }};
+    // Weapons in flight and on the stations: a rack of n is variant n - 1.
+    section weapons{"Weapons", {}};
+    for (const auto& [group, store] : store_models) weapons.lines.push_back(store_group(group, store));
+    for (const group_line& l : std::vector<group_line>{{300, {"sam"}}, {301, {"missile"}}, {302, {"missile"}}})
+        weapons.lines.push_back(l);
 
     // Ground entities: whole, then destroyed.
     section ground{"Ground forces and buildings", {}};
@@ -52,14 +85,18 @@ std::vector<section> world_groups() {
     for (int id : {408, 443, 444, 445, 448, 452, 453}) site(id, "truck", "wreck");
     for (int id : {437, 438, 439, 446, 447, 450}) site(id, "mbt", "wreck");
     for (int id : {440, 441, 442, 449, 451}) site(id, "apc", "wreck");
+    // The ammunition dump throws burning debris while it stands.
+    site(456, "bunker", "crater");
     for (int id : {416, 417}) site(id, "runway", "NULL");
     // The grid of ground lights is drawn as this group.
     ground.lines.push_back({410, {"gridlite"}});
 
-    section stores{"Stores", {
-        {500, {"aim9", "aim120", "missile"}}, {501, {"cluster"}}, {502, {"agm65", "mk82", "mk84", "bomb"}},
-        {503, {"cluster"}}, {504, {"fueltank"}}, {505, {"gear"}}, {506, {"bomb"}}, {507, {"nozzle"}},
-        {508, {"wing"}}, {509, {"bomb"}},
+    // What the weapons and the aircraft leave when they end: impacts by weapon (500 to 503), the
+    // aircraft's and the ground kill's explosions (504, 505), the timed effect's fire and what
+    // stays of it (506, 509), the flare and the chaff cloud (507, 508).
+    section stores{"Impacts and explosions", {
+        {500, {"explode"}}, {501, {"smoke"}}, {502, {"explode"}}, {503, {"smoke"}}, {504, {"explode"}},
+        {505, {"explode"}}, {506, {"explode"}}, {507, {"flare"}}, {508, {"debris"}}, {509, {"crater"}},
     }};
 
     section effects{"Effects", {{600, {"tracer"}}, {601, {"explode"}}, {602, {"debris"}}, {603, {"flash"}},
@@ -99,6 +136,12 @@ void generate_group_files(const mkdata_context& ctx) {
     // Every name must be a model script that is shipped.
     const std::string listing = read_source_file(ctx, "models/models.lst");
     std::set<std::string> models{"NULL"};
+    // The racks are written from their stores' scripts.
+    for (const auto& [group, store] : store_models)
+        for (int n = 2; n <= RACK_LARGEST; ++n) {
+            write_data_file(ctx, "scripts/" + rack_name(store, n) + ".rwx", rack_script(store, n));
+            models.insert(rack_name(store, n));
+        }
     std::istringstream lines(listing);
     for (std::string name; std::getline(lines, name);) {
         while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();

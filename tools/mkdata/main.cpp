@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
         generate_fonts(ctx);
         generate_cockpit_panels(ctx);
         generate_cockpit_pictures(ctx);
+        generate_inset_pictures(ctx);
         generate_cc_pictures(ctx);
         generate_ownship(ctx);
         generate_aircraft(ctx);

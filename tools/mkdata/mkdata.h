@@ -83,6 +83,7 @@ void generate_pictures(const mkdata_context& ctx);
 void generate_fonts(const mkdata_context& ctx);
 void generate_cockpit_panels(const mkdata_context& ctx);
 void generate_cockpit_pictures(const mkdata_context& ctx);
+void generate_inset_pictures(const mkdata_context& ctx);
 void generate_textures(const mkdata_context& ctx);
 void generate_device_settings(const mkdata_context& ctx);
 void generate_models(const mkdata_context& ctx);

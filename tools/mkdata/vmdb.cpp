@@ -155,7 +155,7 @@ std::vector<model> models() {
         {449, "PBOAT", 120, 25, 30, &SOFT, 5, 0},       {450, "M1", 32.3f, 12.0f, 8.0f, &ARMOUR, 0, 0},
         {451, "M2", 21.5f, 10.5f, 9.8f, &ARMOUR, 0, 0},  {452, "HUMV", 15.0f, 7.1f, 6.0f, &SOFT, 0, 0},
         {453, "LROVR", 14.5f, 6.0f, 6.5f, &SOFT, 0, 0},  {454, "SA8", 30.0f, 9.5f, 13.0f, &SITE, 6, 0},
-        {455, "SA9", 19.5f, 9.3f, 7.5f, &SITE, 0, 0},
+        {455, "SA9", 19.5f, 9.3f, 7.5f, &SITE, 0, 0},    {456, "AMMOD", 60, 40, 12, &BUILDING, 0, 0},
     };
     for (const auto& t : things) m.push_back(ground(t.id, t.name, t.length, t.width, t.height, *t.v, t.emitter, t.gear));
     return m;
