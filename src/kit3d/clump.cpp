@@ -44,11 +44,24 @@ void rebuild_box(rw_clump* c) {
     for (const rw_vertex& v : c->vertices) grow_box(c, v.position);
 }
 
+}  // namespace
+
+void clump_catch_up(const rw_clump* c) {
+    if (c == nullptr || !c->geometry_stale) return;
+    auto* m = const_cast<rw_clump*>(c);
+    for (rw_polygon& p : m->polygons) polygon_geometry(m, p);
+    rebuild_box(m);
+    m->geometry_stale = false;
+}
+
+namespace {
+
 bool valid_number(const rw_clump* c, int32_t number) {
     return c != nullptr && number >= 1 && number <= static_cast<int32_t>(c->vertices.size());
 }
 
 void copy_into(rw_clump* out, const rw_clump* in) {
+    clump_catch_up(in);
     out->vertices = in->vertices;
     out->polygons = in->polygons;
     out->numbers = in->numbers;
@@ -177,14 +190,7 @@ bool rw_clump_set_vertex(rw_clump* c, int32_t number, float x, float y, float z)
         return false;
     }
     c->vertices[static_cast<size_t>(number - 1)].position = {x, y, z};
-    int32_t index = number - 1;
-    for (rw_polygon& p : c->polygons)
-        for (int32_t i = 0; i < p.count; ++i)
-            if (c->numbers[static_cast<size_t>(p.first + i)] == index) {
-                polygon_geometry(c, p);
-                break;
-            }
-    rebuild_box(c);
+    c->geometry_stale = true;
     return true;
 }
 
@@ -242,6 +248,7 @@ const rw_vertex* rw_clump_vertex(const rw_clump* c, int32_t number) {
 
 const rw_polygon* rw_clump_polygon(const rw_clump* c, int32_t index) {
     if (c == nullptr || index < 0 || index >= static_cast<int32_t>(c->polygons.size())) return nullptr;
+    clump_catch_up(c);
     return &c->polygons[static_cast<size_t>(index)];
 }
 
@@ -329,6 +336,7 @@ bool rw_clump_for_all_in_hierarchy(rw_clump* c, bool (*fn)(rw_clump*, void*), vo
 
 bool rw_clump_for_all_polygons(rw_clump* c, bool (*fn)(rw_clump*, rw_polygon*, void*), void* data) {
     if (c == nullptr) return true;
+    clump_catch_up(c);
     for (rw_polygon& p : c->polygons)
         if (!fn(c, &p, data)) return false;
     return true;
@@ -342,6 +350,7 @@ bool rw_clump_compact(rw_clump* c) {
     c->vertices.shrink_to_fit();
     c->polygons.shrink_to_fit();
     c->numbers.shrink_to_fit();
+    clump_catch_up(c);
     std::vector<rw_vec3> sums(c->vertices.size(), rw_vec3{0, 0, 0});
     for (rw_polygon& p : c->polygons) {
         polygon_geometry(c, p);
@@ -365,6 +374,7 @@ bool rw_clump_rebuild_ordering(rw_clump* c) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return false;
     }
+    clump_catch_up(c);
     for (rw_polygon& p : c->polygons) polygon_geometry(c, p);
     return true;
 }
@@ -372,20 +382,29 @@ bool rw_clump_rebuild_ordering(rw_clump* c) {
 namespace {
 
 void hierarchy_bounds(const rw_clump* c, const rw_matrix& parent, bool& any, rw_vec3& lo, rw_vec3& hi) {
+    clump_catch_up(c);
     rw_matrix world;
     rw_matrix_multiply(&world, &c->matrix, &parent);
     if (c->box_valid) {
-        for (int k = 0; k < 8; ++k) {
-            rw_vec3 corner{(k & 1) ? c->box_hi.x : c->box_lo.x, (k & 2) ? c->box_hi.y : c->box_lo.y,
-                           (k & 4) ? c->box_hi.z : c->box_lo.z};
-            rw_vec3 p = rw_matrix_transform_point(&world, corner);
-            if (!any) {
-                lo = hi = p;
-                any = true;
-            } else {
-                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-            }
+        // The box of the moved box's corners: the moved centre, widened along each axis by the
+        // half extents through the absolute matrix; the same box as moving all eight corners.
+        const rw_vec3 mid{(c->box_lo.x + c->box_hi.x) * 0.5f, (c->box_lo.y + c->box_hi.y) * 0.5f,
+                          (c->box_lo.z + c->box_hi.z) * 0.5f};
+        const float half[3] = {(c->box_hi.x - c->box_lo.x) * 0.5f, (c->box_hi.y - c->box_lo.y) * 0.5f,
+                               (c->box_hi.z - c->box_lo.z) * 0.5f};
+        const rw_vec3 centre = rw_matrix_transform_point(&world, mid);
+        float reach[3];
+        for (int axis = 0; axis < 3; ++axis)
+            reach[axis] = std::fabs(world.m[0][axis]) * half[0] + std::fabs(world.m[1][axis]) * half[1] +
+                          std::fabs(world.m[2][axis]) * half[2];
+        const rw_vec3 l{centre.x - reach[0], centre.y - reach[1], centre.z - reach[2]};
+        const rw_vec3 h{centre.x + reach[0], centre.y + reach[1], centre.z + reach[2]};
+        if (!any) {
+            lo = l, hi = h;
+            any = true;
+        } else {
+            lo = {std::min(lo.x, l.x), std::min(lo.y, l.y), std::min(lo.z, l.z)};
+            hi = {std::max(hi.x, h.x), std::max(hi.y, h.y), std::max(hi.z, h.z)};
         }
     }
     for (const rw_clump* k = c->first_child; k != nullptr; k = k->next_sibling) hierarchy_bounds(k, world, any, lo, hi);

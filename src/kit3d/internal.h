@@ -36,7 +36,15 @@ struct rw_clump {
     rw_scene* scene;
     rw_vec3 box_lo, box_hi;   // model space, own vertices
     bool box_valid;
+    // Vertices moved since the polygons' normals and centres and the box were last worked out.
+    // A strip that moves every vertex each frame then pays for one pass, not one per vertex.
+    bool geometry_stale;
 };
+
+// Brings the polygons' normals and centres and the box up to the clump's vertices. Readers of
+// that geometry call it first; the geometry is a cache of the vertices, so a clump passed as
+// const still catches up.
+void clump_catch_up(const rw_clump* c);
 
 struct rw_scene {
     std::vector<rw_light*> lights;

@@ -409,6 +409,7 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
     if (c->alignment != RW_ALIGN_NONE && c->alignment != 0) face_camera(world, c->alignment, cam->orientation);
     rw_matrix mv;
     rw_matrix_multiply(&mv, &world, &g_render.view);
+    clump_catch_up(c);
     if (c->polygons.empty() || box_outside(c, mv, scene_distance)) return;
 
     auto& camv = g_render.cam;
