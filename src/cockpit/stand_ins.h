@@ -1,8 +1,6 @@
-// Cockpit painters that later work builds: the head-up display, the multi-function display pages
-// and the threat display. Until then they draw nothing (stand_ins.cpp holds every one of them).
+// Cockpit painters that later work builds: the head-up display. Until then it draws nothing
+// (stand_ins.cpp holds every one of them).
 #pragma once
 
 void hud_init();
 void do_hud();
-void draw_mfds();
-void rwr_display_draw();

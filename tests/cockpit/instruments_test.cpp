@@ -83,11 +83,14 @@ struct Instruments : ::testing::Test {
         panel_redrawn_flag = 0;
         clear_redraw_flags();
     }
-    // A frame of the instruments: the flags it set.
+    // A frame of the instruments: the flags it set, without the threat display's scope and
+    // lamps (22 to 28), which are drawn again in every frame.
     std::vector<int> frame() {
         clear_redraw_flags();
         draw_instruments();
-        return set_flags();
+        std::vector<int> flags = set_flags();
+        std::erase_if(flags, [](int f) { return f >= 22 && f <= 28; });
+        return flags;
     }
     // The glyph cell of a strip at (x, y) equals glyph g of the strip.
     static bool shows_glyph(const bmp_record& strip, int gw, int gh, int g, int x, int y) {
