@@ -34,6 +34,8 @@ extern std::array<menu_line, MFD_STORESB_LINES> StoresB;
 extern std::array<menu_line, MFD_NAV_LINES> NavWorkSpace;
 extern std::array<menu_line, MFD_JTIDS_LINES> JTidsTargets;
 void mfd_workspaces_alloc();
+// The writable text of a workspace line (null before mfd_workspaces_alloc).
+inline char* mfd_line_text(menu_line& line) { return const_cast<char*>(line.text); }
 void mfd_workspaces_free();
 
 // The symbol strips, index 0 for the 140-pixel display and 1 for the 480-pixel one: the radar's
@@ -42,6 +44,10 @@ void mfd_workspaces_free();
 // (mfd_load_pictures and InitQuo); a strip without pixels draws nothing.
 extern std::array<glyph_strip_font, 2> radar_symbol_strip;
 extern std::array<glyph_strip_font, 2> jtids_symbol_strip;
+
+// Cell `cell` of a strip with its top-left corner at (x, y), keyed; a cell beyond the strip
+// draws nothing.
+void mfd_draw_cell(const glyph_strip_font& strip, int cell, int x, int y);
 
 // Copies a 140 by 140 picture onto a small display with its corners cut (row 139 is not copied).
 void mfd_blit_picture(int x, int y, int source_x, int source_y, int source_pitch, const uint8_t* picture);
