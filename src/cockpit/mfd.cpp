@@ -29,10 +29,8 @@ uint8_t* mfd_background = nullptr;
 uint8_t* mfd_map_picture = nullptr;
 int32_t cockpit_layout = 0;
 glyph_strip_font mfd_font_small{}, mfd_font_medium{}, mfd_font_large{};
-std::array<glyph_strip_font, 2> radar_symbol_strip{};
-std::array<glyph_strip_font, 2> jtids_symbol_strip{};
-
-mfd_page_painter_table mfd_page_painters{};
+mfd_page_painter_table mfd_page_painters{draw_radar_mfd, draw_jtids, draw_stores_mfd, draw_nav_mfd, draw_damage_mfd,
+                                          draw_tv_mfd, nullptr, nullptr};
 
 namespace {
 
@@ -193,6 +191,7 @@ void mfd_register_draw_hooks() {
 }
 
 void InitQuo() {
+    mfd_workspaces_alloc();
     g_jtids_slots[0] = load_strip("cd:cockpit\\jtids.bmp", 15, &jtids_symbol_strip[0]);
     g_jtids_slots[1] = load_strip("cd:cockpit\\bjtids.bmp", 30, &jtids_symbol_strip[1]);
     rwr_display_init();
@@ -210,6 +209,7 @@ void InitQuo() {
 }
 
 void mfd_free_workspaces() {
+    mfd_workspaces_free();
     for (int i = 0; i < 2; ++i) {
         if (g_jtids_slots[i] >= 0) image_unload_image(g_jtids_slots[i], IMAGE_UNLOAD_ALL);
         g_jtids_slots[i] = -1;
@@ -340,21 +340,6 @@ void clear_mfd_screens(int side, int colour) {
                        LARGE_BOTTOM_ROWS[row - LARGE_FULL_LAST_ROW - 1].x1, row, colour);
         else
             draw_hspan(LARGE_ORIGIN_X, LARGE_ORIGIN_X + MFD_LARGE_SIDE - 1, row, colour);
-    }
-}
-
-void mfd_blit_picture(int x, int y, int source_x, int source_y, int source_pitch, const uint8_t* picture) {
-    if (picture == nullptr) return;
-    // The small face's cut corners: first and last column of each of the 139 rows copied.
-    auto span = [](int row) -> face_span {
-        if (row == 0 || row == 138) return {4, 135};
-        if (row == 1 || row == 137) return {2, 137};
-        if (row <= 3 || row >= 135) return {1, 138};
-        return {0, 139};
-    };
-    for (int row = 0; row < MAP_SIDE - 1; ++row) {
-        const face_span s = span(row);
-        screen_blit(x + s.x0, y + row, picture, source_x + s.x0, source_y + row, s.x1 - s.x0 + 1, 1, source_pitch, -1);
     }
 }
 
