@@ -186,8 +186,8 @@ void blit_rows_keyed(uint8_t* destination, const uint8_t* source, int width, int
             continue;
         }
         const uint8_t k = static_cast<uint8_t>(key);
-        for (int i = 0; i < width; ++i)
-            if (s[i] != k) d[i] = s[i];
+        // Written as a select rather than a skipped store, so the compiler can do whole rows at once.
+        for (int i = 0; i < width; ++i) d[i] = s[i] != k ? s[i] : d[i];
     }
 }
 
