@@ -57,16 +57,15 @@ struct frame_setup {
     }
 };
 
-frame_setup& setup() {
+// The cockpit once a process; false (and the benchmark marked) when the game is not there.
+bool ready(benchmark::State& state) {
     static frame_setup s;
-    return s;
+    if (!s.ok) state.SkipWithError("no generated game");
+    return s.ok;
 }
 
 void BM_DrawMfdsUnchanged(benchmark::State& state) {
-    if (!setup().ok) {
-        state.SkipWithError("no generated game");
-        return;
-    }
+    if (!ready(state)) return;
     for (auto _ : state) {
         draw_mfds();
         benchmark::DoNotOptimize(cockpit_redraw_flags.data());
@@ -75,10 +74,7 @@ void BM_DrawMfdsUnchanged(benchmark::State& state) {
 BENCHMARK(BM_DrawMfdsUnchanged);
 
 void BM_RwrDisplayDraw(benchmark::State& state) {
-    if (!setup().ok) {
-        state.SkipWithError("no generated game");
-        return;
-    }
+    if (!ready(state)) return;
     for (auto _ : state) {
         rwr_display_draw();
         benchmark::DoNotOptimize(screen_back_buffer);

@@ -1,6 +1,7 @@
 // The instruments on the generated panels: lamps, readouts, dials, balls and the situation
 // indicator drawn into the back buffer, with the redraw flags each sets, and which painters the
 // cockpit frame calls in each view.
+#include "cockpit_panels.h"
 #include "cockpit/cockpit.h"
 #include "cockpit/instruments.h"
 #include "cockpit/overlay.h"
@@ -49,11 +50,7 @@ struct Instruments : ::testing::Test {
     static void SetUpTestSuite() {
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
         fatal_guard g;
-        init_memstack();
-        image_reset_slots();
-        init_vesa();
-        view_load_cockpit_views();
-        init_cockpit();
+        generated_cockpit_open();
     }
     static void TearDownTestSuite() {
         image_reset_slots();

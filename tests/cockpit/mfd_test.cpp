@@ -1,6 +1,7 @@
 // The display frame on the generated cockpit: which display draws in which frame, where, with
 // which fonts and redraw flags, the blank faces, the menus, the large display's camera image and
 // the free text page.
+#include "cockpit_panels.h"
 #include "cockpit/cockpit.h"
 #include "cockpit/mfd.h"
 #include "cockpit/mfd_pages.h"
@@ -92,11 +93,7 @@ struct Mfd : ::testing::Test {
         if (in) return;
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
         fatal_guard g;
-        init_memstack();
-        image_reset_slots();
-        init_vesa();
-        view_load_cockpit_views();
-        init_cockpit();
+        generated_cockpit_open();
         mfd_register_draw_hooks();
         mfd_set_hooks({[] { return g_flight_state; }});
     }
