@@ -9,7 +9,9 @@
 #include "frame/screen.h"
 #include "frame/settings.h"
 #include "screen_dump.h"
+#include "sim/terrain.h"
 #include "support.h"
+#include "view/group.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,51 @@ TEST(BriefingMap, TheChosenMissionShowsAndDrags) {
     ASSERT_TRUE(moved_x != m.view_x || moved_y != m.view_y) << "the generated mission's map has room to move";
     EXPECT_EQ(differences(dragged, m, moved_x, moved_y, 180, 190), 0);
     EXPECT_GT(differences(dragged, m, m.view_x, m.view_y, 180, 190), 0);
+}
+
+// Every generated mission has the tiles of its briefing map and its moving map, and the corridor
+// along its route flags terrain cells.
+TEST(BriefingMap, EveryGeneratedMissionBuildsBothMaps) {
+    int missions = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TORVANE_GAME_DIR) + "/theater/tvx")) {
+        if (entry.path().extension() != ".mis") continue;
+        const std::string name = "cd:theater\\tvx\\" + entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++missions;
+        const expected_map m = build_map(TORVANE_GAME_DIR, name.c_str());
+        ASSERT_GT(m.width, 0);
+        scoped_chdir in(TORVANE_GAME_DIR);
+        fatal_guard guard;
+        init_memstack();
+        image_reset_slots();
+        alloc_path_buffers();
+        map_reset();
+        int32_t training = 0, active = 0, instant = 0;
+        mission_record* record = missions_read_mission_file(name.c_str(), training, active, instant);
+        ASSERT_NE(record, nullptr);
+        missions_load_briefing_entities_of(*record);
+        missions_free_record(record);
+        map_plot_entities();
+        map_free();
+        map_free_icons();
+        EXPECT_GT(map_route_points_kept, 0);
+        EXPECT_NO_THROW(load_MMD_TILES());
+        mmd_free();
+        // Every point of the route and the objectives lies in the corridor the flight loads.
+        int32_t length = 0;
+        char* field = read_whole_file("cd:theater\\tvx\\tvx.grp", &length);
+        ASSERT_NE(field, nullptr);
+        terrain_use_image(field, length, "tvx.grp");
+        const std::vector<map_extent_point> kept(map_extent_points.points.begin(),
+                                                 map_extent_points.points.begin() + map_route_points_kept);
+        map_flag_route_cells();
+        for (const map_extent_point& p : kept)
+            EXPECT_EQ(group_map_cell_flagged(p.cell_x, p.cell_y), 1) << p.cell_x << "," << p.cell_y;
+        group_clear_map_flags();
+        terrain_free_height_field();
+        free_path_buffers();
+    }
+    EXPECT_GE(missions, 9);
 }
 
 }  // namespace
