@@ -44,7 +44,8 @@ struct track {
     }
 };
 
-void BM_MapPageSmall(benchmark::State& state) {
+// The page's window every frame; the large display enlarges it into the back buffer too.
+void map_page(benchmark::State& state, bool large) {
     if (!setup().ok) {
         state.SkipWithError("no generated data");
         return;
@@ -53,26 +54,16 @@ void BM_MapPageSmall(benchmark::State& state) {
     track t;
     for (auto _ : state) {
         mmd_draw(window.data(), t.east, t.north);
+        if (large) mmd_draw_large(window.data(), screen_back_buffer);
         t.step();
         benchmark::ClobberMemory();
     }
 }
+
+void BM_MapPageSmall(benchmark::State& state) { map_page(state, false); }
 BENCHMARK(BM_MapPageSmall);
 
-void BM_MapPageLarge(benchmark::State& state) {
-    if (!setup().ok) {
-        state.SkipWithError("no generated data");
-        return;
-    }
-    std::vector<uint8_t> window(MMD_SIDE * MMD_SIDE);
-    track t;
-    for (auto _ : state) {
-        mmd_draw(window.data(), t.east, t.north);
-        mmd_draw_large(window.data(), screen_back_buffer);
-        t.step();
-        benchmark::ClobberMemory();
-    }
-}
+void BM_MapPageLarge(benchmark::State& state) { map_page(state, true); }
 BENCHMARK(BM_MapPageLarge);
 
 }  // namespace

@@ -71,6 +71,19 @@ struct briefing_reader {
     void copy_list(std::array<uint8_t, N>& record, size_t count_at, size_t list_at, size_t item, int32_t most) {
         copy(record, list_at, item * static_cast<size_t>(inner_count(record, count_at, most)));
     }
+    // The pieces a site and a moving target share: the entity, the `head` bytes of its defence
+    // that end with the count of its linked sites, that list, its target list, then the threshold
+    // the file holds after the lists but the record keeps beside the entity.
+    template <size_t N>
+    void armed_entity(std::array<uint8_t, N>& record, size_t head) {
+        const size_t linked_count = 44 + head - 4, linked = 44 + head, target_count = linked + 16;
+        copy(record, 0, 40);
+        copy(record, 44, head);
+        copy_list(record, linked_count, linked, 4, LINKED_MAX);
+        copy(record, target_count, 4);
+        copy_list(record, target_count, target_count + 4, 4, BRIEFING_LIST_MAX);
+        copy(record, 40, 4);
+    }
     // A name field: its text up to the field's end, always followed by a NUL in the record.
     template <size_t N>
     void name(std::array<uint8_t, N>& record, size_t offset) {
@@ -117,24 +130,14 @@ void missions_read_surface_entities(const char* file) {
     missions_threat_sites.count = r.section_count("Too many fixed threat sites", BRIEFING_SURFACE_MAX);
     for (int32_t i = 0; i < missions_threat_sites.count; ++i) {
         auto& s = missions_threat_sites.records[static_cast<size_t>(i)];
-        r.copy(s, 0, 40);
-        r.copy(s, 44, 32);
-        r.copy_list(s, 72, 76, 4, LINKED_MAX);
-        r.copy(s, 92, 4);
-        r.copy_list(s, 92, 96, 4, BRIEFING_LIST_MAX);
-        r.copy(s, 40, 4);
+        r.armed_entity(s, 32);
         r.copy(s, 136, 96);
     }
 
     missions_moving_targets.count = r.section_count("Too many moving surface targets", BRIEFING_SURFACE_MAX);
     for (int32_t i = 0; i < missions_moving_targets.count; ++i) {
         auto& m = missions_moving_targets.records[static_cast<size_t>(i)];
-        r.copy(m, 0, 40);
-        r.copy(m, 44, 44);
-        r.copy_list(m, 84, 88, 4, LINKED_MAX);
-        r.copy(m, 104, 4);
-        r.copy_list(m, 104, 108, 4, BRIEFING_LIST_MAX);
-        r.copy(m, 40, 4);
+        r.armed_entity(m, 44);
         r.copy(m, 148, 4);
         r.copy(m, 152, 4);
         r.copy(m, 156, 4);
