@@ -37,6 +37,7 @@
     X(chain)                    \
     X(cc_mission)               \
     X(saved_list)               \
+    X(briefing)                 \
     X(mask)
 
 #define TORVANE_FUZZ_DECLARE(name) void fuzz_##name(const uint8_t* data, size_t size);

@@ -10,12 +10,7 @@
 
 cockpit_painters cockpit_frame_painters{do_hud, draw_mfds, draw_instruments, draw_mfd_view_lamps};
 
-// The briefing map and the head-up display colours arrive with the cockpit displays.
-void map_free() {}
-void map_free_icons() {}
-void map_reset() {}
-void map_clear_objects() {}
-void map_plot_entities() {}
+// The head-up display colours arrive with the head-up display.
 void hud_reset_colours() {}
 
 void init_cockpit() {

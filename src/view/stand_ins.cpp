@@ -13,7 +13,3 @@ void inset_draw() {}
 void effect_clear_all() {}
 void object_clear_all() {}
 
-// The moving map.
-void load_MMD_TILES() {}
-void map_flag_route_cells() {}
-

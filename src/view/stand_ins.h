@@ -16,7 +16,3 @@ void effect_update();
 void inset_draw();
 void effect_clear_all();
 void object_clear_all();
-
-// The moving map's tiles along the route.
-void load_MMD_TILES();
-void map_flag_route_cells();
