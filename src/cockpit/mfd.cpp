@@ -3,6 +3,7 @@
 #include "cockpit/mfd.h"
 
 #include "cockpit/bitmap_text.h"
+#include "cockpit/map.h"
 #include "cockpit/mfd_pages.h"
 #include "cockpit/overlay.h"
 #include "cockpit/rwr_display.h"
@@ -30,7 +31,7 @@ uint8_t* mfd_map_picture = nullptr;
 int32_t cockpit_layout = 0;
 glyph_strip_font mfd_font_small{}, mfd_font_medium{}, mfd_font_large{};
 mfd_page_painter_table mfd_page_painters{draw_radar_mfd, draw_jtids, draw_stores_mfd, draw_nav_mfd, draw_damage_mfd,
-                                          draw_tv_mfd, nullptr, nullptr};
+                                          draw_tv_mfd, mmd_draw, mmd_draw_large};
 
 namespace {
 

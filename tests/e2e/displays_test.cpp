@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,6 +149,61 @@ TEST_F(DisplaysInFlight, ThreatScopeFaceIsDrawn) {
             }
         // Threat symbols stand on parts of it.
         EXPECT_GT(same * 10, ink * 7) << name;
+    }
+}
+
+// The small left display's cross hairs (lines through its centre, a ring of radius 21), which
+// stand still while the map moves under them.
+bool on_cross_hairs(int x, int y) {
+    const int cx = 42 + 69, cy = 340 + 70;
+    return std::abs(x - cx) <= 1 || std::abs(y - cy) <= 1 || std::fabs(std::hypot(x - cx, y - cy) - 21.0) <= 2.0;
+}
+
+// The shift (dx, dy) that carries the first dump's map onto the second's, the one with the
+// fewest differing pixels off the cross hairs.
+struct shift {
+    int dx, dy;
+    long differ;
+};
+shift best_shift(const screen_dump& a, const screen_dump& b, int x0, int y0, int size, int reach) {
+    shift best{0, 0, -1};
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            long differ = 0;
+            for (int y = y0 + reach; y < y0 + size - reach; ++y)
+                for (int x = x0 + reach; x < x0 + size - reach; ++x)
+                    if (!on_cross_hairs(x, y) && !on_cross_hairs(x + dx, y + dy))
+                        differ += a.at(x, y) != b.at(x + dx, y + dy);
+            if (best.differ < 0 || differ < best.differ) best = {dx, dy, differ};
+        }
+    return best;
+}
+
+TEST_F(DisplaysInFlight, MovingMapFollowsTheAircraft) {
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const screen_dump a = shot("map1"), b = shot("map2");
+    ASSERT_TRUE(a.ok && b.ok);
+    const std::vector<trace_line> lines = read_trace(trace);
+    auto at = [&](long tick) {
+        trace_line last{};
+        for (const trace_line& l : lines)
+            if (l.tick <= FLIGHT_START_TICK + tick) last = l;
+        return last;
+    };
+    const trace_line from = at(500), to = at(1600);
+    ASSERT_GE(to.tick - from.tick, 1000) << "ten seconds apart";
+    // A tile of 120 pixels covers 151902.5 feet; the map moves against the aircraft: east to the
+    // left, north downwards.
+    const double scale = 120.0 / 151902.5;
+    const double want_dx = -(to.east - from.east) * scale, want_dy = (to.north - from.north) * scale;
+    ASSERT_GT(std::hypot(want_dx, want_dy), 2.0) << "the aircraft moved far enough to see";
+    const shift s = best_shift(a, b, 42 + 10, 340 + 10, 120, 12);
+    EXPECT_NEAR(s.dx, want_dx, 1.0);
+    EXPECT_NEAR(s.dy, want_dy, 1.0);
+    // The cross hairs stand at the display's centre in both.
+    for (const screen_dump* d : {&a, &b}) {
+        EXPECT_EQ(d->at(42 + 69, 340 + 10), 210);
+        EXPECT_EQ(d->at(42 + 10, 340 + 70), 210);
     }
 }
 
