@@ -1,6 +1,7 @@
 // The display pages' drawing cost on the generated fonts and symbols: the radar page at its
 // busiest (40 contacts, 10 strobes, every readout and scale) on both display sizes, and the
 // text pages. The budget for the busy radar page is 60 us (median).
+#include "busy_records.h"
 #include "cockpit/mfd.h"
 #include "cockpit/mfd_pages.h"
 #include "frame/image.h"
@@ -38,51 +39,10 @@ struct pages_setup {
         jtids_symbol_strip = {load_strip("cd:cockpit\\jtids.bmp", 15), load_strip("cd:cockpit\\bjtids.bmp", 30)};
         mfd_workspaces_alloc();
 
-        radar.radar_mode = 2;
-        radar.range_scale = 40;
-        radar.az_limits_shown = 1;
-        radar.scan_half_width = 0.5f;
-        radar.ground_width_shown = 1;
-        radar.ground_half_width_deg = 30;
-        radar.scan_labels_shown = 1;
-        radar.width_label = 6;
-        radar.bar_label = 4;
-        radar.ground_class = 1;
-        radar.az_caret_shown = radar.el_caret_shown = 1;
-        radar.az_caret = 0.2f;
-        radar.el_caret = 0.6f;
-        radar.contact_count = RADAR_CONTACTS_MAX;
-        for (int i = 0; i < RADAR_CONTACTS_MAX; ++i)
-            radar.contacts[i] = {static_cast<uint8_t>(i % 7), -0.95f + 0.047f * i, 0.05f + 0.023f * i, i, i % 8};
-        radar.strobe_count = RADAR_STROBES_MAX;
-        for (int i = 0; i < RADAR_STROBES_MAX; ++i) radar.strobes[i] = -0.9f + 0.2f * i;
-        radar.aspect_shown = radar.closing_shown = radar.altitude_shown = radar.range_shown = 1;
-        radar.heading_shown = radar.speed_shown = 1;
-        radar.aspect_tens = 12;
-        radar.closing_kt = 450;
-        radar.altitude_kft = 21;
-        radar.range_nm = 31.5f;
-        radar.heading_deg = 275;
-        radar.speed_kt = 480;
-        radar.objective_flag = 1;
-        radar.cursor_mode = 1;
-        radar.cursor_x = 0.1f;
-        radar.cursor_y = 0.6f;
-        radar.cues_shown = 1;
-        radar.cue_max = 0.8f;
-        radar.cue_min = 0.2f;
-        radar.cue_opt = 0.6f;
-        radar.attitude_y = 0.5f;
-        radar.attitude_roll = 15.0f;
-        radar.steer_shown = 1;
-        radar.steer_x = -0.3f;
-        radar.steer_y = 0.4f;
+        radar = busy_radar();
         display_pointer_table.radar = &radar;
 
-        stores.gun_rounds = 511;
-        stores.selected_station = 3;
-        stores.jettison_station = 9;
-        for (int i = 0; i < OS_STATIONS; ++i) stores.stations[i] = {static_cast<uint8_t>(1 + i % 11), {}, 2};
+        stores = busy_stores();
         display_pointer_table.stores = &stores;
 
         nav.nav_steering_valid = 1;

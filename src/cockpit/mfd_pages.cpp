@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 const char* const mfd_store_type_names[MFD_STORE_TYPES] = {"----", "AIM9", "AIM120", "AGM65", "AGM88",
                                                            "GBU10", "MK82", "MK84",   "MK20",  "CBU72",
@@ -167,9 +168,12 @@ void put_time(menu_line& line, int32_t seconds) {
     if (line.text != nullptr) format_time_text(mfd_line_text(line), seconds);
 }
 
+// The text box's first corner is its bottom-left one; the thick box grows its rings outwards
+// from a top-left first corner, so the corners are put in that order before drawing.
 void draw_box(int length, int x, int y, const glyph_strip_font& font, const menu_line& position) {
     thick_box_record box{};
     mfd_text_box(length, x, y, font, position, box);
+    if (box.y0 > box.y1) std::swap(box.y0, box.y1);
     draw_thick_box(box);
 }
 

@@ -254,7 +254,8 @@ void draw_strobes(int x, int y, const radar_record& r, const radar_geometry& g) 
     const int count = std::clamp(r.strobe_count, 0, RADAR_STROBES_MAX);
     for (int i = 0; i < count; ++i) {
         const int sx = chop((static_cast<double>(r.strobes[i]) + 1.0) * g.h + 0.5) + x;
-        for (int d = -g.strobe_half; d <= g.strobe_half; ++d) draw_line(sx + d, y + g.S - 1, sx + d, y, MFD_LINE_COLOUR);
+        // The 5 or 7 vertical lines over the whole height are one filled band.
+        screen_fill(sx - g.strobe_half, y, 2 * g.strobe_half + 1, g.S, MFD_LINE_COLOUR);
     }
 }
 

@@ -803,41 +803,24 @@ TEST_F(MfdPages, DamageFramesTheFailedSystem) {
 TEST_F(MfdPages, TvWords) {
     struct row {
         const char* name;
-        void (*set)(seeker_record&);
+        uint8_t kind, onboard, wide, locked, in_range;
         const char* words[6];   // EO, seeker, source, wide, lock, in range
     };
     const row rows[] = {
-        {"no seeker", [](seeker_record&) {}, {"EO", "NO SRC", "", "", "", ""}},
-        {"maverick on board, all up",
-         [](seeker_record& s) {
-             s.seeker_kind = 1;
-             s.seeker_on_station = 1;
-             s.wide_field = 1;
-             s.seeker_locked = 1;
-             s.in_range = 1;
-         },
-         {"EO", "MAV", "ONB", "WIDE", "LOCK", "IN RNG"}},
-        {"a value of 2 keeps each word",
-         [](seeker_record& s) {
-             s.seeker_kind = 7;
-             s.seeker_on_station = 2;
-             s.wide_field = 2;
-             s.seeker_locked = 2;
-             s.in_range = 2;
-         },
-         {"EO", "MAV", "ONB", "WIDE", "LOCK", "IN RNG"}},
-        {"laser bomb from outside",
-         [](seeker_record& s) {
-             s.seeker_kind = 2;
-             s.seeker_on_station = 0;
-         },
-         {"EO", "LGB", "INF", "", "", ""}},
-        {"no seeker again empties the four", [](seeker_record& s) { s.wide_field = 1; }, {"EO", "NO SRC", "", "", "", ""}},
+        {"no seeker", 0, 0, 0, 0, 0, {"EO", "NO SRC", "", "", "", ""}},
+        {"maverick on board, all up", 1, 1, 1, 1, 1, {"EO", "MAV", "ONB", "WIDE", "LOCK", "IN RNG"}},
+        {"a value of 2 keeps each word", 7, 2, 2, 2, 2, {"EO", "MAV", "ONB", "WIDE", "LOCK", "IN RNG"}},
+        {"laser bomb from outside", 2, 0, 0, 0, 0, {"EO", "LGB", "INF", "", "", ""}},
+        {"no seeker again empties the four", 0, 1, 1, 1, 1, {"EO", "NO SRC", "", "", "", ""}},
     };
     const int offsets[6][2] = {{2, 2}, {2, 128}, {28, 128}, {20, 2}, {98, 128}, {96, 118}};
     for (const row& r : rows) {
         seeker = {};
-        r.set(seeker);
+        seeker.seeker_kind = r.kind;
+        seeker.seeker_on_station = r.onboard;
+        seeker.wide_field = r.wide;
+        seeker.seeker_locked = r.locked;
+        seeker.in_range = r.in_range;
         face(0);
         draw_tv_mfd(ox, oy, mfd_font_small);
         for (int i = 0; i < 6; ++i) {
@@ -905,6 +888,43 @@ TEST_F(MfdPages, TvWordsLarge) {
     draw_tv_mfd(ox, oy, f27);
     EXPECT_EQ(cells(f27, ox + 4, oy + 4, 2, 0), "EO");
     EXPECT_EQ(cells(f27, ox + 4, oy + 440, 6, 0), "NO SRC");
+}
+
+// The one-font pages on the 480-pixel display, in the 18 by 27 font.
+TEST_F(MfdPages, TextPagesLarge) {
+    large();
+    stores.jettison_station = 3;
+    stores.stations[3] = {6, {}, 2};
+    face();
+    draw_stores_mfd(ox, oy, f27);
+    EXPECT_EQ(text_at(f27, -0.8f, -0.9f, 3), "ARM");
+    EXPECT_EQ(text_at(f27, 0.5f, 0.7f, 6), "JETT 4");
+    EXPECT_EQ(text_at(f27, 0.4f, -0.55f, 3), ">2<");
+    nav.nav_steering_valid = 1;
+    nav.nav_relative_bearing = -35;
+    face();
+    draw_nav_mfd(ox, oy, f27);
+    EXPECT_EQ(text_at(f27, -0.8f, -0.9f, 3), "NAV");
+    EXPECT_EQ(text_at(f27, 0.4f, 0.2f, 5), " 35 L");
+    EXPECT_EQ(text_at(f27, 0.8f, 0.2f, 1), "@");
+    damage.system[DMG_ILS] = 1;
+    face();
+    draw_damage_mfd(ox, oy, f27);
+    EXPECT_EQ(text_at(f27, 0.8f, 0.3f, 3), "ILS");
+    thick_box_record b{};
+    mfd_text_box(3, ox, oy, f27, menu_line{0.8f, 0.3f, nullptr, nullptr}, b);
+    // Two rings outside the box's corners, none on the text.
+    for (int ring : {1, 2}) {
+        for (int x = b.x0 - ring; x <= b.x1 + ring; ++x) {
+            EXPECT_EQ(pixel(x, b.y1 - ring), INK) << "top ring " << ring << " at " << x;
+            EXPECT_EQ(pixel(x, b.y0 + ring), INK) << "bottom ring " << ring << " at " << x;
+        }
+        for (int y = b.y1 - ring; y <= b.y0 + ring; ++y) {
+            EXPECT_EQ(pixel(b.x0 - ring, y), INK) << "left ring " << ring << " at " << y;
+            EXPECT_EQ(pixel(b.x1 + ring, y), INK) << "right ring " << ring << " at " << y;
+        }
+    }
+    EXPECT_EQ(text_at(f27, 0.8f, 0.3f, 3), "ILS") << "the frame leaves the text alone";
 }
 
 // ---- Workspaces ----
