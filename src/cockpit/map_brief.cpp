@@ -2,7 +2,6 @@
 // picture assembled from tiles with its symbols, and the window the mission page shows of it.
 #include "cockpit/map.h"
 
-#include "frame/draw.h"
 #include "frame/error.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
@@ -13,8 +12,8 @@
 #include "view/group.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
