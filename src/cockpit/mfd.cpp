@@ -160,12 +160,15 @@ void paint_tv_page(int x, int y, int side, const glyph_strip_font& small_font, c
 
 void paint_map_page(int x, int y) {
     const mfd_page_painter_table& p = mfd_page_painters;
+    // The large map is the camera image the panel shows through the display's face, so its cross
+    // hairs go there too.
+    const camera_target into_camera(cockpit_layout == 2);
     if (mfd_map_picture != nullptr && p.map_compose != nullptr && vo_aircraft_count > 0) {
         const entity_position_record& at = vo_position(vo_aircraft[0].entity);
         p.map_compose(mfd_map_picture, at.east, at.north);
         if (cockpit_layout == 1)
             mfd_blit_picture(x, y, 0, 0, MAP_SIDE, mfd_map_picture);
-        else if (camera_pixels_table[0] != nullptr && p.map_large != nullptr)
+        else if (into_camera.moved && p.map_large != nullptr)
             p.map_large(mfd_map_picture, camera_pixels_table[0]);
     }
     draw_mfd_line(x, y, 0.0f, -1.0f, 0.0f, -0.3f);

@@ -369,6 +369,9 @@ TEST_F(Mfd, MapPage) {
     EXPECT_EQ(frame(), (std::vector<int>{46}));
     EXPECT_EQ(g_calls, (std::vector<painter_call>{{"map", 0, 0, nullptr, nullptr}, {"map large", 0, 0, nullptr, nullptr}}));
     EXPECT_EQ(g_camera_seen, camera.data());
+    EXPECT_EQ(camera[10 * 640 + 239], MFD_LINE_COLOUR) << "the cross hairs stand on the large map";
+    EXPECT_EQ(screen_draw_target, screen_back_buffer);
+    EXPECT_EQ(screen_draw_shift, 0);
     vo_aircraft_count = 0;
     world_tables.entity_position[0] = {};
 }
