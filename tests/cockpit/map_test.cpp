@@ -84,6 +84,9 @@ struct Map : sandbox_test {
     }
     void TearDown() override {
         terrain_free_height_field();
+        // A tile refused while loading stays in the picture store: the program ended there.
+        map_free_icons();
+        image_unload_all();
         sandbox_test::TearDown();
     }
     // The extent of one position, as a plot of only the ownship leaves it.
