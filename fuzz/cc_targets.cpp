@@ -1,9 +1,11 @@
 // Fuzz targets of the Control Center's readers: theater files, the pilot roster, pilot files, main
-// mission files as the Control Center reads them, saved-mission lists and the scorekeeper's save
-// section.
+// mission files as the Control Center reads them, saved-mission lists, the scorekeeper's save
+// section and the briefing entity files.
 #include "harness.h"
 
+#include "cockpit/map.h"
 #include "control_center/missions.h"
+#include "control_center/missions_briefing.h"
 #include "control_center/pilot_file.h"
 #include "control_center/pilots.h"
 #include "control_center/skp_internal.h"
@@ -238,4 +240,25 @@ std::string fuzz_skp_save_seed(bool with_pilot) {
         flight_flown = 0;
     }, [] { flight_flown = 0; });
     return bytes;
+}
+
+// One input through each of the four briefing entity readers in turn, each read plotted onto the
+// briefing map's lists.
+void fuzz_briefing(const uint8_t* data, size_t size) {
+    fuzz_enter_sandbox();
+    fuzz_write("fuzz.bin", data, size);
+    for (void (*read)(const char*) : {missions_read_surface_entities, missions_read_ownship_file, missions_read_aircraft_file,
+                                      missions_read_airbase_file})
+        fuzz_run([read] {
+            read("fuzz.bin");
+            for (int32_t count : {missions_static_targets.count, missions_threat_sites.count, missions_moving_targets.count})
+                if (count < 0 || count >= BRIEFING_SURFACE_MAX) fuzz_finding("a surface table count out of range");
+            if (missions_aircraft.count < 0 || missions_aircraft.count > BRIEFING_AIRCRAFT_MAX ||
+                missions_air_bases.count < 0 || missions_air_bases.count > BRIEFING_AIR_BASES_MAX)
+                fuzz_finding("a table count out of range");
+            map_clear_objects();
+            map_plot_entities();
+            if (map_object_list.count > MAP_OBJECTS_MAX || map_extent_points.count > MAP_EXTENT_POINTS_MAX)
+                fuzz_finding("the map's lists overfilled");
+        });
 }

@@ -54,6 +54,7 @@ const std::vector<corpus_case>& cases() {
         {"chain", fuzz_chain, "", {}},
         {"cc_mission", fuzz_cc_mission, "theater", {".mis"}},
         {"saved_list", fuzz_saved_list, "pilots", {".pts"}},
+        {"briefing", fuzz_briefing, "theater", {".sem", ".own", ".acm", ".abf"}},
         {"mask", fuzz_mask, "cockpit", {"m.bmp"}},
         {"object_list", fuzz_object_list, "theater", {".obj"}},
     };

@@ -37,6 +37,7 @@
     X(chain)                    \
     X(cc_mission)               \
     X(saved_list)               \
+    X(briefing)                 \
     X(mask)                     \
     X(object_list)
 

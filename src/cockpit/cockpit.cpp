@@ -5,18 +5,10 @@
 #include "cockpit/hud/hud.h"
 #include "cockpit/instruments.h"
 #include "cockpit/mfd.h"
-#include "cockpit/stand_ins.h"
 #include "sim/te.h"
 #include "view/vo.h"
 
 cockpit_painters cockpit_frame_painters{do_hud, draw_mfds, draw_instruments, draw_mfd_view_lamps};
-
-// The briefing map arrives with the cockpit displays.
-void map_free() {}
-void map_free_icons() {}
-void map_reset() {}
-void map_clear_objects() {}
-void map_plot_entities() {}
 
 void init_cockpit() {
     load_cockpit_instruments();

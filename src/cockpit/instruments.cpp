@@ -4,7 +4,7 @@
 
 #include "cockpit/mfd.h"
 #include "cockpit/overlay.h"
-#include "cockpit/stand_ins.h"
+#include "cockpit/rwr_display.h"
 #include "frame/error.h"
 #include "frame/font.h"
 #include "frame/memstack.h"

@@ -1,20 +1,45 @@
 // The Control Center run, and what the theaters ask of its pages.
 #include "control_center/cc.h"
 
+#include "cockpit/map.h"
 #include "control_center/cc_navigation.h"
 #include "control_center/gui.h"
+#include "control_center/missions.h"
+#include "control_center/missions_briefing.h"
 #include "control_center/pages.h"
 #include "control_center/theater.h"
 #include "frame/screen.h"
+#include "frame/settings.h"
 #include "platform/platform.h"
 
 #include <cstdio>
+#include <cstring>
 
 uint8_t final_mission_selected = 0;
 
+namespace {
+
+// What choosing the settings' mission on the mission page does, so the flight has its moving map.
+void plot_settings_mission() {
+    map_reset();
+    char name[sizeof settings_block.main_mission_file_name + 1] = {};
+    std::memcpy(name, settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name);
+    int32_t training = 0, active = 0, instant = 0;
+    mission_record* m = missions_read_mission_file(name, training, active, instant);
+    if (m == nullptr) return;
+    missions_load_briefing_entities_of(*m);
+    missions_free_record(m);
+    map_plot_entities();
+}
+
+}  // namespace
+
 int cc_run_session() {
     // A test run can go straight to the flight the settings name.
-    if (plat_hook_fly()) return 0;
+    if (plat_hook_fly()) {
+        plot_settings_mission();
+        return 0;
+    }
     gui_page_table_init();
     gui_load_pointer();
     cc_build_pages();

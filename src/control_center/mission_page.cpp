@@ -98,7 +98,12 @@ void briefing_map_drag_callback(gui_button_record*, int event) {
 }
 
 void briefing_map_page_hook() {
-    if (!map_rebuild_flag) return;
+    if (!map_rebuild_flag) {
+        // The page's background was drawn over the map: show the same window again.
+        int32_t dx = 0, dy = 0;
+        map_scroll(dx, dy);
+        return;
+    }
     map_assemble();
     map_rebuild_flag = 0;
 }

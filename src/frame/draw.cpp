@@ -26,7 +26,7 @@ int chop(double v) {
 }
 
 void plot(uint8_t* buffer, int x, int y, int colour) {
-    buffer[static_cast<ptrdiff_t>(y) * SCREEN_WIDTH + x] = static_cast<uint8_t>(colour);
+    buffer[static_cast<ptrdiff_t>(y) * SCREEN_WIDTH + (x - screen_draw_shift)] = static_cast<uint8_t>(colour);
 }
 
 // The on/off pattern of the dashed primitives, started "on" at the first pixel.
@@ -96,7 +96,7 @@ void draw_set_hooks(const draw_hooks& hooks) { g_hooks = hooks; }
 void draw_hspan(int x0, int x1, int y, int colour) {
     uint8_t* buffer = target();
     if (buffer == nullptr || !clip_span(&x0, &x1, y)) return;
-    std::fill_n(buffer + static_cast<ptrdiff_t>(y) * SCREEN_WIDTH + x0, x1 - x0 + 1, static_cast<uint8_t>(colour));
+    std::fill_n(buffer + static_cast<ptrdiff_t>(y) * SCREEN_WIDTH + (x0 - screen_draw_shift), x1 - x0 + 1, static_cast<uint8_t>(colour));
 }
 
 void draw_dashed_hspan(int x0, int x1, int y, int colour, int on, int off) {

@@ -12,6 +12,7 @@
 
 uint8_t* screen_back_buffer = nullptr;
 uint8_t* screen_draw_target = nullptr;
+int32_t screen_draw_shift = 0;
 screen_rect screen_clip_rect{0, SCREEN_WIDTH - 1, 0, SCREEN_HEIGHT - 1};
 std::array<screen_stack_entry, SCREEN_STACKS> screen_stacks{};
 vesa_mode_info screen_mode_info{64, SCREEN_WIDTH, SCREEN_WIDTH, SCREEN_HEIGHT};
@@ -110,7 +111,8 @@ uint8_t* screen_get_back_buffer() { return screen_back_buffer; }
 
 screen_rect screen_clip_bounds() {
     // Whatever a caller sets, nothing is written outside the 640 by 482 buffer.
-    return {std::max(screen_clip_rect.x0, 0), std::min(screen_clip_rect.x1, SCREEN_WIDTH - 1),
+    return {std::max(screen_clip_rect.x0, screen_draw_shift),
+            std::min(screen_clip_rect.x1, SCREEN_WIDTH - 1 + screen_draw_shift),
             std::max(screen_clip_rect.y0, 0), std::min(screen_clip_rect.y1, SCREEN_BUFFER_ROWS - 1)};
 }
 
@@ -121,7 +123,7 @@ void screen_blit(int x, int y, const uint8_t* source, int source_x, int source_y
     screen_source_stride = source_pitch;
     screen_dest_stride = SCREEN_WIDTH;
     const uint8_t* from = source + static_cast<ptrdiff_t>(source_y + r.skip_y) * source_pitch + source_x + r.skip_x;
-    blit_rows_keyed(target() + r.y * SCREEN_WIDTH + r.x, from, r.width, r.height, key);
+    blit_rows_keyed(target() + r.y * SCREEN_WIDTH + (r.x - screen_draw_shift), from, r.width, r.height, key);
 }
 
 void screen_grab(int x, int y, uint8_t* destination, int dest_x, int dest_y, int width, int height, int dest_pitch,
@@ -131,14 +133,14 @@ void screen_grab(int x, int y, uint8_t* destination, int dest_x, int dest_y, int
     screen_source_stride = SCREEN_WIDTH;
     screen_dest_stride = dest_pitch;
     uint8_t* to = destination + static_cast<ptrdiff_t>(dest_y + r.skip_y) * dest_pitch + dest_x + r.skip_x;
-    blit_rows_keyed(to, target() + r.y * SCREEN_WIDTH + r.x, r.width, r.height, key);
+    blit_rows_keyed(to, target() + r.y * SCREEN_WIDTH + (r.x - screen_draw_shift), r.width, r.height, key);
 }
 
 void screen_fill(int x, int y, int width, int height, int colour) {
     clipped_rect r;
     if (colour < 0 || target() == nullptr || !clip_rect(x, y, width, height, &r)) return;
     screen_dest_stride = SCREEN_WIDTH;
-    fill_rows_keyed(target() + r.y * SCREEN_WIDTH + r.x, nullptr, r.width, r.height, -1, colour);
+    fill_rows_keyed(target() + r.y * SCREEN_WIDTH + (r.x - screen_draw_shift), nullptr, r.width, r.height, -1, colour);
 }
 
 void screen_fill_blit(int x, int y, const uint8_t* source, int source_x, int source_y, int width, int height,
@@ -151,7 +153,7 @@ void screen_fill_blit(int x, int y, const uint8_t* source, int source_x, int sou
     const uint8_t* from = source == nullptr ? nullptr
                                             : source + static_cast<ptrdiff_t>(source_y + r.skip_y) * source_pitch +
                                                   source_x + r.skip_x;
-    fill_rows_keyed(target() + r.y * SCREEN_WIDTH + r.x, from, r.width, r.height, key, colour);
+    fill_rows_keyed(target() + r.y * SCREEN_WIDTH + (r.x - screen_draw_shift), from, r.width, r.height, key, colour);
 }
 
 void surface_blit(const sprite_record& sprite, const surface_record& surface, const uint8_t* pixels) {
@@ -184,8 +186,8 @@ void blit_rows_keyed(uint8_t* destination, const uint8_t* source, int width, int
             continue;
         }
         const uint8_t k = static_cast<uint8_t>(key);
-        for (int i = 0; i < width; ++i)
-            if (s[i] != k) d[i] = s[i];
+        // Written as a select rather than a skipped store, so the compiler can do whole rows at once.
+        for (int i = 0; i < width; ++i) d[i] = s[i] != k ? s[i] : d[i];
     }
 }
 

@@ -42,6 +42,9 @@ extern uint8_t* screen_back_buffer;
 // The buffer every 2D primitive draws through: the back buffer unless a caller points it at
 // another 640-wide image for a while (and puts it back).
 extern uint8_t* screen_draw_target;
+// Screen columns left of the target image's first column: a 480-pixel display drawn at x 80 into
+// an image that starts at its own column 0. The clip keeps every write inside the image.
+extern int32_t screen_draw_shift;
 extern screen_rect screen_clip_rect;
 extern std::array<screen_stack_entry, SCREEN_STACKS> screen_stacks;
 extern vesa_mode_info screen_mode_info;

@@ -95,11 +95,11 @@ void open_flight_menu() {
         uint8_t* page = page_byte(side);
         if (page == nullptr) continue;
         menu_saved_pages[side] = *page;
-        *page = MFD_PAGE_BLANK;
+        *page = MFD_PAGE_MENU;
         // The page comes back redrawn in full when the menu closes.
         int shown = menu_saved_pages[side];
-        if (shown >= 1 && shown < MFD_PAGE_COPY_COUNT && mfd_page_copies[shown] != nullptr)
-            std::memset(mfd_page_copies[shown], 0, static_cast<size_t>(MFD_PAGE_COPY_SIZE[shown]));
+        if (shown >= 1 && shown < MFD_RECORD_COPY_COUNT && mfd_record_copy[shown] != nullptr)
+            std::memset(mfd_record_copy[shown], 0, static_cast<size_t>(MFD_RECORD_COPY_SIZE[shown]));
     }
 }
 
@@ -139,7 +139,7 @@ void close_flight_menu() {
     flight_menu_pause_shown = 0;
     flight_menu_dead_shown = 0;
     flight_menu_open = 0;
-    mfd_force_redraw = 1;
+    mfd_redraw_request = 1;
     restore_pages();
     last(g_pause)->next = nullptr;
     last(g_dead)->next = nullptr;

@@ -114,6 +114,7 @@ void program_main(int argc, char** argv) {
     // The frame's drawing reaches the cockpit only through what the cockpit hands down (the
     // sound layer hands the exit report its device when it starts).
     mfd_register_draw_hooks();
+    mfd_set_hooks({[] { return flight_state; }});
     plat_init();
     plat_set_close_handler(on_window_closed);
     // The break signals end the program the way closing its window does.

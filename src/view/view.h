@@ -9,7 +9,6 @@
 #include "view/inset.h"
 #include "view/objects.h"
 #include "view/panels.h"
-#include "view/stand_ins.h"
 #include "view/world_objects.h"
 
 #include <array>

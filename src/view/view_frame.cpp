@@ -83,11 +83,6 @@ void view_open() {
     terrain_load_height_field();
     load_MMD_TILES();
     map_flag_route_cells();
-    // Until the moving map flags the cells along the route, every cell's group is flagged, so
-    // every flight loads the whole theater's terrain.
-    const terrain_grid_size grid = terrain_grid(0);
-    for (int x = -1; x < grid.columns - 1; ++x)
-        for (int y = -1; y < grid.rows - 1; ++y) group_flag_map_cell(x, y);
     view_camera_handle[0] = group_open_camera(CAMERA0_WIDTH, CAMERA0_HEIGHT, 0);
     view_camera_handle[1] = group_open_camera(CAMERA1_SIDE, CAMERA1_SIDE, 1);
     view_camera_handle[2] = group_open_camera(CAMERA2_SIDE, CAMERA2_SIDE, 2);

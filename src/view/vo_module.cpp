@@ -13,7 +13,6 @@
 #include "sim/save.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
-#include "view/stand_ins.h"
 
 #include <cmath>
 #include <cstdio>

@@ -10,7 +10,6 @@
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "sound/ao.h"
-#include "view/stand_ins.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 // The instruments on the generated panels: lamps, readouts, dials, balls and the situation
 // indicator drawn into the back buffer, with the redraw flags each sets, and which painters the
 // cockpit frame calls in each view.
+#include "cockpit_panels.h"
 #include "cockpit/cockpit.h"
 #include "cockpit/instruments.h"
 #include "cockpit/overlay.h"
@@ -49,11 +50,7 @@ struct Instruments : ::testing::Test {
     static void SetUpTestSuite() {
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
         fatal_guard g;
-        init_memstack();
-        image_reset_slots();
-        init_vesa();
-        view_load_cockpit_views();
-        init_cockpit();
+        generated_cockpit_open();
     }
     static void TearDownTestSuite() {
         image_reset_slots();
@@ -83,11 +80,14 @@ struct Instruments : ::testing::Test {
         panel_redrawn_flag = 0;
         clear_redraw_flags();
     }
-    // A frame of the instruments: the flags it set.
+    // A frame of the instruments: the flags it set, without the threat display's scope and
+    // lamps (22 to 28), which are drawn again in every frame.
     std::vector<int> frame() {
         clear_redraw_flags();
         draw_instruments();
-        return set_flags();
+        std::vector<int> flags = set_flags();
+        std::erase_if(flags, [](int f) { return f >= 22 && f <= 28; });
+        return flags;
     }
     // The glyph cell of a strip at (x, y) equals glyph g of the strip.
     static bool shows_glyph(const bmp_record& strip, int gw, int gh, int g, int x, int y) {

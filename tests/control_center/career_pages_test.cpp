@@ -172,7 +172,7 @@ TEST_F(CareerPages, TheWayBackToTheMainPageIsChecked) {
 }
 
 TEST_F(CareerPages, LoadoutPageOpensOnTheMissionsOwnAndPlacesStores) {
-    std::string own(132, '\0');
+    std::string own = empty_own();
     const int32_t aim9[2] = {STORE_AIM_9, 1};
     std::memcpy(&own[60], aim9, 8);
     write_file(dir.file("m.own"), own);

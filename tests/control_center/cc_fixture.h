@@ -11,6 +11,7 @@
 #include "frame/screen.h"
 #include "platform/platform.h"
 #include "sound/snd.h"
+#include "mission_fixture.h"
 #include "support.h"
 
 #include <cstdint>
@@ -44,6 +45,19 @@ inline void copy_fonts(const temp_dir& dir) {
     }
     for (const char* name : {"bmps/loadbox.bmp", "bmps/errorbox.bmp", "bmps/pointer.bmp", "cockpit/mfdfnt8.bmp"})
         write_file(dir.file(name), read_file(std::string(TORVANE_GAME_DIR) + "/" + name));
+    copy_map_symbols(dir);
+}
+
+// The briefing map's tiles of the theater's south-west corner, cells 0 to 2 each way, where the
+// fixtures' missions lie: tile (x, y) is all of colour map_tile_colour(x, y).
+inline uint8_t map_tile_colour(int x, int y) { return static_cast<uint8_t>(170 + x + 3 * y); }
+inline void write_map_tiles(const temp_dir& dir) {
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            char name[64];
+            std::snprintf(name, sizeof name, "theater/tvx/maps/tvx%03d.bmp", x + 30 * y);
+            write_bmp(dir.file(name), 120, 120, map_tile_colour(x, y));
+        }
 }
 
 struct picture_file {
@@ -132,6 +146,7 @@ struct gui_fixture : sandbox_test {
         virtual_clock();
         sandbox_test::SetUp();
         copy_fonts(dir);
+        write_map_tiles(dir);
         write_bmp(dir.file("bmps/up_arw.bmp"), 22, 24, 31);
         write_bmp(dir.file("bmps/down_arw.bmp"), 22, 24, 32);
         write_bmp(dir.file("bmps/up_arw2.bmp"), 22, 24, 33);

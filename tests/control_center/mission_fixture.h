@@ -31,13 +31,21 @@ inline std::string mission_text(const mission_desc& m) {
     return t;
 }
 
-// A .own file that carries no stores: all the loadout reads of it.
-inline std::string empty_own() { return std::string(132, '\0'); }
+// The briefing map's symbols, which choosing a theater or a mission loads.
+inline void copy_map_symbols(const temp_dir& dir) {
+    write_file(dir.file("bmps/missicon.bmp"), read_file(std::string(TORVANE_GAME_DIR) + "/bmps/missicon.bmp"));
+}
 
-// A mission file and its .own in the folder.
+// A .own file that carries no stores, at the theater's corner, without route or objectives.
+inline std::string empty_own() { return std::string(144, '\0'); }
+
+// A mission file, its .own and its entity files, which hold no entities, in the folder.
 inline void write_mission(const temp_dir& dir, const std::string& name, const mission_desc& m = {}) {
     write_file(dir.file(name), mission_text(m));
     write_file(dir.file(m.own), empty_own());
+    write_file(dir.file("m.sem"), std::string(12, '\0'));
+    write_file(dir.file("m.acm"), std::string(4, '\0'));
+    write_file(dir.file("m.abf"), std::string(4, '\0'));
 }
 
 }  // namespace cc_test

@@ -286,6 +286,17 @@ TEST_F(MissionPage, ADrawingAfterAPlotAssemblesTheMapOnce) {
     EXPECT_EQ(map_rebuild_flag, 0);
 }
 
+// The fixture's missions start at the theater's corner: the map is tiles 0 to 2 each way, shown
+// from its south-west corner, so the window's top-left pixel lies in tile (0, 2).
+TEST_F(MissionPage, TheMapShowsOnThePageAndAgainWhenThePageIsDrawnOver) {
+    build_and_start();
+    open_mission_page();
+    EXPECT_EQ(screen_back_buffer[5 * SCREEN_WIDTH + 5], map_tile_colour(0, 2));
+    EXPECT_EQ(screen_back_buffer[330 * SCREEN_WIDTH + 315], map_tile_colour(2, 0));
+    cc_redraw_page();
+    EXPECT_EQ(screen_back_buffer[5 * SCREEN_WIDTH + 5], map_tile_colour(0, 2));
+}
+
 TEST_F(MissionPage, TheMapCannotMoveSoTheDragKeepsItsGrip) {
     build_and_start();
     open_mission_page();

@@ -1,6 +1,7 @@
 // The main mission file as the Control Center reads it, and the theater's mission list.
 #include "mission_fixture.h"
 
+#include "cockpit/map.h"
 #include "control_center/cc.h"
 #include "control_center/missions.h"
 #include "control_center/theater.h"
@@ -22,6 +23,7 @@ struct Missions : sandbox_test {
     int32_t training = 0, active = 0, instant = 0;
     void SetUp() override {
         sandbox_test::SetUp();
+        copy_map_symbols(dir);
         settings_block = {};
         mission_list = {};
         theater_list.fill(nullptr);
@@ -30,6 +32,8 @@ struct Missions : sandbox_test {
     void TearDown() override {
         theater_free_list();
         free_path_buffers();
+        // The briefing map keeps its symbols until the program's end.
+        map_free_icons();
         EXPECT_EQ(mem_block_count, 0) << "every record and text given back";
         sandbox_test::TearDown();
     }

@@ -36,6 +36,7 @@ struct theater_fixture : sandbox_test {
         sandbox_test::SetUp();
         std::memset(&settings_block, 0, sizeof settings_block);
         theater_list.fill(nullptr);
+        cc_test::copy_map_symbols(dir);
         // The missions every theater of these tests lists.
         cc_test::write_mission(dir, "theater/a.mis");
         cc_test::write_mission(dir, "theater/b.mis", {.kind = 'A'});

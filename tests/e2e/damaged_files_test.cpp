@@ -80,10 +80,12 @@ TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
         {"theater", [](const std::string& game) { write_file(game + "/theater/tvx.thr", "garbage\n"); }, false,
          "No Theater Files Found in Theaters Directory!\n",
          R"(torvane: theater - damaged theater file \(no header lines or no two '#'\): theater\\tvx\.thr)"},
+        // The flight's mission is read for its briefing map first, as choosing it in the Control
+        // Center does, so the briefing's reader is the one that refuses the name.
         {"mission file naming a file outside the tree, with an escape sequence",
          [&](const std::string& game) { replace_mission_lines(game, ".own", escape_name); }, true,
-         "FILE IO ERROR [OS]. Could not open ownship mission file, theater\\tvx\\..\\..\\x\\evil\\x1b[31m.own\n",
-         R"(torvane: FILE IO ERROR \[OS\]\. Could not open ownship mission file, theater\\tvx\\\.\.\\\.\.\\x\\evil\\x1b\[31m\.own)"},
+         "File Not Found\nFile Name - theater\\tvx\\..\\..\\x\\evil\\x1b[31m.own\n",
+         R"(torvane: ownship file not found: theater\\tvx\\\.\.\\\.\.\\x\\evil\\x1b\[31m\.own)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -3,6 +3,7 @@
 #include "control_center/missions.h"
 #include "control_center/theater.h"
 #include "game/flight.h"
+#include "frame/image.h"
 #include "frame/memstack.h"
 #include "game/menus.h"
 #include "frame/settings.h"
@@ -37,9 +38,10 @@ struct flight_fixture : sandbox_test {
     uint8_t left_page = 1, right_page = 4;
     void SetUp() override {
         sandbox_test::SetUp();
-        // A restart opens the displays again, which load their pictures.
+        // A restart sets the displays up anew, which loads their pictures.
         if (!std::filesystem::exists(dir.file("cockpit")))
             std::filesystem::create_directory_symlink(std::string(TORVANE_GAME_DIR) + "/cockpit", dir.file("cockpit"));
+        image_reset_slots();
         install_recorders();
         std::memset(&settings_block, 0, sizeof settings_block);
         std::strcpy(settings_block.save_file_path, "save0001.sav");
@@ -52,7 +54,7 @@ struct flight_fixture : sandbox_test {
         missions_clear_saved_list();
         left_page = 1;
         right_page = 4;
-        mfd_force_redraw = 0;
+        mfd_redraw_request = 0;
     }
     void TearDown() override {
         te_module_table_reset();
@@ -146,7 +148,7 @@ TEST_F(Flight, SideEffectsOfTheTransitions) {
     flight_state_step(0);
     EXPECT_EQ(vo_g_effect_level, -100);
     EXPECT_EQ(flight_menu_dead_shown, 1);
-    EXPECT_EQ(left_page, MFD_PAGE_BLANK);
+    EXPECT_EQ(left_page, MFD_PAGE_MENU);
 
     SetUp();
     open_flight_menu();
@@ -159,7 +161,7 @@ TEST_F(Flight, SideEffectsOfTheTransitions) {
     EXPECT_EQ(flight_menu_pause_shown, 0);
     EXPECT_EQ(left_page, 1);
     EXPECT_EQ(right_page, 4);
-    EXPECT_EQ(mfd_force_redraw, 1);
+    EXPECT_EQ(mfd_redraw_request, 1);
 }
 
 // A pilot whose saved-missions list holds `entries` saves, in a theater whose saves go to "saved/".
@@ -378,11 +380,11 @@ TEST_F(Flight, OpeningBlanksBothDisplaysAndForgetsWhatTheyShowed) {
     uint8_t nav_copy[356];
     std::memset(radar_copy, 7, sizeof radar_copy);
     std::memset(nav_copy, 7, sizeof nav_copy);
-    mfd_page_copies[1] = radar_copy;
-    mfd_page_copies[4] = nav_copy;
+    mfd_record_copy[1] = radar_copy;
+    mfd_record_copy[4] = nav_copy;
     open_flight_menu();
-    EXPECT_EQ(left_page, MFD_PAGE_BLANK);
-    EXPECT_EQ(right_page, MFD_PAGE_BLANK);
+    EXPECT_EQ(left_page, MFD_PAGE_MENU);
+    EXPECT_EQ(right_page, MFD_PAGE_MENU);
     for (uint8_t b : radar_copy) ASSERT_EQ(b, 0);
     for (uint8_t b : nav_copy) ASSERT_EQ(b, 0);
     EXPECT_EQ(flight_menu_pause_shown, 1);
@@ -390,8 +392,8 @@ TEST_F(Flight, OpeningBlanksBothDisplaysAndForgetsWhatTheyShowed) {
     EXPECT_EQ(pause_menu_key(13), 1);
     EXPECT_EQ(left_page, 1);
     EXPECT_EQ(right_page, 4);
-    mfd_page_copies[1] = nullptr;
-    mfd_page_copies[4] = nullptr;
+    mfd_record_copy[1] = nullptr;
+    mfd_record_copy[4] = nullptr;
 }
 
 TEST_F(Flight, EjectedMenuSetsNeitherFlag) {

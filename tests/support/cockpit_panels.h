@@ -3,8 +3,10 @@
 // a panel.
 #pragma once
 
+#include "cockpit/cockpit.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
+#include "frame/screen.h"
 #include "support.h"
 #include "view/panels.h"
 
@@ -35,6 +37,16 @@ inline std::vector<uint8_t> decoded_pixels(const char* name, int* width = nullpt
     if (height != nullptr) *height = h;
     image_unload_image(slot, IMAGE_UNLOAD_ALL);
     return out;
+}
+
+// The cockpit of the generated game opened in this process, as the flight view opens it: the
+// view file, then every cockpit picture. The working directory must be the game's.
+inline void generated_cockpit_open() {
+    init_memstack();
+    image_reset_slots();
+    init_vesa();
+    view_load_cockpit_views();
+    init_cockpit();
 }
 
 // Loads the view file of the generated game in this process and returns one panel as it loaded.

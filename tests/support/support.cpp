@@ -1,6 +1,7 @@
 // Shared test helpers.
 #include "support.h"
 
+#include "cockpit/map.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "platform/platform.h"
@@ -188,6 +189,12 @@ void sandbox_test::SetUp() {
 }
 
 void sandbox_test::TearDown() {
+    // The maps keep their pictures from one mission to the next; the next test's memory table
+    // would not know them.
+    map_free_icons();
+    map_free();
+    map_free_clean_copy();
+    mmd_free();
     file_close_all();
     in.reset();
 }

@@ -39,6 +39,7 @@ struct acm_aircraft {
     float start_time = 0.0f;
     std::vector<acm_route_point> route;
     std::vector<int32_t> targets;
+    int32_t briefed = 1;    // shown on the briefing map; the simulation ignores it
 };
 
 inline std::string acm_file_bytes(const std::vector<acm_aircraft>& all) {
@@ -46,7 +47,7 @@ inline std::string acm_file_bytes(const std::vector<acm_aircraft>& all) {
     w.i32(static_cast<int32_t>(all.size()));
     for (const acm_aircraft& a : all) {
         w.i32(a.id);
-        w.i32(0);
+        w.i32(a.briefed);
         w.i32(a.model);
         w.i32(a.cls);
         w.i32(a.side);

@@ -60,7 +60,7 @@ std::string air_base_file_bytes(const std::vector<air_base_desc>& bases) {
     w.i32(static_cast<int32_t>(bases.size()));
     for (const air_base_desc& b : bases) {
         w.text(b.name, NAME_FIELD);
-        w.i32(0);
+        w.i32(b.briefed);
         w.i32(b.side);
         w.f64(b.north);
         w.f64(b.east);

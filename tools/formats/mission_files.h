@@ -61,6 +61,7 @@ struct air_base_desc {
     double north, east;
     float elevation;
     std::vector<runway_desc> runways;
+    int32_t briefed = 1;              // shown on the briefing map; the simulation ignores it
 };
 std::string air_base_file_bytes(const std::vector<air_base_desc>& bases);
 

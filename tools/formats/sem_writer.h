@@ -17,6 +17,7 @@ struct sem_entity {
     double north = 0.0, east = 0.0;
     float down = 0.0f;      // the game sets the entity on the ground
     float heading = 0.0f;   // radians
+    int32_t briefed = 1;    // shown on the briefing map; the simulation ignores it
 };
 
 // What a site or an armed unit senses and fires.
@@ -71,7 +72,7 @@ struct sem_file {
 
 inline void sem_write_entity(byte_writer& w, const sem_entity& e) {
     w.i32(e.id);
-    w.i32(0);
+    w.i32(e.briefed);
     w.i32(e.model);
     w.i32(e.side);
     w.f64(e.north);

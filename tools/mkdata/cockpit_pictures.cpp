@@ -445,7 +445,10 @@ void generate_cockpit_pictures(const mkdata_context& ctx) {
     write_bmp(ctx, "bradar", radar_symbols(30));
     write_bmp(ctx, "jtids", jtids_symbols(15, 408));
     write_bmp(ctx, "bjtids", jtids_symbols(30, 812));
-    write_bmp(ctx, "mmd_icon", map_symbols(ctx));
+    // The briefing map numbers its symbols as the moving map does, so one strip serves both.
+    const indexed_picture symbols = map_symbols(ctx);
+    write_bmp(ctx, "mmd_icon", symbols);
+    write_data_file(ctx, "bmps/missicon.bmp", bmp_bytes(symbols, game_palette()));
 
     write_bmp(ctx, "aoa_ind", aoa_tape(ctx));
     write_bmp(ctx, "vvi", vvi_tape(ctx));

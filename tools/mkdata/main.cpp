@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         generate_pilots(ctx);
         generate_theater(ctx);
         generate_terrain_cells(ctx);
+        generate_map_tiles(ctx);
         generate_vm_database(ctx);
         generate_pictures(ctx);
         generate_fonts(ctx);

@@ -79,6 +79,8 @@ struct terrain_cell_group {
     std::vector<std::string> names;
 };
 std::vector<terrain_cell_group> terrain_cell_groups();
+// The briefing and moving-map tiles of every cell a map window can reach.
+void generate_map_tiles(const mkdata_context& ctx);
 void generate_pictures(const mkdata_context& ctx);
 void generate_fonts(const mkdata_context& ctx);
 void generate_cockpit_panels(const mkdata_context& ctx);
