@@ -258,7 +258,7 @@ void fuzz_briefing(const uint8_t* data, size_t size) {
                 fuzz_finding("a table count out of range");
             map_clear_objects();
             map_plot_entities();
-            if (map_object_list.count > MAP_OBJECTS_MAX || map_extent_points.count > MAP_EXTENT_POINTS_MAX)
+            if (map_object_list.count > MAP_OBJECTS_MAX || map_extent_count > MAP_EXTENT_POINTS_MAX)
                 fuzz_finding("the map's lists overfilled");
         });
 }

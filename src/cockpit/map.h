@@ -27,6 +27,18 @@ constexpr int32_t MAP_ROW_UNSET = static_cast<int32_t>(0x9D9D9D9Du);
 // The briefing map's window on the mission page.
 constexpr int MAP_VIEW_WIDTH = 320, MAP_VIEW_HEIGHT = 337;
 
+struct map_point {
+    int32_t x, y;
+};
+
+// Half a symbol: positions are drawn at the symbol's centre.
+struct map_half {
+    double x, y;
+};
+struct mmd_half {
+    int32_t x, y;
+};
+
 struct map_object {
     double y, x;       // north, east (ft)
     float heading;     // degrees
@@ -43,11 +55,6 @@ struct map_object_table {
 struct map_extent_point {
     double x, y;
     int32_t cell_x, cell_y;
-};
-
-struct map_extent_table {
-    std::array<map_extent_point, MAP_EXTENT_POINTS_MAX> points;
-    int32_t count;
 };
 
 struct map_extent_box {
@@ -77,13 +84,16 @@ struct map_symbol_set_record {
 };
 
 extern map_object_table map_object_list;
-extern map_extent_table map_extent_points;
+extern std::array<map_extent_point, MAP_EXTENT_POINTS_MAX> map_extent_points;
+extern int32_t map_extent_count;
 extern int32_t map_route_points_kept;
 extern map_extent_box map_extent;
 extern map_route_table map_routes;
 extern map_window_record map_window;
 extern std::array<map_row_entry, MAP_ROW_TABLE_SIZE> map_row_table;
 extern double map_scale;
+extern map_half map_symbol_half;
+extern mmd_half mmd_symbol_half;
 extern map_symbol_set_record map_symbol_set;
 // The clean copy of the assembled briefing picture, before symbols, and the key of its tiles.
 struct map_clean_copy_record {
@@ -94,7 +104,7 @@ struct map_clean_copy_record {
 extern map_clean_copy_record map_clean_copy;
 // The assembled briefing picture and the top-left corner of its shown window.
 extern uint8_t* map_picture;
-extern int32_t map_view_x, map_view_y;
+extern map_point map_view;
 
 // ---- the briefing map -----------------------------------------------------------------------
 
@@ -122,9 +132,6 @@ map_symbol_choice map_symbol_for_entity(const map_object& object);
 void map_compute_window();
 // The top-left pixel of the symbol cell of a position (x east, y north); also remembered as the
 // place the next map_put_symbol draws at.
-struct map_point {
-    int32_t x, y;
-};
 map_point map_pixel(double x, double y);
 // Builds the picture of the plotted mission (reusing the clean copy while its tiles stay the same)
 // and shows its window at (0, 0) of the back buffer.

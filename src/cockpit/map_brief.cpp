@@ -18,17 +18,19 @@
 #include <strings.h>
 
 map_object_table map_object_list{};
-map_extent_table map_extent_points{};
+std::array<map_extent_point, MAP_EXTENT_POINTS_MAX> map_extent_points{};
+int32_t map_extent_count = 0;
 int32_t map_route_points_kept = 0;
 map_extent_box map_extent{0.0, 0.0, 90000000.0, 90000000.0};
 map_route_table map_routes{};
 map_window_record map_window{};
 std::array<map_row_entry, MAP_ROW_TABLE_SIZE> map_row_table{};
 double map_scale = MAP_TILE_SIDE / MAP_CELL_FEET;
+map_half map_symbol_half{10.0, 10.0};
 map_symbol_set_record map_symbol_set{};
 map_clean_copy_record map_clean_copy{};
 uint8_t* map_picture = nullptr;
-int32_t map_view_x = 0, map_view_y = 0;
+map_point map_view{0, 0};
 int32_t map_rebuild_flag = 0;
 
 namespace {
@@ -37,20 +39,23 @@ constexpr const char* MAP_ICONS_NAME = "cd:bmps\\missicon.bmp";
 constexpr double CELL_NM = 25.0, FEET_PER_NM = 6076.1;
 constexpr int32_t EDGE_ROOM = 10;   // pixels a symbol needs beside a tile edge
 
-sprite_record g_icons{-1, 0, 0, nullptr, "", 0, 0};
+// The briefing map's symbol strip, loaded once and kept.
+sprite_record map_icons{-1, 0, 0, nullptr, "", 0, 0};
 map_point g_last_pixel{-20, -20};
 
-// Float to int as C truncates, saturating so a position far outside the theater cannot overflow.
+// Float to int as C truncates, held within a billion so that a position far outside the theater,
+// with the offsets added to it later, cannot overflow.
 int32_t trunc_to_int(double v) {
-    if (!(v > -2147483648.0)) return INT32_MIN;
-    if (!(v < 2147483647.0)) return INT32_MAX;
+    constexpr double FAR = 1.0e9;
+    if (!(v > -FAR)) return static_cast<int32_t>(-FAR);
+    if (!(v < FAR)) return static_cast<int32_t>(FAR);
     return static_cast<int32_t>(v);
 }
 
 int32_t cell_of(double feet) { return trunc_to_int(feet / FEET_PER_NM / CELL_NM); }
 
 void widen_extent(double x, double y) {
-    map_extent_point& p = map_extent_points.points[static_cast<size_t>(map_extent_points.count++)];
+    map_extent_point& p = map_extent_points[static_cast<size_t>(map_extent_count++)];
     p = {x, y, cell_of(x), cell_of(y)};
     map_extent.largest_x = std::max(map_extent.largest_x, x);
     map_extent.smallest_x = std::min(map_extent.smallest_x, x);
@@ -79,10 +84,25 @@ map_point waypoint_pixel(const std::array<uint8_t, MAP_ROUTE_SIZE>& route, int32
     return map_pixel(x, y);
 }
 
-int32_t find_ownship() {
+// The first ownship object of the list, or null.
+const map_object* ownship_object() {
     for (int32_t i = 0; i < map_object_list.count; ++i)
-        if (map_object_list.objects[static_cast<size_t>(i)].kind == MAP_KIND_OWNSHIP) return i;
-    return -1;
+        if (map_object_list.objects[static_cast<size_t>(i)].kind == MAP_KIND_OWNSHIP) return &map_object_list.objects[static_cast<size_t>(i)];
+    return nullptr;
+}
+
+// The ownship's pixel, (-999, -999) without an ownship object.
+map_point map_find_ownship() {
+    const map_object* own = ownship_object();
+    return own != nullptr ? map_pixel(own->x, own->y) : map_point{-999, -999};
+}
+
+// The ownship's symbol at its pixel once more, on top of whatever else lies there.
+void map_draw_ownship(uint8_t* picture) {
+    const map_object* own = ownship_object();
+    if (own == nullptr) return;
+    map_pixel(own->x, own->y);
+    map_put_symbol(picture, MAP_SYMBOL_OWNSHIP + quadrant(own->heading));
 }
 
 void put_object_symbol(uint8_t* picture, const map_object& o) {
@@ -91,21 +111,16 @@ void put_object_symbol(uint8_t* picture, const map_object& o) {
     if (s.base != -1 && s.index != -1) map_put_symbol(picture, s.base + s.index);
 }
 
-void draw_routes(uint8_t* picture) {
-    const int32_t own = find_ownship();
-    map_point from{};
-    if (own >= 0) {
-        const map_object& o = map_object_list.objects[static_cast<size_t>(own)];
-        from = map_pixel(o.x, o.y);
-    } else {
-        from = waypoint_pixel(map_routes.routes[0], 0);
-    }
+// From the ownship (or the first waypoint) through every waypoint, between symbol centres.
+void map_draw_routes(uint8_t* picture) {
+    const map_object* own = ownship_object();
+    map_point from = own != nullptr ? map_pixel(own->x, own->y) : waypoint_pixel(map_routes.routes[0], 0);
+    const int32_t hx = static_cast<int32_t>(map_symbol_half.x), hy = static_cast<int32_t>(map_symbol_half.y);
     for (int32_t r = 0; r < map_routes.count; ++r) {
         const auto& route = map_routes.routes[static_cast<size_t>(r)];
         for (int32_t k = 0; k < route_waypoint_count(route); ++k) {
             const map_point to = waypoint_pixel(route, k);
-            const int32_t half = MAP_SYMBOL_SIDE / 2;
-            map_line(picture, from.x + half, from.y + half, to.x + half, to.y + half, MAP_ROUTE_COLOUR);
+            map_line(picture, from.x + hx, from.y + hy, to.x + hx, to.y + hy, MAP_ROUTE_COLOUR);
             from = to;
         }
     }
@@ -114,7 +129,7 @@ void draw_routes(uint8_t* picture) {
 // The window of the picture at (vx, vy) onto the back buffer's corner.
 void show_window() {
     if (map_picture == nullptr) return;
-    screen_blit(0, 0, map_picture, map_view_x, map_view_y, MAP_VIEW_WIDTH, MAP_VIEW_HEIGHT, map_window.width, -1);
+    screen_blit(0, 0, map_picture, map_view.x, map_view.y, MAP_VIEW_WIDTH, MAP_VIEW_HEIGHT, map_window.width, -1);
 }
 
 }  // namespace
@@ -122,29 +137,29 @@ void show_window() {
 // ---- the lists ----------------------------------------------------------------------------------
 
 void map_reset() {
-    map_extent_points.count = 0;
+    map_extent_count = 0;
     std::memset(map_row_table.data(), 157, sizeof map_row_table);
     map_routes.count = 0;
     map_object_list.count = 0;
     g_last_pixel = {-20, -20};
     map_extent = {0.0, 0.0, 90000000.0, 90000000.0};
-    if (g_icons.slot < 0) {
-        std::snprintf(g_icons.name, sizeof g_icons.name, "%s", MAP_ICONS_NAME);
-        sprite_load(&g_icons);
+    if (map_icons.slot < 0) {
+        std::snprintf(map_icons.name, sizeof map_icons.name, "%s", MAP_ICONS_NAME);
+        sprite_load(&map_icons);
     }
-    map_symbol_set = {MAP_SYMBOL_SIDE, MAP_SYMBOL_SIDE, g_icons.width, g_icons.pixels != nullptr ? g_icons.pixels[0] : uint8_t{0},
-                      g_icons.pixels};
+    map_symbol_set = {MAP_SYMBOL_SIDE, MAP_SYMBOL_SIDE, map_icons.width, map_icons.pixels != nullptr ? map_icons.pixels[0] : uint8_t{0},
+                      map_icons.pixels};
     // A strip shorter than one symbol holds no symbol at all.
-    if (g_icons.height < MAP_SYMBOL_SIDE) map_symbol_set.width = 0;
+    if (map_icons.height < MAP_SYMBOL_SIDE) map_symbol_set.width = 0;
     map_scale = MAP_TILE_SIDE / MAP_CELL_FEET;
     group_clear_map_flags();
 }
 
 void map_free_icons() {
-    if (g_icons.slot >= 0) image_unload_image(g_icons.slot, IMAGE_UNLOAD_ALL);
-    if (map_symbol_set.pixels == g_icons.pixels) map_symbol_set.pixels = nullptr;
-    g_icons.slot = -1;
-    g_icons.pixels = nullptr;
+    if (map_icons.slot >= 0) image_unload_image(map_icons.slot, IMAGE_UNLOAD_ALL);
+    if (map_symbol_set.pixels == map_icons.pixels) map_symbol_set.pixels = nullptr;
+    map_icons.slot = -1;
+    map_icons.pixels = nullptr;
 }
 
 void map_clear_objects() {
@@ -154,14 +169,14 @@ void map_clear_objects() {
 
 void map_free() {
     map_picture = mfree(map_picture);
-    map_route_points_kept = map_extent_points.count;
-    map_extent_points.count = 0;
+    map_route_points_kept = map_extent_count;
+    map_extent_count = 0;
 }
 
 void map_add_object(const map_object& object) {
     if (map_symbol_for_entity(object).base == -1 && object.listed == 0) return;
     if (map_object_list.count >= MAP_OBJECTS_MAX) return;
-    if ((object.kind == MAP_KIND_OWNSHIP || object.listed != 0) && map_extent_points.count < MAP_EXTENT_POINTS_MAX)
+    if ((object.kind == MAP_KIND_OWNSHIP || object.listed != 0) && map_extent_count < MAP_EXTENT_POINTS_MAX)
         widen_extent(object.x, object.y);
     map_object_list.objects[static_cast<size_t>(map_object_list.count++)] = object;
 }
@@ -174,7 +189,7 @@ void map_add_route(const uint8_t* record) {
     std::memcpy(&n, record + 136, 4);
     if (n < 1) return;
     ++map_routes.count;
-    for (int32_t k = 0; k < route_waypoint_count(route) && map_extent_points.count < MAP_EXTENT_POINTS_MAX; ++k) {
+    for (int32_t k = 0; k < route_waypoint_count(route) && map_extent_count < MAP_EXTENT_POINTS_MAX; ++k) {
         double y = 0.0, x = 0.0;
         std::memcpy(&y, record + 140 + 24 * k + 4, 8);
         std::memcpy(&x, record + 140 + 24 * k + 12, 8);
@@ -255,8 +270,8 @@ void map_compute_window() {
 }
 
 map_point map_pixel(double x, double y) {
-    const int32_t px = trunc_to_int(x * map_scale + 0.5) - map_window.x0 - MAP_SYMBOL_SIDE / 2;
-    const int32_t py = map_window.yt - trunc_to_int(0.5 + y * map_scale) - MAP_SYMBOL_SIDE / 2;
+    const int32_t px = trunc_to_int(x * map_scale + 0.5) - map_window.x0 - static_cast<int32_t>(map_symbol_half.x);
+    const int32_t py = map_window.yt - trunc_to_int(0.5 + y * map_scale) - static_cast<int32_t>(map_symbol_half.y);
     g_last_pixel = {px, py};
     return g_last_pixel;
 }
@@ -309,7 +324,7 @@ void map_line(uint8_t* picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
 }
 
 void map_draw_symbols(uint8_t* picture) {
-    if (map_routes.count > 0) draw_routes(picture);
+    if (map_routes.count > 0) map_draw_routes(picture);
     for (int32_t i = 0; i < map_object_list.count; ++i) {
         const map_object& o = map_object_list.objects[static_cast<size_t>(i)];
         if (o.listed == 0) put_object_symbol(picture, o);
@@ -333,20 +348,17 @@ void map_draw_symbols(uint8_t* picture) {
 }
 
 map_point map_place_view(uint8_t* picture) {
-    map_view_x = std::clamp(map_window.width / 2 - 161, 0, 160);
-    map_view_y = std::clamp(map_window.height / 2 - 169, 0, 168);
+    map_view.x = std::clamp(map_window.width / 2 - 161, 0, 160);
+    map_view.y = std::clamp(map_window.height / 2 - 169, 0, 168);
     map_draw_symbols(picture);
-    const int32_t own = find_ownship();
-    if (own < 0) return {0, 0};
-    // The ownship once more on top of whatever else lies there.
-    const map_object& o = map_object_list.objects[static_cast<size_t>(own)];
-    const map_point p = map_pixel(o.x, o.y);
-    map_put_symbol(picture, MAP_SYMBOL_OWNSHIP + quadrant(o.heading));
+    const map_point p = map_find_ownship();
+    map_draw_ownship(picture);
+    if (p.x == -999 && p.y == -999) return {0, 0};
     map_point d{0, 0};
-    if (p.x < map_view_x) d.x = p.x - map_view_x;
-    else if (p.x > map_view_x + MAP_VIEW_WIDTH) d.x = p.x - map_view_x - MAP_VIEW_WIDTH + MAP_SYMBOL_SIDE;
-    if (p.y < map_view_y) d.y = p.y - map_view_y;
-    else if (p.y > map_view_y + MAP_VIEW_HEIGHT) d.y = p.y - map_view_y - MAP_VIEW_HEIGHT + MAP_SYMBOL_SIDE;
+    if (p.x < map_view.x) d.x = p.x - map_view.x;
+    else if (p.x > map_view.x + MAP_VIEW_WIDTH) d.x = p.x - map_view.x - MAP_VIEW_WIDTH + MAP_SYMBOL_SIDE;
+    if (p.y < map_view.y) d.y = p.y - map_view.y;
+    else if (p.y > map_view.y + MAP_VIEW_HEIGHT) d.y = p.y - map_view.y - MAP_VIEW_HEIGHT + MAP_SYMBOL_SIDE;
     return d;
 }
 
@@ -360,10 +372,10 @@ void map_scroll(int32_t& dx, int32_t& dy) {
         if (view + d > room) return room - view;
         return d;
     };
-    dx = applied(map_view_x, dx, map_window.width - MAP_VIEW_WIDTH);
-    dy = applied(map_view_y, dy, map_window.height - MAP_VIEW_HEIGHT);
-    map_view_x += dx;
-    map_view_y += dy;
+    dx = applied(map_view.x, dx, map_window.width - MAP_VIEW_WIDTH);
+    dy = applied(map_view.y, dy, map_window.height - MAP_VIEW_HEIGHT);
+    map_view.x += dx;
+    map_view.y += dy;
     show_window();
 }
 

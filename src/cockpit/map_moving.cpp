@@ -14,13 +14,16 @@
 #include <cstdio>
 #include <cstring>
 
+mmd_half mmd_symbol_half{MAP_SYMBOL_SIDE / 2, MAP_SYMBOL_SIDE / 2};
+
 namespace {
 
 constexpr const char* MMD_ICONS_NAME = "cd:cockpit\\mmd_icon.bmp";
 constexpr int CORRIDOR = 5;   // cells flagged on each side of the route
 
 uint8_t* mmd_picture = nullptr;
-sprite_record g_mmd_icons{-1, 0, 0, nullptr, "", 0, 0};
+// The moving map's symbol strip, loaded and unloaded while the picture is built.
+sprite_record mmd_icons{-1, 0, 0, nullptr, "", 0, 0};
 
 // Cells outside the theater's grid have no group to flag.
 void flag_cell(int32_t x, int32_t y) {
@@ -57,12 +60,13 @@ void load_MMD_TILES() {
     // Without the ownship the extent is the reset one, around which no window exists.
     if (!ownship) raise_quo_error("load_MMD_TILES ownx and or owny not found.", "", 200);
     map_compute_window();
-    if (g_mmd_icons.slot < 0) {
-        std::snprintf(g_mmd_icons.name, sizeof g_mmd_icons.name, "%s", MMD_ICONS_NAME);
-        sprite_load(&g_mmd_icons);
+    if (mmd_icons.slot < 0) {
+        std::snprintf(mmd_icons.name, sizeof mmd_icons.name, "%s", MMD_ICONS_NAME);
+        sprite_load(&mmd_icons);
     }
-    map_symbol_set = {MAP_SYMBOL_SIDE, MAP_SYMBOL_SIDE, g_mmd_icons.height >= MAP_SYMBOL_SIDE ? g_mmd_icons.width : 0,
-                      g_mmd_icons.pixels != nullptr ? g_mmd_icons.pixels[0] : uint8_t{0}, g_mmd_icons.pixels};
+    map_symbol_set = {MAP_SYMBOL_SIDE, MAP_SYMBOL_SIDE, mmd_icons.height >= MAP_SYMBOL_SIDE ? mmd_icons.width : 0,
+                      mmd_icons.pixels != nullptr ? mmd_icons.pixels[0] : uint8_t{0}, mmd_icons.pixels};
+    mmd_symbol_half = {MAP_SYMBOL_SIDE / 2, MAP_SYMBOL_SIDE / 2};
     map_scale = MAP_TILE_SIDE / MAP_CELL_FEET;
     mmd_picture = mfree(mmd_picture);
     mmd_picture = static_cast<uint8_t*>(
@@ -73,9 +77,9 @@ void load_MMD_TILES() {
             map_load_tile(group_mmd_tile_name(map_window.c0 + j, map_window.r1 - i), mmd_picture, offset);
         }
     map_draw_symbols(mmd_picture);
-    image_unload_image(g_mmd_icons.slot, IMAGE_UNLOAD_ALL);
-    g_mmd_icons.slot = -1;
-    g_mmd_icons.pixels = nullptr;
+    image_unload_image(mmd_icons.slot, IMAGE_UNLOAD_ALL);
+    mmd_icons.slot = -1;
+    mmd_icons.pixels = nullptr;
     map_symbol_set.pixels = nullptr;
     map_routes.count = 0;
     map_object_list.count = 0;
@@ -84,10 +88,10 @@ void load_MMD_TILES() {
 void map_flag_route_cells() {
     if (map_route_points_kept == 0) return;
     const int32_t kept = std::min(map_route_points_kept, MAP_EXTENT_POINTS_MAX);
-    int32_t smallest_y = map_extent_points.points[0].cell_y, largest_y = smallest_y;
+    int32_t smallest_y = map_extent_points[0].cell_y, largest_y = smallest_y;
     for (int32_t i = 0; i + 1 < kept; ++i) {
-        const map_extent_point& a = map_extent_points.points[static_cast<size_t>(i)];
-        const map_extent_point& b = map_extent_points.points[static_cast<size_t>(i + 1)];
+        const map_extent_point& a = map_extent_points[static_cast<size_t>(i)];
+        const map_extent_point& b = map_extent_points[static_cast<size_t>(i + 1)];
         if (a.cell_x == b.cell_x && a.cell_y == b.cell_y)
             flag_block(a.cell_x - CORRIDOR, a.cell_x + CORRIDOR - 1, a.cell_y - CORRIDOR, a.cell_y + CORRIDOR - 1);
         else
@@ -166,7 +170,7 @@ void mmd_draw(uint8_t* destination, double east, double north) {
     std::memset(destination, MMD_BACKGROUND, MMD_SIDE * MMD_SIDE);
     if (mmd_picture == nullptr) return;
     const map_point p = map_pixel(east, north);
-    const int32_t half = MMD_SIDE / 2, symbol_half = MAP_SYMBOL_SIDE / 2;
+    const int32_t half = MMD_SIDE / 2;
     // The source span along one axis and where it lands, so the position falls on pixel 70.
     struct span {
         int32_t source, target, length;
@@ -181,8 +185,8 @@ void mmd_draw(uint8_t* destination, double east, double north) {
         }
         return s;
     };
-    const span cols = clip(p.x - half + symbol_half, map_window.width);
-    const span rows = clip(p.y - half + symbol_half, map_window.height);
+    const span cols = clip(p.x - half + mmd_symbol_half.x, map_window.width);
+    const span rows = clip(p.y - half + mmd_symbol_half.y, map_window.height);
     if (cols.length <= 0 || rows.length <= 0) return;
     for (int32_t r = 0; r < rows.length; ++r)
         std::memcpy(destination + static_cast<size_t>(rows.target + r) * MMD_SIDE + static_cast<size_t>(cols.target),

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -196,14 +197,14 @@ TEST_F(Map, ObjectsWithoutSymbolAndFullTablesAreLeftOut) {
     EXPECT_EQ(map_object_list.count, 0);
     map_add_object({1.5 * CELL, 1.5 * CELL, 0.0f, 999, 1, 1});   // no symbol but an objective: kept, and widens
     EXPECT_EQ(map_object_list.count, 1);
-    EXPECT_EQ(map_extent_points.count, 1);
+    EXPECT_EQ(map_extent_count, 1);
     map_add_object({2 * CELL, 3 * CELL, 0.0f, 1, 1, 0});   // not an objective: no extent point
-    EXPECT_EQ(map_extent_points.count, 1);
+    EXPECT_EQ(map_extent_count, 1);
     EXPECT_EQ(map_extent.largest_x, 1.5 * CELL);
-    EXPECT_EQ(map_extent_points.points[0].cell_x, 1);
+    EXPECT_EQ(map_extent_points[0].cell_x, 1);
     for (int i = 0; i < 60; ++i) map_add_object(ownship_at(1.0 + 0.01 * i, 2.0));
     EXPECT_EQ(map_object_list.count, MAP_OBJECTS_MAX);
-    EXPECT_EQ(map_extent_points.count, MAP_OBJECTS_MAX - 1);
+    EXPECT_EQ(map_extent_count, MAP_OBJECTS_MAX - 1);
 
     std::array<uint8_t, MAP_ROUTE_SIZE> route{};
     const int32_t none = 0, ten = 10;
@@ -213,11 +214,11 @@ TEST_F(Map, ObjectsWithoutSymbolAndFullTablesAreLeftOut) {
     std::memcpy(route.data() + 136, &ten, 4);
     for (int i = 0; i < 25; ++i) map_add_route(route.data());
     EXPECT_EQ(map_routes.count, MAP_ROUTES_MAX);
-    EXPECT_EQ(map_extent_points.count, MAP_EXTENT_POINTS_MAX);
+    EXPECT_EQ(map_extent_count, MAP_EXTENT_POINTS_MAX);
 
     map_free();
     EXPECT_EQ(map_route_points_kept, MAP_EXTENT_POINTS_MAX);
-    EXPECT_EQ(map_extent_points.count, 0);
+    EXPECT_EQ(map_extent_count, 0);
     map_clear_objects();
     EXPECT_EQ(map_object_list.count, 0);
     EXPECT_EQ(map_routes.count, 0);
@@ -349,8 +350,8 @@ TEST_F(Map, TheWindowOpensOnTheOwnshipAndScrollsToTheEdgesOnly) {
     extent_around(2.4, 2.4);
     map_assemble();
     // The ownship's symbol lies at (158, 182): inside the first window, which stays centred.
-    EXPECT_EQ(map_view_x, 19);
-    EXPECT_EQ(map_view_y, 11);
+    EXPECT_EQ(map_view.x, 19);
+    EXPECT_EQ(map_view.y, 11);
     EXPECT_EQ(shown(0, 0), tile_colour(1, 3));
     EXPECT_EQ(shown(158 - 19 + 10, 182 - 11 + 10), BRIEF_SYMBOLS + 56);
     screen_back_buffer[320] = 77;
@@ -371,8 +372,8 @@ TEST_F(Map, TheWindowOpensOnTheOwnshipAndScrollsToTheEdgesOnly) {
         map_scroll(dx, dy);
         EXPECT_EQ(dx, s.applied_x) << s.dx << "," << s.dy;
         EXPECT_EQ(dy, s.applied_y) << s.dx << "," << s.dy;
-        EXPECT_EQ(map_view_x, s.view_x);
-        EXPECT_EQ(map_view_y, s.view_y);
+        EXPECT_EQ(map_view.x, s.view_x);
+        EXPECT_EQ(map_view.y, s.view_y);
     }
     EXPECT_EQ(shown(0, 0), tile_colour(1, 3));
     EXPECT_EQ(shown(319, 336), tile_colour(3, 1));
@@ -386,10 +387,10 @@ TEST_F(Map, AnOwnshipOutsideTheFirstWindowIsScrolledIntoIt) {
     map_assemble();
     ASSERT_EQ(map_window.width, 720);
     const map_point own = map_pixel(4.9 * CELL, 0.1 * CELL);
-    EXPECT_GE(own.x, map_view_x);
-    EXPECT_LE(own.x + 20, map_view_x + MAP_VIEW_WIDTH);
-    EXPECT_LE(own.y + 20, map_view_y + MAP_VIEW_HEIGHT);
-    EXPECT_EQ(shown(own.x - map_view_x + 10, own.y - map_view_y + 10), BRIEF_SYMBOLS + 56);
+    EXPECT_GE(own.x, map_view.x);
+    EXPECT_LE(own.x + 20, map_view.x + MAP_VIEW_WIDTH);
+    EXPECT_LE(own.y + 20, map_view.y + MAP_VIEW_HEIGHT);
+    EXPECT_EQ(shown(own.x - map_view.x + 10, own.y - map_view.y + 10), BRIEF_SYMBOLS + 56);
 }
 
 TEST_F(Map, NothingPlottedAssemblesNothing) {
@@ -467,7 +468,8 @@ TEST_F(MovingMap, NearAndFarPastTheEdges) {
             EXPECT_EQ(at(100, y) == MMD_BACKGROUND, y < c.background_until_y) << c.what << " row " << y;
     }
     // Beyond the picture by more than the window: nothing of it shows, whichever side.
-    for (const auto& [east, north] : std::vector<std::pair<double, double>>{{-1.0, 2.5}, {5.2, 2.5}, {2.5, -0.5}, {2.5, 5.5}}) {
+    for (const auto& [east, north] : std::vector<std::pair<double, double>>{
+             {-1.0, 2.5}, {5.2, 2.5}, {2.5, -0.5}, {2.5, 5.5}, {1.0e30, 2.5}, {2.5, -1.0e30}, {std::nan(""), 2.5}}) {
         std::fill(window.begin(), window.end(), 1);
         mmd_draw(window.data(), east * CELL, north * CELL);
         EXPECT_EQ(std::count(window.begin(), window.end(), MMD_BACKGROUND), MMD_SIDE * MMD_SIDE) << east << "," << north;
@@ -519,7 +521,7 @@ struct Corridor : Map {
     static void keep(const std::vector<std::pair<int, int>>& cells) {
         map_reset();
         for (size_t i = 0; i < cells.size(); ++i)
-            map_extent_points.points[i] = {(cells[i].first + 0.5) * CELL, (cells[i].second + 0.5) * CELL, cells[i].first,
+            map_extent_points[i] = {(cells[i].first + 0.5) * CELL, (cells[i].second + 0.5) * CELL, cells[i].first,
                                            cells[i].second};
         map_route_points_kept = static_cast<int32_t>(cells.size());
     }

@@ -338,9 +338,9 @@ TEST_F(BriefingPlot, ThePlotTakesWhatTheMapShows) {
     EXPECT_EQ(own->force, 1);
     ASSERT_EQ(map_routes.count, 1);
     // Extent points: the objective, the ownship, the waypoint.
-    ASSERT_EQ(map_extent_points.count, 3);
-    EXPECT_EQ(map_extent_points.points[2].cell_x, 4);
-    EXPECT_EQ(map_extent_points.points[2].cell_y, 3);
+    ASSERT_EQ(map_extent_count, 3);
+    EXPECT_EQ(map_extent_points[2].cell_x, 4);
+    EXPECT_EQ(map_extent_points[2].cell_y, 3);
     EXPECT_DOUBLE_EQ(map_extent.smallest_x, 3.0 * MAP_CELL_FEET);
     EXPECT_DOUBLE_EQ(map_extent.largest_x, 4.1 * MAP_CELL_FEET);
     // The flight keeps the points after the Control Center.

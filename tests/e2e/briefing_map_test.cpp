@@ -51,8 +51,8 @@ expected_map build_map(const std::string& game, const char* mission) {
         e.picture.assign(map_picture, map_picture + static_cast<size_t>(map_window.width) * map_window.height);
         e.width = map_window.width;
         e.height = map_window.height;
-        e.view_x = map_view_x;
-        e.view_y = map_view_y;
+        e.view_x = map_view.x;
+        e.view_y = map_view.y;
     }
     map_free();
     map_free_clean_copy();
@@ -134,8 +134,8 @@ TEST(BriefingMap, EveryGeneratedMissionBuildsBothMaps) {
         char* field = read_whole_file("cd:theater\\tvx\\tvx.grp", &length);
         ASSERT_NE(field, nullptr);
         terrain_use_image(field, length, "tvx.grp");
-        const std::vector<map_extent_point> kept(map_extent_points.points.begin(),
-                                                 map_extent_points.points.begin() + map_route_points_kept);
+        const std::vector<map_extent_point> kept(map_extent_points.begin(),
+                                                 map_extent_points.begin() + map_route_points_kept);
         map_flag_route_cells();
         for (const map_extent_point& p : kept)
             EXPECT_EQ(group_map_cell_flagged(p.cell_x, p.cell_y), 1) << p.cell_x << "," << p.cell_y;
