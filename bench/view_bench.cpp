@@ -1,5 +1,6 @@
 // The flight view's costs on the sample theater: a whole frame at 1000 and 20000 ft, the work
 // around the rasteriser (terrain drive, queue and sort), and visual output's update with full records.
+#include "cockpit/map.h"
 #include "control_center/theater.h"
 #include "forces/ac.h"
 #include "forces/msl.h"
@@ -13,9 +14,11 @@
 #include "ownship/gun.h"
 #include "platform/platform.h"
 #include "sim/bkp.h"
+#include "sim/terrain.h"
 #include "sim/terrain_draw.h"
 #include "sim/vmdb.h"
 #include "view/effects.h"
+#include "view/group.h"
 #include "view/group_draw.h"
 #include "view/objects.h"
 #include "view/render.h"
@@ -74,6 +77,14 @@ struct view_setup {
         group_select_needed();
         render_init();
         group_reset_tables();
+        // The moving map's tiles follow the ownship the mission plotted.
+        map_reset();
+        map_add_object({NORTH, EAST, 0.0f, MAP_KIND_OWNSHIP, 1, 0});
+        // Every terrain cell loaded, as many as a route across the whole theater would flag.
+        terrain_load_height_field();
+        const terrain_grid_size grid = terrain_grid(0);
+        for (int x = -1; x < grid.columns - 1; ++x)
+            for (int y = -1; y < grid.rows - 1; ++y) group_flag_map_cell(x, y);
         view_open();
         ground_lights_build();
         image_set_palette(flight_palette_slot);
