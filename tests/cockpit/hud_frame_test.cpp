@@ -2,6 +2,7 @@
 // flight, the in-flight menus and their boxes, the colour, the indexer lamps, the mode check, and
 // the symbols only the mode painters draw.
 #include "cockpit/cockpit.h"
+#include "cockpit_panels.h"
 #include "cockpit/hud/hud.h"
 #include "cockpit/overlay.h"
 #include "frame/image.h"
@@ -274,9 +275,7 @@ TEST_F(HudFrame, CursorBeyondTheListBoxesNothing) {
 TEST(HudInit, LoadsTheTwelvePicturesAndTakesTheRecordsState) {
     scoped_chdir in{TORVANE_GAME_DIR};
     fatal_guard guard;
-    init_memstack();
-    image_reset_slots();
-    init_vesa();
+    fresh_screen_open();
     hud_record rec{};
     rec.hud_on = 1;
     rec.colour_type = 3;

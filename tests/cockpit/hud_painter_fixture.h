@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cockpit/hud/hud_painters.h"
+#include "cockpit_panels.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
@@ -26,9 +27,7 @@ struct HudPainters : ::testing::Test {
     static void SetUpTestSuite() {
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
         fatal_guard g;
-        init_memstack();
-        image_reset_slots();
-        init_vesa();
+        fresh_screen_open();
         for (int k : {HUD_PICTURE_FONT, HUD_PICTURE_VVI, HUD_PICTURE_TAPE}) {
             sprite_record& s = hud_pictures[static_cast<size_t>(k)];
             s = {};

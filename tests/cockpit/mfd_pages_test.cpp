@@ -2,6 +2,7 @@
 // radar and JTIDS pages' readouts, symbols and fatal texts, and the stores, navigation, damage
 // and TV pages' texts and frames, on the 140-pixel and the 480-pixel display.
 #include "cockpit/mfd.h"
+#include "cockpit_panels.h"
 #include "cockpit/mfd_pages.h"
 #include "frame/draw.h"
 #include "frame/image.h"
@@ -51,9 +52,7 @@ struct MfdPages : ::testing::Test {
     static void SetUpTestSuite() {
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
         fatal_guard g;
-        init_memstack();
-        image_reset_slots();
-        init_vesa();
+        fresh_screen_open();
         mfd_register_draw_hooks();
         mfd_load_fonts();
         f27 = load_strip("cd:cockpit\\mfdfnt27.bmp", 18);

@@ -1,6 +1,7 @@
 // The threat warning display on a fixture back buffer: which symbols land on which ring slot and
 // in which order, the primary mark, the two views that show it, the lamps and the redraw flags.
 #include "cockpit/instruments.h"
+#include "cockpit_panels.h"
 #include "cockpit/overlay.h"
 #include "cockpit/rwr_display.h"
 #include "frame/image.h"
@@ -35,9 +36,7 @@ struct RwrDisplay : ::testing::Test {
     static void SetUpTestSuite() {
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
         fatal_guard g;
-        init_memstack();
-        image_reset_slots();
-        init_vesa();
+        fresh_screen_open();
         rwr_display_init();
     }
     static void TearDownTestSuite() {

@@ -1,6 +1,7 @@
 // The cockpit in a whole flight: the front panel around the 3D window with a live altimeter, the
 // instrument view with the lower panel, and the doubled 3D picture inside the panel.
 #include "cockpit_panels.h"
+#include "flight_trace.h"
 #include "screen_dump.h"
 #include "support.h"
 
@@ -61,9 +62,7 @@ TEST(CockpitInFlight, PanelsInstrumentsAndDoubling) {
         "210 key F3\n260 dump instruments\n"
         "270 key F1\n280 key m\n330 dump doubled\n"
         "340 close\n";
-    program_run r = run_program_headless({.working_dir = game,
-                                          .script = OPENING_KEYS + in_flight(script),
-                                          .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}}});
+    program_run r = fly_dumping(game, script, trace, dumps);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     const dump front = read_screen_dump(dumps + "/front.bmp"), instruments = read_screen_dump(dumps + "/instruments.bmp"),
                doubled = read_screen_dump(dumps + "/doubled.bmp");

@@ -78,10 +78,7 @@ struct DisplaysInFlight : ::testing::Test {
             "1610 key 5\n1660 dump off\n"
             "1670 key F4\n1720 dump large\n"
             "1730 close\n";
-        run = run_program_headless({.working_dir = game,
-                                    .script = OPENING_KEYS + in_flight(script),
-                                    .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}},
-                                    .timeout_seconds = 300});
+        run = fly_dumping(game, script, trace, dumps, 300);
     }
     static void TearDownTestSuite() {
         delete dir;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -95,6 +96,17 @@ inline std::vector<trace_line> fly_prepared(const char* mission, const std::stri
                                           .timeout_seconds = 300});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     return read_trace(trace, static_cast<size_t>(std::count(slots.begin(), slots.end(), ',') + 1));
+}
+
+// A TORVANE_FLY run of the game copy by a script whose ticks count from the flight's start,
+// tracing into the file `trace` and dumping into the folder `dumps`, which it makes.
+inline program_run fly_dumping(const std::string& game, const std::string& script, const std::string& trace,
+                               const std::string& dumps, int timeout_seconds = 120) {
+    std::filesystem::create_directories(dumps);
+    return run_program_headless({.working_dir = game,
+                                 .script = OPENING_KEYS + in_flight(script),
+                                 .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}},
+                                 .timeout_seconds = timeout_seconds});
 }
 
 inline std::vector<trace_line> fly(const char* mission, const std::string& script, const std::string& slots,

@@ -2,6 +2,7 @@
 // the horizon, the horizon where the trace's pitch and roll put it in the cockpit and the chase
 // views, and the view keys.
 #include "cockpit_panels.h"
+#include "flight_trace.h"
 #include "screen_dump.h"
 #include "support.h"
 
@@ -99,10 +100,7 @@ flight_run fly(const temp_dir& dir, const std::string& script, float altitude, f
     std::memcpy(&own[36], &heading, 4);
     write_file(run.game + "/theater/tvx/instant1.own", own);
     const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
-    std::filesystem::create_directories(dumps);
-    program_run r = run_program_headless({.working_dir = run.game,
-                                          .script = OPENING_KEYS + in_flight(script),
-                                          .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}}});
+    program_run r = fly_dumping(run.game, script, trace, dumps);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     std::istringstream lines(read_file(trace));
     for (std::string text; std::getline(lines, text);) {

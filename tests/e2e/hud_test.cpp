@@ -46,10 +46,7 @@ hud_run fly_with_dumps(const std::string& script, const std::vector<std::string>
     temp_dir dir;
     const std::string game = game_flying(dir, "instant1");
     const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
-    std::filesystem::create_directories(dumps);
-    program_run r = run_program_headless({.working_dir = game,
-                                          .script = OPENING_KEYS + in_flight(script),
-                                          .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}}});
+    program_run r = fly_dumping(game, script, trace, dumps);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     hud_run run;
     for (const std::string& name : names) {

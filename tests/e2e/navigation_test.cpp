@@ -83,14 +83,10 @@ const std::string tacan_then_save(double seconds, long dump_at) {
            std::to_string(esc + 250) + " key ENTER\n" + std::to_string(esc + 500) + " close\n";
 }
 
-std::vector<trace_line> fly_dumping(const std::string& script, const std::string& game, const std::string& dumps) {
+std::vector<trace_line> fly_tracing(const std::string& script, const std::string& game, const std::string& dumps) {
     temp_dir dir;
     const std::string trace = dir.file("trace.txt");
-    std::filesystem::create_directories(dumps);
-    program_run r = run_program_headless(
-        {.working_dir = game,
-         .script = OPENING_KEYS + in_flight(script),
-         .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}}});
+    program_run r = fly_dumping(game, script, trace, dumps);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     return read_trace(trace);
 }
@@ -143,7 +139,7 @@ std::vector<std::string> window_differences(const screen_dump& d, const std::vec
 TEST(Navigation, TheNavPageShowsTenSeconds) {
     temp_dir dir;
     std::string game = game_flying(dir, "instant1");
-    auto t = fly_dumping(tacan_then_save(9.0, 200), game, dir.file("dumps"));
+    auto t = fly_tracing(tacan_then_save(9.0, 200), game, dir.file("dumps"));
     ASSERT_FALSE(t.empty());
     std::vector<std::string> lines = saved_message_window(game);
     ASSERT_EQ(lines.size(), 3u);
@@ -178,7 +174,7 @@ TEST(Navigation, TheNavPageShowsTenSeconds) {
     temp_dir later;
     game = game_flying(later, "instant1");
     // 10.5 s after the key the window is the bare panel again.
-    fly_dumping(tacan_then_save(11.0, 1200), game, later.file("dumps"));
+    fly_tracing(tacan_then_save(11.0, 1200), game, later.file("dumps"));
     EXPECT_EQ(saved_message_window(game), (std::vector<std::string>{"", "", ""}));
     const screen_dump cleared = read_screen_dump(later.file("dumps") + "/window.bmp");
     ASSERT_TRUE(cleared.ok);

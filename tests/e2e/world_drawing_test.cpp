@@ -46,10 +46,7 @@ drawn_flight fly_and_dump(float altitude, std::string script, long first, long l
     script.clear();
     for (const auto& l : lines) script += l.second + "\n";
     const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
-    std::filesystem::create_directories(dumps);
-    program_run r = run_program_headless({.working_dir = game,
-                                          .script = OPENING_KEYS + in_flight(script),
-                                          .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}}});
+    program_run r = fly_dumping(game, script, trace, dumps);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     drawn_flight f;
     f.trace = read_trace(trace);

@@ -39,12 +39,17 @@ inline std::vector<uint8_t> decoded_pixels(const char* name, int* width = nullpt
     return out;
 }
 
-// The cockpit of the generated game opened in this process, as the flight view opens it: the
-// view file, then every cockpit picture. The working directory must be the game's.
-inline void generated_cockpit_open() {
+// A fresh memory manager, picture store and screen in this process, for drawing on.
+inline void fresh_screen_open() {
     init_memstack();
     image_reset_slots();
     init_vesa();
+}
+
+// The cockpit of the generated game opened in this process, as the flight view opens it: the
+// view file, then every cockpit picture. The working directory must be the game's.
+inline void generated_cockpit_open() {
+    fresh_screen_open();
     view_load_cockpit_views();
     init_cockpit();
 }
