@@ -244,6 +244,7 @@ void BM_EffectsFullPools(benchmark::State& state) {
         if (particle_emitter_table[0].key == -1) fill_effect_pools();
         group_begin_camera(view_camera_handle[0], 0);
         view_set_camera(cockpit_panel_index, 0, CAMERA_MAIN);
+        group_position_camera(world_entity_pose(0), 0);
         trail_reset_counts();
         for (int t = 0; t < TRAILS_PER_GROUP; ++t) {
             trail_draw(TRAIL_POINTS_MAX, owner, points, CAMERA_MAIN, TRAIL_GROUP_AIRCRAFT, 2);
@@ -342,8 +343,7 @@ void BM_WorldDrawFull(benchmark::State& state) {
     const auto particles = particle_table;
     const auto smoke = smoke_column_table;
     const auto objects = object_table;
-    int queued = 0;
-    for (auto _ : state) {
+    const auto queue_world = [&] {
         particle_emitter_table = emitters;
         particle_table = particles;
         smoke_column_table = smoke;
@@ -353,11 +353,19 @@ void BM_WorldDrawFull(benchmark::State& state) {
         group_position_camera(world_entity_pose(0), 0);
         world_draw_objects(CAMERA_MAIN, 0);
         object_frame(CAMERA_MAIN);
-        queued = group_draw_list.item_count;
+        return group_draw_list.item_count;
+    };
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(queue_world());
         group_end_camera(0);
-        benchmark::DoNotOptimize(queued);
     }
+    // One more pass, untimed, counts what the flush would draw: the queue on screen.
+    const int queued = queue_world();
+    static draw_item* order[GROUP_DRAW_ITEMS + 3];
+    const int drawn = group_flush_order(CAMERA_MAIN, order, GROUP_DRAW_ITEMS + 3);
+    group_end_camera(0);
     state.counters["queued"] = queued;
+    state.counters["drawn"] = drawn;
     object_clear_all();
     particle_clear_all();
     smoke_clear_all();
