@@ -284,15 +284,10 @@ void place_entity(int32_t entity, int32_t model, int k, float altitude) {
     world_tables.entity_attitude[entity][0] = HEADING;
 }
 
-// Queueing a full world for the main camera up to the flush: eleven aircraft with stores and
-// trails, 140 ground sites, twenty weapons, four bursts of forty tracer rounds, 27 debris
-// emitters, 50 smoke columns and 128 animated objects. The pools are put back every pass, so
-// every pass queues the same world.
-void BM_WorldDrawFull(benchmark::State& state) {
-    if (!setup().ok) {
-        state.SkipWithError("the generated data set is missing");
-        return;
-    }
+// A full world about the camera at 1000 ft: eleven aircraft with stores and trails, 140
+// ground sites, twenty weapons, four bursts of forty tracer rounds, 27 debris emitters, 50
+// smoke columns and 128 animated objects.
+void populate_full_world() {
     view_setup::place(1000.0f);
     const std::vector<int32_t> planes = used_models(1, 199), stores = used_models(200, 215),
                                sites = used_models(400, 499);
@@ -339,6 +334,16 @@ void BM_WorldDrawFull(benchmark::State& state) {
     for (int k = 0; k < SMOKE_COLUMNS; ++k) smoke_add(2000 + k, 401, world_entity_pose(VO_AIRCRAFT_MAX + k));
     for (int k = 0; k < OBJECT_MAX; ++k)
         object_add({OBJECT_LOOP, 3000 + k, 17, 8, 0, world_entity_pose(VO_AIRCRAFT_MAX + k % VO_GROUND_SITES_MAX), nullptr, 0});
+}
+
+// Queueing the full world for the main camera up to the flush. The pools are put back every
+// pass, so every pass queues the same world.
+void BM_WorldDrawFull(benchmark::State& state) {
+    if (!setup().ok) {
+        state.SkipWithError("the generated data set is missing");
+        return;
+    }
+    populate_full_world();
     const auto emitters = particle_emitter_table;
     const auto particles = particle_table;
     const auto smoke = smoke_column_table;
@@ -372,5 +377,33 @@ void BM_WorldDrawFull(benchmark::State& state) {
     vo_init();
 }
 BENCHMARK(BM_WorldDrawFull)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The whole flight frame of camera 0 (terrain, world, effects, rasteriser) with the full world
+// in view.
+void BM_ViewRenderFrameFullWorld(benchmark::State& state) {
+    if (!setup().ok) {
+        state.SkipWithError("the generated data set is missing");
+        return;
+    }
+    populate_full_world();
+    vo_update();
+    const auto emitters = particle_emitter_table;
+    const auto particles = particle_table;
+    const auto smoke = smoke_column_table;
+    const auto objects = object_table;
+    for (auto _ : state) {
+        particle_emitter_table = emitters;
+        particle_table = particles;
+        smoke_column_table = smoke;
+        object_table = objects;
+        view_render_frame();
+        benchmark::DoNotOptimize(camera_pixels_table[0][320 * 640]);
+    }
+    object_clear_all();
+    particle_clear_all();
+    smoke_clear_all();
+    vo_init();
+}
+BENCHMARK(BM_ViewRenderFrameFullWorld)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
