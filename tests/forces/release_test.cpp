@@ -1,9 +1,10 @@
 // The aircraft's weapon release and countermeasures: launch envelopes, the store chosen, the
 // shot window, stores never released, gun bursts at any frame rate, bombs, chaff, flares, the
-// ECM pod's cycle and the ace's thrust limit.
+// ECM pod's cycle and the ace's thrust limit, and when a fighter first shoots at the ownship.
 #include "surface_fixture.h"
 
 #include "forces/bmb.h"
+#include "ownship/gun.h"
 #include "sim/atmos.h"
 #include "sim/pio.h"
 
@@ -464,6 +465,94 @@ TEST_F(WeaponReleaseInFlight, AFighterClosingOnTheOwnshipLaunchesItsMissilesApar
     }
     // No two missiles closer together than skill 1's launch interval of 30 s.
     for (size_t i = 1; i < launches.size(); ++i) EXPECT_GE(launches[i].at - launches[i - 1].at, 30.0f - 0.06f);
+}
+
+
+TEST_F(WeaponReleaseInFlight, TheFirstShotFromBehindWaitsForTheEntryAndTheLockOfTheSkill) {
+    // The ownship flies north at 15000 ft and 800 ft/s with a fighter of the instant-action kind
+    // behind it on the same heading and speed. The fighter enters air combat after the skill's
+    // contact time (15, 10, 5 s) and has a firing solution only after the skill's reaction time
+    // (30, 15, 5 s). A radar contact still locking is neither seen nor solved, so a fighter with
+    // radar holds its gun until the solution, while one without radar guns the target it sees as
+    // soon as it engages. The novice's solution at 2 nm finds the target beyond three quarters
+    // of its infrared missile's reach, so its shot waits for the range to close as well.
+    // The gun's first rounds leave once 0.06 s of fire have gathered.
+    const struct {
+        const char* name;
+        int skill;
+        int32_t radar;
+        double behind;
+        int module;
+        float not_before, by;
+    } cases[] = {
+        {"novice, radar, 2 nm", 0, 1, 12152.0, MODULE_MSL, 36.0f, 38.0f},
+        {"skill 1, radar, 2 nm", 1, 1, 12152.0, MODULE_MSL, 15.0f, 15.06f},
+        {"ace, radar, 2 nm", 2, 1, 12152.0, MODULE_MSL, 5.0f, 5.06f},
+        {"novice, radar, 2000 ft", 0, 1, 2000.0, MODULE_GUN, 30.05f, 30.11f},
+        {"novice, no radar, 2000 ft", 0, 0, 2000.0, MODULE_GUN, 14.95f, 15.01f},
+    };
+    for (const auto& c : cases) {
+        world_tables.sim_time = 0.0f;
+        set_skill(c.skill);
+        place_ownship(0.0, 0.0, 15000.0f, 800.0f, 0.0f);
+        pilot_control.throttle = 2.0f;
+        acm_aircraft a = test_fighter(1);
+        a.north = -c.behind;
+        a.east = 0.0;
+        a.altitude = 15000.0f;
+        a.speed = 800.0f;
+        a.heading = 0.0f;
+        a.radar = c.radar;
+        a.stations = {{3, 2}, {4, 2}, {14, 250}};
+        a.targets = {0};
+        a.route = {straight_on(a)};
+        start({a});
+        delivered().clear();
+        float first = -1.0f;
+        int module = -1;
+        for (int i = 0; i < 40 * 20 && first < 0.0f; ++i) {
+            world_tables.entity_position[0].north += world_tables.entity_velocity[0][0] * 0.05f;
+            frame(0.05f);
+            for (const auto& m : delivered())
+                if ((m.module == MODULE_MSL && m.code == MSL_MSG_LAUNCH) || (m.module == MODULE_GUN && m.code == GUN_MSG_FIRE)) {
+                    first = m.at;
+                    module = m.module;
+                    break;
+                }
+        }
+        EXPECT_EQ(module, c.module) << c.name;
+        EXPECT_GE(first, c.not_before) << c.name;
+        EXPECT_LE(first, c.by) << c.name;
+    }
+}
+
+TEST_F(WeaponReleaseInFlight, AHeadOnPassFromOneMileIsOverBeforeTheFighterEngages) {
+    // Closing at 1600 ft/s from 1 nm, the pair pass in under 4 s: far short of the 10 s of
+    // contact a skill-1 fighter needs to engage, so it neither fights nor shoots on the pass.
+    set_skill(1);
+    place_ownship(0.0, 0.0, 15000.0f, 800.0f, 0.0f);
+    pilot_control.throttle = 2.0f;
+    acm_aircraft a = test_fighter(1);
+    a.north = 6076.1;
+    a.east = 300.0;
+    a.altitude = 15000.0f;
+    a.speed = 800.0f;
+    a.heading = 180.0f;
+    a.stations = {{3, 2}, {4, 2}, {14, 250}};
+    a.targets = {0};
+    a.route = {straight_on(a)};
+    start({a});
+    delivered().clear();
+    bool passed = false;
+    for (int i = 0; i < 6 * 20; ++i) {
+        world_tables.entity_position[0].north += world_tables.entity_velocity[0][0] * 0.05f;
+        frame(0.05f);
+        EXPECT_NE(rec(0).tactical_mode, AC_TACTICAL_AIR_COMBAT) << world_tables.sim_time;
+        passed = passed || rec(0).north < world_tables.entity_position[0].north;
+    }
+    EXPECT_TRUE(passed);
+    EXPECT_TRUE(to(MODULE_MSL, MSL_MSG_LAUNCH).empty());
+    EXPECT_TRUE(to(MODULE_GUN, GUN_MSG_FIRE).empty());
 }
 
 }  // namespace
