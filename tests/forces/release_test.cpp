@@ -432,30 +432,37 @@ TEST_F(Countermeasures, OnlyAnAceLimitsItsThrustAgainstAnInfraredMissile) {
     msl_list.count = 0;
 }
 
-using WeaponReleaseInFlight = release_fixture;
-
-TEST_F(WeaponReleaseInFlight, AFighterClosingOnTheOwnshipLaunchesItsMissilesApart) {
-    // The ownship flies north at 15000 ft; a fighter of the instant-action kind comes at it from
-    // 20 nm ahead with short-range missiles and a cannon, and chooses, aims and shoots by itself.
-    set_skill(1);
-    place_ownship(0.0, 0.0, 15000.0f, 800.0f, 0.0f);
-    os_public.os_attitude_matrix[0] = 1.0f;
-    acm_aircraft a = test_fighter(1);
-    a.north = 120000.0;
-    a.east = 0.0;
-    a.altitude = 15000.0f;
-    a.speed = 800.0f;
-    a.heading = 180.0f;
-    a.stations = {{3, 2}, {4, 2}, {14, 250}};
-    a.targets = {0};
-    a.route = {straight_on(a)};
-    start({a});
-    delivered().clear();
-    for (int i = 0; i < 120 * 20; ++i) {
-        auto& p = world_tables.entity_position[0];
-        p.north += world_tables.entity_velocity[0][0] * 0.05f;
+// The ownship flies north at 15000 ft and 800 ft/s; a fighter of the instant-action kind, with
+// short-range missiles and a cannon, starts at the given place and heading at its height and speed.
+struct in_flight_fixture : release_fixture {
+    void start_fighter(double north, double east, float heading, int32_t radar = 1) {
+        place_ownship(0.0, 0.0, 15000.0f, 800.0f, 0.0f);
+        acm_aircraft a = test_fighter(1);
+        a.north = north;
+        a.east = east;
+        a.altitude = 15000.0f;
+        a.speed = 800.0f;
+        a.heading = heading;
+        a.radar = radar;
+        a.stations = {{3, 2}, {4, 2}, {14, 250}};
+        a.targets = {0};
+        a.route = {straight_on(a)};
+        start({a});
+        delivered().clear();
+    }
+    // One frame with the ownship flying straight on.
+    void ownship_frame() {
+        world_tables.entity_position[0].north += world_tables.entity_velocity[0][0] * 0.05f;
         frame(0.05f);
     }
+};
+using WeaponReleaseInFlight = in_flight_fixture;
+
+TEST_F(WeaponReleaseInFlight, AFighterClosingOnTheOwnshipLaunchesItsMissilesApart) {
+    // The fighter comes at the ownship from 20 nm ahead, and chooses, aims and shoots by itself.
+    set_skill(1);
+    start_fighter(120000.0, 0.0, 180.0f);
+    for (int i = 0; i < 120 * 20; ++i) ownship_frame();
     auto launches = to(MODULE_MSL, MSL_MSG_LAUNCH);
     ASSERT_GE(launches.size(), 2u);
     for (const auto& m : launches) {
@@ -467,16 +474,14 @@ TEST_F(WeaponReleaseInFlight, AFighterClosingOnTheOwnshipLaunchesItsMissilesApar
     for (size_t i = 1; i < launches.size(); ++i) EXPECT_GE(launches[i].at - launches[i - 1].at, 30.0f - 0.06f);
 }
 
-
 TEST_F(WeaponReleaseInFlight, TheFirstShotFromBehindWaitsForTheEntryAndTheLockOfTheSkill) {
-    // The ownship flies north at 15000 ft and 800 ft/s with a fighter of the instant-action kind
-    // behind it on the same heading and speed. The fighter enters air combat after the skill's
-    // contact time (15, 10, 5 s) and has a firing solution only after the skill's reaction time
-    // (30, 15, 5 s). A radar contact still locking is neither seen nor solved, so a fighter with
-    // radar holds its gun until the solution, while one without radar guns the target it sees as
-    // soon as it engages. The novice's solution at 2 nm finds the target beyond three quarters
-    // of its infrared missile's reach, so its shot waits for the range to close as well.
-    // The gun's first rounds leave once 0.06 s of fire have gathered.
+    // The fighter starts behind the ownship on its heading and speed. It enters air combat after
+    // the skill's contact time (15, 10, 5 s) and has a firing solution only after the skill's
+    // reaction time (30, 15, 5 s). A radar contact still locking is neither seen nor solved, so a
+    // fighter with radar holds its gun until the solution, while one without radar guns the
+    // target it sees as soon as it engages. The novice's solution at 2 nm finds the target beyond
+    // three quarters of its infrared missile's reach, so its shot waits for the range to close as
+    // well. The gun's first rounds leave once 0.06 s of fire have gathered.
     const struct {
         const char* name;
         int skill;
@@ -494,27 +499,15 @@ TEST_F(WeaponReleaseInFlight, TheFirstShotFromBehindWaitsForTheEntryAndTheLockOf
     for (const auto& c : cases) {
         world_tables.sim_time = 0.0f;
         set_skill(c.skill);
-        place_ownship(0.0, 0.0, 15000.0f, 800.0f, 0.0f);
+        start_fighter(-c.behind, 0.0, 0.0f, c.radar);
         pilot_control.throttle = 2.0f;
-        acm_aircraft a = test_fighter(1);
-        a.north = -c.behind;
-        a.east = 0.0;
-        a.altitude = 15000.0f;
-        a.speed = 800.0f;
-        a.heading = 0.0f;
-        a.radar = c.radar;
-        a.stations = {{3, 2}, {4, 2}, {14, 250}};
-        a.targets = {0};
-        a.route = {straight_on(a)};
-        start({a});
-        delivered().clear();
         float first = -1.0f;
         int module = -1;
         for (int i = 0; i < 40 * 20 && first < 0.0f; ++i) {
-            world_tables.entity_position[0].north += world_tables.entity_velocity[0][0] * 0.05f;
-            frame(0.05f);
+            ownship_frame();
             for (const auto& m : delivered())
-                if ((m.module == MODULE_MSL && m.code == MSL_MSG_LAUNCH) || (m.module == MODULE_GUN && m.code == GUN_MSG_FIRE)) {
+                if ((m.module == MODULE_MSL && m.code == MSL_MSG_LAUNCH) ||
+                    (m.module == MODULE_GUN && m.code == GUN_MSG_FIRE)) {
                     first = m.at;
                     module = m.module;
                     break;
@@ -530,23 +523,11 @@ TEST_F(WeaponReleaseInFlight, AHeadOnPassFromOneMileIsOverBeforeTheFighterEngage
     // Closing at 1600 ft/s from 1 nm, the pair pass in under 4 s: far short of the 10 s of
     // contact a skill-1 fighter needs to engage, so it neither fights nor shoots on the pass.
     set_skill(1);
-    place_ownship(0.0, 0.0, 15000.0f, 800.0f, 0.0f);
+    start_fighter(6076.1, 300.0, 180.0f);
     pilot_control.throttle = 2.0f;
-    acm_aircraft a = test_fighter(1);
-    a.north = 6076.1;
-    a.east = 300.0;
-    a.altitude = 15000.0f;
-    a.speed = 800.0f;
-    a.heading = 180.0f;
-    a.stations = {{3, 2}, {4, 2}, {14, 250}};
-    a.targets = {0};
-    a.route = {straight_on(a)};
-    start({a});
-    delivered().clear();
     bool passed = false;
     for (int i = 0; i < 6 * 20; ++i) {
-        world_tables.entity_position[0].north += world_tables.entity_velocity[0][0] * 0.05f;
-        frame(0.05f);
+        ownship_frame();
         EXPECT_NE(rec(0).tactical_mode, AC_TACTICAL_AIR_COMBAT) << world_tables.sim_time;
         passed = passed || rec(0).north < world_tables.entity_position[0].north;
     }
