@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -68,7 +69,15 @@ bool skp_read_pilot_file(plt_file_record& out) {
     const std::string name = pilot_file_name();
     int32_t length = 0;
     char* text = read_whole_file(name.c_str(), &length);
-    if (text == nullptr) return false;
+    if (text == nullptr) {
+        // Only a pilot file that is not there makes a new pilot. One that is there but cannot be
+        // read would be written over with a new career, and the old one lost.
+        const std::string resolved = resolve_path(name.c_str());
+        std::error_code ec;
+        if (!resolved.empty() && std::filesystem::exists(resolved, ec))
+            skp_file_error("Could not open pilot scoring file, ", name);
+        return false;
+    }
     const plt_read_step step = plt_parse(text, static_cast<size_t>(length), out);
     mfree(text);
     if (step != PLT_READ_WHOLE) plt_raise_corrupt(step, skp_shown_name(name));

@@ -241,6 +241,15 @@ TEST_F(EndOfMission, AFileCutShortIsCorruptAndLeftAsItWas) {
     }
 }
 
+TEST_F(EndOfMission, APilotFileThatCannotBeReadIsNotTakenForANewPilot) {
+    // A directory stands where the file should be: it is there, yet nothing can be read from it.
+    std::filesystem::create_directories(dir.file(PILOT_FILE));
+    const fatal_error e = fatal_of([] { end_mission(); });
+    EXPECT_EQ(e.message, std::string("FILE IO ERROR [SKP]. Could not open pilot scoring file, ") + PILOT_FILE);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file(PILOT_FILE)));
+    EXPECT_FALSE(file_exists(dir.file(TEMP_FILE)));
+}
+
 TEST_F(EndOfMission, ATemporaryNameThatCannotBeMadeKeepsTheOldFile) {
     const std::string old = plt_format(career_of(2, {entry(skp_test::MISSION_TWO, 1, 50, 3)}));
     write_file(dir.file(PILOT_FILE), old);
