@@ -109,4 +109,37 @@ TEST(GeneratedModels, EveryScriptLoadsAndDraws) {
     rw_kit_close();
 }
 
+// The sun item turns its model about x by its fixed -59 degrees, then about z by the day's angle
+// (0 at noon, -90 at six in the morning). The theater lies north of the equator, so the noon sun
+// must stand high in the south (z points south), and the morning sun low in the east.
+TEST(GeneratedModels, TheSunStandsSouthAtNoonAndRisesInTheEast) {
+    scoped_chdir in(TORVANE_GAME_DIR);
+    rw_kit_close();
+    int32_t status = 0;
+    ASSERT_EQ(device3d_start("DOS", &status, "dosrw.ini"), DEVICE3D_OK);
+    searchpath_set("SCRIPTS", 2);
+    searchpath_set("TEXTURES", 2);
+    rw_clump* sun = rwx_read_file("sun.rwx");
+    ASSERT_NE(sun, nullptr);
+    const auto centre_at = [&](float day_angle) {
+        rw_matrix m;
+        rw_matrix_rotate(&m, 1.0f, 0.0f, 0.0f, -59.0f, RW_REPLACE);
+        rw_matrix_rotate(&m, 0.0f, 0.0f, 1.0f, day_angle, RW_POSTCONCAT);
+        rw_clump_transform(sun, &m, RW_REPLACE);
+        rw_vec3 lo, hi;
+        EXPECT_TRUE(rw_clump_bounds(sun, &lo, &hi));
+        return rw_vec3{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+    };
+    const auto elevation = [](rw_vec3 c) { return std::atan2(c.y, std::hypot(c.x, c.z)) * 57.2958f; };
+    const rw_vec3 noon = centre_at(0.0f);
+    EXPECT_GT(noon.z, 0.0f) << "south of the eye";
+    EXPECT_NEAR(noon.x, 0.0f, 1.0f);
+    EXPECT_GT(elevation(noon), 20.0f);
+    const rw_vec3 morning = centre_at(-90.0f);
+    EXPECT_GT(morning.x, 0.0f) << "east of the eye";
+    EXPECT_LT(std::fabs(elevation(morning)), 15.0f);
+    rw_clump_destroy(sun);
+    rw_kit_close();
+}
+
 }  // namespace
