@@ -53,14 +53,21 @@ const coverage* expected_coverage(const std::string& name) {
     return nullptr;
 }
 
-TEST(GeneratedModels, EveryScriptLoadsAndDraws) {
-    scoped_chdir in(TORVANE_GAME_DIR);
+// A fresh kit reading the generated game's model scripts and textures; the working directory
+// must be the game's.
+bool start_kit_on_generated_models() {
     rw_kit_close();
     int32_t status = 0;
-    ASSERT_EQ(device3d_start("DOS", &status, "dosrw.ini"), DEVICE3D_OK);
+    if (device3d_start("DOS", &status, "dosrw.ini") != DEVICE3D_OK) return false;
     searchpath_set(".", 2);
     searchpath_set("SCRIPTS", 2);
     searchpath_set("TEXTURES", 2);
+    return true;
+}
+
+TEST(GeneratedModels, EveryScriptLoadsAndDraws) {
+    scoped_chdir in(TORVANE_GAME_DIR);
+    ASSERT_TRUE(start_kit_on_generated_models());
     rw_light* light = rw_light_create(1, 0.3f, -1.0f, 0.2f, 1.0f);
     rw_scene_add_light(rw_scene_default(), light);
     rw_scene_set_mode(rw_scene_default(), RW_SCENE_SORT);
@@ -114,11 +121,7 @@ TEST(GeneratedModels, EveryScriptLoadsAndDraws) {
 // must stand high in the south (z points south), and the morning sun low in the east.
 TEST(GeneratedModels, TheSunStandsSouthAtNoonAndRisesInTheEast) {
     scoped_chdir in(TORVANE_GAME_DIR);
-    rw_kit_close();
-    int32_t status = 0;
-    ASSERT_EQ(device3d_start("DOS", &status, "dosrw.ini"), DEVICE3D_OK);
-    searchpath_set("SCRIPTS", 2);
-    searchpath_set("TEXTURES", 2);
+    ASSERT_TRUE(start_kit_on_generated_models());
     rw_clump* sun = rwx_read_file("sun.rwx");
     ASSERT_NE(sun, nullptr);
     const auto centre_at = [&](float day_angle) {
