@@ -350,7 +350,6 @@ bool rw_clump_compact(rw_clump* c) {
     c->vertices.shrink_to_fit();
     c->polygons.shrink_to_fit();
     c->numbers.shrink_to_fit();
-    clump_catch_up(c);
     std::vector<rw_vec3> sums(c->vertices.size(), rw_vec3{0, 0, 0});
     for (rw_polygon& p : c->polygons) {
         polygon_geometry(c, p);
@@ -366,6 +365,8 @@ bool rw_clump_compact(rw_clump* c) {
         v.flags &= ~RW_VERTEX_SCRIPT;
     }
     rebuild_box(c);
+    // Every polygon and the box were just worked out from the vertices as they stand.
+    c->geometry_stale = false;
     return true;
 }
 
@@ -374,8 +375,9 @@ bool rw_clump_rebuild_ordering(rw_clump* c) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return false;
     }
+    // The whole geometry again, the box with it, in one pass.
+    c->geometry_stale = true;
     clump_catch_up(c);
-    for (rw_polygon& p : c->polygons) polygon_geometry(c, p);
     return true;
 }
 
