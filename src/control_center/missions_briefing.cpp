@@ -52,6 +52,13 @@ struct briefing_reader {
         if (offset + n > N) bad();
         copy(record.data() + offset, n);
     }
+    // The count a file starts with: more than its table holds is damage.
+    int32_t file_count(int32_t most) {
+        int32_t n = 0;
+        copy(reinterpret_cast<uint8_t*>(&n), 4);
+        if (n < 0 || n > most) bad();
+        return n;
+    }
     int32_t section_count(const char* too_many, int32_t limit) {
         int32_t n = 0;
         copy(reinterpret_cast<uint8_t*>(&n), 4);
@@ -161,9 +168,7 @@ void missions_read_ownship_file(const char* file) {
 void missions_read_aircraft_file(const char* file) {
     briefing_reader r{whole_file(file, "vudor aircraft file not found"), file, "vudor aircraft file is damaged"};
     empty(missions_aircraft);
-    int32_t count = 0;
-    r.copy(reinterpret_cast<uint8_t*>(&count), 4);
-    if (count < 0 || count > BRIEFING_AIRCRAFT_MAX) r.bad();
+    const int32_t count = r.file_count(BRIEFING_AIRCRAFT_MAX);
     missions_aircraft.count = count;
     for (int32_t i = 0; i < count; ++i) {
         auto& a = missions_aircraft.records[static_cast<size_t>(i)];
@@ -179,9 +184,7 @@ void missions_read_aircraft_file(const char* file) {
 void missions_read_airbase_file(const char* file) {
     briefing_reader r{whole_file(file, "airbase file not found"), file, "airbase file is damaged"};
     empty(missions_air_bases);
-    int32_t count = 0;
-    r.copy(reinterpret_cast<uint8_t*>(&count), 4);
-    if (count < 0 || count > BRIEFING_AIR_BASES_MAX) r.bad();
+    const int32_t count = r.file_count(BRIEFING_AIR_BASES_MAX);
     missions_air_bases.count = count;
     for (int32_t i = 0; i < count; ++i) {
         auto& b = missions_air_bases.records[static_cast<size_t>(i)];
