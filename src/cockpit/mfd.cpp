@@ -188,6 +188,13 @@ void draw_side(int side, const uint8_t* page, int flag) {
         cockpit_redraw_flags[static_cast<size_t>(flag)] = 1;
 }
 
+// A new flight, or none, draws both displays afresh from their starting pages.
+void forget_drawn_pages() {
+    mfd_last_layout = 0;
+    mfd_redraw_request = MFD_START_REDRAW;
+    mfd_last_page = {MFD_LEFT_START_PAGE, MFD_RIGHT_START_PAGE};
+}
+
 }  // namespace
 
 void mfd_set_hooks(const mfd_hooks& hooks) { g_hooks = hooks; }
@@ -204,9 +211,7 @@ void InitQuo() {
     inset_open();
     particle_clear_all();
     smoke_reset();
-    mfd_last_layout = 0;
-    mfd_redraw_request = MFD_START_REDRAW;
-    mfd_last_page = {MFD_LEFT_START_PAGE, MFD_RIGHT_START_PAGE};
+    forget_drawn_pages();
     for (int page = 1; page < MFD_RECORD_COPY_COUNT; ++page) {
         const size_t size = static_cast<size_t>(MFD_RECORD_COPY_SIZE[page]);
         if (mfd_record_copy[page] == nullptr) mfd_record_copy[page] = static_cast<uint8_t*>(cmalloc(size));
@@ -225,9 +230,7 @@ void mfd_free_workspaces() {
     rwr_display_free();
     inset_close();
     smoke_clear_all();
-    mfd_last_layout = 0;
-    mfd_redraw_request = MFD_START_REDRAW;
-    mfd_last_page = {MFD_LEFT_START_PAGE, MFD_RIGHT_START_PAGE};
+    forget_drawn_pages();
     for (int page = 1; page < MFD_RECORD_COPY_COUNT; ++page)
         if (mfd_record_copy[page] != nullptr) mfd_record_copy[page] = static_cast<uint8_t*>(mfree(mfd_record_copy[page]));
 }
