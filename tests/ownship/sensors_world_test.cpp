@@ -196,6 +196,44 @@ TEST_F(world_fixture, SamDwellsFourSweepsOncePerVisitToTheSecondBar) {
     EXPECT_LE(max_count, 4);
 }
 
+TEST_F(world_fixture, TheFreeCursorMovesOnceAFrameInEveryAirSearchMode) {
+    const struct {
+        const char* name;
+        uint8_t mode;
+        int32_t target;   // held before the cursor moves, -1 none
+    } cases[] = {
+        {"RWS", RADAR_RWS, -1},
+        {"TWS with a target", RADAR_TWS, 2},
+        {"SAM with a target", RADAR_SAM, 2},
+    };
+    constexpr int FRAMES = 100;
+    constexpr float DY = 0.002f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pilot_control = {};
+        radar(1, c.mode);
+        if (c.target >= 0) os_internal.selection.os_toi = c.target;
+        step(3.5f);
+        if (c.target >= 0) {
+            ASSERT_EQ(os_internal.selection.os_toi, c.target);
+        }
+        // RWS leaves the cursor alone in its scan frames: keep them out of the count.
+        if (c.mode == RADAR_RWS) os_internal.radar.radar_next_frame_time = world_tables.sim_time + 60.0f;
+        os_internal.selection.os_soi = 0;
+        os_internal.radar.radar_cursor_slaved = 0;
+        os_public.radar.cursor_x = 0.0f;
+        os_public.radar.cursor_y = 0.3f;
+        pilot_control.pointer_dy = DY;
+        for (int i = 0; i < FRAMES; ++i) step(0.05f);
+        EXPECT_NEAR(os_public.radar.cursor_y - 0.3f, FRAMES * DY, 1e-4f);
+        EXPECT_FLOAT_EQ(os_public.radar.cursor_x, 0.0f);
+        if (c.target >= 0) {
+            EXPECT_EQ(os_internal.selection.os_toi, c.target) << "the target is held throughout";
+        }
+    }
+    pilot_control = {};
+}
+
 TEST_F(world_fixture, GroundMapDopplerGate) {
     // Two moving units on the ground ahead: one running along the sight line, one parked.
     world_tables.vm_records[21] = {};
