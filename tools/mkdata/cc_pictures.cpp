@@ -534,7 +534,8 @@ void buttons(const mkdata_context& ctx) {
             colour glass = f == 0 ? colour{40, 150, 70} : colour{180, 30, 24};
             brushed(c, 1, 1, 30, 14, mix(glass, {255, 255, 255}, 0.15f), mix(glass, {0, 0, 0}, 0.45f), 9);
             c.frame(1, 1, 30, 14, mix(glass, {255, 255, 255}, 0.5f), {10, 12, 16}, 1);
-            text_mask m = render_text(ctx, face::sans_condensed_bold, 11, "STA " + std::to_string(s));
+            // Inside the plate's frame, however wide the face draws the number.
+            text_mask m = fitted_text(ctx, face::sans_condensed_bold, 11, "STA " + std::to_string(s), 26);
             draw_mask(c, m, 16 - m.w / 2, 8 - m.h / 2, {{255, 255, 255}, {220, 226, 236}, {0, 0, 0}, 0.0f, 1, 0.8f});
             write_bmp(ctx, "bmps/st" + std::to_string(s) + "_" + std::to_string(f) + ".bmp", quantise(c, false, 1));
         }
@@ -1300,8 +1301,9 @@ void sound_page(const mkdata_context& ctx) {
     group(ctx, a.c, 3, 362, 166, 62, "SWITCHES");
     checkbox_caption(ctx, a.c, "ENGINE SOUND", 127, 383, 10);
     checkbox_caption(ctx, a.c, "VOICE WARNINGS", 127, 403, 10);
-    well(a, 46, 430, 220, 24, pal::MAIN_FILL);
-    caption(ctx, a.c, "SOUND DEVICE", 48, 458, 160, align::left, 10, HEADER);
+    // The device's name is short ("SB MIX", "None"): its well stops clear of the volume group.
+    well(a, 46, 430, 150, 24, pal::MAIN_FILL);
+    caption(ctx, a.c, "SOUND DEVICE", 48, 458, 150, align::left, 10, HEADER);
     group(ctx, a.c, 206, 362, 330, 90, "VOLUME");
     const char* names[] = {"MASTER", "TONES", "CUES"};
     const int tracks[] = {390, 408, 430};
@@ -1426,10 +1428,10 @@ void record_page(const mkdata_context& ctx) {
     record_row(ctx, a.c, "NAME", 132, 76, 20);
     record_row(ctx, a.c, "RANK", 132, 94, 20);
     record_row(ctx, a.c, "STATUS", 132, 112, 20);
-    record_row(ctx, a.c, "CALLSIGN", 406, 76, 290);
-    record_row(ctx, a.c, "ENLISTED", 406, 94, 290);
-    record_row(ctx, a.c, "FLIGHT TIME", 406, 112, 290);
-    record_row(ctx, a.c, "AVERAGE LEVEL", 406, 130, 290);
+    record_row(ctx, a.c, "CALLSIGN", 398, 76, 290);
+    record_row(ctx, a.c, "ENLISTED", 398, 94, 290);
+    record_row(ctx, a.c, "FLIGHT TIME", 398, 112, 290);
+    record_row(ctx, a.c, "AVERAGE LEVEL", 398, 130, 290);
     caption(ctx, a.c, "CAREER", 20, 156, 200, align::left, 12, HEADER);
     record_panel(a.c, 14, 178, 476, 80);
     record_row(ctx, a.c, "SUCCESSFUL MISSIONS", 224, 184, 20);

@@ -222,8 +222,10 @@ finished_panel front_panel(const mkdata_context& ctx) {
     airspeed_dial(ctx, s, m);
     altimeter_dial(ctx, s, m);
     label(ctx, m, 320, 260, "MASTER ARM");
-    label(ctx, m, 111, 470, "L MFD");
-    label(ctx, m, 526, 470, "R MFD");
+    // Beside the faces, not on them: a page covers its whole face, and the faces are restored
+    // from one copy of the left face.
+    label(ctx, m, 210, 346, "L MFD");
+    label(ctx, m, 429, 346, "R MFD");
     for (auto [x, y] : std::vector<std::pair<float, float>>{{10, 470}, {630, 470}, {214, 470}, {424, 470}, {320, 340}})
         screw(s.art, x, y);
     return finish(s, m);
