@@ -33,6 +33,13 @@ enum help_holder : size_t { HOLDER_PEDALS, HOLDER_THROTTLE, HOLDER_STICK, HOLDER
 
 // The readings the reading labels last showed: a label changes only on a move of more than 1.
 std::array<int32_t, CALIB_AXES> shown_readings = {-100, -100, -100};
+// What a reading label holds for an axis that did not answer: far from any count, so the
+// label changes as soon as the axis answers again.
+constexpr int32_t NO_READING = -10000;
+// The port's axes that timed out at the last read (bits 1 x, 2 y, 4 rudder, 8 throttle): an
+// empty game port answers on none of them.
+int silent_axes = 0;
+constexpr const char* NO_STICK_TEXT = "NONE";
 
 axis_calibration_record& axis(int a) { return settings_block.joystick_calibration[a]; }
 throttle_calibration_record& throttle() { return settings_block.throttle_calibration; }
@@ -77,9 +84,13 @@ void widen(axis_calibration_record& r, int32_t reading) {
 }
 
 void show_reading(int a) {
-    if (std::abs(calib_readings[static_cast<size_t>(a)] - shown_readings[static_cast<size_t>(a)]) <= 1) return;
-    shown_readings[static_cast<size_t>(a)] = calib_readings[static_cast<size_t>(a)];
-    write_number(ROW_READING, a, calib_readings[static_cast<size_t>(a)]);
+    const bool none = (silent_axes & (1 << a)) != 0;
+    const int32_t reading = none ? NO_READING : calib_readings[static_cast<size_t>(a)];
+    if (std::abs(reading - shown_readings[static_cast<size_t>(a)]) <= 1) return;
+    shown_readings[static_cast<size_t>(a)] = reading;
+    char text[16];
+    calib_reading_text(a, text, sizeof text);
+    write_label(ROW_READING, a, text);
 }
 
 // The response of an axis to input v (-1 to 1), as pilot input shapes it.
@@ -177,8 +188,21 @@ void show_help(bool on) {
 
 void calib_read_game_port() {
     int32_t x = 0, y = 0, rudder = 0, t = 0;
-    pio_read_joystick_axes(GAME_PORT, AXIS_X | AXIS_Y | AXIS_RUDDER | AXIS_THROTTLE, &x, &y, &rudder, &t);
+    const int status = pio_read_joystick_axes(GAME_PORT, AXIS_X | AXIS_Y | AXIS_RUDDER | AXIS_THROTTLE, &x, &y, &rudder, &t);
+    silent_axes = status & (AXIS_X | AXIS_Y | AXIS_RUDDER | AXIS_THROTTLE);
     calib_readings = {x, y, rudder, t};
+}
+
+void calib_reading_text(int axis, char* text, size_t size) {
+    if (size == 0) return;
+    if (axis < 0 || axis > CALIB_THROTTLE) {
+        text[0] = '\0';
+        return;
+    }
+    if (silent_axes & (1 << axis))
+        std::snprintf(text, size, "%s", NO_STICK_TEXT);
+    else
+        std::snprintf(text, size, "%3d", calib_readings[static_cast<size_t>(axis)]);
 }
 
 void calib_live_screen() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 enum calib_axis : int { CALIB_STICK_X, CALIB_STICK_Y, CALIB_RUDDER, CALIB_THROTTLE };
@@ -12,6 +13,9 @@ constexpr int CALIB_RAW_MAX = 1023;
 extern std::array<int32_t, 4> calib_readings;
 
 void calib_read_game_port();
+// A reading label's text for the axis at the last port read: its count ("%3d"), or "NONE" when
+// the axis did not answer, as none does on a game port with no stick.
+void calib_reading_text(int axis, char* text, size_t size);
 // One pass of the live display: reads the port, widens the recorded ranges to the readings
 // and draws the stick box, the throttle and rudder bars, the response curves and the labels.
 void calib_live_screen();

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 pilot_control_record pilot_control{};
 pio_state_block pio_state{};
@@ -421,12 +422,19 @@ void pio_update() {
     int32_t pending = 0;
     if (game_port_kind(kind)) {
         int mask = AXIS_X | AXIS_Y | (set.pedals_fitted ? AXIS_RUDDER : 0) | (set.analog_throttle_fitted ? AXIS_THROTTLE : 0);
-        pio_read_joystick_axes(GAME_PORT, mask, &s.stick_x_state.raw, &s.stick_y_state.raw, &s.rudder_state.raw,
-                               &s.throttle_state.raw);
+        const int status = pio_read_joystick_axes(GAME_PORT, mask, &s.stick_x_state.raw, &s.stick_y_state.raw,
+                                                  &s.rudder_state.raw, &s.throttle_state.raw);
+        // An axis that never answered has no stick behind it (an empty port times out on every
+        // axis): it rests at its centre instead of reading as full deflection, and a missing
+        // throttle leaves the keyboard's in charge.
+        const std::pair<axis_state_record*, int> stick_axes[] = {
+            {&s.stick_x_state, AXIS_X}, {&s.stick_y_state, AXIS_Y}, {&s.rudder_state, AXIS_RUDDER}};
+        for (const auto& [axis, bit] : stick_axes)
+            if (status & bit) axis->raw = axis->centre;
         axis_shape(set.joystick_calibration[0], s.stick_x_state);
         axis_shape(set.joystick_calibration[1], s.stick_y_state);
         if (set.pedals_fitted) axis_shape(set.joystick_calibration[2], s.rudder_state);
-        if (set.analog_throttle_fitted) {
+        if (set.analog_throttle_fitted && !(status & AXIS_THROTTLE)) {
             axis_map_throttle(set.throttle_calibration, s.throttle_state);
             s.throttle_value = s.throttle_state.output;
         }

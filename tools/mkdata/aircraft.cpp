@@ -97,6 +97,7 @@ point offset(const point& p, double north, double east) { return {p.north + nort
 
 const std::vector<std::pair<int32_t, int32_t>> FIGHTER_LOAD = {{SHORT_IR_MISSILE, 2}, {SHORT_RADAR_MISSILE, 2},
                                                                {CANNON, 250}};
+const std::vector<std::pair<int32_t, int32_t>> STRIKE_LOAD = {{SHORT_IR_MISSILE, 2}, {BOMB, 4}, {CANNON, 250}};
 const std::vector<std::pair<int32_t, int32_t>> WINGMAN_LOAD = {{IR_MISSILE, 2}, {RADAR_MISSILE, 2}, {GUN, 510},
                                                                {FUEL_TANK, 1}, {ECM_POD, 1}};
 
@@ -116,8 +117,11 @@ aircraft varn_pass_ground(int32_t id, int32_t model, int32_t cls, double along, 
             runway_heading(VARN_PASS), FIGHTER_LOAD, 20, 20, true, 5000.0f, start_time, {}, {0, 1}};
 }
 
-// Four enemy fighters 16 to 21 nm north of the ownship's airborne start over the bay, coming
-// south at it with radar on and free to engage.
+// Instant action over the bay. The mission's goal is a strike of four fighter-bombers that runs
+// in from 33 to 38 nm north toward the coast and back: they are in play from the start and leave
+// it only when shot down, so the evaluation counts exactly the ones destroyed. Their escort, four
+// fighters 16 to 21 nm north coming south at the ownship with radar on and free to engage, is
+// the continuous-enemy pool: taken out of play and sent again as waves, it is never counted.
 std::vector<aircraft> instant_action() {
     const theater_air_base_site& home = theater_air_base_sites()[GULLHAVEN];
     point ownship{home.north + 30000.0, home.east - 40000.0};
@@ -130,8 +134,21 @@ std::vector<aircraft> instant_action() {
                    {700.0f, patrol, 20000.0f, PATROL, 0, 0.0f, -1, 40000.0f, 90.0f}};
         return a;
     };
+    // Not free to engage, so never part of the pool; the ownship stays in their target list,
+    // so they track it and the warning receiver shows them.
+    auto striker = [&](int32_t id, int32_t model, int32_t cls, double north, double east, float altitude) {
+        const point start = offset(ownship, north, east);
+        const point run_in = offset(coast, -10000.0, east);
+        altitude = std::max({altitude, clear_of_ground(start, 4000.0f), clear_of_ground(run_in, 4000.0f)});
+        aircraft a{id, model, cls, HOSTILE, false, true, 700.0f, altitude, start, 180.0f, STRIKE_LOAD, 30, 30, true,
+                   8000.0f, 0.0f, {}, {0}};
+        a.route = {{700.0f, run_in, altitude}, {700.0f, start, altitude}};
+        return a;
+    };
     return {fighter(1, MIG29, FIGHTER, 95000.0, -6000.0, 20000.0f), fighter(2, MIG29, FIGHTER, 99000.0, 6000.0, 20000.0f),
-            fighter(3, MIG23, LIGHT, 120000.0, -12000.0, 18000.0f), fighter(4, SU27, HEAVY, 128000.0, 12000.0, 22000.0f)};
+            fighter(3, MIG23, LIGHT, 120000.0, -12000.0, 18000.0f), fighter(4, SU27, HEAVY, 128000.0, 12000.0, 22000.0f),
+            striker(5, SU24, HEAVY, 200000.0, -30000.0, 9000.0f), striker(6, SU24, HEAVY, 203000.0, -27000.0, 9000.0f),
+            striker(7, MIG23, LIGHT, 228000.0, 28000.0, 11000.0f), striker(8, MIG23, LIGHT, 231000.0, 31000.0, 11000.0f)};
 }
 
 // Skerry's training traffic, clear of the ownship's runway at Gullhaven: one jet that takes

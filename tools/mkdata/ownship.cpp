@@ -187,7 +187,7 @@ std::vector<own_mission> missions() {
                         {{120.0f, {home.north + 120000.0, home.east - 40000.0}, 15000.0f},
                          {600.0f, final_approach, 2000.0f}},
                         0, 0.3f, -1.0f};
-    furball.priority = {1, 2, 3, 4};   // the four fighters of the aircraft mission file
+    furball.priority = {5, 6, 7, 8};   // the strike of the aircraft mission file, not its escort pool
     // Short final to the main runway on a 3 degree slope aimed 1000 ft past the threshold,
     // clean, with the gear still up and the engine near the approach's power.
     constexpr double GLIDE_SLOPE = 3.0;
@@ -241,7 +241,7 @@ std::vector<own_mission> missions() {
     last_light.minimum_time = 0.0f;
     std::vector<own_mission> all = {circuit, range_day, valley, strike, furball, approach, solo, hammer, last_light};
     for (own_mission& m : all) {
-        // Instant action's and the last battle's targets stay the fighters of their aircraft files.
+        // Instant action's and the last battle's targets are aircraft of their aircraft files.
         if (std::string(m.file) != "instant1" && std::string(m.file) != "lastlight")
             m.priority = surface_priority_targets(m.file);
         m.protect = surface_protected(m.file);

@@ -1,0 +1,135 @@
+// Whole-program flights of every generated mission ended at once from the pause menu: only a
+// training flight whose goal is just to fly may count as a success, and instant action counts
+// the strike its briefing names, whatever number of escorts the preferences keep coming.
+#include "control_center/pilot_file.h"
+#include "flight_trace.h"
+#include "frame/settings.h"
+#include "ownship/fm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+// Escape, then the pause menu's second line, "End Mission".
+const std::string END_AT_ONCE = "200 key ESC\n400 key DOWN\n500 key ENTER\n";
+
+plt_file_record pilot_after(const std::string& game) {
+    plt_file_record f;
+    const std::string bytes = read_file(game + "/pilots/tvnp0001.plt");
+    EXPECT_EQ(plt_parse(bytes.data(), bytes.size(), f), PLT_READ_WHOLE);
+    return f;
+}
+
+// The mission kind its file's second line names: "T - training", "A - active duty", "I - instant action".
+uint8_t mission_kind_of(const std::string& game, const std::string& mission) {
+    const std::string text = read_file(game + "/theater/tvx/" + mission + ".mis");
+    const size_t line = text.find('\n');
+    if (line == std::string::npos || line + 1 >= text.size()) return 0;
+    switch (text[line + 1]) {
+    case 'A': return 1;
+    case 'I': return 2;
+    default: return 0;
+    }
+}
+
+// Flies the mission in a fresh copy of the game as its kind, `edit` changing the settings
+// further, with the script counted from the flight's start; the copy.
+std::string fly_mission(const temp_dir& dir, const std::string& mission, const std::string& script,
+                        const std::function<void(settings_block_record&)>& edit = nullptr) {
+    const std::string game = copy_game_dir(dir);
+    const uint8_t kind = mission_kind_of(game, mission);
+    change_settings(game, [&](settings_block_record& s) {
+        std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
+        std::snprintf(s.main_mission_file_name, sizeof s.main_mission_file_name, "cd:theater\\tvx\\%s.mis",
+                      mission.c_str());
+        s.mission_kind = kind;
+        if (edit) edit(s);
+    });
+    const program_run r = run_program_headless({.working_dir = game,
+                                                .script = OPENING_KEYS + in_flight(script),
+                                                .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", "5"}},
+                                                .timeout_seconds = 300});
+    // Back to the Control Center, or 10 and 11 after the theater's final mission.
+    EXPECT_TRUE(r.exit_code == 3 || r.exit_code == 10 || r.exit_code == 11) << mission << " " << r.exit_code << "\n"
+                                                                             << r.out << r.err;
+    return game;
+}
+
+struct mission_goal {
+    const char* mission;
+    bool only_to_fly;   // a training flight with nothing to destroy
+};
+
+const mission_goal GOALS[] = {
+    {"solo", true},      {"train1", true},  {"approach", true}, {"train2", false},   {"active1", false},
+    {"active2", false},  {"hammer", false}, {"lastlight", false}, {"instant1", false},
+};
+
+}  // namespace
+
+TEST(Objectives, EveryGeneratedMissionEndedAtOnceWithNoShotFailsUnlessItsGoalIsOnlyToFly) {
+    // Every mission of the theater has its goal in the table.
+    std::set<std::string> known;
+    for (const mission_goal& g : GOALS) known.insert(g.mission);
+    for (const auto& f : std::filesystem::directory_iterator(std::string(TORVANE_GAME_DIR) + "/theater/tvx")) {
+        if (f.path().extension() != ".mis") continue;
+        EXPECT_TRUE(known.count(f.path().stem().string())) << f.path();
+    }
+
+    for (const mission_goal& g : GOALS) {
+        temp_dir dir;
+        const plt_file_record pilot = pilot_after(fly_mission(dir, g.mission, END_AT_ONCE));
+        ASSERT_EQ(pilot.entries.size(), 1u) << g.mission;
+        const mission_result_block& r = pilot.entries[0].result;
+        EXPECT_EQ(r.missile_hits + r.missile_misses + r.gun_hits + r.gun_misses + r.bomb_hits + r.bomb_misses, 0)
+            << g.mission;
+        EXPECT_EQ(r.air_kills + r.surface_kills, 0) << g.mission;
+        if (!g.only_to_fly) {
+            EXPECT_EQ(r.success, 0) << g.mission << ": " << r.skp_debrief_text;
+        }
+    }
+}
+
+TEST(Objectives, InstantActionCountsItsStrikeWhateverTheNumberOfEscortsKeptComing) {
+    for (int32_t escorts : {0, 1, 3}) {
+        temp_dir dir;
+        const std::string game =
+            fly_mission(dir, "instant1", END_AT_ONCE, [&](settings_block_record& s) { s.enemy_count_limit = escorts; });
+        const plt_file_record pilot = pilot_after(game);
+        ASSERT_EQ(pilot.entries.size(), 1u) << escorts;
+        const mission_result_block& r = pilot.entries[0].result;
+        EXPECT_EQ(r.mission_kind, 2);
+        EXPECT_EQ(r.success, 0) << escorts << " escorts: " << r.skp_debrief_text;
+        EXPECT_NE(std::string(r.skp_debrief_text).find("YOU DID NOT DESTROY ANY OF THE 4 PRIORITY TARGETS. "),
+                  std::string::npos)
+            << escorts << " escorts: " << r.skp_debrief_text;
+    }
+}
+
+TEST(Objectives, AnInstantActionKillStillScores) {
+    // The radar on, the second air-to-air weapon (AIM_120) launched at the fighters closing
+    // head-on, at the easiest avionics and weapons realism; the flight ended from the pause menu.
+    constexpr int REALISM_OWN_WEAPONS = 10;
+    temp_dir dir;
+    const std::string game = fly_mission(
+        dir, "instant1",
+        "100 key a\n200 key r\n1200 key 1\n1250 key 3\n1300 key 3\n1500 key ENTER\n7000 key ESC\n7200 key DOWN\n"
+        "7300 key ENTER\n",
+        [](settings_block_record& s) {
+            s.enemy_count_limit = 3;
+            s.realism_options[REALISM_AVIONICS] = 0;
+            s.realism_options[REALISM_OWN_WEAPONS] = 0;
+        });
+    const plt_file_record pilot = pilot_after(game);
+    ASSERT_EQ(pilot.entries.size(), 1u);
+    const mission_result_block& r = pilot.entries[0].result;
+    EXPECT_EQ(r.mission_kind, 2);
+    EXPECT_GE(r.missile_hits + r.missile_misses, 1) << r.skp_debrief_text;
+    EXPECT_GE(r.air_kills, 1) << r.skp_debrief_text;
+    EXPECT_EQ(pilot.career.air_kills, r.air_kills);
+}
