@@ -17,6 +17,14 @@ void put_count(const std::string& path, int32_t count) {
     write_file(path, bytes);
 }
 
+// The settings name another mission of the theater.
+void fly_mission(const std::string& game, const std::string& mission) {
+    std::string settings = read_file(game + "/qm_exp.dat");
+    const std::string name = "cd:theater\\tvx\\" + mission;
+    settings.replace(84, 80, name + std::string(80 - name.size(), '\0'));
+    write_file(game + "/qm_exp.dat", settings);
+}
+
 struct fault_case {
     const char* what;
     std::function<void(const std::string& game)> damage;
@@ -41,6 +49,13 @@ TEST(FaultNames, AFlightOnADamagedFileEndsNamingTheFileAtFault) {
          "Error in cockpit.vew file !\n", "torvane: Error in cockpit.vew file !: cockpit/cockpit3.vew\n"},
         {"the 3D device file", [](const std::string& game) { write_file(game + "/dosrw.ini", "width=12345\nheight=7\n"); },
          "Renderware Failed to open, 1.\n", "torvane: Unable to access renderware!! render - Unknown Error !: dosrw.ini\n"},
+        {"an air base file of zeros under aircraft that land",
+         [](const std::string& game) {
+             fly_mission(game, "active1.mis");
+             zero_file(game + "/theater/tvx/tvx.abf");
+         },
+         "FILE IO ERROR [AC]. Bad aircraft mission file, theater/tvx/active1.acm\n",
+         "torvane: FILE IO ERROR [AC]. Bad aircraft mission file, theater/tvx/active1.acm: theater/tvx/tvx.abf\n"},
         {"another picture in a font's place",
          [](const std::string& game) { write_file(game + "/bmps/euro.bmp", read_file(game + "/cockpit/aa.bmp")); },
          "Failure in reading font data\n\n", "torvane: Failure in reading font data: bmps/euro.bmp\n", CLOSING_KEYS, false},
