@@ -29,14 +29,14 @@ struct cover {
 
 // Sea colours stay in the deep blues, clear of the light blues the sky is drawn with.
 const cover SEA{0, nullptr, 0.09, 0.20, 0.36};
-const cover COAST{1, "coast", 0.60, 0.58, 0.50};
-const cover LOWLAND{2, "river5", 0.50, 0.49, 0.31};
-const cover PLAIN{3, "scrub", 0.55, 0.52, 0.33};
-const cover DRY{4, "kuw002", 0.69, 0.63, 0.44};
-const cover UPLAND{5, "scruest3", 0.62, 0.58, 0.39};
+const cover COAST{1, "coast", 0.75, 0.68, 0.51};
+const cover LOWLAND{2, "river5", 0.43, 0.48, 0.25};
+const cover PLAIN{3, "scrub", 0.52, 0.49, 0.31};
+const cover DRY{4, "kuw002", 0.58, 0.53, 0.45};
+const cover UPLAND{5, "scruest3", 0.49, 0.51, 0.29};
 const cover HILLS{6, "screst4", 0.52, 0.51, 0.31};
-const cover HIGH{7, "kuw001", 0.82, 0.74, 0.54};
-const cover APRON{8, "road03", 0.72, 0.66, 0.48};
+const cover HIGH{7, "kuw001", 0.81, 0.73, 0.54};
+const cover APRON{8, "road03", 0.58, 0.51, 0.42};
 
 struct site {
     double east, north;   // within the cell, ft from its south-west corner
