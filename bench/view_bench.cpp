@@ -1,5 +1,6 @@
 // The flight view's costs on the sample theater: a whole frame at 1000 and 20000 ft, the work
 // around the rasteriser (terrain drive, queue and sort), and visual output's update with full records.
+#include "cockpit/cockpit.h"
 #include "cockpit/map.h"
 #include "control_center/theater.h"
 #include "forces/ac.h"
@@ -21,6 +22,7 @@
 #include "view/group.h"
 #include "view/group_draw.h"
 #include "view/objects.h"
+#include "view/panels.h"
 #include "view/render.h"
 #include "view/view.h"
 #include "view/vo.h"
@@ -66,6 +68,9 @@ struct view_setup {
         std::snprintf(path_buffers[1], PATH_BUFFER_SIZE, "%s", "cd:theater\\tvx\\tiles0.grp");
         std::snprintf(object_list_file_name, sizeof object_list_file_name, "%s", "cd:theater\\tvx\\tvx.obj");
         init_vesa();
+        // Loaded at start-up as the program does, so a frame composites the cockpit over the world.
+        view_load_cockpit_views();
+        init_cockpit();
         world_tables = {};
         world_tables.time_compression = 1;
         world_tables.entity_class[0] = ENTITY_OWNSHIP;
@@ -405,5 +410,39 @@ void BM_ViewRenderFrameFullWorld(benchmark::State& state) {
     vo_init();
 }
 BENCHMARK(BM_ViewRenderFrameFullWorld)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The frame as the front cockpit view shows it: the full world drawn, the cockpit's panel
+// composited over it, and the screen presented.
+void BM_ViewRenderFrameFullWorldInCockpit(benchmark::State& state) {
+    if (!setup().ok) {
+        state.SkipWithError("the generated data set is missing");
+        return;
+    }
+    cockpit_panel_index = 0;
+    view_decode_panel(0);
+    vo_view_mode = VIEW_COCKPIT;
+    vo_look_azimuth = 0.0f;
+    populate_full_world();
+    vo_update();
+    const auto emitters = particle_emitter_table;
+    const auto particles = particle_table;
+    const auto smoke = smoke_column_table;
+    const auto objects = object_table;
+    for (auto _ : state) {
+        particle_emitter_table = emitters;
+        particle_table = particles;
+        smoke_column_table = smoke;
+        object_table = objects;
+        set_redraw_flags();
+        view_render_frame();
+        plat_display_present();
+        benchmark::DoNotOptimize(camera_pixels_table[0][320 * 640]);
+    }
+    object_clear_all();
+    particle_clear_all();
+    smoke_clear_all();
+    vo_init();
+}
+BENCHMARK(BM_ViewRenderFrameFullWorldInCockpit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

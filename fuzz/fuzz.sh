@@ -13,6 +13,7 @@ if [ ${#targets[@]} -eq 0 ]; then
            buttons teximage rwx device sfx roster pilot_file group chain mask object_list)
 fi
 if [ -z "${FUZZ_NO_BUILD:-}" ]; then
+  bash tools/packages.sh clang
   CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DTORVANE_FUZZ=ON -DTORVANE_BENCH=OFF >/dev/null
   cmake --build build-fuzz --target fuzz_all -j "${FUZZ_JOBS:-4}"
 fi

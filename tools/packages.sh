@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the data generator and the tests need.
+# Installs the Debian packages the build, the data generator and the tests need, and any
+# further ones named as arguments (fuzz/fuzz.sh adds clang, which nothing else needs).
 # Only what is missing is installed, so a second run costs nothing.
 packages=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libfreetype-dev fonts-dejavu-core espeak-ng netpbm imagemagick clang)
+          libbenchmark-dev libfreetype-dev fonts-dejavu-core espeak-ng netpbm imagemagick "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

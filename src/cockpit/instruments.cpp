@@ -31,7 +31,7 @@ int32_t aoa_tape_slot = -1, vvi_tape_slot = -1, adi_yellow_slot = -1, adi_blue_s
 
 namespace {
 
-constexpr int WHITE10_W = 7, WHITE10_H = 10, WHITE8_W = 6, WHITE8_H = 8;
+constexpr int WHITE10_W = 7, WHITE10_H = 10;
 constexpr int RWR_GLYPH_WIDTH = 16;
 constexpr int MESSAGE_MAX_CHARS = 19;
 

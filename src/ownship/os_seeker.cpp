@@ -276,10 +276,11 @@ void os_seeker_track() {
     seeker_record& r = os_public.seeker;
     const float now = world_tables.sim_time;
     r.seeker_kind = s.seeker_store_type == STORE_AGM_65 ? 1 : s.seeker_store_type == STORE_GBU_10 ? 2 : 0;
-    auto clear_box = [&r]() {
-        r.seeker_box_on = 0;
-        r.seeker_box_x = r.seeker_box_y = 0.0f;
-        r.seeker_box_half_width = r.seeker_box_half_height = 0.0f;
+    auto clear_box = [] {
+        seeker_record& box = os_public.seeker;
+        box.seeker_box_on = 0;
+        box.seeker_box_x = box.seeker_box_y = 0.0f;
+        box.seeker_box_half_width = box.seeker_box_half_height = 0.0f;
     };
     if (s.seeker_guiding) {
         r.seeker_on_station = 0;

@@ -113,6 +113,8 @@ int64_t clock_ticks_per_pass() {
     return g_ticks_per_pass;
 }
 
+void clock_forget_ticks_per_pass() { g_ticks_per_pass = 0; }
+
 }  // namespace plat_internal
 
 bool plat_virtual_clock() { return g_virtual; }

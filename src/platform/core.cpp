@@ -186,16 +186,16 @@ void plat_init() {
     clock_ticks_per_pass();
     plat_hook_trace();
     Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (scripted ? 0 : SDL_INIT_JOYSTICK);
-    if (SDL_Init(systems) != 0) {
-        // No display to open a window on: go on as a headless run would.
-        std::fprintf(stderr, "torvane: no display (%s); running without a window\n", SDL_GetError());
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        g_headless = true;
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(stderr, "torvane: SDL cannot start: %s\n", SDL_GetError());
-            std::exit(1);
-        }
+    // Without a display SDL starts anyway on a driver that draws nowhere, and the first picture
+    // would then wait for a key nobody can press: end at once and say what is missing.
+    bool started = SDL_Init(systems) == 0;
+    if (!g_headless && (!started || !plat_video_driver_shows(SDL_GetCurrentVideoDriver()))) {
+        std::fprintf(stderr, "%s\n", PLAT_NO_DISPLAY_TEXT);
+        std::exit(1);
+    }
+    if (!started) {
+        std::fprintf(stderr, "torvane: SDL cannot start: %s\n", SDL_GetError());
+        std::exit(1);
     }
     g_initialised = true;
     if (!scripted) joystick_open_all();
@@ -203,6 +203,11 @@ void plat_init() {
 }
 
 bool plat_headless() { return g_headless; }
+
+bool plat_video_driver_shows(const char* driver) {
+    if (driver == nullptr || *driver == '\0') return false;
+    return std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
 
 void plat_set_close_handler(void (*handler)()) { g_close_handler = handler; }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace plat_internal;
@@ -26,9 +27,12 @@ int64_t g_last_check_units = -1000;
 bool g_retrace_waited = false;      // since the last end of a flight pass
 bool g_open = false;
 bool g_fullscreen = false;
+int g_window_scale = 1;             // the window's own size, in whole multiples of the screen
 SDL_Window* g_window = nullptr;
-SDL_Renderer* g_renderer = nullptr;
-SDL_Texture* g_texture = nullptr;
+display_fit_record g_fit{1, 0, 0};  // where the picture was last drawn
+bool g_clear_borders = true;        // the surface is new or the picture moved: paint it black first
+// For window surfaces that are not 32 bits a pixel: the picture converted here, then blitted.
+SDL_Surface* g_shadow = nullptr;
 
 void put_u16(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v & 0xFF));
@@ -39,35 +43,41 @@ void put_u32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-void toggle_fullscreen() {
-    if (g_window == nullptr) return;
-    g_fullscreen = !g_fullscreen;
-    SDL_SetWindowFullscreen(g_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    g_must_present = true;
+// Writes source rows [first_row, end_row) and columns [first_col, end_col) of display memory, each
+// pixel `scale` by `scale`, into 32-bit pixels whose (0, 0) is the picture's top left corner.
+void convert_scaled(const uint32_t* colours, int scale, int first_col, int end_col, int first_row, int end_row,
+                    uint8_t* dest, int pitch, int dest_x0, int dest_y0) {
+    const size_t row_bytes = static_cast<size_t>(end_col - first_col) * static_cast<size_t>(scale) * 4;
+    for (int y = first_row; y < end_row; ++y) {
+        const uint8_t* src = g_memory.data() + y * PLAT_SCREEN_W;
+        uint8_t* line = dest + static_cast<ptrdiff_t>(dest_y0 + y * scale) * pitch;
+        auto* out = reinterpret_cast<uint32_t*>(line) + dest_x0 + first_col * scale;
+        if (scale == 1) {
+            for (int x = first_col; x < end_col; ++x) *out++ = colours[src[x]];
+        } else if (scale == 2) {
+            for (int x = first_col; x < end_col; ++x) {
+                uint32_t c = colours[src[x]];
+                out[0] = c;
+                out[1] = c;
+                out += 2;
+            }
+        } else {
+            for (int x = first_col; x < end_col; ++x) {
+                uint32_t c = colours[src[x]];
+                for (int i = 0; i < scale; ++i) *out++ = c;
+            }
+        }
+        uint8_t* first = line + static_cast<ptrdiff_t>(dest_x0 + first_col * scale) * 4;
+        for (int i = 1; i < scale; ++i) std::memcpy(first + static_cast<ptrdiff_t>(i) * pitch, first, row_bytes);
+    }
 }
 
-// Converts display memory through the palette and shows it in the window.
-void show_in_window() {
-    if (g_texture == nullptr) return;
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        uint32_t r = g_dac[i * 3] * 4u, g = g_dac[i * 3 + 1] * 4u, b = g_dac[i * 3 + 2] * 4u;
-        colours[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(g_texture, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < PLAT_SCREEN_H; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-            const uint8_t* src = g_memory.data() + y * PLAT_SCREEN_W;
-            for (int x = 0; x < PLAT_SCREEN_W; ++x) row[x] = colours[src[x]];
-        }
-        SDL_UnlockTexture(g_texture);
-    }
-    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_renderer);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-    SDL_RenderPresent(g_renderer);
+// The whole-number window size that fits the desktop, at most 2.
+int desktop_scale() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+    int scale = std::min(mode.w / PLAT_SCREEN_W, (mode.h - 80) / PLAT_SCREEN_H);
+    return std::clamp(scale, 1, 2);
 }
 
 // Counted without a window too, so headless runs show what a window would have cost.
@@ -80,24 +90,118 @@ void present_if_changed() {
     g_shown_dac = g_dac;
     g_must_present = false;
     ++g_present_count;
-    show_in_window();
-}
-
-// The largest whole multiple of 640 by 480 that fits the desktop, at most 2.
-int window_scale() {
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
-    int scale = std::min(mode.w / PLAT_SCREEN_W, (mode.h - 80) / PLAT_SCREEN_H);
-    return std::clamp(scale, 1, 2);
+    display_show_in_window();
 }
 
 }  // namespace
 
 namespace plat_internal {
 
+display_fit_record display_fit_for(int window_w, int window_h) {
+    int scale = std::max(1, std::min(window_w / PLAT_SCREEN_W, window_h / PLAT_SCREEN_H));
+    return {scale, (window_w - PLAT_SCREEN_W * scale) / 2, (window_h - PLAT_SCREEN_H * scale) / 2};
+}
+
+display_fit_record display_fit() { return g_window != nullptr ? g_fit : display_fit_record{1, 0, 0}; }
+
+void display_window_to_screen(const display_fit_record& fit, int wx, int wy, int* x, int* y) {
+    // Floor division: a window pixel left of the picture must not round onto its first column.
+    auto to_screen = [&](int w, int origin, int last) {
+        int d = w - origin;
+        int s = d >= 0 ? d / fit.scale : -((-d + fit.scale - 1) / fit.scale);
+        return std::clamp(s, 0, last);
+    };
+    *x = to_screen(wx, fit.x, PLAT_SCREEN_W - 1);
+    *y = to_screen(wy, fit.y, PLAT_SCREEN_H - 1);
+}
+
+void display_screen_to_window(const display_fit_record& fit, int x, int y, int* wx, int* wy) {
+    *wx = fit.x + x * fit.scale;
+    *wy = fit.y + y * fit.scale;
+}
+
+bool display_open_window(int scale) {
+    if (g_window != nullptr) return true;
+    // The window's surface must stay a plain framebuffer: left to itself SDL may back it with an
+    // accelerated renderer, which loads the system's whole OpenGL stack for a 2D copy.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    g_window_scale = std::max(1, scale);
+    g_window = SDL_CreateWindow("Torvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                PLAT_SCREEN_W * g_window_scale, PLAT_SCREEN_H * g_window_scale, SDL_WINDOW_RESIZABLE);
+    if (g_window == nullptr) return false;
+    g_fullscreen = false;
+    g_fit = display_fit_for(PLAT_SCREEN_W * g_window_scale, PLAT_SCREEN_H * g_window_scale);
+    g_clear_borders = true;
+    g_must_present = true;
+    return true;
+}
+
+SDL_Window* display_window() { return g_window; }
+
+void display_toggle_fullscreen() {
+    if (g_window == nullptr) return;
+    bool want = !g_fullscreen;
+    if (SDL_SetWindowFullscreen(g_window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    g_fullscreen = want;
+    if (!g_fullscreen) {
+        // Without a window manager nothing gives the window its own size and place back.
+        SDL_SetWindowSize(g_window, PLAT_SCREEN_W * g_window_scale, PLAT_SCREEN_H * g_window_scale);
+        SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    g_clear_borders = true;
+    g_must_present = true;
+}
+
+void display_show_in_window() {
+    if (g_window == nullptr) return;
+    // The size is read from the surface itself, whatever the window manager (or its absence) did.
+    SDL_Surface* surface = SDL_GetWindowSurface(g_window);
+    if (surface == nullptr) return;
+    display_fit_record fit = display_fit_for(surface->w, surface->h);
+    if (!(fit == g_fit)) g_clear_borders = true;
+    g_fit = fit;
+    // The visible part of the picture: all of it unless the window is smaller than the screen.
+    const int first_col = std::max(0, (-fit.x + fit.scale - 1) / fit.scale);
+    const int end_col = std::min(PLAT_SCREEN_W, (surface->w - fit.x) / fit.scale);
+    const int first_row = std::max(0, (-fit.y + fit.scale - 1) / fit.scale);
+    const int end_row = std::min(PLAT_SCREEN_H, (surface->h - fit.y) / fit.scale);
+    if (end_col <= first_col || end_row <= first_row) return;
+    const bool direct = surface->format->BytesPerPixel == 4;
+    const SDL_PixelFormat* format = direct ? surface->format : nullptr;
+    if (!direct && g_shadow == nullptr) {
+        g_shadow = SDL_CreateRGBSurfaceWithFormat(0, PLAT_SCREEN_W, PLAT_SCREEN_H, 32, SDL_PIXELFORMAT_XRGB8888);
+        if (g_shadow == nullptr) return;
+    }
+    if (!direct) format = g_shadow->format;
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = SDL_MapRGB(format, static_cast<Uint8>(g_dac[i * 3] * 4), static_cast<Uint8>(g_dac[i * 3 + 1] * 4),
+                                static_cast<Uint8>(g_dac[i * 3 + 2] * 4));
+    if (g_clear_borders) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (direct) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        convert_scaled(colours, fit.scale, first_col, end_col, first_row, end_row, static_cast<uint8_t*>(surface->pixels),
+                       surface->pitch, fit.x, fit.y);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+        convert_scaled(colours, 1, 0, PLAT_SCREEN_W, 0, PLAT_SCREEN_H, static_cast<uint8_t*>(g_shadow->pixels),
+                       g_shadow->pitch, 0, 0);
+        SDL_Rect to{fit.x, fit.y, PLAT_SCREEN_W * fit.scale, PLAT_SCREEN_H * fit.scale};
+        SDL_BlitScaled(g_shadow, nullptr, surface, &to);
+    }
+    if (g_clear_borders) {
+        SDL_UpdateWindowSurface(g_window);
+    } else {
+        SDL_Rect picture{fit.x + first_col * fit.scale, fit.y + first_row * fit.scale,
+                         (end_col - first_col) * fit.scale, (end_row - first_row) * fit.scale};
+        SDL_UpdateWindowSurfaceRects(g_window, &picture, 1);
+    }
+    g_clear_borders = false;
+}
+
 void display_event(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN) {
-        toggle_fullscreen();
+        display_toggle_fullscreen();
         return;
     }
     if (event.type != SDL_WINDOWEVENT || mono_window_event(event)) return;
@@ -112,6 +216,7 @@ void display_event(const SDL_Event& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_RESTORED:
+        g_clear_borders = true;
         g_must_present = true;
         break;
     default:
@@ -197,25 +302,17 @@ bool plat_display_open() {
     g_open = true;
     g_must_present = true;
     if (plat_headless()) return true;
-    int scale = window_scale();
-    g_window = SDL_CreateWindow("Torvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                PLAT_SCREEN_W * scale, PLAT_SCREEN_H * scale, SDL_WINDOW_RESIZABLE);
-    if (g_window == nullptr) return true;  // no window: run on as headless
-    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (g_renderer == nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
-    if (g_renderer != nullptr) {
-        SDL_RenderSetLogicalSize(g_renderer, PLAT_SCREEN_W, PLAT_SCREEN_H);
-        SDL_RenderSetIntegerScale(g_renderer, SDL_TRUE);
-        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      PLAT_SCREEN_W, PLAT_SCREEN_H);
-    }
+    if (!display_open_window(desktop_scale())) return true;  // no window: run on as headless
     SDL_ShowCursor(SDL_DISABLE);
     present_if_changed();
     return true;
 }
 
 void plat_display_close() {
-    destroy_window(g_window, g_renderer, g_texture);
+    if (g_window != nullptr) SDL_DestroyWindow(g_window);
+    if (g_shadow != nullptr) SDL_FreeSurface(g_shadow);
+    g_window = nullptr;
+    g_shadow = nullptr;
     g_open = false;
 }
 

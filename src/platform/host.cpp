@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,73 @@ bool match_here(const char* p, const char* n) {
             return false;
     }
     return *n == '\0';
+}
+
+// The names of directories already read, so matching a path's case costs a stat of each
+// directory instead of a read of it. A listing is read again when its directory's modification
+// time changes, and when a name is not in it and the listing was read so soon after that time
+// that a file made within the time stamp's coarse resolution may be missing from it.
+struct dir_listing {
+    std::string path;
+    timespec modified{};
+    timespec read_at{};
+    std::vector<std::string> names;
+    uint64_t last_used = 0;
+};
+constexpr int DIR_LISTINGS_MAX = 64;
+std::array<dir_listing, DIR_LISTINGS_MAX> g_listings;
+uint64_t g_listing_uses = 0;
+int64_t g_directory_reads = 0;
+
+bool read_listing(dir_listing& listing, const timespec& modified) {
+    listing.names.clear();
+    listing.modified = modified;
+    DIR* dir = opendir(listing.path.c_str());
+    if (dir == nullptr) {
+        listing.path.clear();
+        return false;
+    }
+    ++g_directory_reads;
+    clock_gettime(CLOCK_REALTIME, &listing.read_at);
+    while (dirent* entry = readdir(dir)) listing.names.emplace_back(entry->d_name);
+    closedir(dir);
+    return true;
+}
+
+// The listing of a directory, read now or earlier; nullptr when it cannot be read.
+dir_listing* listing_of(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    dir_listing* oldest = &g_listings[0];
+    for (auto& l : g_listings) {
+        if (!l.path.empty() && l.path == path) {
+            l.last_used = ++g_listing_uses;
+            if (l.modified.tv_sec != st.st_mtim.tv_sec || l.modified.tv_nsec != st.st_mtim.tv_nsec)
+                if (!read_listing(l, st.st_mtim)) return nullptr;
+            return &l;
+        }
+        if (l.last_used < oldest->last_used) oldest = &l;
+    }
+    oldest->path = path;
+    oldest->last_used = ++g_listing_uses;
+    return read_listing(*oldest, st.st_mtim) ? oldest : nullptr;
+}
+
+bool may_miss_recent_names(const dir_listing& listing) {
+    constexpr int64_t STAMP_RESOLUTION_NS = 50'000'000;
+    int64_t since = (static_cast<int64_t>(listing.read_at.tv_sec) - listing.modified.tv_sec) * 1'000'000'000 +
+                    (listing.read_at.tv_nsec - listing.modified.tv_nsec);
+    return since < STAMP_RESOLUTION_NS;
+}
+
+// The name in the listing that is `part` exactly, or else one that differs only in case.
+const std::string* find_in(const dir_listing& listing, const std::string& part) {
+    const std::string* found = nullptr;
+    for (const auto& name : listing.names) {
+        if (name == part) return &name;
+        if (found == nullptr && strcasecmp(name.c_str(), part.c_str()) == 0) found = &name;
+    }
+    return found;
 }
 
 void copy_string(char* out, size_t size, const std::string& s) {
@@ -149,18 +218,14 @@ void plat_match_path_case(const char* path, char* out, size_t out_size) {
         std::string& part = parts[i];
         bool matched = false;
         if (exists && part != "." && part != "..") {
-            if (DIR* dir = opendir(base.c_str())) {
-                std::string found;
-                while (dirent* entry = readdir(dir)) {
-                    if (std::strcmp(entry->d_name, part.c_str()) == 0) {
-                        found = entry->d_name;
-                        break;
-                    }
-                    if (found.empty() && strcasecmp(entry->d_name, part.c_str()) == 0) found = entry->d_name;
+            if (dir_listing* listing = listing_of(base)) {
+                const std::string* found = find_in(*listing, part);
+                if (found == nullptr && may_miss_recent_names(*listing)) {
+                    timespec modified = listing->modified;
+                    if (read_listing(*listing, modified)) found = find_in(*listing, part);
                 }
-                closedir(dir);
-                if (!found.empty()) {
-                    part = found;
+                if (found != nullptr) {
+                    part = *found;
                     matched = true;
                 }
             }
@@ -180,3 +245,5 @@ void plat_match_path_case(const char* path, char* out, size_t out_size) {
     }
     copy_string(out, out_size, result);
 }
+
+int64_t plat_directory_reads() { return g_directory_reads; }

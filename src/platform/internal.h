@@ -32,6 +32,9 @@ void clock_jump_to_tick(int64_t tick);
 void clock_sleep_until(int64_t units);
 // TORVANE_TICKS_PER_PASS, read once; a value outside 1..1000 ends the process with code 2.
 int64_t clock_ticks_per_pass();
+// Forgets the value read, so the next read takes the environment again (a test's child process
+// that sets its own value after its parent had read one).
+void clock_forget_ticks_per_pass();
 
 // core.cpp
 void pump_events();                        // window events only, read from the window system
@@ -63,6 +66,27 @@ void joystick_script_axis(int axis_bit, int count);
 void joystick_script_button(int number, bool down);
 
 // display.cpp
+// Where the 640 by 480 picture stands in a window: the largest whole scale that fits (at least
+// 1) and the window pixel of its top left corner, centred (negative in a window too small for it).
+struct display_fit_record {
+    int scale, x, y;
+    bool operator==(const display_fit_record&) const = default;
+};
+display_fit_record display_fit_for(int window_w, int window_h);
+// The picture's place in the main window as last presented; scale 1 at (0, 0) without a window.
+display_fit_record display_fit();
+// A window pixel as the screen pixel under it, kept on the screen, and back (its top left pixel).
+void display_window_to_screen(const display_fit_record& fit, int wx, int wy, int* x, int* y);
+void display_screen_to_window(const display_fit_record& fit, int x, int y, int* wx, int* wy);
+// Opens the main window `scale` times 640 by 480, drawn through its own surface: no 3D driver stack
+// is loaded for it. Headless runs open none; tests and benchmarks open one on SDL's dummy driver.
+bool display_open_window(int scale);
+SDL_Window* display_window();
+// Alt+Enter: full screen on the desktop and back to the window's own size, centred.
+void display_toggle_fullscreen();
+// Converts display memory through the palette into the window's surface at the fit's scale, in
+// one pass, and updates the window.
+void display_show_in_window();
 void display_event(const SDL_Event& event);
 void display_present_if_due();
 // The end of a pass of the flight loop: the retrace wait unless the pass waited for one already,

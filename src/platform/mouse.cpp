@@ -98,18 +98,16 @@ void mouse_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEMOTION:
         if (follows_system_pointer()) {
-            g_x = event.motion.x;
-            g_y = event.motion.y;
+            display_window_to_screen(display_fit(), event.motion.x, event.motion.y, &g_x, &g_y);
         } else {
-            move_scaled(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
+            // The hand's motion in window pixels, a screen pixel being `scale` of them.
+            float scale = static_cast<float>(display_fit().scale);
+            move_scaled(static_cast<float>(event.motion.xrel) / scale, static_cast<float>(event.motion.yrel) / scale);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (follows_system_pointer()) {
-            g_x = event.button.x;
-            g_y = event.button.y;
-        }
+        if (follows_system_pointer()) display_window_to_screen(display_fit(), event.button.x, event.button.y, &g_x, &g_y);
         clamp_position();
         if (event.type == SDL_MOUSEBUTTONDOWN)
             set_buttons(g_buttons | sdl_button_bit(event.button.button));
@@ -153,11 +151,10 @@ void plat_mouse_set_position(int x, int y) {
     g_x = x;
     g_y = y;
     clamp_position();
-    SDL_Window* window = SDL_GetMouseFocus();
-    SDL_Renderer* renderer = window != nullptr ? SDL_GetRenderer(window) : nullptr;
-    if (renderer != nullptr && !script_loaded()) {
+    SDL_Window* window = display_window();
+    if (window != nullptr && SDL_GetMouseFocus() == window && !script_loaded()) {
         int wx = 0, wy = 0;
-        SDL_RenderLogicalToWindow(renderer, static_cast<float>(g_x), static_cast<float>(g_y), &wx, &wy);
+        display_screen_to_window(display_fit(), g_x, g_y, &wx, &wy);
         SDL_WarpMouseInWindow(window, wx, wy);
     }
 }

@@ -8,8 +8,14 @@
 
 // Starts SDL (dummy drivers when TORVANE_HEADLESS=1) and loads the input script named by
 // TORVANE_INPUT_SCRIPT. A script that cannot be read or is out of order ends the process.
+// Without TORVANE_HEADLESS and without a display to show a window on, it prints
+// PLAT_NO_DISPLAY_TEXT on standard error and ends the process with code 1.
 void plat_init();
 bool plat_headless();
+inline constexpr const char* PLAT_NO_DISPLAY_TEXT =
+    "torvane: no display to open a window on (set DISPLAY, or run without a window with TORVANE_HEADLESS=1)";
+// False for SDL's video drivers that show nothing to anyone (no driver at all, "dummy", "offscreen").
+bool plat_video_driver_shows(const char* driver);
 
 // The routine that runs when the window is closed, the script says `close`, or SIGINT or
 // SIGTERM arrives. It is expected not to return (the game ends through its orderly exit).
@@ -78,7 +84,10 @@ bool plat_wildcard_match(const char* pattern, const char* name);
 
 // Finds the file a relative path names, matching every component without regard to case.
 // Components that do not exist are kept as given, the last one in lower case.
+// Each directory is read once and its names kept until its modification time changes.
 void plat_match_path_case(const char* path, char* out, size_t out_size);
+// Directories read by plat_match_path_case since start (for tests and benchmarks).
+int64_t plat_directory_reads();
 
 // ---- display ----------------------------------------------------------------------------
 

@@ -90,12 +90,17 @@ const char* failure_reason(const rwx_failure_record& f) {
     }
 }
 
+// One reader owns each script's stream, so characters come from its buffer without taking the
+// stream's lock each time; the buffer is filled a block at a time (see the open below).
+constexpr size_t RWX_READ_BLOCK = 64 * 1024;
+inline int next_char(FILE* f) { return getc_unlocked(f); }
+
 bool is_blank(int c) { return c == ' ' || c == '\r' || c == '\t' || c == '\v'; }
 bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 void skip_line(FILE* f) {
     int c;
-    do c = std::fgetc(f);
+    do c = next_char(f);
     while (c != '\n' && c != EOF);
 }
 
@@ -222,7 +227,7 @@ rw_clump* close_creation_context(rwx_parse_context* ctx) {
 
 int rwx_read_token(FILE* f, char* buffer, int limit) {
     int c;
-    do c = std::fgetc(f);
+    do c = next_char(f);
     while (is_blank(c));
     int n = 0;
     buffer[0] = '\0';
@@ -230,7 +235,7 @@ int rwx_read_token(FILE* f, char* buffer, int limit) {
     if (c == '"') {
         bool escaped = false;
         for (;;) {
-            c = std::fgetc(f);
+            c = next_char(f);
             if (c == EOF) break;
             if (c == '\r' || c == '\n') {
                 std::ungetc(c, f);
@@ -250,7 +255,7 @@ int rwx_read_token(FILE* f, char* buffer, int limit) {
     }
     while (c != EOF && !is_space(c)) {
         if (n < limit - 1) buffer[n++] = static_cast<char>(c);
-        c = std::fgetc(f);
+        c = next_char(f);
     }
     if (c != EOF) std::ungetc(c, f);
     buffer[n] = '\0';
@@ -421,6 +426,8 @@ rw_clump* rwx_read_file(const char* name) {
     }
     const std::string found_name = found;
     std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "r"));
+    // Whole scripts in a read or two: they are tens of kilobytes at most.
+    if (file) std::setvbuf(file.get(), nullptr, _IOFBF, RWX_READ_BLOCK);
     struct stat info {};
     if (!file || fstat(fileno(file.get()), &info) != 0) {
         rw_error_set(14);

@@ -49,7 +49,6 @@ uint8_t vo_mono_view_info = 0;
 
 namespace {
 
-constexpr int MAIN_MISSION_LINE_SIZE = 120;
 constexpr float RACKED_ROLL = -0.7853982f;
 
 bool valid_entity(int32_t e) { return e >= 0 && e < ENTITY_SLOTS; }
@@ -244,10 +243,7 @@ struct block_reader {
 };
 
 constexpr int AIRCRAFT_RECORD_SIZE = 504;
-constexpr int GROUND_SITE_RECORD_SIZE = 24;
 constexpr int WEAPON_RECORD_SIZE = 136;
-constexpr int TRACER_TABLE_SIZE = 660;
-constexpr int DISPLAY_POINTER_TABLE_SIZE = 54;
 
 void write_camera(block_writer& w, const view_camera_record& c) {
     w.put(c.north);

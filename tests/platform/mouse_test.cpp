@@ -2,6 +2,7 @@
 // of the hand's motion, carrying fractions of a pixel, and never jumps on the way back.
 #include "frame/mouse.h"
 #include "frame/settings.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 #include <SDL.h>
@@ -39,11 +40,17 @@ std::pair<int, int> pointer() {
 struct PointerSpeed : ::testing::Test {
     void SetUp() override {
         plat_init();
+        // The system pointer is followed only without an input script, on the real clock.
+        plat_internal::script_unload();
+        plat_internal::clock_set_virtual(false);
         plat_mouse_reset();
         plat_mouse_set_speed(1.0f, 1.0f);
         plat_mouse_set_position(100, 100);
     }
-    void TearDown() override { plat_mouse_set_speed(1.0f, 1.0f); }
+    void TearDown() override {
+        plat_mouse_set_speed(1.0f, 1.0f);
+        plat_mouse_reset();
+    }
 };
 
 TEST_F(PointerSpeed, FullSpeedFollowsTheSystemPointer) {

@@ -1,4 +1,5 @@
 // Input scripts and the virtual clock: every event kind, refusals, exhaustion and time rules.
+#include "platform/internal.h"
 #include "platform/platform.h"
 #include "support.h"
 
@@ -20,6 +21,8 @@ child_result run_script(const std::string& script, const std::function<void()>& 
     std::string path = dir.file("script.txt");
     write_file(path, script);
     return run_in_child([&] {
+        // Whatever script this process ran before the child began is not the child's.
+        plat_internal::script_unload();
         if (!plat_load_input_script(path.c_str())) {
             std::printf("refused\n");
             return;
@@ -301,6 +304,7 @@ TEST(Script, ExhaustionIsReportedOnStandardError) {
     write_file(path, "1 key A\n");
     EXPECT_EXIT(
         {
+            plat_internal::script_unload();
             plat_load_input_script(path.c_str());
             for (;;) plat_key_wait();
         },
@@ -357,6 +361,7 @@ TEST(VirtualClock, PassHookBringsEachPassToItsTicks) {
                 setenv("TORVANE_TICKS_PER_PASS", c.ticks_per_pass, 1);
             else
                 unsetenv("TORVANE_TICKS_PER_PASS");
+            plat_internal::clock_forget_ticks_per_pass();
             plat_pass_hook();
             int64_t previous = plat_time_units();
             for (int pass = 0; pass < 3; ++pass) {

@@ -4,6 +4,7 @@
 #include "cockpit/map.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -160,6 +161,7 @@ program_run run_program_headless(const program_options& options) {
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        for (const auto& k : options.unset_env) unsetenv(k.c_str());
         std::vector<char*> argv;
         std::string bin = TORVANE_BIN;
         argv.push_back(bin.data());
@@ -217,11 +219,10 @@ std::string in_flight(const std::string& script) {
 }
 
 void virtual_clock() {
-    static bool started = false;
-    if (started) return;
-    started = true;
     static temp_dir dir;
     plat_init();
+    // A test of the real clock may have put the script away: start it again then.
+    if (plat_virtual_clock() && plat_internal::script_loaded()) return;
     write_file(dir.file("start"), "100000000 close\n");
     plat_load_input_script(dir.file("start").c_str());
 }

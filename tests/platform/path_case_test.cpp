@@ -1,0 +1,64 @@
+// Names matched without regard to case: the right file found, each directory read once until it changes.
+#include "platform/platform.h"
+#include "support.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string matched(const std::string& path) {
+    char out[260];
+    plat_match_path_case(path.c_str(), out, sizeof out);
+    return out;
+}
+
+struct PathCase : ::testing::Test {
+    temp_dir dir;
+    void SetUp() override {
+        ASSERT_EQ(mkdir(dir.file("Maps").c_str(), 0755), 0);
+        write_file(dir.file("Maps/Tile.BMP"), "x");
+        write_file(dir.file("Maps/tile.bmp"), "y");
+        write_file(dir.file("Maps/Other.Dat"), "z");
+    }
+};
+
+TEST_F(PathCase, FindsTheFileWhateverTheCaseItIsWrittenIn) {
+    const std::string root = dir.path;
+    const struct {
+        const char* asked;
+        const char* found;
+    } cases[] = {
+        {"maps/other.dat", "Maps/Other.Dat"},
+        {"MAPS\\OTHER.DAT", "Maps/Other.Dat"},
+        {"maps/Tile.BMP", "Maps/Tile.BMP"},    // an exact match wins over one in another case
+        {"maps/tile.bmp", "Maps/tile.bmp"},
+        {"maps/New.Dat", "Maps/new.dat"},      // not there: the last name in lower case
+        {"Gone/Sub/File.X", "Gone/Sub/file.x"},// a missing folder is kept as written
+    };
+    for (const auto& c : cases) {
+        std::string found = matched(root + "/" + c.asked);
+        EXPECT_EQ(found, root + "/" + c.found) << c.asked;
+    }
+}
+
+TEST_F(PathCase, ReadsEachDirectoryOnceUntilItChanges) {
+    // Relative names, so only this test's folders are read: /tmp changes under other processes.
+    scoped_chdir in(dir.path);
+    EXPECT_EQ(matched("maps/other.dat"), "Maps/Other.Dat");
+    const int64_t reads = plat_directory_reads();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(matched("MAPS/OTHER.DAT"), "Maps/Other.Dat");
+        EXPECT_EQ(matched("maps/tile.bmp"), "Maps/tile.bmp");
+    }
+    EXPECT_EQ(plat_directory_reads(), reads) << "a directory that did not change was read again";
+    // A new file changes its directory: the listing is read again and the new name found.
+    write_file(dir.file("Maps/Added.Txt"), "w");
+    EXPECT_EQ(matched("maps/added.txt"), "Maps/Added.Txt");
+    EXPECT_GT(plat_directory_reads(), reads);
+}
+
+}  // namespace
