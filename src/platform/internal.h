@@ -32,6 +32,9 @@ void clock_jump_to_tick(int64_t tick);
 void clock_sleep_until(int64_t units);
 // TORVANE_TICKS_PER_PASS, read once; a value outside 1..1000 ends the process with code 2.
 int64_t clock_ticks_per_pass();
+// The clock as the process found it: real time, no pass seen, the variable above unread. Tests
+// that run many starts in one process begin each from here.
+void clock_restart();
 
 // core.cpp
 void pump_events();                        // window events only, read from the window system

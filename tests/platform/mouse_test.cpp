@@ -3,6 +3,7 @@
 #include "frame/mouse.h"
 #include "frame/settings.h"
 #include "platform/platform.h"
+#include "support.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ std::pair<int, int> pointer() {
 
 struct PointerSpeed : ::testing::Test {
     void SetUp() override {
-        plat_init();
+        real_clock();   // the pointer follows the system's, not a script's
         plat_mouse_reset();
         plat_mouse_set_speed(1.0f, 1.0f);
         plat_mouse_set_position(100, 100);

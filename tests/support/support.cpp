@@ -4,6 +4,7 @@
 #include "cockpit/map.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -210,13 +211,18 @@ std::string in_flight(const std::string& script) {
 }
 
 void virtual_clock() {
-    static bool started = false;
-    if (started) return;
-    started = true;
     static temp_dir dir;
     plat_init();
+    if (plat_virtual_clock()) return;
     write_file(dir.file("start"), "100000000 close\n");
     plat_load_input_script(dir.file("start").c_str());
+}
+
+void real_clock() {
+    plat_init();
+    plat_internal::script_unload();
+    plat_internal::clock_restart();
+    plat_mouse_reset();
 }
 
 fatal_error fatal_of(const std::function<void()>& fn) {

@@ -68,6 +68,12 @@ struct VisualOutput : sandbox_test {
         se_list = {};
         msl_list = {};
         pilot_control = {};
+        // Visual output's records whole, not only the ones in use: a save writes them all.
+        vo_aircraft = {};
+        vo_ground_sites = {};
+        vo_weapons = {};
+        tracer_table = {};
+        vo_aircraft_count = vo_ground_site_count = vo_weapon_count = 0;
         // Model 1 is the ownship's: 50 ft long, 30 wide, 16 high, three stations.
         auto& r = world_tables.vm_records[1];
         r.id = 1;
