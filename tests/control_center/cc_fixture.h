@@ -143,6 +143,8 @@ inline void feed(const std::vector<std::pair<int, std::string>>& events) {
 // A test in its own folder with fixture pictures, the fonts, the picture store and the screen.
 struct gui_fixture : sandbox_test {
     void SetUp() override {
+        // No input left over from the test before: the script and the mouse start afresh.
+        real_clock();
         virtual_clock();
         sandbox_test::SetUp();
         copy_fonts(dir);
