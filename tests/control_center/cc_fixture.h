@@ -8,6 +8,7 @@
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
+#include "frame/panel.h"
 #include "frame/screen.h"
 #include "platform/platform.h"
 #include "sound/snd.h"
@@ -166,6 +167,9 @@ struct gui_fixture : sandbox_test {
         effect_ticks.store(0);
     }
     void TearDown() override {
+        // A build that ended in a fatal error leaves the progress panel up, its background in a
+        // memory table the next test starts afresh.
+        if (panel_background != nullptr) close_progress_panel();
         font_free_all();
         gui_page_table_free();
         sandbox_test::TearDown();
