@@ -304,6 +304,18 @@ void load_cockpit_instruments() {
     instruments_reset_memory();
 }
 
+void free_cockpit_instruments() {
+    for (instrument_picture& p : g_lamps) {
+        if (p.background != nullptr) p.background = static_cast<uint8_t*>(mfree(p.background));
+        p.slot = -1;
+    }
+    for (instrument_background& r : instrument_rects)
+        if (r.pixels != nullptr) r.pixels = static_cast<uint8_t*>(mfree(r.pixels));
+    for (bmp_record* strip : {&instrument_white10, &instrument_white8, &rwr_symbol_picture}) bmp_free(strip);
+    rwr_symbol_font = {};
+    aoa_tape_slot = vvi_tape_slot = adi_yellow_slot = adi_blue_slot = -1;
+}
+
 void draw_instruments() {
     const instrument_record* r = display_pointer_table.instrument;
     if (r == nullptr || r->instruments_on == 0) return;

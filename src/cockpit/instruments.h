@@ -55,6 +55,8 @@ extern instrument_memory instrument_last;
 // Every last value at its start (outside the range of its input, so each element draws once).
 void instruments_reset_memory();
 void load_cockpit_instruments();
+// Gives back what load_cockpit_instruments took, so a later load starts from nothing.
+void free_cockpit_instruments();
 void draw_instruments();
 void draw_mfd_view_lamps();
 

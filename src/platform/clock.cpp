@@ -99,6 +99,15 @@ void clock_sleep_until(int64_t units) {
     std::this_thread::sleep_until(g_start + std::chrono::nanoseconds(ns));
 }
 
+void clock_restart() {
+    clock_set_virtual(false);
+    g_last_pass_units = 0;
+    g_pass_seen = false;
+    g_ticks_delivered = 0;
+    g_ticks_per_pass = 0;
+    clock_start();
+}
+
 int64_t clock_ticks_per_pass() {
     if (g_ticks_per_pass == 0) {
         const char* v = std::getenv("TORVANE_TICKS_PER_PASS");

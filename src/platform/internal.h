@@ -35,6 +35,9 @@ int64_t clock_ticks_per_pass();
 // Forgets the value read, so the next read takes the environment again (a test's child process
 // that sets its own value after its parent had read one).
 void clock_forget_ticks_per_pass();
+// The clock as the process found it: real time, no pass seen, the variable above unread. Tests
+// that run many starts in one process begin each from here.
+void clock_restart();
 
 // core.cpp
 void pump_events();                        // window events only, read from the window system

@@ -53,10 +53,7 @@ struct Instruments : ::testing::Test {
         generated_cockpit_open();
     }
     static void TearDownTestSuite() {
-        image_reset_slots();
-        cockpit_views_loaded = 0;
-        cockpit_upper_views = {};
-        cockpit_lower_views = {};
+        generated_cockpit_close();
         in.reset();
     }
     void SetUp() override {

@@ -88,14 +88,17 @@ struct Mfd : ::testing::Test {
     mfd_page_painter_table saved_painters{};
     fatal_guard guard;
 
-    // Loaded once a process: the cockpit's pictures stay for the program's life.
+    // Loaded for each suite and given back after it: other suites start the memory table afresh.
     static void SetUpTestSuite() {
-        if (in) return;
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
         fatal_guard g;
         generated_cockpit_open();
         mfd_register_draw_hooks();
         mfd_set_hooks({[] { return g_flight_state; }});
+    }
+    static void TearDownTestSuite() {
+        generated_cockpit_close();
+        in.reset();
     }
     void SetUp() override {
         saved_painters = mfd_page_painters;

@@ -8,6 +8,7 @@
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
+#include "frame/panel.h"
 #include "frame/screen.h"
 #include "platform/platform.h"
 #include "sound/snd.h"
@@ -143,6 +144,8 @@ inline void feed(const std::vector<std::pair<int, std::string>>& events) {
 // A test in its own folder with fixture pictures, the fonts, the picture store and the screen.
 struct gui_fixture : sandbox_test {
     void SetUp() override {
+        // No input left over from the test before: the script and the mouse start afresh.
+        real_clock();
         virtual_clock();
         sandbox_test::SetUp();
         copy_fonts(dir);
@@ -164,6 +167,9 @@ struct gui_fixture : sandbox_test {
         effect_ticks.store(0);
     }
     void TearDown() override {
+        // A build that ended in a fatal error leaves the progress panel up, its background in a
+        // memory table the next test starts afresh.
+        if (panel_background != nullptr) close_progress_panel();
         font_free_all();
         gui_page_table_free();
         sandbox_test::TearDown();

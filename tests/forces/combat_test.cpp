@@ -184,6 +184,50 @@ TEST_F(AircraftCombat, SkillSetsTheFightingSpeedAndLoadFactor) {
     }
 }
 
+TEST_F(AircraftCombat, LowDownTooLongTheFighterClimbsOutUntil3000Feet) {
+    const struct {
+        int skill;
+        float allowed;   // s below 750 ft
+    } cases[] = {{0, 40.0f}, {1, 42.5f}, {2, 45.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skill);
+        set_skill(c.skill);
+        place_ownship(101000.0, 100000.0, 10000.0f, 700.0f, 0.0f);
+        acm_aircraft a = test_fighter();
+        a.speed = 900.0f;
+        start_fighters({a});
+        ac_record& r = current();
+        r.combat_phase = 2;
+        ac_assess_targets();
+        float& height = ac_height_above_ground_table[0];
+        ac_dt = 0.5f;
+        auto steps = [&](float at, float seconds) {
+            height = at;
+            for (int i = 0; i < static_cast<int>(seconds / ac_dt + 0.5f); ++i) ac_combat_manoeuvre();
+        };
+        // Climbing above 750 ft before the time is up starts the count again.
+        steps(600.0f, c.allowed - 1.0f);
+        EXPECT_FLOAT_EQ(r.low_time, c.allowed - 1.0f);
+        steps(750.0f, 0.5f);
+        EXPECT_FLOAT_EQ(r.low_time, 0.0f);
+        steps(600.0f, c.allowed);
+        EXPECT_EQ(r.climb_out, 0) << "the time allowed, not more";
+        steps(600.0f, 0.5f);
+        EXPECT_EQ(r.climb_out, 1);
+        EXPECT_FLOAT_EQ(r.low_time, 0.0f);
+        // The climb-out pulls 1.5 g wings level, whatever the target does.
+        ASSERT_GE(r.ias_knots, r.corner_speed);
+        EXPECT_NEAR(r.pitch_input, 0.5f / 9.0f, 1e-4f);
+        steps(600.0f, 5.0f);
+        EXPECT_FLOAT_EQ(r.low_time, 0.0f) << "no count while climbing out";
+        steps(3000.0f, 0.5f);
+        EXPECT_EQ(r.climb_out, 1) << "kept up to 3000 ft";
+        steps(3001.0f, 0.5f);
+        EXPECT_EQ(r.climb_out, 0);
+        EXPECT_NE(r.pitch_input, 0.5f / 9.0f) << "the pull follows the target again";
+    }
+}
+
 TEST_F(AircraftCombat, TheInterceptClimbsNoHigherThan35000Feet) {
     place_ownship(260000.0, 100000.0, 40000.0f, 700.0f, 0.0f);
     acm_aircraft a = test_fighter();

@@ -2,8 +2,11 @@
 // guidance end, the states a flight ends in with their reports, and the flyout prediction.
 #include "weapons_world.h"
 
+#include "ownship/os.h"
+
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -215,6 +218,58 @@ TEST_F(MissileWorld, KillProbabilityFollowsTheOptionsAndTheVulnerability) {
         auto hits = messages_to(MODULE_AC, AC_MSG_HIT);
         ASSERT_EQ(hits.size(), 1u) << c.name;
         EXPECT_FLOAT_EQ(hits[0].as<hit_message>().value, c.probability) << c.name;
+    }
+}
+
+TEST_F(MissileWorld, AHardBreakAtTheLastMomentMayDefeatAMissileAtTheOwnship) {
+    const struct {
+        const char* name;
+        float load_factor, roll_rate;
+        bool may_defeat;
+    } cases[] = {
+        {"pulling and rolling right", 4.0f, 60.0f, true},
+        {"pulling and rolling left", 4.0f, -60.0f, true},
+        {"pulling, rolling at the limit", 4.0f, 45.0f, false},
+        {"rolling hard at the limit's load", 3.5f, 90.0f, false},
+    };
+    constexpr int SHOTS = 16;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        float plain = -1.0f;   // the chance of an undefeated hit, the same for every shot
+        std::vector<float> lowered;
+        for (int i = 0; i < SHOTS; ++i) {
+            SetUp();
+            world_tables.random_seed = -(i + 1);
+            add_aircraft(FIGHTER, 12000.0, 0.0, 10000.0f, -600.0f, 0.0f);
+            os_public.hud.load_factor = c.load_factor;
+            os_public.os_roll_rate = c.roll_rate;
+            launch(4, FIGHTER, 0);
+            const int32_t m = newest();
+            fly_until_ended(m, 20.0f);
+            auto hits = messages_to(MODULE_OS, OS_MSG_HIT);
+            ASSERT_EQ(hits.size(), 1u) << i;
+            const hit_message h = hits[0].as<hit_message>();
+            EXPECT_EQ(h.cause_code, rec(m).end_state) << i;
+            if (h.cause_code == MSL_DEFEATED) {
+                lowered.push_back(h.value);
+            } else {
+                EXPECT_EQ(h.cause_code, MSL_INTERCEPT) << i;
+                if (plain < 0.0f) plain = h.value;
+                EXPECT_FLOAT_EQ(h.value, plain) << i;
+            }
+        }
+        ASSERT_GT(plain, 0.0f);
+        // A draw u above one half defeats the missile and leaves it 1 - u of its chance.
+        for (float v : lowered) {
+            EXPECT_GT(v, 0.0f);
+            EXPECT_LT(v, 0.5f * plain);
+        }
+        if (c.may_defeat) {
+            EXPECT_GT(lowered.size(), 2u);
+            EXPECT_LT(lowered.size(), static_cast<size_t>(SHOTS - 2));
+        } else {
+            EXPECT_TRUE(lowered.empty());
+        }
     }
 }
 

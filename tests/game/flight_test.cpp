@@ -37,6 +37,9 @@ struct conditions {
 struct flight_fixture : sandbox_test {
     uint8_t left_page = 1, right_page = 4;
     void SetUp() override {
+        // A restart in the test before (or in the row before) set the displays up in the memory
+        // table that is about to be started afresh.
+        forget_displays();
         sandbox_test::SetUp();
         // A restart sets the displays up anew, which loads their pictures.
         if (!std::filesystem::exists(dir.file("cockpit")))
@@ -57,12 +60,17 @@ struct flight_fixture : sandbox_test {
         mfd_redraw_request = 0;
     }
     void TearDown() override {
+        forget_displays();
         te_module_table_reset();
         display_pointer_table.mfd_left_page = nullptr;
         display_pointer_table.mfd_right_page = nullptr;
         vo_view_mode = 0;
         vo_look_azimuth = 0.0f;
         sandbox_test::TearDown();
+    }
+    static void forget_displays() {
+        fatal_guard guard;
+        mfd_free_workspaces();
     }
     void apply(const conditions& c) {
         te_block.te_paused = c.paused;

@@ -108,8 +108,9 @@ TEST(Startup, ExitCodesByFlightFinalMissionAndSuccess) {
     for (const auto& c : cases) {
         child_result r = run_in_child([&] {
             scoped_chdir in(game);
-            setenv("TORVANE_INPUT_SCRIPT", dir.file("keys.txt").c_str(), 1);
-            plat_init();
+            // The keys from tick 0 of this child, whatever the tests before it did to the clock.
+            real_clock();
+            plat_load_input_script(dir.file("keys.txt").c_str());
             init_memstack();
             image_reset_slots();
             init_vesa();

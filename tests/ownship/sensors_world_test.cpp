@@ -5,6 +5,7 @@
 
 #include "forces/msl.h"
 #include "forces/se.h"
+#include "ownship/fm.h"
 #include "ownship/os_sensors.h"
 #include "recorder.h"
 #include "sensor_level_flight.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int FIGHTERS = 4;
+constexpr int MISSILE_RANGE_OPTION = 10;   // the realism byte of the missiles' range
 
 struct world_fixture : ownship_fixture {
     void SetUp() override {
@@ -109,6 +111,97 @@ TEST_F(world_fixture, RangeWhileSearchListsTheFightersWhereTheyAre) {
     EXPECT_EQ(os_public.os_target_entity, 2);
     EXPECT_EQ(r.az_caret_shown, 1);
     EXPECT_EQ(r.scan_labels_shown, 1);
+}
+
+// One fighter, beaming the ownship dead ahead of it, tried by the air-to-air pass alone.
+struct gate_fixture : world_fixture {
+    void SetUp() override {
+        world_fixture::SetUp();
+        for (int e = 2; e <= FIGHTERS; ++e) world_tables.entity_position[e] = {-90000.0, 0.0, -15000.0f};
+        world_tables.entity_velocity[1][0] = 0.0f;
+        world_tables.entity_velocity[1][1] = 500.0f;
+    }
+    // Whether fighter 1 at (north, altitude) is detected in a mode at a range scale and level,
+    // with the antenna straight ahead.
+    bool detects(uint8_t mode, int32_t scale, uint8_t level, double north, float altitude) {
+        radar(1, mode);
+        step(0.05f);
+        settings_block.realism_options[REALISM_AVIONICS] = level;
+        os_public.radar.range_scale = scale;
+        os_internal.radar.radar_antenna_azimuth = 0.0f;
+        os_internal.radar.radar_antenna_elevation = 0.0f;
+        world_tables.entity_position[1] = {north, 0.0, -altitude};
+        os_radar_air_detection();
+        return os_internal.radar.radar_air_detected[0] != 0;
+    }
+};
+
+TEST_F(gate_fixture, RangeGatesByModeScaleAndRealism) {
+    const struct {
+        const char* name;
+        uint8_t mode;
+        int32_t scale;
+        uint8_t level;
+        double range;
+        bool seen;
+    } cases[] = {
+        // ACM gates at 60800 ft whatever the scale.
+        {"ACM inside its gate", RADAR_ACM, 5, 0, 60700.0, true},
+        {"ACM past its gate", RADAR_ACM, 5, 0, 60900.0, false},
+        // Elsewhere the scale gates, at 6080 ft a mile: 243200 ft at 40.
+        {"RWS within scale 40", RADAR_RWS, 40, 0, 243100.0, true},
+        {"RWS past scale 40", RADAR_RWS, 40, 0, 243300.0, false},
+        {"realism 0: no cap", RADAR_RWS, 80, 0, 480000.0, true},
+        // Realism 1 caps at 387298 ft, realism 2 at 300000 ft, inside the beam's detection ranges.
+        {"realism 1 under its cap", RADAR_RWS, 80, 1, 387000.0, true},
+        {"realism 1 over its cap", RADAR_RWS, 80, 1, 387600.0, false},
+        {"realism 2 under its cap", RADAR_RWS, 80, 2, 299700.0, true},
+        {"realism 2 over its cap", RADAR_RWS, 80, 2, 300300.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detects(c.mode, c.scale, c.level, c.range, 15000.0f), c.seen);
+    }
+}
+
+TEST_F(gate_fixture, TheRadarHorizonFollowsBothHeights) {
+    // sqrt(500 + 500) x 1.2289 x 6076.1 = 236125 ft, and farther as either climbs.
+    const struct {
+        float own, target;
+        double range;
+        bool seen;
+    } cases[] = {
+        {500.0f, 500.0f, 235500.0, true},
+        {500.0f, 500.0f, 236800.0, false},
+        {500.0f, 1500.0f, 236800.0, true},   // sqrt(2000): 333928 ft
+        {1500.0f, 500.0f, 236800.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.own << " " << c.target << " " << c.range);
+        level_north(c.own);
+        const bool seen = detects(RADAR_RWS, 80, 0, c.range, c.target);
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
+TEST_F(gate_fixture, TheElevationGateOpensTwiceAsWideAtShortScales) {
+    radar(1, RADAR_RWS);
+    step(0.05f);
+    const float sine = os_internal.radar.radar_elevation_sine;
+    ASSERT_GT(sine, 0.0f);
+    ASSERT_LT(sine, 0.4f);
+    // 40000 ft out, raised to 1.5 times the gate's sine: inside only where the gate is halved.
+    const double range = 40000.0;
+    const double above = range * 1.5 * sine;
+    const double ahead = std::sqrt(range * range - above * above);
+    const struct {
+        int32_t scale;
+        bool seen;
+    } cases[] = {{10, true}, {11, true}, {20, false}, {40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_EQ(detects(RADAR_RWS, c.scale, 0, ahead, 15000.0f + static_cast<float>(above)), c.seen);
+    }
 }
 
 TEST_F(world_fixture, AFailedRadarOrAGroundedOwnshipSeesNothing) {
@@ -460,6 +553,55 @@ TEST_F(site_warning_fixture, AMissileThatStopsHomingLeavesTheSiteShowingItsLock)
     EXPECT_EQ(se_threat_site_records[0].state, SE_STATE_FIRE) << "a round left: it waits out its reload";
 }
 
+TEST_F(world_fixture, WithTheToneOnTheSelectedThreatShowsInASharedSector) {
+    // Fighter 1 (kind 11) and fighter 3 (kind 10) almost dead ahead, both in the outer ring's
+    // first sector; kind 11 ranks first.
+    vm_record& m = world_tables.vm_records[22];
+    m = world_tables.vm_records[20];
+    m.id = 104;
+    m.emitter_kind = 10;
+    world_tables.vm_index[104] = 22;
+    world_tables.entity_vm_id[3] = 104;
+    world_tables.entity_position[1] = {60000.0, 0.0, -15000.0f};
+    world_tables.entity_position[3] = {70000.0, 1000.0, -15000.0f};
+    for (int e : {2, 4}) world_tables.entity_position[e] = {-90000.0, 0.0, -15000.0f};
+    ac_emitter_state_table[0] = ac_emitter_state_table[2] = 2;
+    os_public.rwr.tone_mode = 1;
+    os_internal.selection.os_soi = 2;
+    auto tone = [] {
+        int32_t last = -1;
+        for (const auto& c : module_calls())
+            if (c.what == "message" && c.module == MODULE_AO && c.code == AO_MSG_THREAT_TONE) last = c.payload & 0xFFFF;
+        return last;
+    };
+    const rwr_sector_entry& shared = os_public.rwr.outer_sectors[0];
+    module_calls().clear();
+    step(5.2f);
+    ASSERT_EQ(os_internal.rwr.rwr_threat_count, 2);
+    EXPECT_EQ(shared.symbol, 11) << "the top-ranked threat takes the tone and the sector";
+    EXPECT_EQ(shared.several, 1);
+    EXPECT_EQ(tone(), 2 | 11 << 8);
+    // The pilot steps the tone to the other threat: it shows at once and keeps the sector at
+    // every rebuild, though it ranks second.
+    module_calls().clear();
+    os_handle_message(OS_MSG_TOI_PREV, nullptr);
+    msg_dispatch(world_tables.sim_time);
+    EXPECT_EQ(shared.symbol, 10);
+    EXPECT_EQ(tone(), 2 | 10 << 8);
+    module_calls().clear();
+    step(1.2f);
+    EXPECT_EQ(shared.symbol, 10);
+    EXPECT_EQ(shared.several, 1);
+    EXPECT_EQ(posted(MODULE_AO, AO_MSG_THREAT_TONE), 0) << "the tone already plays this threat";
+    const os_rwr_state& S = os_internal.rwr;
+    EXPECT_EQ(S.threats[S.rwr_order[S.rwr_selected]].kind, 10);
+    // Without the tone the top-ranked threat shows again.
+    os_public.rwr.tone_mode = 0;
+    step(1.2f);
+    EXPECT_EQ(shared.symbol, 11);
+    EXPECT_EQ(shared.several, 1);
+}
+
 TEST_F(world_fixture, TargetViewKeepsItsTargetAndJumpsToTheNearestBearing) {
     os_public.hud.h_letter_on = 1;
     vo_view_mode = 1;
@@ -523,6 +665,85 @@ TEST_F(world_fixture, SeekerHoldsThreeSecondsAfterItsWeaponThenCages) {
     EXPECT_EQ(s.seeker_store_type, STORE_AGM_65);
     EXPECT_FLOAT_EQ(s.elevation, -17.0f);
     EXPECT_EQ(s.seeker_hold_time, -1.0f);
+}
+
+TEST_F(world_fixture, TheAim120GuidesItselfInsideFourTenthsOfTheDetectionRangeByTheMissileRangeOption) {
+    // Nose on, D = 3.16 x the level factor x 67088.6 ft; the level factor is divided out again,
+    // so A = 84800 ft times 1.6667, 1.3333 or 1 by the missile-range option.
+    const struct {
+        uint8_t level, option;
+        double range;
+        uint8_t in_range;
+    } cases[] = {
+        {0, 2, 84400.0, 1},  {0, 2, 85200.0, 0},  {2, 0, 140800.0, 1}, {2, 0, 141800.0, 0},
+        {1, 1, 112700.0, 1}, {1, 1, 113500.0, 0}, {2, 2, 84400.0, 1},  {1, 0, 141800.0, 0},
+    };
+    for (int e = 2; e <= FIGHTERS; ++e) world_tables.entity_position[e] = {-90000.0, 0.0, -15000.0f};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.level) << " " << int(c.option) << " " << c.range);
+        settings_block.realism_options[REALISM_AVIONICS] = c.level;
+        settings_block.realism_options[MISSILE_RANGE_OPTION] = c.option;
+        world_tables.entity_position[1] = {c.range, 0.0, -15000.0f};
+        // A held track with valid cues keeps the byte (without them the lock is reset).
+        select_store(STORE_AIM_120);
+        os_public.os_aim120_in_range = 7;
+        os_internal.radar.radar_cue_valid = 1;
+        os_radar_track_data(1);
+        EXPECT_EQ(os_public.radar.range_shown, 1);
+        EXPECT_EQ(os_public.os_aim120_in_range, c.in_range);
+        // Any other store leaves it clear.
+        select_store(STORE_AIM_9);
+        os_public.os_aim120_in_range = 7;
+        os_internal.radar.radar_cue_valid = 1;
+        os_radar_track_data(1);
+        EXPECT_EQ(os_public.os_aim120_in_range, 0);
+    }
+}
+
+TEST_F(world_fixture, TheGuidedBombsReleaseCircleAndItsWindow) {
+    constexpr int32_t TARGET = 30;
+    world_tables.entity_class[TARGET] = 6;
+    world_tables.entity_state[TARGET] = 1;
+    os_internal.flight.vel_north = 800.0f;
+    os_internal.flight.vel_east = 0.0f;
+    os_internal.flight.vel_down = 0.0f;
+    os_public.radar.range_scale = 10;
+    select_store(STORE_GBU_10);
+    os_internal.selection.os_toi = TARGET;
+    // 15000 ft below: T = sqrt(30000 / 32.174) s and D = 800 T ft.
+    const float t = std::sqrt(30000.0f / 32.174f);
+    const float d = 800.0f * t;
+    const struct {
+        const char* name;
+        float along, across;
+        bool inside;
+    } cases[] = {
+        {"short of the circle", 0.45f, 0.0f, false}, {"at its near edge", 0.52f, 0.0f, true},
+        {"in the middle", 1.0f, 0.0f, true},         {"at its far edge", 1.48f, 0.0f, true},
+        {"beyond it", 1.55f, 0.0f, false},           {"off to the right", 1.0f, 0.19f, true},
+        {"too far right", 1.0f, 0.21f, false},       {"too far left", 1.0f, -0.21f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_tables.entity_position[TARGET] = {c.along * d, c.across * d, 0.0f};
+        os_radar_ground_cues();
+        const os_radar_state& R = os_internal.radar;
+        EXPECT_EQ(R.radar_cue_valid, 1);
+        EXPECT_NEAR(R.radar_max_range, 1.5f * d, 1.0f);
+        EXPECT_NEAR(R.radar_min_range, 0.5f * d, 1.0f);
+        EXPECT_EQ(os_public.radar.az_limits_shown, 1);
+        EXPECT_FLOAT_EQ(os_public.radar.scan_centre, 0.0f);
+        EXPECT_NEAR(os_public.radar.scan_half_width, 0.2f * d / (10.0f * 6076.1f / 2.0f), 1e-4f);
+        if (c.inside)
+            EXPECT_NEAR(R.radar_predicted_impact_time, t, 0.01f);
+        else
+            EXPECT_FLOAT_EQ(R.radar_predicted_impact_time, -1.0f);
+    }
+    // A target above the aircraft falls no differently.
+    world_tables.entity_position[TARGET] = {d, 0.0, -30000.0f};
+    os_radar_ground_cues();
+    EXPECT_NEAR(os_internal.radar.radar_predicted_impact_time, t, 0.01f);
+    os_internal.selection.os_toi = -1;
 }
 
 // The launch cues from the real flyout prediction: the minimum range's floor and the AGM_88's

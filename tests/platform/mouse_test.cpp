@@ -4,6 +4,7 @@
 #include "frame/settings.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "support.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -39,10 +40,7 @@ std::pair<int, int> pointer() {
 
 struct PointerSpeed : ::testing::Test {
     void SetUp() override {
-        plat_init();
-        // The system pointer is followed only without an input script, on the real clock.
-        plat_internal::script_unload();
-        plat_internal::clock_set_virtual(false);
+        real_clock();   // the pointer follows the system's, not a script's
         plat_mouse_reset();
         plat_mouse_set_speed(1.0f, 1.0f);
         plat_mouse_set_position(100, 100);

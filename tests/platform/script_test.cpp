@@ -21,8 +21,7 @@ child_result run_script(const std::string& script, const std::function<void()>& 
     std::string path = dir.file("script.txt");
     write_file(path, script);
     return run_in_child([&] {
-        // Whatever script this process ran before the child began is not the child's.
-        plat_internal::script_unload();
+        real_clock();
         if (!plat_load_input_script(path.c_str())) {
             std::printf("refused\n");
             return;
@@ -304,7 +303,7 @@ TEST(Script, ExhaustionIsReportedOnStandardError) {
     write_file(path, "1 key A\n");
     EXPECT_EXIT(
         {
-            plat_internal::script_unload();
+            real_clock();
             plat_load_input_script(path.c_str());
             for (;;) plat_key_wait();
         },

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cockpit/cockpit.h"
+#include "cockpit/instruments.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
@@ -52,6 +53,17 @@ inline void generated_cockpit_open() {
     fresh_screen_open();
     view_load_cockpit_views();
     init_cockpit();
+}
+
+// Gives back what generated_cockpit_open took while its memory table still knows it, so a later
+// open in a fresh table never frees a block the table has not seen.
+inline void generated_cockpit_close() {
+    fatal_guard guard;
+    free_cockpit_instruments();
+    image_reset_slots();
+    cockpit_views_loaded = 0;
+    cockpit_upper_views = {};
+    cockpit_lower_views = {};
 }
 
 // Loads the view file of the generated game in this process and returns one panel as it loaded.

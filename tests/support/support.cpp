@@ -227,6 +227,13 @@ void virtual_clock() {
     plat_load_input_script(dir.file("start").c_str());
 }
 
+void real_clock() {
+    plat_init();
+    plat_internal::script_unload();
+    plat_internal::clock_restart();
+    plat_mouse_reset();
+}
+
 fatal_error fatal_of(const std::function<void()>& fn) {
     try {
         fn();

@@ -68,6 +68,12 @@ struct VisualOutput : sandbox_test {
         se_list = {};
         msl_list = {};
         pilot_control = {};
+        // Visual output's records whole, not only the ones in use: a save writes them all.
+        vo_aircraft = {};
+        vo_ground_sites = {};
+        vo_weapons = {};
+        tracer_table = {};
+        vo_aircraft_count = vo_ground_site_count = vo_weapon_count = 0;
         // Model 1 is the ownship's: 50 ft long, 30 wide, 16 high, three stations.
         auto& r = world_tables.vm_records[1];
         r.id = 1;
@@ -320,6 +326,146 @@ TEST_F(VisualOutput, ARefusedReentryLeavesTheViewItsAnglesAndThePanelAsTheyWere)
         EXPECT_EQ(cockpit_panel_index, panel) << "the panel of the view the camera still shows";
     }
     os_public.radar.contact_count = 0;
+}
+
+TEST_F(VisualOutput, TrailCodesStartAndStopTheSmokeTrails) {
+    add_aircraft(2, 2, 9000.0, -4000.0);
+    ac_body_axes_table[0][0] = 0.0f;   // the aircraft's nose points east
+    ac_body_axes_table[1][0] = 1.0f;
+    ac_body_axes_table[2][0] = 0.0f;
+    vo_init();
+    world_tables.sim_time = 100.0f;
+    ASSERT_EQ(vo_aircraft_count, 2);
+    aircraft_display_record& own = vo_aircraft[0];
+    aircraft_display_record& other = vo_aircraft[1];
+    ASSERT_EQ(other.entity, 2);
+    // 90: three points half the 50 ft model and one more foot behind the nose, sampled in 1 s.
+    code(VO_MSG_TRAIL_ON, 2);
+    EXPECT_EQ(other.trail_count, 3);
+    EXPECT_FLOAT_EQ(other.trail_sample_time, 101.0f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(other.trail[i].north, 9000.0) << i;
+        EXPECT_NEAR(other.trail[i].east, -4026.0, 1e-3) << i;
+        EXPECT_FLOAT_EQ(other.trail[i].down, -5000.0f) << i;
+    }
+    code(VO_MSG_TRAIL_OFF, 2);
+    EXPECT_EQ(other.trail_count, 0);
+    EXPECT_FLOAT_EQ(other.trail_sample_time, -1.0f);
+    // 92 and 93 for the ownship, whose nose is its attitude's first row (north here); 92 keeps
+    // the sample time, so the history moves on at the next update.
+    own.trail_sample_time = 55.0f;
+    code(VO_MSG_OWN_TRAIL_ON);
+    EXPECT_EQ(own.trail_count, 3);
+    EXPECT_FLOAT_EQ(own.trail_sample_time, 55.0f);
+    EXPECT_NEAR(own.trail[2].north, 1000.0 - 26.0, 1e-3);
+    EXPECT_DOUBLE_EQ(own.trail[2].east, 2000.0);
+    code(VO_MSG_OWN_TRAIL_OFF);
+    EXPECT_EQ(own.trail_count, 0);
+    EXPECT_FLOAT_EQ(own.trail_sample_time, -1.0f);
+    // An entity without an aircraft record is ignored.
+    code(VO_MSG_TRAIL_ON, 77);
+    EXPECT_EQ(other.trail_count, 0);
+    EXPECT_EQ(own.trail_count, 0);
+}
+
+TEST_F(VisualOutput, TheTargetViewFollowsTheRadarsTarget) {
+    add_aircraft(2, 2, 9000.0, 2000.0);
+    add_aircraft(3, 2, 1000.0, 12000.0);
+    vo_init();
+    os_public.os_target_entity = -1;
+    os_public.radar.contact_count = 2;
+    os_public.radar.contacts[0].entity = 2;
+    os_public.radar.contacts[1].entity = 3;
+    // Outside the target view the code does nothing.
+    os_public.os_target_entity = 3;
+    code(VO_MSG_RADAR_TARGET);
+    EXPECT_EQ(vo_view_mode, VIEW_COCKPIT);
+    EXPECT_EQ(vo_tracked_entity, 0);
+    os_public.os_target_entity = 2;
+    code(VO_MSG_VIEW_FIRST + VIEW_TARGET);
+    ASSERT_EQ(vo_tracked_entity, 2);
+    code(VO_MSG_VIEW_FIRST + VIEW_TARGET);
+    ASSERT_EQ(vo_internal_view, 1);
+    // The radar takes the other aircraft: tracked, orbiting, the angles snapped towards it.
+    os_public.os_target_entity = 3;
+    code(VO_MSG_RADAR_TARGET);
+    EXPECT_EQ(vo_tracked_entity, 3);
+    EXPECT_EQ(vo_internal_view, 0);
+    EXPECT_NEAR(vo_look_azimuth, vo_orbit_azimuth * 57.2958f, 1e-3f);
+    EXPECT_NEAR(vo_look_elevation, vo_orbit_elevation * 57.2958f, 1e-3f);
+    const int32_t azimuth = vo_azimuth_index;
+    // No radar target: nothing changes.
+    os_public.os_target_entity = -1;
+    code(VO_MSG_RADAR_TARGET);
+    EXPECT_EQ(vo_tracked_entity, 3);
+    EXPECT_EQ(vo_azimuth_index, azimuth);
+    os_public.radar.contact_count = 0;
+}
+
+TEST_F(VisualOutput, TheWeaponViewFollowsTheNewestOwnLaunchWithItsOwnAngles) {
+    vo_init();
+    add_missile(40, 0);
+    code(VO_MSG_VIEW_FIRST + VIEW_WEAPON);
+    ASSERT_EQ(vo_tracked_entity, 40);
+    vo_weapon_azimuth_index = 3;
+    vo_weapon_elevation_index = 9;
+    // A launch by another aircraft is not followed; the ownship's next one is.
+    add_missile(41, 5);
+    msg_dispatch(world_tables.sim_time);
+    EXPECT_EQ(vo_tracked_entity, 40);
+    add_missile(42, 0);
+    msg_dispatch(world_tables.sim_time);
+    EXPECT_EQ(vo_tracked_entity, 42);
+    EXPECT_EQ(vo_azimuth_index, 3);
+    EXPECT_EQ(vo_elevation_index, 9);
+    EXPECT_NEAR(vo_look_azimuth, vo_azimuth_table[3] * 57.2958f, 1e-3f);
+    // Outside the weapon view the code leaves the view alone.
+    code(VO_MSG_VIEW_FIRST + VIEW_CHASE);
+    add_missile(43, 0);
+    msg_dispatch(world_tables.sim_time);
+    EXPECT_EQ(vo_view_mode, VIEW_CHASE);
+    EXPECT_EQ(vo_tracked_entity, 0);
+}
+
+TEST_F(VisualOutput, CyclingBackwardWrapsTheOtherWay) {
+    struct row {
+        const char* name;
+        std::function<void(VisualOutput&)> arrange;
+        uint32_t view_code;
+        std::vector<int32_t> backward;   // tracked after each step back, from the first entered
+    };
+    const row rows[] = {
+        {"ground sites", [](VisualOutput& t) { t.add_site(30, 900.0, 2000.0); t.add_site(31, 5000.0, 2000.0); t.add_site(32, 9000.0, 2000.0); },
+         VO_MSG_VIEW_FIRST + VIEW_GROUND_SITE, {30, 32, 31, 30}},
+        {"radar contacts", [](VisualOutput& t) {
+             for (int32_t e : {2, 3, 4}) t.add_aircraft(e, 2, 1000.0 + 3000.0 * e, 2000.0);
+             os_public.os_target_entity = 3;
+             os_public.radar.contact_count = 3;
+             for (int i = 0; i < 3; ++i) os_public.radar.contacts[i].entity = 2 + i;
+         },
+         VO_MSG_VIEW_FIRST + VIEW_TARGET, {3, 2, 4, 3}},
+        {"weapons", [](VisualOutput& t) { vo_init(); t.add_missile(40, 0); t.add_missile(41, 5); t.add_missile(42, 0); },
+         VO_MSG_VIEW_FIRST + VIEW_WEAPON, {42, 41, 40, 42}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ac_list = {};
+        se_list = {};
+        msl_list = {};
+        os_public.radar.contact_count = 0;
+        vo_init();
+        r.arrange(*this);
+        if (r.view_code != VO_MSG_VIEW_FIRST + VIEW_WEAPON) vo_init();
+        code(r.view_code);
+        std::vector<int32_t> seen{vo_tracked_entity};
+        for (size_t i = 1; i < r.backward.size(); ++i) {
+            code(VO_MSG_PREVIOUS_ENTITY);
+            seen.push_back(vo_tracked_entity);
+        }
+        EXPECT_EQ(seen, r.backward);
+    }
+    os_public.radar.contact_count = 0;
+    os_public.os_target_entity = -1;
 }
 
 TEST_F(VisualOutput, WeaponViewRidesOrOrbitsTheNewestOwnWeapon) {
