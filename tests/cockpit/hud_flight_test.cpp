@@ -473,6 +473,22 @@ TEST_F(HudFlight, HeightReadouts) {
     EXPECT_EQ(lit_in(LEFT + 162, BOTTOM - 45, LEFT + 203, BOTTOM - 36), with_box) << "not a pixel of the box on the line";
 }
 
+// The bottom line's widest texts lie inside the window even with no clip to cut them: the ILS
+// steer readout with a three-digit range and a four-letter runway, and the mode's name.
+TEST_F(HudFlight, BottomLineFitsTheWindowUnclipped) {
+    const screen_rect w = hud_window_clip();
+    screen_clip_rect = {0, SCREEN_WIDTH - 1, 0, SCREEN_HEIGHT - 1};
+    record.hud_mode = 1;
+    record.steer_range = 999;
+    std::memcpy(record.steer_base_name, "ABCD", 5);
+    record.mode_name_on = 1;
+    hud_steer_readout();
+    hud_mode_name();
+    EXPECT_GT(lit_total(), 0);
+    EXPECT_EQ(lit_total(), lit_in(w.x0, w.y0, w.x1, w.y1));
+    EXPECT_EQ(text_at(LEFT + 160, BOTTOM - 9, 8), "999>ABCD");
+}
+
 // Level with the flight-path symbol at the centre, the -5 rung's labels would fall on the heading
 // tape's labels at the bottom place: they give way, and the tape's labels keep their pixels.
 TEST_F(HudFlight, LadderLabelsGiveWayToTheHeadingTapeLabels) {
