@@ -466,6 +466,47 @@ TEST_F(HudFlight, HeightReadouts) {
     EXPECT_EQ(text_at(LEFT + 162, BOTTOM - 45, 3), "AL ");
     EXPECT_EQ(text_at(LEFT + 180, BOTTOM - 45, 4), "1234");
     EXPECT_EQ(text_at(LEFT + 183, BOTTOM - 59, 3), "500");
+    const int with_box = lit_in(LEFT + 162, BOTTOM - 45, LEFT + 203, BOTTOM - 36);
+    SetUp();
+    record.ground_height = 1234;
+    hud_ground_elev_readout();
+    EXPECT_EQ(lit_in(LEFT + 162, BOTTOM - 45, LEFT + 203, BOTTOM - 36), with_box) << "not a pixel of the box on the line";
+}
+
+// The bottom line's widest texts lie inside the window even with no clip to cut them: the ILS
+// steer readout with a three-digit range and a four-letter runway, and the mode's name.
+TEST_F(HudFlight, BottomLineFitsTheWindowUnclipped) {
+    const screen_rect w = hud_window_clip();
+    screen_clip_rect = {0, SCREEN_WIDTH - 1, 0, SCREEN_HEIGHT - 1};
+    record.hud_mode = 1;
+    record.steer_range = 999;
+    std::memcpy(record.steer_base_name, "ABCD", 5);
+    record.mode_name_on = 1;
+    hud_steer_readout();
+    hud_mode_name();
+    EXPECT_GT(lit_total(), 0);
+    EXPECT_EQ(lit_total(), lit_in(w.x0, w.y0, w.x1, w.y1));
+    EXPECT_EQ(text_at(LEFT + 160, BOTTOM - 9, 8), "999>ABCD");
+}
+
+// Level with the flight-path symbol at the centre, the -5 rung's labels would fall on the heading
+// tape's labels at the bottom place: they give way, and the tape's labels keep their pixels.
+TEST_F(HudFlight, LadderLabelsGiveWayToTheHeadingTapeLabels) {
+    record.heading_tape_on = 1;
+    record.heading_tape_place = 2;
+    record.heading = 0.0f;
+    hud_heading_tape();
+    const int tape_labels = lit_in(CX - 40, BOTTOM - 72, CX + 40, BOTTOM - 64);
+    ASSERT_GT(tape_labels, 0);
+    record.ladder_pitch = 0.0f;
+    hud_pitch_ladder();
+    EXPECT_EQ(lit_in(CX - 40, BOTTOM - 72, CX + 40, BOTTOM - 64), tape_labels);
+    EXPECT_GT(lit_in(CX - 44, BOTTOM - 36, CX - 31, BOTTOM - 29), 0) << "the -10 rung's labels, clear of the tape, stay";
+    // Without the tape the -5 labels are drawn.
+    SetUp();
+    record.ladder_pitch = 0.0f;
+    hud_pitch_ladder();
+    EXPECT_GT(lit_in(CX - 40, BOTTOM - 72, CX + 40, BOTTOM - 64), 0);
 }
 
 TEST_F(HudFlight, MenuHighlightBox) {

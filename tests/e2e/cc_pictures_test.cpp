@@ -150,6 +150,20 @@ TEST_F(ControlCenterPictures, LabelAreasHoldThePageFillColour) {
     }
 }
 
+// The loadout's station buttons: the label stays inside the plate's frame, whose side columns keep
+// one colour from top to bottom (the frame's light left and dark right edges).
+TEST_F(ControlCenterPictures, StationLabelsStayInsideTheirButtons) {
+    for (int s = 1; s <= 9; ++s)
+        for (int f = 0; f < 2; ++f) {
+            const std::string name = "bmps/st" + std::to_string(s) + "_" + std::to_string(f) + ".bmp";
+            loaded_picture p = load(name);
+            ASSERT_EQ(p.w, 32) << name;
+            ASSERT_EQ(p.h, 16) << name;
+            for (int x : {1, 30})
+                for (int y = 2; y <= 13; ++y) EXPECT_EQ(p.at(x, y), p.at(x, 7)) << name << " column " << x << " row " << y;
+        }
+}
+
 // Pictures drawn with a key colour: the surround is the key, the drawing never is.
 TEST_F(ControlCenterPictures, KeyedPicturesKeepTheirKeyToTheSurround) {
     struct keyed_case {

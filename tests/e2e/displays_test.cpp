@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +119,37 @@ TEST_F(DisplaysInFlight, KeyFiveStepsTheLeftDisplayThroughItsPages) {
         for (int y = 340; y < 480; ++y)
             for (int x = 42; x < 182; ++x) differ += a.at(x, y) != b.at(x, y);
         EXPECT_GT(differ, 20) << names[i] << " to " << names[i + 1];
+    }
+}
+
+// Both small displays are restored from one copy of the left face, so the faces of the front panel
+// hold nothing but the face, and each display's label stands beside its own display, where the
+// flight shows it whatever the pages draw.
+TEST_F(DisplaysInFlight, EachDisplayKeepsItsOwnLabelBesideIt) {
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    const loaded_panel front = generated_panel(0);
+    constexpr int LEFT_FACE_X = 42, RIGHT_FACE_X = 456, FACE_Y = 340, SIDE = 140;
+    int differ = 0;
+    for (int y = FACE_Y; y < FACE_Y + SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) differ += front.picture_at(LEFT_FACE_X + x, y) != front.picture_at(RIGHT_FACE_X + x, y);
+    EXPECT_EQ(differ, 0) << "the two faces are alike";
+    struct label_place {
+        const char* name;
+        int x0, x1;   // between the display and the dial beside it
+    };
+    for (const label_place& l : {label_place{"L MFD", 190, 229}, label_place{"R MFD", 410, 448}}) {
+        std::vector<int> colours(256, 0);
+        for (int y = 346; y <= 354; ++y)
+            for (int x = l.x0; x <= l.x1; ++x) ++colours[front.picture_at(x, y)];
+        EXPECT_GE(std::count_if(colours.begin(), colours.end(), [](int n) { return n > 0; }), 2) << l.name << " is drawn";
+        for (const char* name : {"radar", "jtids", "nav", "damage", "off"}) {
+            const screen_dump d = shot(name);
+            ASSERT_TRUE(d.ok) << name;
+            int changed = 0;
+            for (int y = 346; y <= 354; ++y)
+                for (int x = l.x0; x <= l.x1; ++x) changed += d.at(x, y) != front.picture_at(x, y);
+            EXPECT_EQ(changed, 0) << l.name << " in " << name;
+        }
     }
 }
 
