@@ -28,8 +28,11 @@ void fuzz_mask(const uint8_t* data, size_t size) {
                 else mask_mode_off();
                 mask_extents extents{};
                 list = compile_rle_mask(data, 0, width, height, &extents);
-                if (extents.width < 0 || extents.height < 0 || extents.left + extents.width > width ||
-                    (extents.width > 0 && extents.top + extents.height > height))
+                // A mask without a key pixel reports the compiler's fixed box, whatever its size.
+                const bool no_key = extents.left == 640 && extents.top == 480 && extents.width == 0 && extents.height == 0;
+                if (!no_key && (extents.width < 0 || extents.height < 0 || extents.left < 0 || extents.top < 0 ||
+                                extents.left + extents.width > width ||
+                                (extents.width > 0 && extents.top + extents.height > height)))
                     fuzz_finding("extents outside the mask");
                 const overlay_source back{cockpit.data(), static_cast<int64_t>(cockpit.size()), 0};
                 for (int banked : {0, 1})

@@ -10,7 +10,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(image bmp screenshot font settings misc script mission vmdb terrain save theater own air_base aircraft
-           buttons teximage rwx device sfx roster pilot_file group chain)
+           buttons teximage rwx device sfx roster pilot_file group chain mask object_list)
 fi
 if [ -z "${FUZZ_NO_BUILD:-}" ]; then
   CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DTORVANE_FUZZ=ON -DTORVANE_BENCH=OFF >/dev/null
@@ -39,6 +39,8 @@ seeds() {
     device) echo build/game/dosrw.ini ;;
     sfx) find build/game/sfx -name '*.sfx' ;;
     group) find build/game/theater -name '*.grp' ;;
+    mask) find build/game/cockpit -name '*m.bmp' ;;
+    object_list) find build/game/theater -name '*.obj' ;;
   esac
 }
 

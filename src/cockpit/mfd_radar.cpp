@@ -42,6 +42,18 @@ constexpr radar_geometry RADAR_SMALL{140, 70, 22, 2, 10, 8, 1, 4, 4, 10, 120, 2,
 constexpr radar_geometry RADAR_LARGE{480, 240, 100, 17, 41, 20, 2, 10, 13, 20, 440, 3, MFD_SCALE_LARGE};
 
 bool small_display() { return cockpit_layout == 1; }
+
+// Symbols placed by target positions (contacts past the range, the altitude under the cursor)
+// stay below the header line of readouts, which they would otherwise write over.
+struct below_header_clip {
+    screen_rect saved = screen_clip_rect;
+    below_header_clip(int y, const radar_geometry& g, const glyph_strip_font& fs) {
+        screen_clip_rect.y0 = std::max(screen_clip_rect.y0, y + g.readout_y + fs.glyph_height);
+    }
+    ~below_header_clip() { screen_clip_rect = saved; }
+    below_header_clip(const below_header_clip&) = delete;
+    below_header_clip& operator=(const below_header_clip&) = delete;
+};
 const radar_geometry& geometry() { return small_display() ? RADAR_SMALL : RADAR_LARGE; }
 
 int chop(double v) {
@@ -95,6 +107,7 @@ void draw_cursor(int x, int y, const radar_record& r, const radar_geometry& g, i
             draw_line(bx + k + g.m, by, bx + k + g.m, by + g.m, MFD_LINE_COLOUR);
         }
         if (r.az_limits_shown) {
+            const below_header_clip clip(y, g, fs);
             const int nx = c.x + g.m + 2, ny = chop(c.y - (fs.glyph_width + g.m) * 0.5);
             draw_number(r.cover_top_kft, 2, nx, ny, fs, true);
             draw_number(r.cover_bottom_kft, 2, nx, ny + g.m, fs, true);
@@ -322,6 +335,7 @@ void draw_radar_mfd(int x, int y, const glyph_strip_font& small_font, const glyp
         draw_mfd_line(x, y, r.scan_centre - r.scan_half_width, -1.0f, r.scan_centre - r.scan_half_width, 1.0f);
     }
     if (r.altitude_shown) {
+        const below_header_clip clip(y, g, fs);
         // Under the target: the cursor's place, or the first contact's while the cursor is off.
         const bool at_cursor = r.cursor_mode != 0 || r.contact_count <= 0;
         const pixel_point p = at_cursor ? radar_pixel(y, g, cx, r.cursor_x, r.cursor_y)
@@ -340,7 +354,10 @@ void draw_radar_mfd(int x, int y, const glyph_strip_font& small_font, const glyp
         draw_line(s.x, s.y, s.x, s.y - g.t, MFD_LINE_COLOUR);
         draw_line(s.x - g.t, s.y, s.x + g.t, s.y, MFD_LINE_COLOUR);
     }
-    draw_contacts(y, r, g, cx);
+    {
+        const below_header_clip clip(y, g, fs);
+        draw_contacts(y, r, g, cx);
+    }
     if (r.ground_class) draw_rings(x, y, r, g, cx);
     draw_strobes(x, y, r, g);
     draw_radar_scales(x, y, cx, cy, g.t, g.S, fs);
@@ -358,7 +375,8 @@ void draw_jtids(int x, int y, const glyph_strip_font& small_font, const glyph_st
     draw_mfd_line(x, y, 1.0f, 0.0f, -1.0f, 0.0f);
     draw_mfd_circle(x, y, 0.0f, 0.0f, 1.0f);
     draw_mfd_circle(x, y, 0.0f, 0.0f, 0.5f);
-    const menu_line title{-0.8f, -0.9f, "jTIdS", nullptr};
+    // Far enough in that the first letter clears the face's left edge in either display size.
+    const menu_line title{-0.7f, -0.9f, "jTIdS", nullptr};
     mfd_text(x, y, &title, text_font);
 
     if (m.map_contact_count > MAP_CONTACTS_MAX) raise_quo_error("draw_jtids,numtargets out of range!", "mfd", 202);

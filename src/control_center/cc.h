@@ -7,10 +7,11 @@ extern uint8_t final_mission_selected;
 
 // Runs the Control Center until the player flies or quits; the result is the quit flag.
 int cc_run_session();
-// Records a save from the pause menu in the pilot's saved-missions list and names its file in
-// the settings; false when the list cannot take it (full, or a name too long for its field), and
-// then no save may be written.
-bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute);
+// Saves the flight from the pause menu under a new name and records it in the pilot's
+// saved-missions list; the settings then name its file. False, with the list, the settings and
+// the saved folder as they were, when the list cannot take it (full, or a name too long for its
+// field) or the save or the list cannot be written (a full disc).
+bool missions_save_flight(int32_t start_hour, int32_t start_minute);
 
 // What the theaters ask of the mission list, the pages and the theater page's list gadget.
 void missions_load_theater_missions();

@@ -8,6 +8,7 @@
 #include "control_center/missions_briefing.h"
 #include "control_center/pages.h"
 #include "control_center/theater.h"
+#include "frame/error.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
 #include "platform/platform.h"
@@ -26,7 +27,7 @@ void plot_settings_mission() {
     std::memcpy(name, settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name);
     int32_t training = 0, active = 0, instant = 0;
     mission_record* m = missions_read_mission_file(name, training, active, instant);
-    if (m == nullptr) return;
+    if (m == nullptr) raise_brosk_error("mission file is damaged", name, ERR_GENERAL);
     missions_load_briefing_entities_of(*m);
     missions_free_record(m);
     map_plot_entities();

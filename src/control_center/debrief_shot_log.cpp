@@ -88,17 +88,17 @@ void debrief_object_type_name(char* text, size_t capacity, int32_t code, int32_t
 void debrief_shot_line(char* text, size_t capacity, const shot_record& s) {
     skp_append(text, capacity, " ^t000");
     append_time(text, capacity, s.launch_time);
-    skp_append(text, capacity, " ^t036");
+    skp_append(text, capacity, " ^t044");
     debrief_object_type_name(text, capacity, s.weapon_type, -1);
-    skp_append(text, capacity, "%s ^t086", side_colour(s.launcher_side));
+    skp_append(text, capacity, "%s ^t096", side_colour(s.launcher_side));
     debrief_object_type_name(text, capacity, s.launcher_type, s.launcher_entity);
-    skp_append(text, capacity, " ^t151%4.2f ^t198%5.0f", s.launcher_mach, s.launcher_altitude);
-    skp_append(text, capacity, "%s ^t244", side_colour(s.target_side));
+    skp_append(text, capacity, " ^t148%4.2f ^t184%5.0f", s.launcher_mach, s.launcher_altitude);
+    skp_append(text, capacity, "%s ^t228", side_colour(s.target_side));
     debrief_object_type_name(text, capacity, s.target_type, s.target_entity);
-    skp_append(text, capacity, " ^t294%4.2f ^t336%3.1f", s.range / FEET_PER_NAUTICAL_MILE, s.aspect * DEGREES_PER_RADIAN);
-    skp_append(text, capacity, " ^f02 ^t367");
+    skp_append(text, capacity, " ^t280%4.2f ^t324%3.1f", s.range / FEET_PER_NAUTICAL_MILE, s.aspect * DEGREES_PER_RADIAN);
+    skp_append(text, capacity, " ^f02 ^t376");
     append_time(text, capacity, s.time_of_flight);
-    skp_append(text, capacity, " ^t395%s ^t453", debrief_result_name(s.result));
+    skp_append(text, capacity, " ^t420%s ^t464", debrief_result_name(s.result));
     if (s.miss_distance > LARGEST_MISS_SHOWN)
         skp_append(text, capacity, "LRG");
     else

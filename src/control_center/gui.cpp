@@ -369,6 +369,9 @@ void gui_event_loop() {
     gui_quit_flag = 0;
     gui_fly_flag = 0;
     bool held = false;
+    // A press read by a modal loop that a release ran (an entry's edit ends on it) is this loop's
+    // next press: reading over it would lose a click that is already let go.
+    bool press_carried = false;
     gui_draw_page();
     gui_read_mouse();
     while (!gui_quit_flag && !gui_fly_flag) {
@@ -379,7 +382,8 @@ void gui_event_loop() {
             gui_mouse_right = 0;
         }
         gui_show_pointer();
-        gui_read_mouse();
+        if (!press_carried) gui_read_mouse();
+        press_carried = false;
         if (!message_box.open) {
             // A press may run a modal loop (a slider, an entry) that reads the mouse itself; each
             // test takes the state as last read, so a button let go inside it is released here.
@@ -393,6 +397,7 @@ void gui_event_loop() {
             if (gui_mouse_left == 0 && held) {
                 held = false;
                 gui_mouse_release(gui_mouse_x, gui_mouse_y);
+                press_carried = gui_mouse_left == 1 && !message_box.open;
             }
         }
         gui_last_pointer_x = gui_mouse_x;

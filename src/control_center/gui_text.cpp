@@ -292,14 +292,17 @@ void gui_edit_text_entry(gui_text_entry_record* entry) {
             update_entry_area(entry);
             continue;
         }
-        if (edit_mouse_poll(entry) == 1) {
+        // One poll a pass: a press a second poll read would be taken from the driver and then
+        // not acted on, and a quick click would be gone.
+        const int mouse = edit_mouse_poll(entry);
+        if (mouse == 1) {
             strip_trailing_blanks(text);
             gui_place_cursor(entry);
             gui_draw_text_entry(entry);
             update_entry_area(entry);
             return;
         }
-        if (edit_mouse_poll(entry) == 2) {
+        if (mouse == 2) {
             draw_entry_with_cursor(entry);
             update_entry_area(entry);
         }

@@ -12,6 +12,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "platform/platform.h"
 
 #include <strings.h>
 
@@ -305,7 +306,10 @@ void missions_load_theater_missions() {
             mission_list.selected_mission = i;
             break;
         }
-    if (mission_list.selected_mission < 0 && mission_list.slots[0] != nullptr) {
+    // A run that flies straight away flies the mission the settings name, or ends naming it:
+    // another mission in its place would be flown and scored as if chosen.
+    const bool flies_named = plat_hook_fly() && !wanted.empty();
+    if (mission_list.selected_mission < 0 && mission_list.slots[0] != nullptr && !flies_named) {
         mission_list.selected_mission = 0;
         copy_name(settings_block.main_mission_file_name, mission_list.slots[0]->file_name);
     }

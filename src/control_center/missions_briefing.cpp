@@ -62,7 +62,7 @@ struct briefing_reader {
     int32_t section_count(const char* too_many, int32_t limit) {
         int32_t n = 0;
         copy(reinterpret_cast<uint8_t*>(&n), 4);
-        if (n >= limit) raise_fatal(too_many);
+        if (n >= limit) raise_error_code(too_many, file, ERR_NONE);   // the message keeps its words; the line names the file
         if (n < 0) bad();
         return n;
     }

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 saved_mission_list_record saved_mission_list = {};
 
@@ -61,11 +62,40 @@ std::string current_pilot_file() {
     return pilot_file_of_path(settings_text(settings_block.pilot_file_path));
 }
 
-// A saved mission is removed only when it lies in the player's own tree.
+// Only a file the program itself saved a flight in is removed with its entry: a name in the
+// "hd:" tree, in a folder named "saved", of the pilot's four digits and the counter, ".sav". An
+// entry naming any other file (a pilot file, the settings) leaves it alone.
+bool is_save_file_name(const char* save_file) {
+    if (strncasecmp(save_file, "hd:", 3) != 0) return false;
+    const std::string name = save_file + 3;
+    const size_t last = name.find_last_of("\\/");
+    if (last == std::string::npos || last == 0) return false;
+    const size_t folder_at = name.find_last_of("\\/", last - 1);
+    const std::string folder = name.substr(folder_at == std::string::npos ? 0 : folder_at + 1,
+                                           folder_at == std::string::npos ? last : last - folder_at - 1);
+    const std::string file = name.substr(last + 1);
+    constexpr size_t DIGITS_MIN = PILOT_DIGITS + 4, DIGITS_MAX = PILOT_DIGITS + 7;
+    const size_t digits = file.size() >= 4 ? file.size() - 4 : 0;
+    if (strcasecmp(folder.c_str(), "saved") != 0 || digits < DIGITS_MIN || digits > DIGITS_MAX ||
+        strcasecmp(file.c_str() + digits, ".sav") != 0)
+        return false;
+    for (size_t i = 0; i < digits; ++i)
+        if (file[i] < '0' || file[i] > '9') return false;
+    return true;
+}
+
 void remove_save_file(const char* save_file) {
-    if (strncasecmp(save_file, "hd:", 3) != 0) return;
+    if (!is_save_file_name(save_file)) return;
     const char* path = resolve_path(save_file);
     if (path[0] != '\0') std::remove(path);
+}
+
+// A save that is not there cannot be flown: its entry is not offered (a crash between a save
+// and its list, or a file removed by hand).
+bool save_file_present(const char* save_file) {
+    const char* path = resolve_path(save_file);
+    std::error_code ec;
+    return path[0] != '\0' && std::filesystem::exists(path, ec);
 }
 
 void read_entries(const char* text) {
@@ -74,7 +104,7 @@ void read_entries(const char* text) {
     while (*p != '\0' && *p != '#' && saved_mission_list.count < SAVED_MISSIONS_MAX) {
         const std::string line = missions_take_line(p);
         if (line.empty()) continue;
-        saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)];
+        saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count)];
         e = {};
         // Six fields end at an '@' of the line; the title takes the rest.
         size_t from = 0;
@@ -91,6 +121,7 @@ void read_entries(const char* text) {
         copy_field(e.start_time, next());
         copy_field(e.time_flown, next());
         copy_field(e.title, line.substr(from));
+        if (save_file_present(e.save_file)) ++saved_mission_list.count;
     }
 }
 
@@ -145,7 +176,7 @@ bool missions_write_saved_pilot_file() {
     return write_whole_file(name.c_str(), text.data(), static_cast<int32_t>(text.size())) == 1;
 }
 
-bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
+bool missions_save_flight(int32_t start_hour, int32_t start_minute) {
     // Outside a Control Center run (a flight started straight away) the list in memory may be
     // another's or none: the pilot's own list is read first, so its entries are kept.
     const std::string pilot_file = pilot_file_of_path(settings_text(settings_block.pilot_file_path));
@@ -188,17 +219,27 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
     copy_field(e.time_flown, flown);
     copy_field(e.title, std::string(te_block.skp_completion_text, strnlen(te_block.skp_completion_text, sizeof te_block.skp_completion_text)));
 
+    // The save goes onto the disc whole first, then the list that names it: a crash between the
+    // two leaves a save no entry names, never an entry without its save.
+    char previous_path[sizeof settings_block.save_file_path];
+    std::memcpy(previous_path, settings_block.save_file_path, sizeof previous_path);
+    copy_field(settings_block.save_file_path, save_file);
+    if (!sim_save()) {
+        std::memcpy(settings_block.save_file_path, previous_path, sizeof previous_path);
+        return false;
+    }
     char previous_counter[SAVE_COUNTER_SIZE];
     std::memcpy(previous_counter, saved_mission_list.save_counter_text, sizeof previous_counter);
     std::memcpy(saved_mission_list.save_counter_text, counter_text, sizeof counter_text);
     saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)] = e;
-    // The save goes ahead only when the list that names it is on disc.
     if (!missions_write_saved_pilot_file()) {
+        // The list could not name it: the save is refused whole, and its file goes.
         --saved_mission_list.count;
         std::memcpy(saved_mission_list.save_counter_text, previous_counter, sizeof previous_counter);
+        std::remove(resolve_path(save_file.c_str()));
+        std::memcpy(settings_block.save_file_path, previous_path, sizeof previous_path);
         return false;
     }
-    copy_field(settings_block.save_file_path, save_file);
     return true;
 }
 

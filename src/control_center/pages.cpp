@@ -379,6 +379,8 @@ void add_summary_tabs() {
     add_hot_spot(32, 80, 607, 357, cc_return_to_main);
 }
 
+// The right column's values start where the longest of them, an enlistment date such as
+// "DEC 13 2026" in the 8-pixel courier, still ends inside the panel, clear of the portrait frame.
 void build_pilot_record() {
     for (size_t i = 0; i < CC_MEDALS; ++i) cc_pages.medal_holders[i] = add_holder(80, 92, 70 + 90 * static_cast<int>(i), 315);
     cc_pages.record_picture_holder = add_holder(100, 120, 492, 4);
@@ -389,10 +391,10 @@ void build_pilot_record() {
                                                             {224, 202},
                                                             {224, 220},
                                                             {224, 238},
-                                                            {406, 76},
-                                                            {406, 94},
-                                                            {406, 112},
-                                                            {406, 130},
+                                                            {398, 76},
+                                                            {398, 94},
+                                                            {398, 112},
+                                                            {398, 130},
                                                             {382, 184},
                                                             {382, 202},
                                                             {382, 220},

@@ -50,7 +50,7 @@ struct mission_result_block {
     int32_t surface_kills;
     int32_t friendly_kills;
     int32_t missile_hits, missile_misses;
-    int32_t gun_hits, gun_misses;
+    int32_t gun_hits, gun_misses;   // rounds that hit and rounds that missed, not fired and hit
     int32_t bomb_hits, bomb_misses;
     int32_t difficulty;
     int32_t medals[MEDAL_KINDS];
@@ -71,7 +71,7 @@ struct pilot_career_block {
     int32_t friendly_kills;
     int32_t aircraft_lost;
     int32_t missile_hits, missile_misses;
-    int32_t gun_hits, gun_misses;
+    int32_t gun_hits, gun_misses;   // rounds that hit and rounds that missed, as the flight's result
     int32_t bomb_hits, bomb_misses;
     int32_t average_difficulty;
     int32_t medals[MEDAL_KINDS];
@@ -84,6 +84,8 @@ static_assert(offsetof(shot_record, launcher_side) == 20);
 static_assert(offsetof(shot_record, target_side) == 36);
 static_assert(offsetof(shot_record, miss_distance) == 64);
 static_assert(sizeof(mission_result_block) == 688);
+static_assert(offsetof(mission_result_block, gun_hits) == 40);
+static_assert(offsetof(mission_result_block, gun_misses) == 44);
 static_assert(offsetof(mission_result_block, difficulty) == 56);
 static_assert(offsetof(mission_result_block, aircraft) == 84);
 static_assert(offsetof(mission_result_block, skp_debrief_text) == 86);

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+// Removes the pilot files' temporary copies a killed run left in the pilots folder; the result
+// is how many went.
+int skp_remove_stale_temp_files();
 void skp_init();
 // Reads the scorekeeper's save section back. The pilot file is put back as it was when the
 // mission was saved only once the restored mission is flown (`flight_flown`): at once during a

@@ -86,6 +86,7 @@ void skp_handle_message(uint32_t code, const void* payload) {
         skp_shot_result(payload);
         break;
     case SKP_CODE_GUN_HITS:
+        // Hits and misses, never rounds fired: the record page's hit share is hits / (hits + misses).
         r.gun_hits += payload_i32(payload);
         break;
     case SKP_CODE_END_MISSION:

@@ -6,7 +6,9 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "control_center/pilots.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,7 +27,11 @@ std::string pilot_file_name() { return settings_text(settings_block.pilot_file_p
 // The temporary name: the last three characters of the pilot file's name become "TMP".
 std::string temp_pilot_name(const std::string& name) {
     constexpr size_t TEMP_NAME_MIN = 5;
-    if (name.size() < TEMP_NAME_MIN) skp_file_error("Bad temp pilot file name, ", name);
+    if (name.size() < TEMP_NAME_MIN) {
+        // No pilot file named at all: the settings file that should name it is at fault.
+        if (name.empty()) raise_error_code("FILE IO ERROR [SKP]. Bad temp pilot file name, ", SETTINGS_FILE_NAME, ERR_NONE);
+        skp_file_error("Bad temp pilot file name, ", name);
+    }
     return name.substr(0, name.size() - 3) + "TMP";
 }
 
@@ -101,6 +107,28 @@ bool skp_same_mission(const plt_mission_entry& a, const std::string& theater, co
            skp_strip_drive(skp_name_field(a.mission, PLT_LONG_FIELD)) == skp_strip_drive(mission);
 }
 
+int skp_remove_stale_temp_files() {
+    // The pilot file's temporary name carries no process id: a run killed between its write
+    // and its rename leaves it, and the pilot file beside it is still the whole old one.
+    namespace fs = std::filesystem;
+    const std::string folder = resolve_path(PILOTS_DIRECTORY);
+    if (folder.empty()) return 0;
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        constexpr size_t STEM = 4, DIGITS = 4;
+        if (name.size() != STEM + DIGITS + 4 || strncasecmp(name.c_str(), "tvnp", STEM) != 0 ||
+            strcasecmp(name.c_str() + STEM + DIGITS, ".tmp") != 0)
+            continue;
+        bool digits = true;
+        for (size_t i = STEM; i < STEM + DIGITS; ++i) digits = digits && name[i] >= '0' && name[i] <= '9';
+        std::error_code type_ec;
+        if (digits && it->is_regular_file(type_ec) && fs::remove(it->path(), type_ec)) ++removed;
+    }
+    return removed;
+}
+
 void skp_commit_pilot_file(const std::string& bytes, bool restoring) {
     const std::string name = pilot_file_name();
     const std::string temp = temp_pilot_name(name);
@@ -111,6 +139,7 @@ void skp_commit_pilot_file(const std::string& bytes, bool restoring) {
         if (restoring) skp_file_error("Could not open pilot scoring file, ", name);
         skp_file_error("Could not open temp pilot scoring file, ", temp);
     }
+    file_write_point();
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     // On the disc before the rename, so a crash leaves the old career or the new one, whole.
     ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
@@ -121,6 +150,7 @@ void skp_commit_pilot_file(const std::string& bytes, bool restoring) {
     }
     // Renamed over the old file, never after deleting it: a failed rename keeps the old career
     // and leaves the new one in the temporary file.
+    file_write_point();
     if (std::rename(resolved_temp.c_str(), resolved.c_str()) != 0)
         skp_file_error("Could not rename temp pilot scoring file, ", temp);
 }

@@ -404,6 +404,12 @@ void ac_init() {
     ac_read_mission_file(aircraft.c_str());
     std::string bases = mission_file_reader("AC").file_name(MISSION_AIR_BASE_FILE);
     ac_read_air_base_file(bases.c_str());
-    if (!ac_references_sound()) mission_file_error("AC", "Bad aircraft mission file", file_display_name(aircraft.c_str()));
+    if (!ac_references_sound()) {
+        // Aircraft that land at bases of an air base file that holds none: the report keeps its
+        // words, and its line names the air base file.
+        const std::string message = "FILE IO ERROR [AC]. Bad aircraft mission file, " + file_display_name(aircraft.c_str());
+        if (air_base_table.count == 0) raise_error_code(message.c_str(), file_display_name(bases.c_str()).c_str(), ERR_NONE);
+        raise_fatal(message.c_str());
+    }
     ac_settle_all();
 }

@@ -242,7 +242,14 @@ void site_logic(int32_t id, se_threat_site_record& rec) {
         break;
     }
     case SE_STATE_FIRE: {
-        if (rec.next_fire_time > now) break;
+        if (rec.next_fire_time > now) {
+            // A spent site with nothing left guiding need not sit out its reload.
+            if (rec.rounds <= 0 && view != SE_VIEW_GUIDING) {
+                rec.state = SE_STATE_IDLE;
+                rec.next_fire_time = rec.launch_time = -1.0f;
+            }
+            break;
+        }
         sighting s = look(id, rec.track_target);
         if (!s.seen) {
             rec.acquire_time = rec.launch_time = -1.0f;
@@ -436,15 +443,28 @@ void se_update() {
             break;
         }
     }
-    // Missiles still guided on the ownship from a locked or firing site or unit.
+    // Missiles still guided on the ownship from a locked or firing site or unit. Nothing else
+    // clears the guiding entry, so it is rebuilt here: a site whose missiles have all ended or
+    // stopped homing shows its lock again, or nothing once it no longer holds the ownship.
+    bool guiding[ENTITY_SLOTS] = {};
     int missiles = msl_list.count < MSL_MAX_IN_FLIGHT ? msl_list.count : MSL_MAX_IN_FLIGHT;
     for (int i = 0; i < missiles; ++i) {
         int32_t launcher = msl_list.launcher[i];
         if (msl_list.target[i] != 0 || launcher < 1 || launcher >= ENTITY_SLOTS) continue;
+        if (msl_list.guidance_state[i] != MSL_GUIDED) continue;
         uint8_t cls = w.entity_class[launcher];
         if (cls != ENTITY_MOVING_UNIT && cls != ENTITY_SITE_FIRST + 1) continue;
         const se_threat_site_record* rec = se_site_record_of(launcher);
-        if (rec != nullptr && (rec->state == SE_STATE_LOCK || rec->state == SE_STATE_FIRE))
-            se_site_state_table[launcher] = SE_VIEW_GUIDING;
+        if (rec != nullptr && (rec->state == SE_STATE_LOCK || rec->state == SE_STATE_FIRE)) guiding[launcher] = true;
+    }
+    for (int32_t e = 1; e < ENTITY_SLOTS; ++e) {
+        if (guiding[e]) {
+            se_site_state_table[e] = SE_VIEW_GUIDING;
+        } else if (se_site_state_table[e] == SE_VIEW_GUIDING) {
+            const se_threat_site_record* rec = se_site_record_of(e);
+            bool holds = rec != nullptr && (rec->state == SE_STATE_LOCK || rec->state == SE_STATE_FIRE) &&
+                         rec->track_target == 0 && rec->weapon_kind != 3;
+            se_site_state_table[e] = holds ? SE_VIEW_LOCKED : SE_VIEW_NONE;
+        }
     }
 }

@@ -201,9 +201,15 @@ void save_screenshot() {
     std::string name = screenshot_name(number);
     while (number < NUMBER_MAX && screenshot_exists(name)) name = screenshot_name(++number);
     if (!screenshot_exists(name)) {
-        write_whole_file(name.c_str(), bytes, size);
-        std::string next = std::to_string(number + 1);
-        write_whole_file(SCREENSHOT_COUNTER, next.data(), static_cast<int32_t>(next.size()));
+        // The counter moves on only past a picture that is on the disc; one the disc could not
+        // take is named on the exit report.
+        if (write_whole_file(name.c_str(), bytes, size) == 1) {
+            std::string next = std::to_string(number + 1);
+            if (write_whole_file(SCREENSHOT_COUNTER, next.data(), static_cast<int32_t>(next.size())) != 1)
+                error_note_unwritten_file("Could not write screenshot counter", SCREENSHOT_COUNTER);
+        } else {
+            error_note_unwritten_file("Could not write screenshot", name.c_str());
+        }
     }
     mfree_block(counter);
     mfree_block(shot);

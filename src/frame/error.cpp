@@ -58,6 +58,7 @@ void error_reset_state() {
     error_value = 0;
     g_reporting = false;
     g_report_errno = 0;
+    error_clear_notes();
 }
 
 void raise_fatal(const char* message) {
@@ -187,6 +188,7 @@ void exit_report() {
     std::fflush(stdout);
     const std::string line = exit_report_line();
     if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+    std::fputs(exit_report_notes().c_str(), stderr);
     std::exit(exit_report_code());
 }
 

@@ -65,6 +65,14 @@ extern uint8_t verbose_report_flag;
 [[noreturn]] void exit_with_code(int32_t code);
 [[noreturn]] void exit_report();
 
+// A file the run could not write but went on without (a full disc): the exit report names
+// each on standard error, whatever the exit. The first ERROR_NOTE_MAX are kept.
+constexpr int ERROR_NOTE_MAX = 8;
+void error_note_unwritten_file(const char* what, const char* file_name);
+// The lines those notes give, as exit_report prints them.
+std::string exit_report_notes();
+void error_clear_notes();
+
 // Closes every file the program's file layer left open; any such file is a fatal error.
 void check_files_closed();
 

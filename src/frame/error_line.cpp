@@ -3,6 +3,7 @@
 
 #include "frame/misc.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -39,3 +40,22 @@ std::string exit_report_line() {
     if (line.empty()) return "";
     return "torvane: " + error_printable(line.c_str(), false);
 }
+
+namespace {
+std::array<std::string, ERROR_NOTE_MAX> g_notes;
+int g_note_count = 0;
+}  // namespace
+
+void error_note_unwritten_file(const char* what, const char* file_name) {
+    if (g_note_count >= ERROR_NOTE_MAX) return;
+    g_notes[static_cast<size_t>(g_note_count++)] = std::string(what) + ": " + file_display_name(file_name);
+}
+
+std::string exit_report_notes() {
+    std::string out;
+    for (int i = 0; i < g_note_count; ++i)
+        out += "torvane: " + error_printable(g_notes[static_cast<size_t>(i)].c_str(), false) + "\n";
+    return out;
+}
+
+void error_clear_notes() { g_note_count = 0; }

@@ -34,12 +34,12 @@ font_record* font_add(const char* name) {
     char data_path[FONT_PATH_MAX + 1];
     std::memcpy(data_path, path, sizeof path);
     std::memcpy(data_path + (dot - path) + 1, "dat", 4);
-    font_read_data(data_path, &font);
+    font_read_data(data_path, &font, path);
     ++font_table.count;
     return &font;
 }
 
-void font_read_data(const char* path, font_record* font) {
+void font_read_data(const char* path, font_record* font, const char* picture_path) {
     FILE* stream = file_open(path, "r");
     if (stream == nullptr) raise_error_code("font - Could not open font data file\n", path, ERR_NONE);
     const bool have_picture = font->picture.pixels != nullptr;
@@ -52,7 +52,8 @@ void font_read_data(const char* path, font_record* font) {
         int first = 0, last = 0;
         if (std::sscanf(line, "%c %d %d", &c, &first, &last) < 3) bad_data(stream, path);
         // A glyph must lie inside the picture it is copied from.
-        if (first < 0 || last < first || (have_picture && last > width)) bad_data(stream, path);
+        if (first < 0 || last < first) bad_data(stream, path);
+        if (have_picture && last > width) bad_data(stream, picture_path != nullptr ? picture_path : path);
         font->glyphs[static_cast<uint8_t>(c)] = {static_cast<uint8_t>(c), first, last};
         sum += last - first;
         ++lines;

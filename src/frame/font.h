@@ -33,7 +33,10 @@ struct font_table_record {
 extern font_table_record font_table;
 
 font_record* font_add(const char* name);
-void font_read_data(const char* path, font_record* font);
+// Reads the glyph table of a font whose picture is loaded. A glyph past the picture's width is
+// a fault of the picture (`picture_path`, when given: another picture in its place) rather
+// than of the table, and the report names it.
+void font_read_data(const char* path, font_record* font, const char* picture_path = nullptr);
 int font_has_char(int character, int font_index, int digits_only);
 void font_free_all();
 uint8_t font_first_pixel(int font_index);

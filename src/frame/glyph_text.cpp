@@ -22,6 +22,8 @@ int glyph_index(int c) {
     case '>': return 43;
     case '+': return 44;
     case '?': return 48;
+    // The message box's warnings end in one ("RIGHT WING TOO HEAVY!").
+    case '!': return GLYPH_EXCLAMATION;
     default: return GLYPH_NONE;
     }
 }

@@ -7,6 +7,9 @@
 constexpr int GLYPH_LINE_BREAK = -13;
 constexpr int GLYPH_SPACE = -32;
 constexpr int GLYPH_NONE = -1;
+// The exclamation mark sits past the display fonts' symbols, in a cell the small panel and
+// display font and the head-up display font draw; a wider font's strip may end before it.
+constexpr int GLYPH_EXCLAMATION = 51;
 
 struct glyph_strip_font {
     int32_t glyph_width;

@@ -45,6 +45,10 @@ std::string temp_file_name(const std::string& resolved);
 // folder, so that after a crash either the old or the new contents are there, whole. On
 // failure the temporary file is removed and the result is false.
 bool commit_temp_file(const std::string& temp, const std::string& resolved);
+// A point where a kept file is written or renamed. With TORVANE_CRASH_AT=N in the environment
+// the N-th such point of the run kills the process on the spot, as a power cut would, so the
+// crash-safety tests can stop a run at each of them.
+void file_write_point();
 // Removes the temporary files a run that was killed left in the data tree below `root` (those
 // of a process still running are kept); the result is how many went.
 int remove_stale_temp_files(const char* root = ".");

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,7 @@ bool write_atomically(const char* resolved, const void* data, size_t size) {
     std::string temp = temp_file_name(resolved);
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (f == nullptr) return false;
+    file_write_point();
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) {
@@ -109,8 +111,19 @@ std::string temp_file_name(const std::string& resolved) {
     return resolved + "." + std::to_string(getpid()) + TEMP_FILE_SUFFIX;
 }
 
+void file_write_point() {
+    static const long crash_at = [] {
+        const char* value = std::getenv("TORVANE_CRASH_AT");
+        return value != nullptr ? std::strtol(value, nullptr, 10) : 0L;
+    }();
+    static long points = 0;
+    if (crash_at > 0 && ++points == crash_at) raise(SIGKILL);
+}
+
 bool commit_temp_file(const std::string& temp, const std::string& resolved) {
-    if (!sync_path(temp.c_str(), O_RDONLY) || std::rename(temp.c_str(), resolved.c_str()) != 0) {
+    const bool synced = sync_path(temp.c_str(), O_RDONLY);
+    if (synced) file_write_point();
+    if (!synced || std::rename(temp.c_str(), resolved.c_str()) != 0) {
         std::remove(temp.c_str());
         return false;
     }

@@ -124,9 +124,26 @@ static_assert(offsetof(settings_block_record, theater_north_offset) == 720);
 
 extern settings_block_record settings_block;
 
+// The ranges the values of the settings file are read into.
+constexpr int32_t SETTINGS_VOLUME_MAX = 10;
+constexpr int32_t SETTINGS_VOLUME_DEFAULT = 5;
+constexpr int32_t SETTINGS_DETAIL_MAX = 3;
+constexpr uint8_t SETTINGS_JOYSTICK_KIND_MAX = 4;   // keyboard, mouse, joystick, FLCS, FCS with WCS
+constexpr int REALISM_SWITCH_COUNT = 8;            // options 0 to 7 are on or off
+constexpr uint8_t REALISM_LEVEL_MAX = 2;           // options 8 to 16 have three levels
+constexpr int32_t STATION_STORES_MAX = 3;          // the most stores a station's rack holds
+constexpr int32_t CALIBRATION_RAW_MAX = 1023;
+constexpr int32_t CALIBRATION_DEAD_ZONE_MAX = 100;
+constexpr int32_t CALIBRATION_CURVE_MAX = 2;
+constexpr float CALIBRATION_GAIN_MAX = 2.0f;
+
 // Reads "hd:qm_exp.dat" into the block: zeros when it is missing, `detail_level` from the
 // memory class when it holds -1, `reserved_setting` always 0.
+// Every value is then brought into its range (settings_bring_into_range).
 void settings_load(int memory_class);
+// Keeps each value of the block inside the range its readers can take: a damaged or hand-edited
+// file must not drive their arithmetic out of bounds.
+void settings_bring_into_range(settings_block_record& s);
 // Writes the block back whole; a file that cannot be written is ignored.
 void settings_save();
 // A settings byte used as an index: out of its table's range it reads as 0.

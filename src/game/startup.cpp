@@ -4,6 +4,7 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/mfd.h"
 #include "control_center/cc.h"
+#include "control_center/skp.h"
 #include "control_center/theater.h"
 #include "frame/error.h"
 #include "game/flight.h"
@@ -142,6 +143,7 @@ void run_program() {
     mouse_register_exit_reset();
     // A run that was killed while writing left its temporary file beside the file it kept.
     remove_stale_temp_files();
+    skp_remove_stale_temp_files();
     settings_load(memory_class);
     alloc_path_buffers();
     image_reset_slots();

@@ -234,8 +234,10 @@ void os_radar_track_data(int32_t t) {
         float mach, density, dynamic;
         atmos_air_data(speed, -p.down, &mach, &density, &dynamic);
         r.speed_kt = static_cast<int32_t>(std::clamp(os_indicated_airspeed(mach, -p.down), -1.0e6f, 1.0e6f));
+        // TWS and SAM move the cursor at the end of their own step; a second step here would
+        // add the pilot's mouse movement twice in one frame.
         if (mode == RADAR_ACM || mode == RADAR_STT) os_radar_cursor_home();
-        else os_radar_cursor_step();
+        else if (mode != RADAR_TWS && mode != RADAR_SAM) os_radar_cursor_step();
         set_cue_fields();
         return;
     }

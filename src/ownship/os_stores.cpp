@@ -162,7 +162,8 @@ float os_release_window(double dn, double de, float dd) {
     const os_flight_state& f = os_internal.flight;
     float speed = std::sqrt(f.vel_north * f.vel_north + f.vel_east * f.vel_east + f.vel_down * f.vel_down);
     if (speed <= 1.0f) return -1.0f;
-    float t = math_sqrtf(2.0f * dd / OS_G);
+    // A target above the aircraft has a negative drop; its fall time is taken from the magnitude.
+    float t = math_sqrtf(std::fabs(2.0f * dd / OS_G));
     float throw_distance = speed * t;
     float range2 = static_cast<float>(dn * dn + de * de);
     float along = static_cast<float>(f.vel_north * dn + f.vel_east * de) / speed;

@@ -62,7 +62,8 @@ extern uint8_t flight_flown;
 
 void te_init_all();
 void te_restore_all();
-void te_save_all();
+// False when the save could not be written whole: the file is then as it was before.
+bool te_save_all();
 void te_frame();
 void te_end_mission();
 void te_reground_entities();
@@ -80,5 +81,5 @@ void sim_step();
 // The next sim_step is 0.1 s long and counts its time anew from there: after the flight's start,
 // a resume or a screenshot, whose time is not to be simulated.
 void sim_restart_frame_clock();
-void sim_save();
+bool sim_save();
 void sim_end();

@@ -101,7 +101,11 @@ void te_init_all() {
 void te_restore_all() {
     msg_queue_init();
     clear_te_block();
-    save_read_section("TE", TE_SECTION, {{&te_block, sizeof te_block}, {&te_reserved_word, sizeof te_reserved_word}});
+    // A file that does not start as a save (empty, another kind of file, a folder) holds no
+    // flight: restoring it would open a flight with nothing in it, so it is a damaged save.
+    if (!save_header_reads()) save_damaged("TE");
+    if (!save_read_section("TE", TE_SECTION, {{&te_block, sizeof te_block}, {&te_reserved_word, sizeof te_reserved_word}}))
+        save_damaged("TE");
     // The completion text is shown and copied as a string: it ends inside its field.
     te_block.skp_completion_text[sizeof te_block.skp_completion_text - 1] = '\0';
     for (module_id id : SAVE_ORDER) {
@@ -112,7 +116,7 @@ void te_restore_all() {
         if (te_module_table[id].check_references != nullptr) te_module_table[id].check_references();
 }
 
-void te_save_all() {
+bool te_save_all() {
     save_file_begin();
     // The header: the pilot, theater and mission names, the date and the clock. A restore
     // never reads it; it is there for the file's completeness.
@@ -128,7 +132,7 @@ void te_save_all() {
     save_write_header(header.data(), header.size());
     save_write_section("TE", TE_SECTION, {{&te_block, sizeof te_block}, {&te_reserved_word, sizeof te_reserved_word}});
     for (module_id id : SAVE_ORDER) te_module_table[id].save();
-    save_file_commit();
+    return save_file_commit();
 }
 
 void te_frame() {
@@ -207,9 +211,10 @@ void sim_step() {
     if (vo_view_mode == 255) vo_view_mode = 0;
 }
 
-void sim_save() {
-    te_save_all();
+bool sim_save() {
+    const bool saved = te_save_all();
     file_close_all();
+    return saved;
 }
 
 void sim_end() {

@@ -27,7 +27,10 @@ namespace {
 constexpr int RECORD_ITEMS = 5;
 constexpr int32_t LARGE_DISPLAY_SHIFT = 80;
 
-[[noreturn]] void view_file_error(const char* message) { raise_fatal(message); }
+// The message keeps the file's old short name; the report's line names the file as it is.
+[[noreturn]] void view_file_error(const char* message) {
+    raise_error_code(message, file_display_name(COCKPIT_VIEW_FILE).c_str(), ERR_NONE);
+}
 
 // The next white-space separated item of the file; false at the end.
 bool next_item(const char*& p, const char* end, const char** start, size_t* length) {

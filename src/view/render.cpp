@@ -44,6 +44,8 @@ float g_origin_y = 0.0f;
 rw_matrix* g_object_matrix = nullptr;
 rw_matrix* g_last_object_matrix = nullptr;
 
+constexpr const char* DEVICE_FILE_NAME = "dosrw.ini";
+
 [[noreturn]] void device_failed(int result, int32_t status) {
     if (result == DEVICE3D_START_FAILED && status >= 1 && status <= 4) {
         static const char* const messages[4] = {
@@ -59,7 +61,10 @@ rw_matrix* g_last_object_matrix = nullptr;
         raise_dorun_error(messages[status - 1], "", ERR_RENDERWARE);
     }
     error_value = result;
-    raise_dorun_error("Unable to access renderware!!\nrender - Unknown Error !", "", ERR_RENDERWARE_OPEN);
+    // No device or mode for what the device file asks: that file is the one to look at.
+    const bool asked_by_file = result == DEVICE3D_NO_DEVICE || result == DEVICE3D_NO_MODE;
+    raise_dorun_error("Unable to access renderware!!\nrender - Unknown Error !", asked_by_file ? DEVICE_FILE_NAME : "",
+                      ERR_RENDERWARE_OPEN);
 }
 
 rw_camera* slot_camera(int slot) {
@@ -98,7 +103,7 @@ int render_init() {
     static bool release_registered = false;
     if (!release_registered) release_registered = std::atexit(release_at_exit) == 0;
     int32_t status = 0;
-    int result = device3d_start("DOS", &status, "dosrw.ini");
+    int result = device3d_start("DOS", &status, DEVICE_FILE_NAME);
     if (result != 0) device_failed(result, status);
     rw_error_get();
 

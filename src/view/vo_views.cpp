@@ -53,6 +53,10 @@ constexpr int MONO_PAGES = 6;
 
 bool valid_entity(int32_t e) { return e >= 0 && e < ENTITY_SLOTS; }
 
+// The view a re-entry left, given back when the view it asked for is refused: the look angles
+// were never touched, so only the mode must return for the panel and the camera to agree.
+uint8_t g_reentered_view = VIEW_COCKPIT;
+
 uint32_t view_code(int view) { return static_cast<uint32_t>(VO_MSG_VIEW_FIRST) + static_cast<uint32_t>(view); }
 
 void post_now(uint8_t module, uint32_t code, const void* payload = nullptr, int size = 0) {
@@ -708,6 +712,7 @@ void vo_handle_message(uint32_t code, const void* payload) {
     if (payload != nullptr) std::memcpy(p, payload, sizeof p);
     if (code >= VO_MSG_VIEW_FIRST && code <= VO_MSG_VIEW_LAST) {
         enter_view(static_cast<int>(code - VO_MSG_VIEW_FIRST));
+        if (vo_view_mode == VIEW_REENTER) vo_view_mode = g_reentered_view;
         return;
     }
     switch (code) {
@@ -722,6 +727,7 @@ void vo_handle_message(uint32_t code, const void* payload) {
     case VO_MSG_REENTER:
         if (vo_view_mode < VO_VIEW_COUNT) {
             const uint8_t mode = vo_view_mode;
+            g_reentered_view = mode;
             vo_view_mode = VIEW_REENTER;
             post_now(MODULE_VO, view_code(mode));
         }

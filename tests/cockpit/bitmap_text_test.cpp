@@ -39,7 +39,7 @@ using CockpitText = strip_fixture;
 TEST(GlyphIndex, CharacterMap) {
     const std::map<int, int> expected = {{'0', 0}, {'9', 9}, {'A', 10}, {'a', 10}, {'Z', 35}, {'z', 35}, {'-', 36},
                                          {'.', 37}, {'@', 38}, {'\'', 39}, {'\\', 40}, {7, 40}, {':', 41}, {'<', 42},
-                                         {'_', 42}, {'>', 43}, {'+', 44}, {'?', 48}, {13, -13}, {' ', -32}, {'!', -1},
+                                         {'_', 42}, {'>', 43}, {'+', 44}, {'?', 48}, {13, -13}, {' ', -32}, {'!', 51},
                                          {'/', -1}, {200, -1}, {10, -1}};
     for (const auto& [c, g] : expected) EXPECT_EQ(glyph_index(c), g) << c;
 }
@@ -60,7 +60,7 @@ TEST_F(CockpitText, ListDrawsEachItemAndLineBreaksGoToTheFirstItem) {
 }
 
 TEST_F(CockpitText, UnknownCharactersAdvanceAndGlyphsBeyondTheStripStop) {
-    text_item item{10, 10, "1!2", nullptr};
+    text_item item{10, 10, "1/2", nullptr};
     text_list_draw(&item, font);
     EXPECT_EQ(glyphs_at(10, 10, 3), (std::vector<int>{1, -1, 2}));
     std::memset(screen_back_buffer, 0, SCREEN_BUFFER_SIZE);

@@ -385,13 +385,13 @@ TEST_F(HudFlight, Readouts) {
         {"no store's name", hud_store_readout, [](hud_record& r) { r.store_name = 0, r.store_count = 7; }, LEFT + 21,
          BOTTOM - 27, "XXX"},
         {"steer point", hud_steer_readout, [](hud_record& r) { r.steer_range = 12, r.steer_point_index = 2; },
-         LEFT + 171, BOTTOM - 9, " 12?3 "},
+         LEFT + 171, BOTTOM - 9, " 12>3 "},
         {"runway", hud_steer_readout,
          [](hud_record& r) { r.hud_mode = 1, r.steer_range = 5, std::memcpy(r.steer_base_name, "ABCD", 5); },
-         LEFT + 160, BOTTOM - 9, "  5?ABCD"},
+         LEFT + 160, BOTTOM - 9, "  5>ABCD"},
         {"runway name without its end", hud_steer_readout,
          [](hud_record& r) { r.hud_mode = 1, r.steer_range = 5, std::memcpy(r.steer_base_name, "ABCDE", 5); },
-         LEFT + 160, BOTTOM - 9, "  5?ABCDE"},
+         LEFT + 160, BOTTOM - 9, "  5>ABCDE"},
         {"time", hud_time_readout, [](hud_record& r) { r.time_readout_on = 1, r.time_readout = 125; }, LEFT + 171,
          BOTTOM - 17, "02:05"},
         {"range", hud_range_readout, [](hud_record& r) { r.target_range = 12.34f; }, LEFT + 171, BOTTOM - 26, "12.3"},
@@ -446,8 +446,8 @@ TEST_F(HudFlight, HugeAndBrokenValuesStayInTheWindow) {
 TEST_F(HudFlight, HeightReadouts) {
     record.ground_height = 1234;
     hud_ground_elev_readout();
-    EXPECT_EQ(text_at(LEFT + 162, BOTTOM - 50, 3), "AL ");
-    EXPECT_EQ(text_at(LEFT + 180, BOTTOM - 50, 4), "1234");
+    EXPECT_EQ(text_at(LEFT + 162, BOTTOM - 45, 3), "AL ");
+    EXPECT_EQ(text_at(LEFT + 180, BOTTOM - 45, 4), "1234");
     SetUp();
     record.height_above_ground = 500;
     hud_radar_alt_readout();
@@ -457,6 +457,15 @@ TEST_F(HudFlight, HeightReadouts) {
     EXPECT_TRUE(lit(LEFT + 182, BOTTOM - 54));
     EXPECT_TRUE(lit(LEFT + 202, BOTTOM - 54));
     EXPECT_EQ(lit_in(LEFT + 182, BOTTOM - 49, LEFT + 202, BOTTOM - 49), 21);
+    // Both lines at once: the box under the radar altitude leaves the ground elevation whole.
+    SetUp();
+    record.ground_height = 1234;
+    record.height_above_ground = 500;
+    hud_ground_elev_readout();
+    hud_radar_alt_readout();
+    EXPECT_EQ(text_at(LEFT + 162, BOTTOM - 45, 3), "AL ");
+    EXPECT_EQ(text_at(LEFT + 180, BOTTOM - 45, 4), "1234");
+    EXPECT_EQ(text_at(LEFT + 183, BOTTOM - 59, 3), "500");
 }
 
 TEST_F(HudFlight, MenuHighlightBox) {

@@ -174,6 +174,49 @@ TEST_F(MfdPages, RadarReadouts) {
     }
 }
 
+// Symbols placed by where targets are leave the header line of readouts as the readouts alone
+// draw it: contacts just past the range with the altitude under the first, and the cover numbers
+// beside a cursor whose bracket is just below the header.
+TEST_F(MfdPages, TargetSymbolsStayBelowTheHeader) {
+    enum targets { NONE, CONTACTS, CURSOR };
+    for (bool is_small : {true, false}) {
+        if (is_small) small(); else large();
+        auto header = [&](targets t) {
+            radar = {};
+            radar.radar_mode = 2;
+            radar.range_scale = 20;
+            radar.aspect_shown = radar.heading_shown = radar.speed_shown = radar.closing_shown = 1;
+            radar.az_limits_shown = 1;
+            radar.aspect_tens = 17;
+            radar.heading_deg = 175;
+            radar.speed_kt = 350;
+            radar.closing_kt = 450;
+            if (t == CONTACTS) {
+                radar.contact_count = 2;
+                radar.contacts[0] = {0, 0.1f, 1.03f, 1, 0};
+                radar.contacts[1] = {2, -0.3f, 0.99f, 2, 0};
+                radar.altitude_shown = 1;
+                radar.altitude_kft = 25;
+            } else if (t == CURSOR) {
+                radar.cursor_mode = 1;
+                radar.cursor_x = -0.5f;
+                radar.cursor_y = is_small ? 0.895f : 0.92f;
+                radar.cover_top_kft = 40;
+                radar.cover_bottom_kft = 10;
+            }
+            radar_page();
+            const int rows = (is_small ? 2 : 17) + fs().glyph_height;
+            std::vector<uint8_t> band;
+            for (int y = oy; y < oy + rows; ++y)
+                for (int x = ox; x < ox + size(); ++x) band.push_back(pixel(x, y));
+            return band;
+        };
+        const std::vector<uint8_t> readouts = header(NONE);
+        EXPECT_EQ(header(CONTACTS), readouts) << (is_small ? "small display, contacts" : "large display, contacts");
+        EXPECT_EQ(header(CURSOR), readouts) << (is_small ? "small display, cursor" : "large display, cursor");
+    }
+}
+
 TEST_F(MfdPages, RadarReadoutsLarge) {
     large();
     radar.radar_mode = 4;
@@ -458,8 +501,8 @@ TEST_F(MfdPages, JtidsTracks) {
     const glyph_strip_font& strip = jtids_symbol_strip[0];
     // Centred on (0.5, -0.5) with y down: trunc(42 + 1.5 x 69.5) - 7, trunc(340 + 0.5 x 69.5) - 7.
     EXPECT_TRUE(glyph_cell_inked(screen_back_buffer, strip, 19, 139, 367));
-    // The title starts two pixels left of the display and loses its first columns to the clip.
-    EXPECT_EQ(cells(mfd_font_small, 46, 342, 4), "TIDS");
+    // The title whole inside the display: trunc(42 + 0.3 x 69.5) - 15.
+    EXPECT_EQ(cells(mfd_font_small, 47, 342, 5), "JTIDS");
     EXPECT_EQ(text_at(mfd_font_small, -0.9f, 0.75f, 2), "40");
     EXPECT_TRUE(all_face(ox + 27, oy + 97, 15, 15)) << "the unknown symbol draws nothing";
 

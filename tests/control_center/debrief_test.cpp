@@ -51,20 +51,20 @@ TEST(DebriefShotLog, GoldenLines) {
     const line_case cases[] = {
         {"the ownship's shot without target, launched at 75 s",
          shot(75.0f, 200, 1, 1, 0, 0.85f, 12000.0f, 0, 0, -1, 0.0f, 0.0f, 3.5f, 8, 1000000.0f),
-         " ^t00001:15 ^t036AIM9 ^f05 ^t086F16* ^t1510.85 ^t19812000 ^f02 ^t244NOTGT ^t2940.00 ^t3360.0 ^f02 ^t36700:03 "
-         "^t395NOTGT ^t453LRG"},
+         " ^t00001:15 ^t044AIM9 ^f05 ^t096F16* ^t1480.85 ^t18412000 ^f02 ^t228NOTGT ^t2800.00 ^t3240.0 ^f02 ^t37600:03 "
+         "^t420NOTGT ^t464LRG"},
         {"a fighter's kill of the ownship",
          shot(3725.0f, 202, 2, 103, 5, 1.234f, 850.0f, 1, 1, 0, 12152.2f, 1.0f, 61.0f, 16, 4.6f),
-         " ^t00002:05 ^t036AA8 ^f03 ^t086MIG29 ^t1511.23 ^t198  850 ^f05 ^t244F16* ^t2942.00 ^t33657.3 ^f02 ^t36701:01 "
-         "^t395KILL ^t4535"},
+         " ^t00002:05 ^t044AA8 ^f03 ^t096MIG29 ^t1481.23 ^t184  850 ^f05 ^t228F16* ^t2802.00 ^t32457.3 ^f02 ^t37601:01 "
+         "^t420KILL ^t4645"},
         {"a wingman's F16 has no star; unknown codes, sides and results",
          shot(0.0f, 999, 7, 1, 3, 0.5f, 100.0f, 3, 456, 40, 6076.1f, 0.0f, 0.0f, 17, 9999.0f),
-         " ^t00000:00 ^t036 ^f02 ^t086F16 ^t1510.50 ^t198  100 ^f04 ^t244 ^t2941.00 ^t3360.0 ^f02 ^t36700:00 "
-         "^t395UNREC ^t4539999"},
+         " ^t00000:00 ^t044 ^f02 ^t096F16 ^t1480.50 ^t184  100 ^f04 ^t228 ^t2801.00 ^t3240.0 ^f02 ^t37600:00 "
+         "^t420UNREC ^t4649999"},
         {"a negative result and a time below zero",
          shot(-5.0f, 207, 1, 1, 0, 0.9f, 5000.0f, 2, 437, 20, 2000.0f, 3.14159f, 12.0f, -1, 10000.0f),
-         " ^t00000:00 ^t036MK82 ^f05 ^t086F16* ^t1510.90 ^t198 5000 ^f03 ^t244T62 ^t2940.33 ^t336180.0 ^f02 ^t36700:12 "
-         "^t395UNREC ^t453LRG"},
+         " ^t00000:00 ^t044MK82 ^f05 ^t096F16* ^t1480.90 ^t184 5000 ^f03 ^t228T62 ^t2800.33 ^t324180.0 ^f02 ^t37600:12 "
+         "^t420UNREC ^t464LRG"},
     };
     for (const auto& c : cases) EXPECT_EQ(log_of({c.s}), c.line) << c.name;
     EXPECT_EQ(log_of({}), "") << "an entry with no shots";
@@ -99,8 +99,8 @@ TEST(DebriefShotLog, AHundredShotsOfTheLongestValuesFitTheBuffer) {
                                      3.1416f, 3599.0f, 13, 9999.0f);
     const std::string line = log_of({longest});
     EXPECT_EQ(line,
-              " ^t00059:59 ^t036AIM120 ^f03 ^t086AIM120 ^t1519.99 ^t19899999 ^f05 ^t244AIM120 ^t29499.99 ^t336180.0 ^f02 "
-              "^t36759:59 ^t395NOSIG ^t4539999");
+              " ^t00059:59 ^t044AIM120 ^f03 ^t096AIM120 ^t1489.99 ^t18499999 ^f05 ^t228AIM120 ^t28099.99 ^t324180.0 ^f02 "
+              "^t37659:59 ^t420NOSIG ^t4649999");
     const std::vector<shot_record> shots(SHOT_LOG_MAX, longest);
     const std::string all = log_of(shots);
     EXPECT_EQ(all.size(), SHOT_LOG_MAX * (line.size() + 1) - 1) << "every line whole";

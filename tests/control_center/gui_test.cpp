@@ -45,7 +45,9 @@ struct Gui : gui_fixture {
     }
     // Feeds the events and runs the loop itself on a fresh page with a 50 by 30 button at
     // (100, 100) and, with `quit`, one at (300, 300) whose release ends the loop.
-    void run_loop(gui_button_callback probe, bool quit, const std::vector<std::pair<int, std::string>>& events) {
+    // With `entry`, the page also holds an empty entry at (123, 425) in font 0.
+    void run_loop(gui_button_callback probe, bool quit, const std::vector<std::pair<int, std::string>>& events,
+                  bool entry = false) {
         gui_page_table_free();
         gui_page_table_init();
         gui_drawing_enabled = 1;
@@ -62,6 +64,11 @@ struct Gui : gui_fixture {
                 if (event == GUI_RELEASED) gui_quit_flag = 1;
             };
             gui_add_button(p, b);
+        }
+        if (entry) {
+            gui_text_entry_record e;
+            gui_make_text_entry(&e, "", 0, 123, 425, 105, 255, 255, 0, 18, 0);
+            gui_add_text_entry(p, e);
         }
         gui_load_pointer();
         feed(events);
@@ -363,6 +370,42 @@ TEST_F(Gui, EventLoopSeesQuickClicksPressHoldAndRelease) {
             true, script);
         EXPECT_EQ(gui_quit_flag, 1) << c.what;
         EXPECT_EQ(events, c.button) << c.what;
+    }
+}
+
+// A click on a button while an entry is being edited ends the edit and still reaches the button,
+// however quick: the edit loop's poll takes the press and the page's loop acts on it.
+TEST_F(Gui, QuickClickWhileEditingReachesTheButton) {
+    struct editing_case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> click;   // on the button at (100, 100)
+    };
+    const std::vector<editing_case> cases = {
+        {"a tap", {{200, "tap 110 110"}}},
+        {"down and up in one tick", {{200, "mousedown 110 110"}, {200, "mouseup 112 112"}}},
+        {"down and up a tick apart", {{200, "mousedown 110 110"}, {201, "mouseup 112 112"}}},
+        {"a click held for ten ticks", {{200, "click 110 110"}}},
+    };
+    static std::vector<int> events;
+    font_add("euro.bmp");
+    for (const auto& c : cases) {
+        events.clear();
+        std::vector<std::pair<int, std::string>> script = {{100, "click 130 430"}, {150, "key 5"}};
+        script.insert(script.end(), c.click.begin(), c.click.end());
+        script.emplace_back(300, "click 310 310");
+        run_loop(
+            [](gui_button_record* button, int event) {
+                if (event == GUI_HELD && !events.empty() && events.back() == GUI_HELD) return;
+                events.push_back(event);
+                if (event == GUI_PRESSED) button->state = 1;
+                if (event == GUI_LEFT || event == GUI_RELEASED) button->state = 0;
+            },
+            true, script, true);
+        EXPECT_EQ(gui_quit_flag, 1) << c.what;
+        EXPECT_EQ(events, (std::vector<int>{GUI_PRESSED, GUI_HELD, GUI_RELEASED})) << c.what;
+        ASSERT_NE(gui_current_page()->text_entry_count, 0) << c.what;
+        EXPECT_STREQ(gui_current_page()->text_entries[0].label.text, "5") << c.what;
+        EXPECT_EQ(gui_active_entry, nullptr) << c.what << ": the press elsewhere leaves no entry active";
     }
 }
 

@@ -200,6 +200,7 @@ TEST_F(MissionPage, TheFinalMission) {
 TEST_F(MissionPage, SavedMissionsOfTheTheater) {
     write_file(dir.file("pilots/tvnp0001.pts"), "0002\r\n" + SAVED_ELSEWHERE + SAVED_HERE + "#");
     write_file(dir.file("saved/00010001.sav"), "a save");
+    write_file(dir.file("saved/00010002.sav"), "the other theater's save");
     build_and_start();
     open_mission_page();
     click(BOX_X, SAVED_Y);

@@ -6,9 +6,16 @@
 #include "frame/memstack.h"
 #include "frame/settings.h"
 #include "sim/te.h"
+#include "recorder.h"
 #include "support.h"
 
+#include "sim/save.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -40,6 +47,16 @@ struct SavedMissions : sandbox_test {
         std::strcpy(theater_saved_dir, "hd:theater\\tvx\\saved\\");
         std::strcpy(te_block.skp_completion_text, "THIS MISSION IS STILL INCOMPLETE. ");
         std::filesystem::create_directories(dir.file("theater/tvx/saved"));
+        // The saves the lists name are there (a list's entry whose save is gone is not offered).
+        write_file(dir.file("theater/tvx/saved/00010001.sav"), "save");
+        std::filesystem::create_directories(dir.file("theater/o/saved"));
+        write_file(dir.file("theater/o/saved/00010002.sav"), "save");
+        write_file(dir.file("x.sav"), "save");
+        install_recorders();
+    }
+    void TearDown() override {
+        te_module_table_reset();
+        sandbox_test::TearDown();
     }
     std::string pts() const { return read_file(dir.file(PTS)); }
 };
@@ -91,6 +108,7 @@ TEST_F(SavedMissions, FieldsAndEntriesAreCutToTheList) {
                        std::string(300, 'x') + "@with an at\r\n";
     for (int i = 0; i < 40; ++i) file += ENTRY_A;
     write_file(dir.file(PTS), file + "#");
+    write_file(dir.file(std::string(39, 's')), "save");
     missions_read_saved_pilot_file();
     EXPECT_EQ(saved_mission_list.count, SAVED_MISSIONS_MAX);
     EXPECT_STREQ(saved_mission_list.save_counter_text, "1234567");
@@ -107,18 +125,18 @@ TEST_F(SavedMissions, FieldsAndEntriesAreCutToTheList) {
 
 TEST_F(SavedMissions, SavesAreAddedUnderNewNames) {
     write_file(dir.file(PTS), "0000\r\n#");
-    ASSERT_TRUE(missions_add_saved_entry(12, 5));
+    ASSERT_TRUE(missions_save_flight(12, 5));
     EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010001.sav");
     EXPECT_EQ(pts(), "0001\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis@JUN 15 1996@"
                      "12:05@00:00:00@THIS MISSION IS STILL INCOMPLETE. \r\n#");
-    ASSERT_TRUE(missions_add_saved_entry(9, 0));
+    ASSERT_TRUE(missions_save_flight(9, 0));
     EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010002.sav");
     EXPECT_EQ(saved_mission_list.count, 2);
 
     // A list this run has not read is read first, so its entries stay (a flight started straight away).
     missions_clear_saved_list();
     write_file(dir.file(PTS), "0041\r\n" + ENTRY_OTHER + "#");
-    ASSERT_TRUE(missions_add_saved_entry(7, 30));
+    ASSERT_TRUE(missions_save_flight(7, 30));
     EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010042.sav");
     EXPECT_EQ(pts().substr(0, 6 + ENTRY_OTHER.size()), "0042\r\n" + ENTRY_OTHER);
     EXPECT_EQ(saved_mission_list.count, 2);
@@ -126,17 +144,17 @@ TEST_F(SavedMissions, SavesAreAddedUnderNewNames) {
     // The counter is written as it is, also past four digits.
     missions_clear_saved_list();
     write_file(dir.file(PTS), "9999\r\n#");
-    ASSERT_TRUE(missions_add_saved_entry(7, 30));
+    ASSERT_TRUE(missions_save_flight(7, 30));
     EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\000110000.sav");
     EXPECT_EQ(pts().substr(0, 7), "10000\r\n");
     missions_clear_saved_list();
-    ASSERT_TRUE(missions_add_saved_entry(7, 30));
+    ASSERT_TRUE(missions_save_flight(7, 30));
     EXPECT_EQ(pts().substr(0, 7), "10001\r\n");
 
     // A pilot without a list yet gets one with the save.
     std::filesystem::remove(dir.file(PTS));
     missions_clear_saved_list();
-    ASSERT_TRUE(missions_add_saved_entry(7, 30));
+    ASSERT_TRUE(missions_save_flight(7, 30));
     EXPECT_EQ(pts().substr(0, 6), "0001\r\n");
 }
 
@@ -163,7 +181,7 @@ TEST_F(SavedMissions, SavesTheListCannotNameAreRefused) {
         write_file(dir.file(PTS), "0003\r\n#");
         c.set();
         const std::string before = pts();
-        EXPECT_FALSE(missions_add_saved_entry(12, 0));
+        EXPECT_FALSE(missions_save_flight(12, 0));
         EXPECT_EQ(pts(), before);
         EXPECT_STREQ(settings_block.save_file_path, "theater\\tvx\\saved\\save0001.sav");
     }
@@ -179,6 +197,78 @@ TEST_F(SavedMissions, ADeletedPilotsSavesGoOnlyInsideTheTree) {
     EXPECT_FALSE(file_exists(dir.file("theater/tvx/saved/00010001.sav")));
     EXPECT_TRUE(file_exists(dir.file("keep.sav")));
     EXPECT_TRUE(file_exists(dir.file("theater/tvx/saved/cd.sav")));
+}
+
+TEST_F(SavedMissions, OnlyTheProgramsOwnSaveFilesAreDeleted) {
+    struct named_file {
+        const char* entry;   // the entry's save field
+        const char* path;    // the file it names
+        bool removed;
+    };
+    const named_file files[] = {
+        {"hd:pilots\\tvnp0001.plt", "pilots/tvnp0001.plt", false},
+        {"hd:qm_exp.dat", "qm_exp.dat", false},
+        {"hd:pilots\\tvnp0001.pts", "pilots/tvnp0001.pts", false},
+        {"hd:theater\\tvx\\tvx.grp", "theater/tvx/tvx.grp", false},
+        {"hd:theater\\tvx\\saved\\save0001.sav", "theater/tvx/saved/save0001.sav", false},
+        {"hd:theater\\tvx\\saved\\0001.sav", "theater/tvx/saved/0001.sav", false},
+        {"hd:theater\\tvx\\00010003.sav", "theater/tvx/00010003.sav", false},
+        {"hd:theater\\tvx\\saved\\00010003.sav", "theater/tvx/saved/00010003.sav", true},
+        {"hd:theater\\o\\SAVED\\000110000.SAV", "theater/o/SAVED/000110000.SAV", true},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.entry);
+        write_file(dir.file(f.path), "kept");
+        write_file(dir.file(PTS), std::string("0003\r\nx@") + f.entry + "@m@@@@t\r\n#");
+        missions_read_saved_pilot_file();
+        ASSERT_EQ(saved_mission_list.count, 1);
+        // Deleting the entry from the page and deleting the pilot take the same rule.
+        missions_remove_saved_files();
+        EXPECT_EQ(file_exists(dir.file(f.path)), !f.removed);
+    }
+}
+
+TEST_F(SavedMissions, EntriesWhoseSaveIsGoneAreNotOffered) {
+    write_file(dir.file(PTS), "0003\r\n" + ENTRY_A + ENTRY_OTHER + "#");
+    std::filesystem::remove(dir.file("theater/tvx/saved/00010001.sav"));
+    missions_read_saved_pilot_file();
+    ASSERT_EQ(saved_mission_list.count, 1);
+    EXPECT_STREQ(saved_mission_list.entries[0].save_file, "hd:theater\\o\\saved\\00010002.sav");
+    // Something in the save's place is offered, and its restore says what is wrong with it.
+    std::filesystem::create_directories(dir.file("theater/tvx/saved/00010001.sav"));
+    missions_read_saved_pilot_file();
+    EXPECT_EQ(saved_mission_list.count, 2);
+}
+
+TEST_F(SavedMissions, ASaveIsWrittenBeforeTheListAndAFailedSaveLeavesTheListAlone) {
+    write_file(dir.file(PTS), "0003\r\n" + ENTRY_A + "#");
+    // The list is read when the save is on the disc: the save's module writes see no entry yet.
+    static std::string list_during_save;
+    te_module_table[MODULE_SKP].save = [] { list_during_save = read_file("pilots/tvnp0001.pts"); };
+    ASSERT_TRUE(missions_save_flight(12, 0));
+    EXPECT_EQ(list_during_save, "0003\r\n" + ENTRY_A + "#");
+    EXPECT_TRUE(file_exists(dir.file("theater/tvx/saved/00010004.sav")));
+    EXPECT_EQ(saved_mission_list.count, 2);
+
+    // No room for the save: refused, and the list, the settings and the folder stay as they were.
+    const std::string before = pts();
+    std::strcpy(settings_block.save_file_path, "theater\\tvx\\saved\\save0001.sav");
+    const child_result r = run_in_child([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        te_module_table[MODULE_SKP].save = [] {
+            static char big[4096];
+            save_write_section("SKP", "SCOREKEEPER_SAVE", {{big, sizeof big}});
+        };
+        const rlimit small{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = missions_save_flight(12, 0);
+        const bool path_kept = std::strcmp(settings_block.save_file_path, "theater\\tvx\\saved\\save0001.sav") == 0;
+        std::_Exit(!saved && path_kept && saved_mission_list.count == 2 ? 20 : 10);
+    });
+    EXPECT_EQ(r.exit_code, 20) << r.err;
+    EXPECT_EQ(pts(), before);
+    EXPECT_FALSE(file_exists(dir.file("theater/tvx/saved/00010005.sav")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("theater/tvx/saved")), {}), 2);
 }
 
 }  // namespace

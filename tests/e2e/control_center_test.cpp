@@ -241,6 +241,18 @@ TEST(ControlCenter, APlayersFirstSessionReachesTheSettingsAndTheRoster) {
     for (auto [px, py] : {std::pair{320, 100}, {20, 200}, {600, 80}, {300, 320}})
         EXPECT_TRUE(same_colour(refused.at(px, py), loadout.at(px, py))) << px << "," << py;
     EXPECT_FALSE(same_colour(refused.at(320, 360), loadout.at(320, 360))) << "the message box";
+    // Every balance refusal ends in an exclamation mark: the last column the text row changes on
+    // the box's picture is the mark's stroke, lit on its five top rows and its seventh only.
+    const pnm_picture box = read_with_netpbm(game + "/bmps/errorbox.bmp", dir);
+    ASSERT_GT(box.width, 0);
+    constexpr int BOX_X = 224, BOX_Y = 328, TEXT_Y = 348;
+    auto lit = [&](int x, int y) { return !static_cast<bool>(same_colour(refused.at(x, y), box.at(x - BOX_X, y - BOX_Y))); };
+    int mark = -1;
+    for (int x = BOX_X; x < BOX_X + box.width; ++x)
+        for (int y = TEXT_Y; y < TEXT_Y + 7; ++y)
+            if (lit(x, y)) mark = x;
+    ASSERT_GT(mark, BOX_X) << "the refusal's text";
+    for (int row = 0; row < 7; ++row) EXPECT_EQ(lit(mark, TEXT_Y + row), row != 5) << "row " << row << " of the mark";
 
     // The next start chooses the same pilot and shows the same panel, but for the loadout.
     const std::string again = dir.file("again");

@@ -47,8 +47,9 @@ bool shows_text(const screen_dump& d, const glyph_strip_font& f, const std::stri
 }
 
 // A title centred on the display position (-0.8, -0.9), as the displays place their texts.
-int title_x(int origin_x, const std::string& text, const glyph_strip_font& f, double scale) {
-    return origin_x + static_cast<int>(0.2 * scale) - static_cast<int>(text.size()) * f.glyph_width / 2;
+// A title centred at `units` across the display (-1 its left edge), 0.2 from the left edge unless said.
+int title_x(int origin_x, const std::string& text, const glyph_strip_font& f, double scale, double units = -0.8) {
+    return origin_x + static_cast<int>((units + 1.0) * scale) - static_cast<int>(text.size()) * f.glyph_width / 2;
 }
 int title_y(int origin_y, const glyph_strip_font& f, double scale) {
     return origin_y + static_cast<int>(0.1 * scale) - f.glyph_height / 2;
@@ -93,18 +94,18 @@ TEST_F(DisplaysInFlight, KeyFiveStepsTheLeftDisplayThroughItsPages) {
     const double s = 69.5;
     struct page_case {
         const char* dump;
-        std::string title;   // the part of the title inside the display
-        int skip;            // leading characters the display's edge cuts
+        std::string title;   // the whole title, inside the display
+        double units;        // its centre across the display
     };
     const page_case cases[] = {
-        {"jtids", "JTIDS", 1}, {"nav", "NAV", 0}, {"damage", "DMG", 0}, {"off", "OFF", 0},
+        {"jtids", "JTIDS", -0.7}, {"nav", "NAV", -0.8}, {"damage", "DMG", -0.8}, {"off", "OFF", -0.8},
     };
     for (const auto& c : cases) {
         const screen_dump d = shot(c.dump);
         ASSERT_TRUE(d.ok) << c.dump;
-        const int x = title_x(42, c.title, small.font, s) + c.skip * 6;
-        EXPECT_TRUE(shows_text(d, small.font, c.title.substr(static_cast<size_t>(c.skip)), x, title_y(340, small.font, s)))
-            << c.dump;
+        const int x = title_x(42, c.title, small.font, s, c.units);
+        EXPECT_GE(x, 42) << c.dump << ": the title's first letter is inside the display";
+        EXPECT_TRUE(shows_text(d, small.font, c.title, x, title_y(340, small.font, s))) << c.dump;
         EXPECT_TRUE(shows_text(d, small.font, "ARM", title_x(456, "ARM", small.font, s), title_y(340, small.font, s)))
             << "the right display keeps the stores page, " << c.dump;
     }

@@ -22,6 +22,7 @@ namespace {
 constexpr double DEG = 3.14159265358979 / 180.0;
 // Palette entries only engines, effects, racks of three and the sun are drawn in.
 constexpr int GLOW_FIRST = 209;
+constexpr int HUD_INK = 223;
 
 struct drawn_flight {
     std::vector<trace_line> trace;
@@ -54,10 +55,12 @@ drawn_flight fly_and_dump(float altitude, std::string script, long first, long l
     return f;
 }
 
+// The head-up display's ink (its menus stay up after an ejection) is not a glow of the world.
 int glowing(const screen_dump& p, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = std::max(y0, 0); y <= std::min(y1, screen_dump::H - 1); ++y)
-        for (int x = std::max(x0, 0); x <= std::min(x1, screen_dump::W - 1); ++x) n += p.at(x, y) >= GLOW_FIRST;
+        for (int x = std::max(x0, 0); x <= std::min(x1, screen_dump::W - 1); ++x)
+            n += p.at(x, y) >= GLOW_FIRST && p.at(x, y) != HUD_INK;
     return n;
 }
 
@@ -80,8 +83,9 @@ TEST(WorldDrawing, TheAfterburnerPlumeGlowsBehindTheOwnship) {
 
 TEST(WorldDrawing, TheAbandonedAircraftExplodesWhereItCrashesAndLeavesItsWreck) {
     // Ejected low in the chase view: the view goes to the ejection viewpoint, which stays put,
-    // and the empty aircraft flies on into the ground ahead.
-    const drawn_flight f = fly_and_dump(600.0f, "100 key F5\n120 down KP8\n160 up KP8\n190 key ALT+E\n", 200, 900, 10);
+    // and the empty aircraft flies on into the ground ahead, in a dive steep enough that its
+    // wreck is seen as more than a sliver of a row.
+    const drawn_flight f = fly_and_dump(600.0f, "100 key F5\n120 down KP8\n180 up KP8\n190 key ALT+E\n", 200, 900, 10);
     ASSERT_FALSE(f.trace.empty());
     const trace_line* eject = nullptr;
     const trace_line* crash = nullptr;

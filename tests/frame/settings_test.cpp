@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -81,6 +83,61 @@ TEST_F(Settings, ShortFileFillsWhatItHoldsAndNoMore) {
         settings_load(3);
         EXPECT_EQ(settings_block.detail_level, c.expected_detail) << c.length;
         EXPECT_EQ(settings_block.theater_north_offset, 0.0) << c.length;
+    }
+}
+
+TEST_F(Settings, ValuesOutOfRangeAreReadIntoTheirRange) {
+    struct range_case {
+        const char* what;
+        void (*set)(settings_block_record& s);
+        bool (*holds)(const settings_block_record& s);
+    };
+    constexpr int32_t BIG = INT32_MAX, SMALL = INT32_MIN;
+    const range_case cases[] = {
+        {"volumes", [](settings_block_record& s) { s.cue_volume = BIG; s.tone_volume = -1; s.master_volume = 11; },
+         [](const settings_block_record& s) { return s.cue_volume == 5 && s.tone_volume == 5 && s.master_volume == 5; }},
+        {"volumes at their ends", [](settings_block_record& s) { s.cue_volume = 0; s.tone_volume = 10; s.master_volume = 7; },
+         [](const settings_block_record& s) { return s.cue_volume == 0 && s.tone_volume == 10 && s.master_volume == 7; }},
+        {"detail above", [](settings_block_record& s) { s.detail_level = 99; }, [](const settings_block_record& s) { return s.detail_level == 3; }},
+        {"detail below", [](settings_block_record& s) { s.detail_level = SMALL; }, [](const settings_block_record& s) { return s.detail_level == 0; }},
+        {"device kinds", [](settings_block_record& s) { s.joystick_kind = 200; s.pedals_fitted = 7; s.analog_throttle_fitted = 1; },
+         [](const settings_block_record& s) { return s.joystick_kind == 0 && s.pedals_fitted == 0 && s.analog_throttle_fitted == 1; }},
+        {"the FCS with WCS stays", [](settings_block_record& s) { s.joystick_kind = 4; }, [](const settings_block_record& s) { return s.joystick_kind == 4; }},
+        {"realism bytes",
+         [](settings_block_record& s) {
+             s.realism_options[0] = 0xFF;
+             s.realism_options[7] = 1;
+             s.realism_options[8] = 3;
+             s.realism_options[16] = 2;
+         },
+         [](const settings_block_record& s) {
+             return s.realism_options[0] == 0 && s.realism_options[7] == 1 && s.realism_options[8] == 2 && s.realism_options[16] == 2;
+         }},
+        {"loadout counts", [](settings_block_record& s) { s.loadout_block[0] = {3, BIG}; s.loadout_block[8] = {5, SMALL}; s.loadout_block[4] = {1, 2}; },
+         [](const settings_block_record& s) { return s.loadout_block[0].count == 3 && s.loadout_block[8].count == 0 && s.loadout_block[4].count == 2; }},
+        {"calibration",
+         [](settings_block_record& s) {
+             s.joystick_calibration[0] = {SMALL, BIG, -5, 101, 7, NAN};
+             s.joystick_calibration[1] = {10, 1000, 500, 5, 2, 9.0f};
+             s.throttle_calibration = {BIG, SMALL, 400, 1024};
+         },
+         [](const settings_block_record& s) {
+             const axis_calibration_record& a = s.joystick_calibration[0];
+             const axis_calibration_record& b = s.joystick_calibration[1];
+             const throttle_calibration_record& t = s.throttle_calibration;
+             return a.minimum == 0 && a.maximum == 1023 && a.centre == 0 && a.dead_zone_percent == 0 && a.curve == 0 &&
+                    a.gain == 0.0f && b.minimum == 10 && b.maximum == 1000 && b.centre == 500 && b.dead_zone_percent == 5 &&
+                    b.curve == 2 && b.gain == 2.0f && t.reference == 1023 && t.idle == 0 && t.detent == 400 && t.full == 1023;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings_block_record s{};
+        s.detail_level = 1;
+        c.set(s);
+        write_file(dir.file("qm_exp.dat"), std::string(reinterpret_cast<char*>(&s), sizeof s));
+        settings_load(2);
+        EXPECT_TRUE(c.holds(settings_block));
     }
 }
 

@@ -349,6 +349,21 @@ TEST_F(master_fixture, TheBombReleaseWindow) {
     EXPECT_EQ(os_bomb_release_window(), -1.0f) << "no seeker target";
 }
 
+TEST_F(master_fixture, ATargetAboveTheAircraftFallsAsFarAsOneBelowIt) {
+    start(own_file_desc{});
+    f().vel_north = 600.0f;
+    f().vel_east = 0.0f;
+    f().vel_down = 0.0f;
+    const float t = std::sqrt(1000.0f / 32.174f);   // 500 ft either way
+    for (float down : {-500.0f, 500.0f}) {
+        SCOPED_TRACE(down);
+        const float got = os_release_window(600.0 * t, 0.0, down);
+        EXPECT_TRUE(std::isfinite(got));
+        EXPECT_NEAR(got, t, 0.01f);
+        EXPECT_EQ(os_release_window(0.4 * 600.0 * t, 0.0, down), -1.0f) << "short of the window";
+    }
+}
+
 }  // namespace
 
 TEST_F(master_fixture, AcmSetUpTakesTheAim9UnderTheDogfightOverride) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -195,6 +196,44 @@ TEST_F(world_fixture, SamDwellsFourSweepsOncePerVisitToTheSecondBar) {
     EXPECT_LE(max_count, 4);
 }
 
+TEST_F(world_fixture, TheFreeCursorMovesOnceAFrameInEveryAirSearchMode) {
+    const struct {
+        const char* name;
+        uint8_t mode;
+        int32_t target;   // held before the cursor moves, -1 none
+    } cases[] = {
+        {"RWS", RADAR_RWS, -1},
+        {"TWS with a target", RADAR_TWS, 2},
+        {"SAM with a target", RADAR_SAM, 2},
+    };
+    constexpr int FRAMES = 100;
+    constexpr float DY = 0.002f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pilot_control = {};
+        radar(1, c.mode);
+        if (c.target >= 0) os_internal.selection.os_toi = c.target;
+        step(3.5f);
+        if (c.target >= 0) {
+            ASSERT_EQ(os_internal.selection.os_toi, c.target);
+        }
+        // RWS leaves the cursor alone in its scan frames: keep them out of the count.
+        if (c.mode == RADAR_RWS) os_internal.radar.radar_next_frame_time = world_tables.sim_time + 60.0f;
+        os_internal.selection.os_soi = 0;
+        os_internal.radar.radar_cursor_slaved = 0;
+        os_public.radar.cursor_x = 0.0f;
+        os_public.radar.cursor_y = 0.3f;
+        pilot_control.pointer_dy = DY;
+        for (int i = 0; i < FRAMES; ++i) step(0.05f);
+        EXPECT_NEAR(os_public.radar.cursor_y - 0.3f, FRAMES * DY, 1e-4f);
+        EXPECT_FLOAT_EQ(os_public.radar.cursor_x, 0.0f);
+        if (c.target >= 0) {
+            EXPECT_EQ(os_internal.selection.os_toi, c.target) << "the target is held throughout";
+        }
+    }
+    pilot_control = {};
+}
+
 TEST_F(world_fixture, GroundMapDopplerGate) {
     // Two moving units on the ground ahead: one running along the sight line, one parked.
     world_tables.vm_records[21] = {};
@@ -306,6 +345,119 @@ TEST_F(world_fixture, GuidingThreatRanksFirstBlinksAndCuesOncePerLaunch) {
         EXPECT_NEAR(toggles, 20 / compression, 3);
         EXPECT_EQ(posted(MODULE_AO, AO_MSG_LAUNCH_WARNING), 1);
     }
+}
+
+// A defence site 20000 ft ahead, firing its last round at the ownship, with the receiver and
+// the site logic run together frame by frame.
+struct site_warning_fixture : world_fixture {
+    static constexpr int32_t SITE = 11;
+    static constexpr int32_t MISSILE = 60;
+    void SetUp() override {
+        world_fixture::SetUp();
+        clear_sites();
+        se_build_tables();
+        vm_record& m = world_tables.vm_records[21];
+        m = {};
+        m.id = 406;
+        m.emitter_kind = 5;
+        world_tables.vm_index[406] = 21;
+        world_tables.entity_vm_id[SITE] = 406;
+        world_tables.entity_class[SITE] = ENTITY_SITE_FIRST + 1;
+        world_tables.entity_side[SITE] = 2;
+        world_tables.entity_state[SITE] = 1;
+        world_tables.entity_position[SITE] = {20000.0, 0.0, 0.0f};
+        se_list.count = 1;
+        se_list.entity[0] = SITE;
+        for (int32_t& g : se_group_index_table) g = -1;
+        se_group_index_table[SITE] = 0;
+        se_sector_halfwidth_table[SITE] = 3.2f;
+        se_threat_site_record& r = se_threat_site_records[0];
+        r = {};
+        r.state = SE_STATE_FIRE;
+        r.site_type = 1;
+        r.weapon_kind = 1;
+        r.rounds = 1;
+        r.linked_sites[0] = -1;
+        r.target_list[0] = 0;
+        r.target_list[1] = -1;
+        r.cue_time = r.acquire_time = r.launch_time = r.next_fire_time = r.jam_reset_time = -1.0f;
+        r.track_target = 0;
+        msl_list = {};
+        os_public.instrument.ecm_on = 0;
+    }
+    void TearDown() override {
+        clear_sites();
+        msl_list = {};
+        world_fixture::TearDown();
+    }
+    static void clear_sites() {
+        std::memset(&se_list_block, 0, sizeof se_list_block);
+        std::memset(&se_record_block, 0, sizeof se_record_block);
+    }
+    // The sites, then the receiver, then the dispatch, as the executive orders them.
+    void run(float seconds, float dt = 0.05f) {
+        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) {
+            world_tables.sim_dt = dt;
+            os_fs().frame_time = dt;
+            se_update();
+            os_rwr_update();
+            msg_dispatch(world_tables.sim_time);
+            world_tables.sim_time += dt;
+        }
+    }
+    // A missile of the site's in list position k, guiding on the ownship.
+    static void guide(int k, int32_t missile) {
+        msl_list.count = k + 1;
+        msl_list.entity[k] = missile;
+        msl_list.launcher[k] = SITE;
+        msl_list.target[k] = 0;
+        msl_list.guidance_state[k] = MSL_GUIDED;
+    }
+    bool any_sector_launching() const {
+        const os_rwr_state& S = os_internal.rwr;
+        for (int k = 0; k < S.rwr_threat_count; ++k)
+            if (S.threats[S.rwr_order[k]].launching) return true;
+        return false;
+    }
+};
+
+TEST_F(site_warning_fixture, TheLaunchLightGoesOutWhenTheSpentSitesLastMissileEnds) {
+    // An earlier missile guides on the ownship while the site fires its last round, so the
+    // spent site stays to guide.
+    guide(0, MISSILE);
+    se_site_state_table[SITE] = SE_VIEW_GUIDING;
+    run(0.05f);
+    ASSERT_EQ(se_threat_site_records[0].rounds, 0) << "the last round is fired";
+    ASSERT_EQ(se_threat_site_records[0].state, SE_STATE_FIRE);
+    guide(1, MISSILE + 1);
+    run(6.0f);   // past the receiver's self-test and through one rebuild
+    EXPECT_EQ(se_site_state_table[SITE], SE_VIEW_GUIDING);
+    EXPECT_EQ(os_public.rwr.launch_light, 1);
+    EXPECT_TRUE(any_sector_launching());
+    // Both missiles hit and are taken off the list a frame later.
+    msl_list.guidance_state[0] = msl_list.guidance_state[1] = MSL_INTERCEPT;
+    run(0.05f);
+    EXPECT_NE(se_site_state_table[SITE], SE_VIEW_GUIDING) << "an ended missile guides nothing";
+    msl_list = {};
+    run(1.2f);   // one rebuild of the receiver
+    EXPECT_EQ(se_site_state_table[SITE], SE_VIEW_NONE) << "spent and guiding nothing: idle";
+    EXPECT_EQ(se_threat_site_records[0].state, SE_STATE_IDLE);
+    EXPECT_EQ(os_public.rwr.launch_light, 0);
+    EXPECT_FALSE(any_sector_launching());
+}
+
+TEST_F(site_warning_fixture, AMissileThatStopsHomingLeavesTheSiteShowingItsLock) {
+    se_threat_site_records[0].rounds = 2;
+    run(0.05f);
+    ASSERT_EQ(se_threat_site_records[0].rounds, 1);
+    guide(0, MISSILE);
+    run(0.05f);
+    EXPECT_EQ(se_site_state_table[SITE], SE_VIEW_GUIDING);
+    // Flying on outside its seeker's cone: the site still holds the ownship but guides nothing.
+    msl_list.guidance_state[0] = MSL_OUTSIDE_CONE;
+    run(0.05f);
+    EXPECT_EQ(se_site_state_table[SITE], SE_VIEW_LOCKED);
+    EXPECT_EQ(se_threat_site_records[0].state, SE_STATE_FIRE) << "a round left: it waits out its reload";
 }
 
 TEST_F(world_fixture, TargetViewKeepsItsTargetAndJumpsToTheNearestBearing) {

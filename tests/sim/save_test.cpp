@@ -103,15 +103,15 @@ TEST_F(SaveFile, MissingSectionsLeaveTheNewMission) {
     EXPECT_EQ(world_tables.vm_records[0].station_count, 1);   // the database read by the init
     EXPECT_STREQ(te_block.skp_completion_text, "PRIMARY TARGET DESTROYED");   // the executive's own section still read
 
-    // Without the executive's section its block is as a new mission leaves it.
+    // The executive's section after the header is what makes the file a save: without it the
+    // restore ends naming the file, before any module is touched.
     bytes = read_file(dir.file("saved/m1.sav"));
     at = bytes.find("\nTE_EXEC_SAVE\n");
     bytes[at + 1] = 'X';
     write("saved/m1.sav", bytes);
-    sim_start();
-    EXPECT_EQ(te_block.skp_mission_success, 0);
-    EXPECT_EQ(te_block.skp_completion_text[0], '\0');
-    EXPECT_EQ(te_reserved_word, 0);
+    world_tables.sim_time = 42.0f;
+    EXPECT_EQ(fatal_of([] { sim_start(); }).message, "FILE IO ERROR [TE]. Mission restore file is damaged, saved/m1.sav");
+    EXPECT_EQ(world_tables.sim_time, 42.0f);
 }
 
 TEST_F(SaveFile, CutSectionsAreRefusedWithTheModulesMessage) {

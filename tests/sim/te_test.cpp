@@ -1,5 +1,6 @@
 // The executive: module orders, its messages, the frame and the clock wrappers, the save frame.
 #include "frame/memstack.h"
+#include "frame/misc.h"
 #include "frame/settings.h"
 #include "platform/platform.h"
 #include "recorder.h"
@@ -13,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -235,12 +241,58 @@ TEST_F(Executive, RestoreOfAMissingFileIsFatal) {
     }
 }
 
-TEST_F(Executive, SaveThatCannotBeOpenedIsFatal) {
-    try {
-        sim_save();   // the folder does not exist
-        FAIL();
-    } catch (const fatal_error& e) {
-        EXPECT_EQ(e.message, "FILE IO ERROR [TE]. Could not open mission save file, saved/save0001.sav");
+TEST_F(Executive, SaveThatCannotBeWrittenIsRefusedAndTheOldFileKept) {
+    EXPECT_FALSE(sim_save());   // the folder does not exist
+    EXPECT_EQ(file_open_count(), 0);
+
+    // A disc that takes only the first bytes: the save is refused, the old one stays whole and
+    // no temporary file is left.
+    write_file(dir.file("saved/save0001.sav"), "the old save");
+    const child_result r = run_in_child([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{100, 100};
+        setrlimit(RLIMIT_FSIZE, &small);
+        te_module_table[MODULE_SKP].save = [] {
+            static char big[4096];
+            save_write_section("SKP", "SCOREKEEPER_SAVE", {{big, sizeof big}});
+        };
+        std::_Exit(sim_save() ? 10 : 20);
+    });
+    EXPECT_EQ(r.exit_code, 20);
+    EXPECT_EQ(read_file(dir.file("saved/save0001.sav")), "the old save");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("saved")), {}), 1);
+    // With room again it saves.
+    EXPECT_TRUE(sim_save());
+}
+
+TEST_F(Executive, ARestoreOfAFileThatIsNoSaveEndsBeforeAnyModule) {
+    struct damaged_case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    };
+    const std::string te_only = "\nTE_EXEC_SAVE\n" + std::string(216, '\0');
+    const damaged_case cases[] = {
+        {"empty", [](const std::string& p) { write_file(p, ""); }},
+        {"one byte", [](const std::string& p) { write_file(p, "x"); }},
+        {"all zero", [](const std::string& p) { write_file(p, std::string(4096, '\0')); }},
+        {"all 0xFF", [](const std::string& p) { write_file(p, std::string(4096, '\xff')); }},
+        {"a picture", [](const std::string& p) { write_file(p, "BM" + std::string(1078, '\0')); }},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directories(p); }},
+        {"the section without the header", [&](const std::string& p) { write_file(p, te_only); }},
+        {"names without their ends", [&](const std::string& p) { write_file(p, std::string(300, 'n') + te_only); }},
+        {"the header cut before the section",
+         [&](const std::string& p) { write_file(p, std::string("a\0b\0c\0", 6) + std::string(10, '\0')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.file("saved"));
+        c.make(dir.file("saved/save0001.sav"));
+        module_calls().clear();
+        restore_saved_mission_flag = 1;
+        const fatal_error e = fatal_of([] { sim_start(); });
+        EXPECT_EQ(e.message, "FILE IO ERROR [TE]. Mission restore file is damaged, saved/save0001.sav");
+        EXPECT_TRUE(module_calls().empty());
+        EXPECT_EQ(file_open_count(), 0);
     }
 }
 

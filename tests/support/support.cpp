@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +154,12 @@ program_run run_program_headless(const program_options& options) {
         unsetenv("TORVANE_TRACE_SLOTS");
         if (!script_path.empty()) setenv("TORVANE_INPUT_SCRIPT", script_path.c_str(), 1);
         for (const auto& [k, v] : options.env) setenv(k.c_str(), v.c_str(), 1);
+        if (options.file_size_limit > 0) {
+            // A write past the limit then fails as on a full disc, instead of stopping the program.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> argv;
         std::string bin = TORVANE_BIN;
         argv.push_back(bin.data());

@@ -72,6 +72,7 @@ struct program_options {
     std::map<std::string, std::string> env;  // extra environment
     int timeout_seconds = 120;
     std::function<void(int pid)> on_start;   // runs in the test once the program started
+    long file_size_limit = 0;                // bytes a file may grow to, as a full disc; 0: none
 };
 program_run run_program_headless(const program_options& options);
 // Keys that answer the two opening pictures and, after leaving the Control Center, the two closing ones.

@@ -13,6 +13,7 @@
 #include "sim/vmdb.h"
 #include "sound/ao.h"
 #include "support.h"
+#include "view/view.h"
 #include "view/vo.h"
 #include "platform/platform.h"
 
@@ -265,6 +266,60 @@ TEST_F(VisualOutput, ViewKeysAndTheirRefusals) {
             EXPECT_EQ(vo_tracked_entity, tracked) << r.name;
         }
     }
+}
+
+TEST_F(VisualOutput, ARefusedReentryLeavesTheViewItsAnglesAndThePanelAsTheyWere) {
+    struct row {
+        const char* name;
+        uint32_t view_code;
+        std::function<void(VisualOutput&)> arrange, take_away;
+    };
+    const row rows[] = {
+        {"target view, every contact gone", VO_MSG_VIEW_FIRST + VIEW_TARGET,
+         [](VisualOutput& t) {
+             t.add_aircraft(2, 2, 9000.0, -4000.0);
+             os_public.os_target_entity = -1;
+             os_public.radar.contact_count = 1;
+             os_public.radar.contacts[0].entity = 2;
+         },
+         [](VisualOutput&) { os_public.radar.contact_count = 0; }},
+        {"allied view, the friend gone over", VO_MSG_VIEW_FIRST + VIEW_ALLIED,
+         [](VisualOutput& t) { t.add_aircraft(2, 1, 9000.0, -4000.0); },
+         [](VisualOutput&) { world_tables.entity_side[2] = 2; }},
+    };
+    uint8_t left_page = 1, right_page = 3;
+    display_pointer_table.mfd_left_page = &left_page;
+    display_pointer_table.mfd_right_page = &right_page;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ac_list = {};
+        os_public.radar.contact_count = 0;
+        r.arrange(*this);
+        vo_init();
+        // Looked up and to the left in the cockpit first, so that stale angles would show.
+        code(VO_MSG_LOOK_LEFT);
+        code(VO_MSG_LOOK_UP);
+        code(r.view_code);
+        const uint8_t view = vo_view_mode;
+        ASSERT_GE(view, VIEW_ALLIED);
+        const float azimuth = vo_look_azimuth, elevation = vo_look_elevation;
+        const float cosines[4] = {vo_look_azimuth_cos, vo_look_azimuth_sin, vo_look_elevation_cos, vo_look_elevation_sin};
+        view_choose_panel();
+        const int panel = cockpit_panel_index;
+        r.take_away(*this);
+        code(VO_MSG_REENTER);
+        EXPECT_TRUE(posted(MODULE_AO, AO_MSG_BEEP));
+        EXPECT_EQ(vo_view_mode, view);
+        EXPECT_FLOAT_EQ(vo_look_azimuth, azimuth);
+        EXPECT_FLOAT_EQ(vo_look_elevation, elevation);
+        EXPECT_FLOAT_EQ(vo_look_azimuth_cos, cosines[0]);
+        EXPECT_FLOAT_EQ(vo_look_azimuth_sin, cosines[1]);
+        EXPECT_FLOAT_EQ(vo_look_elevation_cos, cosines[2]);
+        EXPECT_FLOAT_EQ(vo_look_elevation_sin, cosines[3]);
+        view_choose_panel();
+        EXPECT_EQ(cockpit_panel_index, panel) << "the panel of the view the camera still shows";
+    }
+    os_public.radar.contact_count = 0;
 }
 
 TEST_F(VisualOutput, WeaponViewRidesOrOrbitsTheNewestOwnWeapon) {

@@ -534,7 +534,8 @@ void buttons(const mkdata_context& ctx) {
             colour glass = f == 0 ? colour{40, 150, 70} : colour{180, 30, 24};
             brushed(c, 1, 1, 30, 14, mix(glass, {255, 255, 255}, 0.15f), mix(glass, {0, 0, 0}, 0.45f), 9);
             c.frame(1, 1, 30, 14, mix(glass, {255, 255, 255}, 0.5f), {10, 12, 16}, 1);
-            text_mask m = render_text(ctx, face::sans_condensed_bold, 11, "STA " + std::to_string(s));
+            // Inside the plate's frame, however wide the face draws the number.
+            text_mask m = fitted_text(ctx, face::sans_condensed_bold, 11, "STA " + std::to_string(s), 26);
             draw_mask(c, m, 16 - m.w / 2, 8 - m.h / 2, {{255, 255, 255}, {220, 226, 236}, {0, 0, 0}, 0.0f, 1, 0.8f});
             write_bmp(ctx, "bmps/st" + std::to_string(s) + "_" + std::to_string(f) + ".bmp", quantise(c, false, 1));
         }
@@ -939,57 +940,120 @@ void portraits(const mkdata_context& ctx) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The mission pictures of the sample theater (320 by 337): a reconnaissance photograph of the
-// target area and the aircraft on its way.
+// The mission pictures of the sample theater (320 by 337), two for every mission: a
+// reconnaissance photograph of its own target area, taken from the theater's ground, and the
+// aircraft on its way there.
+
+struct mission_picture_plan {
+    const char* mission;
+    const char* area;       // the photograph's caption: its number and the area it shows
+    const char* mark;       // the interpreter's word beside the ring
+    double north, east;     // the ring's centre, ft
+    const char* leg;        // the second picture's caption
+    uint32_t seed;
+    bool dusk;
+};
+
+std::vector<mission_picture_plan> mission_picture_plans() {
+    const auto& bases = theater_air_base_sites();
+    const theater_air_base_site &home = bases[0], &hostile = bases[1];
+    auto first_target = [](const char* mission, double& north, double& east) {
+        surface_entity_position(mission, surface_priority_targets(mission).front(), north, east);
+    };
+    double range_n = 0, range_e = 0, column_n = 0, column_e = 0;
+    first_target("train2", range_n, range_e);
+    first_target("active1", column_n, column_e);
+    return {
+        {"solo", "RECON 0101  GULLHAVEN BAY", "BUOY", home.north - 150000.0 - 28284.0, home.east - 150000.0 - 28284.0,
+         "LOW OVER THE BAY", 201, false},
+        {"train1", "RECON 0204  GULLHAVEN CIRCUIT", "RUNWAY", home.north, home.east, "CIRCUIT AT GULLHAVEN", 202, false},
+        {"train2", "RECON 0311  SKERRY RANGE", "TARGETS", range_n, range_e, "OUTBOUND TO SKERRY", 203, false},
+        {"approach", "RECON 0402  GULLHAVEN FINAL", "THRESHOLD", home.north, home.east, "SHORT FINAL", 204, false},
+        {"active1", "RECON 0412  HARROW VALLEY ROAD", "COLUMN", column_n, column_e, "INGRESS AT LOW LEVEL", 205, false},
+        {"active2", "RECON 0520  VARN PASS AIRFIELD", "RUNWAY", hostile.north, hostile.east, "HIGH STRIKE", 206, false},
+        {"hammer", "RECON 0613  HARROW FORD", "CROSSING", home.north + 120000.0, home.east + 70000.0, "ONE WEAPON, ONE PASS",
+         207, true},
+        {"lastlight", "RECON 0709  VARN PASS", "ENEMY FIELD", hostile.north, hostile.east, "THE LAST FIGHT", 208, true},
+        {"instant1", "RECON 0815  NORTH OF GULLHAVEN", "THREAT AXIS", home.north + 110000.0, home.east - 40000.0,
+         "QUICK REACTION", 209, false},
+    };
+}
+
+// The photograph: the theater's own ground around the ring's centre, shaded from the north-west,
+// the sea dark, the air bases' strips light, in the green-grey of a print.
+void recon_photograph(const mkdata_context& ctx, const mission_picture_plan& m) {
+    constexpr int PW = 320, PH = 337;
+    constexpr double FEET = 260.0;   // ft a pixel
+    canvas c(PW, PH);
+    auto ground = [&](int x, int y) {
+        return theater_ground_height(m.north + (PH / 2.0 - y) * FEET, m.east + (x - PW / 2.0) * FEET);
+    };
+    std::vector<double> h(static_cast<size_t>((PW + 1) * (PH + 1)));
+    for (int y = 0; y <= PH; ++y)
+        for (int x = 0; x <= PW; ++x) h[static_cast<size_t>(y * (PW + 1) + x)] = ground(x, y);
+    auto at = [&](int x, int y) { return h[static_cast<size_t>(y * (PW + 1) + x)]; };
+    for (int y = 0; y < PH; ++y)
+        for (int x = 0; x < PW; ++x) {
+            const float grain = value_noise_2d(m.seed, static_cast<float>(x) / 5.0f, static_cast<float>(y) / 5.0f);
+            const float patch = value_noise_2d(m.seed + 1, static_cast<float>(x) / 40.0f, static_cast<float>(y) / 40.0f);
+            if (at(x, y) <= 0.0) {
+                c.at(x, y) = mix({24, 34, 40}, {40, 52, 58}, grain);
+                continue;
+            }
+            const double slope = ((at(x + 1, y) - at(x, y)) - (at(x, y + 1) - at(x, y))) / FEET;
+            const float light = std::clamp(1.0f - static_cast<float>(slope) * 2.5f, 0.55f, 1.35f);
+            colour land = mix({92, 100, 72}, {156, 150, 118}, patch * 0.7f + grain * 0.3f);
+            c.at(x, y) = {std::min(255.0f, land.r * light), std::min(255.0f, land.g * light), std::min(255.0f, land.b * light)};
+        }
+    // The air bases in view: each strip through its centre along its main runway.
+    const auto& bases = theater_air_base_sites();
+    for (size_t b = 0; b < bases.size(); ++b) {
+        const float cx = static_cast<float>(PW / 2.0 + (bases[b].east - m.east) / FEET);
+        const float cy = static_cast<float>(PH / 2.0 - (bases[b].north - m.north) / FEET);
+        const float heading = static_cast<float>(theater_main_runway_heading(b)) * PI / 180.0f;
+        const float half = static_cast<float>(THEATER_RUNWAY_LENGTH / 2.0 / FEET);
+        const float dx = std::sin(heading) * half, dy = -std::cos(heading) * half;
+        c.line(cx - dx, cy - dy, cx + dx, cy + dy, {190, 190, 184}, 2.0f);
+        for (int k = 0; k < 5; ++k)
+            c.fill_rect(static_cast<int>(cx + 12 + k * 7), static_cast<int>(cy + 10), 5, 4, {170, 170, 160});
+    }
+    for (int y = 0; y < PH; ++y)
+        for (int x = 0; x < PW; ++x) {
+            colour& p = c.at(x, y);
+            const float g = (p.r + p.g + p.b) / 3;
+            p = mix(p, {g * 0.9f, g, g * 0.85f}, 0.7f);
+        }
+    // The interpreter's marks: a ring on the target area, the frame's centre lines and the caption.
+    for (int i = 0; i < 64; ++i) {
+        const float a = static_cast<float>(i) / 64.0f * 2 * PI;
+        c.disc(PW / 2.0f + std::cos(a) * 30, PH / 2.0f + std::sin(a) * 30, 1.2f, {255, 70, 50});
+    }
+    c.line(0, PH / 2.0f, PW, PH / 2.0f, {255, 255, 255}, 1.0f, 0.3f);
+    c.line(PW / 2.0f, 0, PW / 2.0f, PH, {255, 255, 255}, 1.0f, 0.3f);
+    c.fill_rect(0, 0, PW, 20, {0, 0, 0}, 0.6f);
+    draw_text_at(ctx, c, face::mono, 12, m.area, 6, 3, engraved({255, 255, 255}));
+    draw_text_at(ctx, c, face::sans_condensed_bold, 12, m.mark, PW / 2 + 34, PH / 2 + 24, engraved({255, 90, 70}));
+    write_bmp(ctx, std::string("theater/tvx/") + m.mission + "1.bmp", quantise(c, true, 1));
+}
+
+void leg_picture(const mkdata_context& ctx, const mission_picture_plan& m) {
+    canvas c(320, 337);
+    landscape_style s = m.dusk ? dusk_scene(m.seed) : day_scene(m.seed);
+    s.horizon = 200;
+    s.sun_x = m.dusk ? 60 : 260;
+    s.sun_y = m.dusk ? 170 : 50;
+    draw_landscape(c, s, 337, 3);
+    draw_contrail(c, 200, 150, 320, 110, 0.5f);
+    draw_fighter(c, 150, 170, 70, -1.9f, {44, 50, 62});
+    c.fill_rect(0, 307, 320, 30, {0, 0, 0}, 0.55f);
+    draw_text_at(ctx, c, face::sans_condensed_bold, 14, m.leg, 10, 313, engraved({255, 220, 150}));
+    write_bmp(ctx, std::string("theater/tvx/") + m.mission + "2.bmp", quantise(c, true, 1));
+}
 
 void mission_pictures(const mkdata_context& ctx) {
-    {
-        canvas c(320, 337);
-        for (int y = 0; y < 337; ++y)
-            for (int x = 0; x < 320; ++x) {
-                float v = value_noise_2d(41, static_cast<float>(x) / 50.0f, static_cast<float>(y) / 50.0f);
-                float f = value_noise_2d(43, static_cast<float>(x) / 6.0f, static_cast<float>(y) / 6.0f);
-                c.at(x, y) = mix({40, 52, 36}, {150, 160, 120}, v * 0.8f + f * 0.25f);
-            }
-        // A river, a runway and hangars as the camera saw them.
-        for (int i = 0; i < 337; ++i) {
-            float x = 60 + 40 * std::sin(static_cast<float>(i) / 50.0f);
-            c.disc(x, static_cast<float>(i), 7, {30, 40, 50});
-        }
-        c.polygon({{120, 290}, {140, 300}, {290, 60}, {270, 50}}, {120, 120, 116});
-        c.polygon({{140, 190}, {150, 195}, {230, 70}, {220, 65}}, {100, 100, 96});
-        for (int i = 0; i < 4; ++i) c.fill_rect(230 + i * 16, 190 + i * 8, 12, 8, {170, 170, 160});
-        for (int i = 0; i < 3; ++i) draw_fighter(c, 200.0f + static_cast<float>(i) * 18, 250, 8, 0.6f, {200, 200, 196});
-        for (int y = 0; y < 337; ++y)
-            for (int x = 0; x < 320; ++x) {
-                colour& p = c.at(x, y);
-                float g = (p.r + p.g + p.b) / 3;
-                p = mix(p, {g * 0.9f, g, g * 0.85f}, 0.7f);
-            }
-        // Photo interpreter's marks: a target ring and reticle.
-        for (int i = 0; i < 64; ++i) {
-            float a = static_cast<float>(i) / 64.0f * 2 * PI;
-            c.disc(245 + std::cos(a) * 30, 205 + std::sin(a) * 30, 1.2f, {255, 70, 50});
-        }
-        c.line(0, 168, 320, 168, {255, 255, 255}, 1.0f, 0.3f);
-        c.line(160, 0, 160, 337, {255, 255, 255}, 1.0f, 0.3f);
-        c.fill_rect(0, 0, 320, 20, {0, 0, 0}, 0.6f);
-        draw_text_at(ctx, c, face::mono, 12, "RECON 0412  GULLHAVEN SECTOR", 6, 3, engraved({255, 255, 255}));
-        draw_text_at(ctx, c, face::sans_condensed_bold, 12, "TARGET", 222, 240, engraved({255, 90, 70}));
-        write_bmp(ctx, "theater/tvx/brief1.bmp", quantise(c, true, 1));
-    }
-    {
-        canvas c(320, 337);
-        landscape_style s = day_scene(57);
-        s.horizon = 200;
-        s.sun_x = 260;
-        s.sun_y = 50;
-        draw_landscape(c, s, 337, 3);
-        draw_contrail(c, 200, 150, 320, 110, 0.5f);
-        draw_fighter(c, 150, 170, 70, -1.9f, {44, 50, 62});
-        c.fill_rect(0, 307, 320, 30, {0, 0, 0}, 0.55f);
-        draw_text_at(ctx, c, face::sans_condensed_bold, 14, "INGRESS AT LOW LEVEL", 10, 313, engraved({255, 220, 150}));
-        write_bmp(ctx, "theater/tvx/brief2.bmp", quantise(c, true, 1));
+    for (const mission_picture_plan& m : mission_picture_plans()) {
+        recon_photograph(ctx, m);
+        leg_picture(ctx, m);
     }
 }
 
@@ -1300,8 +1364,9 @@ void sound_page(const mkdata_context& ctx) {
     group(ctx, a.c, 3, 362, 166, 62, "SWITCHES");
     checkbox_caption(ctx, a.c, "ENGINE SOUND", 127, 383, 10);
     checkbox_caption(ctx, a.c, "VOICE WARNINGS", 127, 403, 10);
-    well(a, 46, 430, 220, 24, pal::MAIN_FILL);
-    caption(ctx, a.c, "SOUND DEVICE", 48, 458, 160, align::left, 10, HEADER);
+    // The device's name is short ("SB MIX", "None"): its well stops clear of the volume group.
+    well(a, 46, 430, 150, 24, pal::MAIN_FILL);
+    caption(ctx, a.c, "SOUND DEVICE", 48, 458, 150, align::left, 10, HEADER);
     group(ctx, a.c, 206, 362, 330, 90, "VOLUME");
     const char* names[] = {"MASTER", "TONES", "CUES"};
     const int tracks[] = {390, 408, 430};
@@ -1426,10 +1491,10 @@ void record_page(const mkdata_context& ctx) {
     record_row(ctx, a.c, "NAME", 132, 76, 20);
     record_row(ctx, a.c, "RANK", 132, 94, 20);
     record_row(ctx, a.c, "STATUS", 132, 112, 20);
-    record_row(ctx, a.c, "CALLSIGN", 406, 76, 290);
-    record_row(ctx, a.c, "ENLISTED", 406, 94, 290);
-    record_row(ctx, a.c, "FLIGHT TIME", 406, 112, 290);
-    record_row(ctx, a.c, "AVERAGE LEVEL", 406, 130, 290);
+    record_row(ctx, a.c, "CALLSIGN", 398, 76, 290);
+    record_row(ctx, a.c, "ENLISTED", 398, 94, 290);
+    record_row(ctx, a.c, "FLIGHT TIME", 398, 112, 290);
+    record_row(ctx, a.c, "AVERAGE LEVEL", 398, 130, 290);
     caption(ctx, a.c, "CAREER", 20, 156, 200, align::left, 12, HEADER);
     record_panel(a.c, 14, 178, 476, 80);
     record_row(ctx, a.c, "SUCCESSFUL MISSIONS", 224, 184, 20);

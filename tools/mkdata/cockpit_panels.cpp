@@ -222,8 +222,10 @@ finished_panel front_panel(const mkdata_context& ctx) {
     airspeed_dial(ctx, s, m);
     altimeter_dial(ctx, s, m);
     label(ctx, m, 320, 260, "MASTER ARM");
-    label(ctx, m, 111, 470, "L MFD");
-    label(ctx, m, 526, 470, "R MFD");
+    // Beside the faces, not on them: a page covers its whole face, and the faces are restored
+    // from one copy of the left face.
+    label(ctx, m, 210, 346, "L MFD");
+    label(ctx, m, 429, 346, "R MFD");
     for (auto [x, y] : std::vector<std::pair<float, float>>{{10, 470}, {630, 470}, {214, 470}, {424, 470}, {320, 340}})
         screw(s.art, x, y);
     return finish(s, m);
@@ -367,8 +369,15 @@ std::string name_of(const std::string& file) { return "hd:cockpit\\" + file; }
 }  // namespace
 
 void generate_cockpit_panels(const mkdata_context& ctx) {
-    // A level horizon lies just under the head-up display's centre in the front cockpit.
-    constexpr float FRONT_HORIZON = 135.0f;
+    // The eye looks along the body's x axis where the head-up display draws its boresight: the
+    // symbol projection puts that axis 0.1516 x 3.5756 units above the window's centre, 90 pixels
+    // a unit, and the painter rounds it onto row 88 of the cockpit view. The world's direction
+    // lands on that row's middle, so a level horizon and the display's horizon bar coincide.
+    constexpr float HUD_BORESIGHT_UNITS = 0.1516f * 3.5756f;
+    constexpr int HUD_PIXELS_PER_UNIT = 90;
+    const int hud_bottom = HUD_WINDOW_FRONT.y + HUD_WINDOW_FRONT.h - 1;
+    const float FRONT_HORIZON =
+        static_cast<float>(hud_bottom + static_cast<int>(1.0f - (HUD_BORESIGHT_UNITS + 1.0f) * HUD_PIXELS_PER_UNIT)) + 0.5f;
     const finished_panel front = front_panel(ctx);
     const finished_panel lower = lower_panel(ctx);
     const finished_panel large = large_display_panel(ctx, false);

@@ -79,7 +79,7 @@ void put_glyph(const mkdata_context& ctx, indexed_picture& p, int x, int y, int 
 int cell_character(int g) {
     if (g < 10) return '0' + g;
     if (g < 36) return 'A' + g - 10;
-    static const char signs[] = {'-', '.', '@', '\'', '\\', ':', '<', '>', '+', ' ', ' ', ' ', '?'};
+    static const char signs[] = {'-', '.', '@', '\'', '\\', ':', '<', '>', '+', ' ', ' ', ' ', '?', ' ', ' ', '!'};
     return g - 36 < static_cast<int>(sizeof signs) ? signs[g - 36] : ' ';
 }
 
@@ -358,14 +358,16 @@ indexed_picture ball_texture(bool sky) {
 
 // ---- The head-up display's pictures ----
 
-// The head-up display font: the strip's 49 glyphs of 6 by 10 and, at columns 322 to 334, the
-// flight-path symbol centred on its pixel (6, 5).
+// The head-up display font: the strip's 49 glyphs of 6 by 10, the exclamation mark in cell 51
+// and, at columns 322 to 334, the flight-path symbol centred on its pixel (6, 5).
 indexed_picture hud_font(const mkdata_context& ctx) {
     indexed_picture p = blank_picture(336, 10);
     for (int g = 0; g < 49; ++g) {
         if (special_cell(p, g, g * 6, 0, 6, 8, HUD_INK)) continue;
         put_glyph(ctx, p, g * 6, 0, cell_character(g), HUD_INK);
     }
+    constexpr int EXCLAMATION_CELL = 51;
+    put_glyph(ctx, p, EXCLAMATION_CELL * 6, 0, cell_character(EXCLAMATION_CELL), HUD_INK);
     const int ox = 322, cy = 5;
     for (int a = 0; a < 24; ++a) {
         const float t = a * PI / 12;

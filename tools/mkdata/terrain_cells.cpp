@@ -4,9 +4,9 @@
 #include "mkdata.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,22 +19,24 @@ constexpr double TEXTURE_REPEAT = 2500.0;   // ft of ground one texture covers
 constexpr double DEGREES = 57.29577951308232;
 constexpr double APRON_RADIUS = 14000.0;    // ft around a base's centre shown as its apron
 constexpr double LAMP_SPACING = 400.0, LAMP_SIDE = 8.0;
+constexpr int COVERS = 9;
 
 struct cover {
+    int rank;              // where its triangles come in a cell's model
     const char* texture;   // null: colour only
     double r, g, b;        // the colour when textures are off: the texture's own average
 };
 
 // Sea colours stay in the deep blues, clear of the light blues the sky is drawn with.
-const cover SEA{nullptr, 0.09, 0.20, 0.36};
-const cover COAST{"coast", 0.60, 0.58, 0.50};
-const cover LOWLAND{"river5", 0.50, 0.49, 0.31};
-const cover PLAIN{"scrub", 0.55, 0.52, 0.33};
-const cover DRY{"kuw002", 0.69, 0.63, 0.44};
-const cover UPLAND{"scruest3", 0.62, 0.58, 0.39};
-const cover HILLS{"screst4", 0.52, 0.51, 0.31};
-const cover HIGH{"kuw001", 0.82, 0.74, 0.54};
-const cover APRON{"road03", 0.72, 0.66, 0.48};
+const cover SEA{0, nullptr, 0.09, 0.20, 0.36};
+const cover COAST{1, "coast", 0.75, 0.68, 0.51};
+const cover LOWLAND{2, "river5", 0.43, 0.48, 0.25};
+const cover PLAIN{3, "scrub", 0.52, 0.49, 0.31};
+const cover DRY{4, "kuw002", 0.58, 0.53, 0.45};
+const cover UPLAND{5, "scruest3", 0.49, 0.51, 0.29};
+const cover HILLS{6, "screst4", 0.52, 0.51, 0.31};
+const cover HIGH{7, "kuw001", 0.81, 0.73, 0.54};
+const cover APRON{8, "road03", 0.58, 0.51, 0.42};
 
 struct site {
     double east, north;   // within the cell, ft from its south-west corner
@@ -99,7 +101,9 @@ std::string ground_clump(const theater_cell& cell, const std::vector<site>& base
         }
     auto vertex = [](int a, int b) { return b * S + a + 1; };
     auto height = [&](int a, int b) { return static_cast<double>(cell.heights[static_cast<size_t>(b * S + a)]); };
-    std::map<const cover*, std::string> triangles;
+    // Grouped by the cover's rank, never by its address, so every build writes the same model.
+    std::array<const cover*, COVERS> used{};
+    std::array<std::string, COVERS> triangles;
     for (int b = 0; b + 1 < S; ++b)
         for (int a = 0; a + 1 < S; ++a) {
             const double east = (a + 0.5) * SUB, north = CELL - (b + 0.5) * SUB;
@@ -107,12 +111,15 @@ std::string ground_clump(const theater_cell& cell, const std::vector<site>& base
             const double nw_h = height(a, b), ne_h = height(a + 1, b), sw_h = height(a, b + 1), se_h = height(a + 1, b + 1);
             const cover& first = cover_of(nw_h, sw_h, ne_h, east, north, bases, sunlit(nw_h, sw_h, ne_h, true));
             const cover& second = cover_of(ne_h, sw_h, se_h, east, north, bases, sunlit(ne_h, sw_h, se_h, false));
-            triangles[&first] += "  triangle " + std::to_string(nw) + " " + std::to_string(sw) + " " + std::to_string(ne) + "\n";
-            triangles[&second] += "  triangle " + std::to_string(ne) + " " + std::to_string(sw) + " " + std::to_string(se) + "\n";
+            used[static_cast<size_t>(first.rank)] = &first;
+            used[static_cast<size_t>(second.rank)] = &second;
+            triangles[static_cast<size_t>(first.rank)] += "  triangle " + std::to_string(nw) + " " + std::to_string(sw) + " " + std::to_string(ne) + "\n";
+            triangles[static_cast<size_t>(second.rank)] += "  triangle " + std::to_string(ne) + " " + std::to_string(sw) + " " + std::to_string(se) + "\n";
         }
-    for (const auto& [c, text] : triangles) {
-        material(out, *c);
-        out += text;
+    for (size_t k = 0; k < COVERS; ++k) {
+        if (used[k] == nullptr) continue;
+        material(out, *used[k]);
+        out += triangles[k];
     }
     return out + "clumpend\n";
 }

@@ -68,23 +68,36 @@ std::string terrain(rgb low, rgb high, int seed, const std::function<rgb(int, in
 void generate_textures(const mkdata_context& ctx) {
     auto put = [&](const std::string& name, const std::string& bytes) { write_data_file(ctx, "textures/" + name + ".bmp", bytes); };
     const rgb sand{196, 176, 128}, dune{222, 202, 150}, scrub{120, 118, 70}, dry{160, 146, 96};
-    put("coast", terrain({70, 110, 150}, sand, 11, [](int x, int y, rgb c) {
-        double edge = x + 8 * std::sin(y * 6.2831 / S);
-        return edge < S / 2 ? mix(rgb{22, 52, 98}, c, 0.2) : c;
+    // The ground covers are noise only: drawn every 2500 ft, any line or shape in them would
+    // repeat across the land as stripes.
+    put("coast", terrain(sand, dune, 11, [](int x, int y, rgb c) {
+        // Damp patches of darker sand and pools left by the tide.
+        const double wet = fractal(x, y, 13);
+        if (wet > 0.62) return mix(c, rgb{60, 96, 118}, std::min(1.0, (wet - 0.62) * 5.0) * 0.6);
+        return wet < 0.4 ? c : mix(c, rgb{150, 132, 96}, (wet - 0.4) * 2.0);
     }));
-    put("scrub", terrain(scrub, dry, 21));
+    put("scrub", terrain(scrub, dry, 21, [](int x, int y, rgb c) {
+        // Bushes: dark specks where the fine noise peaks.
+        return noise(x, y, 32, 23) > 0.72 ? scale(c, 0.7) : c;
+    }));
     put("kuw001", terrain(sand, dune, 31));
-    put("kuw002", terrain(dry, sand, 41));
-    put("scruest3", terrain(scrub, sand, 51));
-    put("screst4", terrain({104, 112, 64}, dry, 61));
-    put("river5", terrain(scrub, dry, 71, [](int x, int y, rgb c) {
-        double centre = S / 2 + 6 * std::sin(y * 6.2831 / S);
-        return std::fabs(x - centre) < 6 ? mix(rgb{24, 56, 100}, c, std::fabs(x - centre) / 12) : c;
+    put("kuw002", terrain({132, 118, 100}, {176, 164, 140}, 41, [](int x, int y, rgb c) {
+        // Bare rock: cracks and boulders as dark and light blotches.
+        const double r = noise(x, y, 16, 43);
+        return r < 0.25 ? scale(c, 0.75) : r > 0.8 ? scale(c, 1.12) : c;
     }));
-    put("road03", terrain(sand, dry, 81, [](int x, int, rgb c) {
-        if (std::abs(x - S / 2) < 6) c = rgb{70, 70, 72};
-        if (std::abs(x - S / 2) < 1) c = rgb{200, 190, 120};
-        return c;
+    put("scruest3", terrain({98, 122, 62}, {150, 140, 84}, 51));
+    put("screst4", terrain({104, 112, 64}, dry, 61));
+    put("river5", terrain({74, 112, 52}, {132, 140, 70}, 71, [](int x, int y, rgb c) {
+        // Fields: patches of green crops and brown ploughland, their edges broken by noise.
+        const double f = noise(x, y, 8, 73) + 0.15 * (noise(x, y, 32, 75) - 0.5);
+        return f < 0.38 ? mix(c, rgb{140, 112, 72}, 0.6) : c;
+    }));
+    put("road03", terrain({150, 140, 116}, {190, 182, 160}, 81, [](int x, int y, rgb c) {
+        // A town seen from above: roofs, yards and streets at random, no street plan that repeats.
+        const double lot = noise(x, y, 16, 83), roof = noise(x, y, 32, 85);
+        if (lot > 0.55) return roof > 0.5 ? rgb{150, 84, 62} : rgb{118, 112, 108};
+        return lot < 0.3 ? mix(c, rgb{90, 110, 60}, 0.5) : c;
     }));
     // Light points: a bright core whose glow shrinks as the camera climbs.
     put("lights", texture(4, [](int x, int y, int f) {

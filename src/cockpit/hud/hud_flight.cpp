@@ -35,6 +35,30 @@ int glyph_width() { return hud_font.glyph_width; }
 
 void line(int x0, int y0, int x1, int y1) { draw_line(x0, y0, x1, y1, HUD_COLOUR); }
 
+// The heading tape's rows for its place: the tape's own row and the row its labels start on.
+struct heading_tape_rows {
+    int tape, labels;
+    bool above;
+};
+heading_tape_rows tape_rows(int place) {
+    const int b = hud_window_bottom, h = line_height();
+    const int yb = place == 3 ? b - 110 : (place == 4 ? b - 160 : b - 57);
+    const bool above = place == 1;   // index line above the tape, labels below
+    return {yb, above ? yb + 1 + h : yb - 5 - h, above};
+}
+constexpr int HEADING_LABELS_HALF_WIDTH = 40;
+
+// True when a text at (x, y) would write over the heading tape's labels: the tape is read at a
+// glance, so a ladder label that falls there gives way.
+bool over_heading_labels(int x, int y, const char* text) {
+    const hud_record& r = hud_values();
+    if (r.heading_tape_on == 0 || r.heading_tape_place < 1 || r.heading_tape_place > 4) return false;
+    const int top = tape_rows(r.heading_tape_place).labels, bottom = top + line_height() - 1;
+    const int left = hud_centre_x - HEADING_LABELS_HALF_WIDTH, right = hud_centre_x + HEADING_LABELS_HALF_WIDTH;
+    const int x1 = x + static_cast<int>(std::strlen(text)) * glyph_width() - 1, y1 = y + line_height() - 1;
+    return x <= right && x1 >= left && y <= bottom && y1 >= top;
+}
+
 // Rows [first, first + rows) of the tape strip to row y, never reading past the strip's last row.
 void copy_tape_rows(int x, int y, int first, int rows) {
     const sprite_record& strip = hud_pictures[HUD_PICTURE_TAPE];
@@ -91,9 +115,10 @@ void hud_heading_tape() {
     const hud_record& r = hud_values();
     const int place = r.heading_tape_place;
     if (place < 1 || place > 4) raise_quo_error("Heading tape location invalid!", "", HUD_ERROR_NUMBER);
-    const int cx = hud_centre_x, b = hud_window_bottom, h = line_height();
-    const int yb = place == 3 ? b - 110 : (place == 4 ? b - 160 : b - 57);
-    const bool above = place == 1;   // index line above the tape, labels below
+    const int cx = hud_centre_x, h = line_height();
+    const heading_tape_rows rows = tape_rows(place);
+    const int yb = rows.tape;
+    const bool above = rows.above;
     const int t = above ? yb + 3 : yb - 3;
     if (above) line(cx, yb + 1, cx, yb - 4);
     else line(cx, yb + 3, cx, yb + 8);
@@ -115,8 +140,8 @@ void hud_heading_tape() {
         for (int dx : {-33, 0, 33, -49, -17, 16, 49}) line(x0 + dx, t, x0 + dx, t + 4);
     }
     {
-        const int label_y = above ? yb + 1 + h : yb - 5 - h;
-        clip_scope clip(cx - 40, cx + 40, label_y, label_y + h - 1);
+        const int label_y = rows.labels;
+        clip_scope clip(cx - HEADING_LABELS_HALF_WIDTH, cx + HEADING_LABELS_HALF_WIDTH, label_y, label_y + h - 1);
         for (int k = -1; k <= 1; ++k) {
             const int v = value + 10 * k;
             // Floored: the label left of 0 degrees shows 35.
@@ -228,7 +253,9 @@ void hud_pitch_ladder() {
         left.y -= up;
         right.y -= up;
     }
-    for (int k = 0; k < count; ++k) hud_draw_text(labels[k].x, labels[k].y, labels[k].text);
+    for (int k = 0; k < count; ++k)
+        if (!over_heading_labels(labels[k].x, labels[k].y, labels[k].text))
+            hud_draw_text(labels[k].x, labels[k].y, labels[k].text);
 }
 
 // ---- Flight-path symbol, bank scale, break-away cross ----
@@ -418,7 +445,9 @@ void hud_steer_readout() {
     const hud_record& r = hud_values();
     const bool ils = r.hud_mode == 1;
     char text[HUD_TEXT_SIZE];
-    int n = std::snprintf(text, sizeof text, "%3d?", r.steer_range);
+    // The range and the steer point's name are parted by the steering caret: the question mark
+    // read as a doubt about the range.
+    int n = std::snprintf(text, sizeof text, "%3d>", r.steer_range);
     n = std::clamp(n, 0, HUD_TEXT_SIZE - 1);
     if (ils) {
         // The name field need not hold its end: take no more than it has.
@@ -456,6 +485,8 @@ void hud_closure_readout() {
 
 namespace {
 
+constexpr float GROUND_ELEVATION_ROW = 0.56f;
+
 // A label and its number through the HUD-unit text, as the height readouts show them.
 void labelled_number(const char* label, int32_t value, float v, char (&number)[HUD_TEXT_SIZE], menu_line* lines) {
     std::snprintf(number, HUD_TEXT_SIZE, "%d", value);
@@ -469,7 +500,8 @@ void labelled_number(const char* label, int32_t value, float v, char (&number)[H
 void hud_ground_elev_readout() {
     char number[HUD_TEXT_SIZE];
     menu_line lines[2];
-    labelled_number("aL ", hud_values().ground_height, 0.5f, number, lines);
+    // Low enough that the radar altitude's box on the line above leaves its letters whole.
+    labelled_number("aL ", hud_values().ground_height, GROUND_ELEVATION_ROW, number, lines);
 }
 
 void hud_radar_alt_readout() {

@@ -1,0 +1,233 @@
+// Whole-program runs over the player's saves: damaged and missing saves, a full disc during a save,
+// deleting entries, leftovers of a killed run, and a run killed at each write of a kept file.
+#include "control_center/pilot_file.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* PTS = "/pilots/tvnp0001.pts";
+constexpr const char* PLT = "/pilots/tvnp0001.plt";
+constexpr const char* SAVED = "/theater/tvx/saved";
+constexpr const char* SAVE = "/theater/tvx/saved/00010001.sav";
+
+// A list naming one save (or any other file) of the pilot.
+std::string list_naming(const std::string& save_field) {
+    return "0001\r\ntheater\\tvx.thr@" + save_field + "@cd:theater\\tvx\\instant1.mis@JUN 15 1996@12:00@00:01:00@" +
+           "THIS MISSION IS STILL INCOMPLETE. \r\n#";
+}
+
+// A pilot who has flown nothing yet, as the Control Center's roster names him.
+std::string new_pilot() {
+    return std::string(20 - 5, ' ') + "Anvil" + std::string(20 - 9, ' ') + "Mira Holt" + std::string(92 + 4, '\0');
+}
+
+// The main page's missions button, the mission page's saved-missions box, the list's first row,
+// back to the main page and the fly button.
+const std::string CHOOSE_FIRST_SAVE = "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 440\n";
+const std::string FLY = "2000 click 585 440\n";
+// In flight from the Control Center: Escape, the pause menu's third line (save), then its second
+// (End Mission).
+const std::string SAVE_THEN_END = "2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n3300 key UP\n3350 key ENTER\n";
+
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+TEST(Saves, AFileThatIsNoSaveEndsBeforeTheFlightNamingIt) {
+    struct no_save_case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    };
+    const no_save_case cases[] = {
+        {"empty", [](const std::string& p) { write_file(p, ""); }},
+        {"one byte", [](const std::string& p) { write_file(p, "x"); }},
+        {"all zero", [](const std::string& p) { write_file(p, std::string(150000, '\0')); }},
+        {"all 0xFF", [](const std::string& p) { write_file(p, std::string(150000, '\xff')); }},
+        {"a picture", [](const std::string& p) { write_file(p, read_file(std::string(TORVANE_GAME_DIR) + "/pally.bmp")); }},
+        {"a folder", [](const std::string& p) { fs::create_directories(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + PTS, list_naming("hd:theater\\tvx\\saved\\00010001.sav"));
+        write_file(game + PLT, new_pilot());
+        c.make(game + SAVE);
+        const program_run r =
+            run_program_headless({.working_dir = game, .script = OPENING_KEYS + CHOOSE_FIRST_SAVE + FLY + "2800 close\n"});
+        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+        EXPECT_EQ(r.out, "FILE IO ERROR [TE]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
+        EXPECT_EQ(r.err, "torvane: FILE IO ERROR [TE]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
+        EXPECT_EQ(read_file(game + PLT), new_pilot());
+    }
+}
+
+TEST(Saves, AnEntryWhoseSaveIsGoneIsNotOffered) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    // A run killed after the list and before the save's rename, as an older program wrote them.
+    write_file(game + PTS, list_naming("hd:theater\\tvx\\saved\\00010003.sav"));
+    write_file(game + PLT, new_pilot());
+    const program_run r =
+        run_program_headless({.working_dir = game, .script = OPENING_KEYS + CHOOSE_FIRST_SAVE + FLY + "2800 close\n"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(game + PLT), new_pilot());
+}
+
+TEST(Saves, ASaveTheDiscCannotTakeIsRefusedAndTheFlightGoesOn) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string list = read_file(game + PTS);
+    // Room for the list, the pilot file and the settings, not for the save of some 150 KB.
+    const program_run r = run_program_headless({.working_dir = game,
+                                                .script = OPENING_KEYS + FLY + SAVE_THEN_END,
+                                                .file_size_limit = 64 * 1024});
+    // The mission ended from the pause menu after the refusal, back to the Control Center.
+    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(game + PTS), list);
+    EXPECT_EQ(files_in(game + SAVED), std::vector<std::string>{});
+    EXPECT_TRUE(file_exists(game + PLT)) << "the flight was recorded";
+}
+
+TEST(Saves, DeletingAnEntryRemovesOnlyASaveTheProgramWrote) {
+    for (const char* named : {"hd:pilots\\tvnp0001.plt", "hd:qm_exp.dat"}) {
+        SCOPED_TRACE(named);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + PTS, list_naming(named));
+        write_file(game + PLT, new_pilot());
+        const std::string settings = read_file(game + "/qm_exp.dat");
+        // The mission page's delete button, with the entry chosen.
+        const program_run r = run_program_headless(
+            {.working_dir = game,
+             .script = OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 390\n1900 close\n"});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(read_file(game + PTS), "0001\r\n#") << "the entry went";
+        EXPECT_EQ(read_file(game + PLT), new_pilot());
+        EXPECT_TRUE(file_exists(game + "/qm_exp.dat"));
+    }
+}
+
+TEST(Saves, APilotFilesTemporaryCopyLeftByAKillGoesAtStart) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    write_file(game + PLT, new_pilot());
+    write_file(game + "/pilots/tvnp0001.TMP", "half a pilot");
+    write_file(game + "/pilots/tvnp0002.tmp", "half a pilot");
+    write_file(game + "/pilots/notes.tmp", "the player's own");
+    const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + CLOSING_KEYS});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.TMP"));
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0002.tmp"));
+    EXPECT_TRUE(file_exists(game + "/pilots/notes.tmp"));
+    EXPECT_EQ(read_file(game + PLT), new_pilot());
+}
+
+TEST(Saves, ASettingsFileOrScreenshotTheDiscCannotTakeIsNamedOnTheExitReport) {
+    struct full_disc_case {
+        const char* what;
+        std::string script;
+        long limit;
+        std::string err;
+    };
+    const full_disc_case cases[] = {
+        // Room for nothing of the settings' 728 bytes.
+        {"the settings", OPENING_KEYS + CLOSING_KEYS, 500, "torvane: Could not write settings file: qm_exp.dat\n"},
+        // Room for the settings, not for a picture of 300 KB.
+        {"a screenshot", OPENING_KEYS + "900 key ALT+V\n" + CLOSING_KEYS, 64 * 1024,
+         "torvane: Could not write screenshot: shots/shot0.bmp\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        const program_run r = run_program_headless({.working_dir = game, .script = c.script, .file_size_limit = c.limit});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out, "Have A Nice Day\n");
+        EXPECT_EQ(r.err, c.err);
+        // The counter moves on only with a picture written.
+        EXPECT_EQ(read_file(game + "/shots/demo.inf"), "0");
+        EXPECT_FALSE(file_exists(game + "/shots/shot0.bmp"));
+    }
+}
+
+// What a run leaves: every kept file whole, and every save the list offers is a whole save.
+void expect_files_whole(const std::string& game, const std::string& whole_save, size_t settings_size) {
+    EXPECT_EQ(read_file(game + "/qm_exp.dat").size(), settings_size);
+    if (file_exists(game + PLT)) {
+        plt_file_record f;
+        const std::string bytes = read_file(game + PLT);
+        EXPECT_EQ(plt_parse(bytes.data(), bytes.size(), f), PLT_READ_WHOLE);
+    }
+    const std::string list = read_file(game + PTS);
+    ASSERT_GE(list.size(), 7u);
+    EXPECT_EQ(list.back(), '#');
+    if (list.find(".sav@") != std::string::npos) {
+        EXPECT_EQ(read_file(game + SAVE), whole_save);
+    }
+    // A temporary file may be left beside it; the next start removes it.
+    for (const std::string& name : files_in(game + SAVED))
+        if (name != "00010001.sav" && !name.ends_with(".torvane-tmp"))
+            ADD_FAILURE() << "a torn or stray file in the saved folder: " << name;
+}
+
+TEST(Saves, ARunKilledAtEachWriteAndRenameLeavesEveryFileWhole) {
+    const std::string script = OPENING_KEYS + FLY + SAVE_THEN_END;
+    // The run as it goes without a kill: the files it leaves are the whole ones.
+    temp_dir reference_dir;
+    const std::string reference = copy_game_dir(reference_dir);
+    const size_t settings_size = read_file(reference + "/qm_exp.dat").size();
+    write_file(reference + PLT, new_pilot());
+    const program_run whole = run_program_headless({.working_dir = reference, .script = script});
+    ASSERT_EQ(whole.exit_code, 3) << whole.out << whole.err;
+    const std::string whole_save = read_file(reference + SAVE);
+    ASSERT_FALSE(whole_save.empty());
+
+    int killed = 0;
+    bool list_named_the_save = false;
+    for (int point = 1; point < 100; ++point) {
+        SCOPED_TRACE("killed at write point " + std::to_string(point));
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + PLT, new_pilot());
+        const program_run r =
+            run_program_headless({.working_dir = game, .script = script, .env = {{"TORVANE_CRASH_AT", std::to_string(point)}}});
+        if (r.exit_code != -1) {
+            // Past the last point the run goes as the reference did.
+            EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+            break;
+        }
+        ++killed;
+        expect_files_whole(game, whole_save, settings_size);
+        list_named_the_save = list_named_the_save || read_file(game + PTS).find(".sav@") != std::string::npos;
+        // The next start cleans up and offers only the save that is whole: it flies it when the
+        // list names it, and flies the settings' mission when not.
+        const program_run next = run_program_headless({.working_dir = game, .script = OPENING_KEYS + CHOOSE_FIRST_SAVE + FLY + "2800 close\n"});
+        EXPECT_EQ(next.exit_code, 0) << next.out << next.err;
+        for (const std::string& folder : {std::string(""), std::string("/pilots"), std::string(SAVED)})
+            for (const std::string& name : files_in(game + folder))
+                EXPECT_EQ(name.find(".torvane-tmp"), std::string::npos) << name;
+        EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.TMP"));
+    }
+    // The settings, the save's header and its twelve sections, its rename, the list, the pilot file.
+    EXPECT_GE(killed, 20);
+    std::printf("killed at %d write points\n", killed);
+    EXPECT_TRUE(list_named_the_save) << "a kill came after the list named the save";
+}
+
+}  // namespace

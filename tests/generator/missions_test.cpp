@@ -1,0 +1,86 @@
+// The generated missions' own files: each main mission file names briefing pictures of its own,
+// and instant action's briefing says where the flight starts.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const MISSIONS[] = {"solo", "train1", "train2", "approach", "active1", "active2", "hammer", "lastlight", "instant1"};
+
+std::string game_path(const std::string& relative) { return std::string(TORVANE_GAME_DIR) + "/" + relative; }
+
+// The two picture lines of a main mission file, as data-tree paths below the game folder.
+std::vector<std::string> picture_lines(const std::string& mission) {
+    std::vector<std::string> out;
+    const std::string text = read_file(game_path("theater/tvx/" + mission + ".mis"));
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 7 && line.compare(0, 3, "cd:") == 0 && line.compare(line.size() - 4, 4, ".bmp") == 0) {
+            std::string path = line.substr(3);
+            for (char& c : path)
+                if (c == '\\') c = '/';
+            out.push_back(path);
+        }
+    }
+    return out;
+}
+
+TEST(MissionPictures, EveryMissionNamesTwoPicturesOfItsOwn) {
+    std::map<std::string, std::string> owner;         // picture path -> the mission naming it
+    std::map<std::string, std::string> content_owner;  // picture bytes -> the mission naming them
+    for (const char* mission : MISSIONS) {
+        const std::vector<std::string> pictures = picture_lines(mission);
+        ASSERT_EQ(pictures.size(), 2u) << mission;
+        EXPECT_NE(pictures[0], pictures[1]) << mission;
+        for (const std::string& p : pictures) {
+            ASSERT_TRUE(file_exists(game_path(p))) << mission << ": " << p;
+            const auto [at, fresh] = owner.emplace(p, mission);
+            EXPECT_TRUE(fresh) << p << " is named by " << at->second << " and " << mission;
+            const std::string bytes = read_file(game_path(p));
+            EXPECT_EQ(bytes.compare(0, 2, "BM"), 0) << p;
+            const auto [same, unique] = content_owner.emplace(bytes, mission);
+            EXPECT_TRUE(unique) << p << " of " << mission << " is the same picture as one of " << same->second;
+        }
+    }
+}
+
+double f64_at(const std::string& b, size_t at) {
+    double v = 0.0;
+    EXPECT_LE(at + 8, b.size());
+    if (at + 8 <= b.size()) std::memcpy(&v, b.data() + at, 8);
+    return v;
+}
+
+TEST(MissionPictures, InstantActionStartsWhereItsBriefingSays) {
+    const std::string text = read_file(game_path("theater/tvx/instant1.mis"));
+    EXPECT_NE(text.find("airborne eight miles north-west of Gullhaven"), std::string::npos);
+    EXPECT_NE(text.find("Airborne start north-west of Gullhaven."), std::string::npos);
+    EXPECT_EQ(text.find("bay"), std::string::npos);
+    // The ownship's start (north and east after its model, side, airborne flag, speed and
+    // altitude) and Gullhaven, the first base of the air base file (after the count and name).
+    const std::string own = read_file(game_path("theater/tvx/instant1.own"));
+    const std::string bases = read_file(game_path("theater/tvx/tvx.abf"));
+    const double start_north = f64_at(own, 20), start_east = f64_at(own, 28);
+    const double base_north = f64_at(bases, 22), base_east = f64_at(bases, 30);
+    const double nm = std::hypot(start_north - base_north, start_east - base_east) / 6076.1;
+    double bearing = std::atan2(start_east - base_east, start_north - base_north) * 57.29577951308232;
+    if (bearing < 0.0) bearing += 360.0;
+    EXPECT_NEAR(nm, 8.0, 1.0);
+    EXPECT_GT(bearing, 292.5);
+    EXPECT_LT(bearing, 337.5);
+}
+
+}  // namespace
