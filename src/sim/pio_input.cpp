@@ -426,7 +426,7 @@ void pio_update() {
                                                   &s.rudder_state.raw, &s.throttle_state.raw);
         // An axis that never answered has no stick behind it (an empty port times out on every
         // axis): it rests at its centre instead of reading as full deflection, and a missing
-        // throttle leaves the keyboard's in charge.
+        // throttle stays where it was.
         const std::pair<axis_state_record*, int> stick_axes[] = {
             {&s.stick_x_state, AXIS_X}, {&s.stick_y_state, AXIS_Y}, {&s.rudder_state, AXIS_RUDDER}};
         for (const auto& [axis, bit] : stick_axes)

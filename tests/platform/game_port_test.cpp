@@ -120,7 +120,7 @@ TEST(GamePort, AFlightWithTheJoystickChosenAndNoStickKeepsTheControlsCentred) {
                         static_cast<double>(pilot_control.throttle));
         });
         ASSERT_EQ(r.exit_code, CHILD_DONE) << c.what << r.err;
-        // The keyboard's throttle (1.5 airborne) stays in charge of a throttle that is not there.
+        // A throttle that is not there stays where the flight started it: 1.5 airborne.
         EXPECT_EQ(r.out, "0.000 0.000 0.000 1.500") << c.what;
     }
 }
