@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -237,6 +238,56 @@ TEST(TheaterLand, MapsShowTheGroundsUseWithDetailAtBasesAndAlongEveryRoute) {
     // The bases' towns and the routes' varied land: more than one use of it.
     EXPECT_TRUE(uses_seen.count("road03"));
     EXPECT_GE(uses_seen.size(), 3u);
+}
+
+// Every land cell's water and shore follow the height field's own coastline: a ground triangle
+// is the sea's flat colour exactly when its three corners lie at sea level, and the shore's
+// sand exactly when one or two do, so the coast steps by one triangle of a sub-square, an
+// eighth of a cell, never by a whole cell.
+TEST(TheaterLand, CellModelsDrawTheCoastWhereTheHeightFieldHasIt) {
+    int sea = 0, shore = 0, land = 0, cells = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(game_path("scripts"))) {
+        const std::string name = entry.path().stem().string();
+        if (name.rfind("cell", 0) != 0 || name == "cellsea") continue;
+        ++cells;
+        std::istringstream lines(read_file(entry.path().string()));
+        std::vector<double> heights;
+        std::string texture = "NULL";
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream f(line);
+            std::string word;
+            f >> word;
+            if (word == "clumpend") break;
+            if (word == "vertex") {
+                double x, y;
+                f >> x >> y;
+                heights.push_back(y);
+            } else if (word == "texture") {
+                f >> texture;
+            } else if (word == "triangle") {
+                int k[3];
+                f >> k[0] >> k[1] >> k[2];
+                int at_sea_level = 0;
+                for (int i : k) at_sea_level += heights.at(static_cast<size_t>(i - 1)) == 0.0;
+                SCOPED_TRACE(name + ": " + line);
+                if (at_sea_level == 3) {
+                    EXPECT_EQ(texture, "NULL");
+                    ++sea;
+                } else if (at_sea_level > 0) {
+                    EXPECT_EQ(texture, "coast");
+                    ++shore;
+                } else {
+                    EXPECT_NE(texture, "NULL");
+                    EXPECT_NE(texture, "coast");
+                    ++land;
+                }
+            }
+        }
+    }
+    EXPECT_GT(cells, 100);
+    EXPECT_GT(sea, 0);
+    EXPECT_GT(shore, 50);
+    EXPECT_GT(land, shore);
 }
 
 }  // namespace
