@@ -40,7 +40,7 @@ TEST_F(RenderedFrames, TheBenchmarkScenesKeepTheirPixels) {
     };
     const scene_case cases[] = {
         {"ground", bench_scene_ground, "722c888d4252e7f0"},
-        {"crowd", bench_scene_crowd, "5c1036aef4f34b4f"},
+        {"crowd", bench_scene_crowd, "618c1047e34b8ee5"},
     };
     for (const auto& c : cases) {
         bench_scene s = c.build();

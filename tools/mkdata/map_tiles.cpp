@@ -18,9 +18,10 @@ constexpr int TILES = 17;
 constexpr int SPAN = TILES * SIDE;
 constexpr double FEET_PER_PIXEL = CELL / SIDE;
 
-// Heights of the whole covered square, pixel centres, rows from the north.
+// Heights and the land's use of the whole covered square, pixel centres, rows from the north.
 struct height_map {
     std::vector<float> h;
+    std::vector<theater_land> land;
     float at(int x, int y) const {
         x = std::clamp(x, 0, SPAN - 1);
         y = std::clamp(y, 0, SPAN - 1);
@@ -31,15 +32,32 @@ struct height_map {
 height_map build_heights() {
     height_map m;
     m.h.resize(static_cast<size_t>(SPAN) * SPAN);
+    m.land.resize(static_cast<size_t>(SPAN) * SPAN);
     for (int y = 0; y < SPAN; ++y)
         for (int x = 0; x < SPAN; ++x) {
             const double north = (SPAN - y - 0.5) * FEET_PER_PIXEL, east = (x + 0.5) * FEET_PER_PIXEL;
             m.h[static_cast<size_t>(y) * SPAN + static_cast<size_t>(x)] = static_cast<float>(theater_ground_height(north, east));
+            m.land[static_cast<size_t>(y) * SPAN + static_cast<size_t>(x)] = theater_land_at(north, east);
         }
     return m;
 }
 
 bool sea(const height_map& m, int x, int y) { return m.at(x, y) <= 0.0f; }
+
+theater_land land_at(const height_map& m, int x, int y) {
+    return m.land[static_cast<size_t>(std::clamp(y, 0, SPAN - 1)) * SPAN + static_cast<size_t>(std::clamp(x, 0, SPAN - 1))];
+}
+
+// A fine grain over each use of the land, so no stretch of a map is one flat colour: fields
+// in patches, scrub speckled, the town's blocks.
+float grain(int x, int y, theater_land land) {
+    const uint32_t salt = static_cast<uint32_t>(land) * 7919u;
+    switch (land) {
+    case theater_land::fields: return value_noise_2d(salt, x / 3.0f, y / 3.0f);
+    case theater_land::town: return value_noise_2d(salt, static_cast<float>(x / 2), static_cast<float>(y / 2));
+    default: return value_noise_2d(salt, x / 2.0f, y / 2.0f);
+    }
+}
 
 bool coast(const height_map& m, int x, int y) {
     if (sea(m, x, y)) return false;
@@ -84,6 +102,30 @@ int base_pixel(const std::vector<base_mark>& marks, int x, int y, int* side) {
     return 0;
 }
 
+// The briefing map's entry for land: each use of the land has a stretch of one of the palette's
+// ramps to itself, and the relief and a fine grain pick the step within it, so the map reads as
+// the ground's covers do and no two uses share an entry.
+struct land_ramp {
+    int first, last;   // palette entries, darkest first
+};
+constexpr land_ramp LAND_RAMPS[THEATER_LAND_KINDS] = {
+    {pal::SKY0 + 6, pal::SKY0 + 12},       // sea (drawn with its depths instead)
+    {pal::WARM0 + 26, pal::WARM0 + 31},    // shore: pale sand
+    {pal::GREEN0 + 8, pal::GREEN0 + 19},   // fields
+    {pal::GREEN0 + 21, pal::GREEN0 + 31},  // meadow
+    {pal::EARTH0 + 10, pal::EARTH0 + 19},  // scrub
+    {pal::EARTH0 + 22, pal::EARTH0 + 31},  // sand
+    {pal::MAUVE0 + 3, pal::MAUVE0 + 12},   // hills
+    {pal::GREY0 + 10, pal::GREY0 + 22},    // rock
+    {pal::STEEL0 + 5, pal::STEEL0 + 15},   // town
+};
+
+uint8_t land_step(const height_map& m, int x, int y, theater_land land) {
+    const land_ramp& r = LAND_RAMPS[static_cast<size_t>(land)];
+    const float t = std::clamp(0.5f + facing(m, x, y) * 0.3f + 0.3f * (grain(x, y, land) - 0.5f), 0.0f, 1.0f);
+    return static_cast<uint8_t>(r.first + std::lround(t * static_cast<float>(r.last - r.first)));
+}
+
 // The briefing tile's colour of one pixel, before it is matched into the game palette.
 colour relief_colour(const height_map& m, const std::vector<base_mark>& marks, int x, int y) {
     int side = 0;
@@ -100,14 +142,12 @@ colour relief_colour(const height_map& m, const std::vector<base_mark>& marks, i
         const float t = shore == 0 ? 0.0f : 1.0f - shore / 16.0f;
         return mix({20, 46, 92}, {58, 116, 168}, t);
     }
-    static const colour stops[] = {{76, 124, 66}, {124, 154, 82}, {174, 164, 100}, {146, 116, 84}, {124, 114, 108}, {238, 238, 242}};
-    const float t = std::clamp(m.at(x, y) / 9000.0f, 0.0f, 1.0f) * 5.0f;
-    const int s = std::min(4, static_cast<int>(t));
-    const colour base = mix(stops[s], stops[s + 1], t - static_cast<float>(s));
-    const float light = std::clamp(1.0f + facing(m, x, y) * 0.25f, 0.55f, 1.25f);
+    // The land's use, in the palette's ramps (land_step), darkened on the chart's grid.
+    const theater_land land = land_at(m, x, y);
+    const auto& entry = game_palette()[land_step(m, x, y, land)];
+    const colour lit{static_cast<float>(entry.r), static_cast<float>(entry.g), static_cast<float>(entry.b)};
     // The 25-mile cells' edges, faint, as on a chart.
     const bool edge = (x % SIDE == 0 || y % SIDE == 0) && ((x + y) / 3) % 2 == 0;
-    const colour lit{std::min(255.0f, base.r * light), std::min(255.0f, base.g * light), std::min(255.0f, base.b * light)};
     return edge ? mix(lit, {30, 30, 30}, 0.45f) : lit;
 }
 
@@ -117,12 +157,15 @@ uint8_t display_index(const height_map& m, const std::vector<base_mark>& marks, 
     if (const int mark = base_pixel(marks, x, y, &side)) return mark == 1 ? 212 : 222;
     if (coast(m, x, y)) return pal::MFD_GREEN;
     if (sea(m, x, y)) return 215;
-    static const uint8_t bands[] = {209, 214, 216, 217, 218, 219};
-    const int band = std::clamp(static_cast<int>(m.at(x, y) / 1500.0f), 0, 5);
+    // The land's use as a step of the greens, each grained between it and the step above.
+    static const uint8_t steps[] = {209, 211, 214, 216, 217, 218, 219, 220, 222};
+    static const int uses[THEATER_LAND_KINDS] = {0, 7, 2, 3, 4, 6, 5, 6, 7};
+    const theater_land land = land_at(m, x, y);
+    int step = uses[static_cast<size_t>(land)] - (grain(x, y, land) > 0.6f ? 1 : 0);
     // Slopes facing the light one step brighter, those turned away one step darker.
     const float f = facing(m, x, y);
-    const int shaded = std::clamp(band + (f > 0.6f ? 1 : (f < -0.6f ? -1 : 0)), 0, 5);
-    return bands[shaded];
+    step = std::clamp(step + (f > 0.6f ? 1 : (f < -0.6f ? -1 : 0)), 1, 8);
+    return steps[step];
 }
 
 // Colours matched into the palette once each, on a grid of 4 levels a step: many repeat.
@@ -156,7 +199,12 @@ void generate_map_tiles(const mkdata_context& ctx) {
             const int left = tx * SIDE, top = (TILES - 1 - ty) * SIDE;
             for (int y = 0; y < SIDE; ++y)
                 for (int x = 0; x < SIDE; ++x) {
-                    brief.at(x, y) = cache.index(relief_colour(heights, marks, left + x, top + y));
+                    const int wx = left + x, wy = top + y;
+                    int side = 0;
+                    const bool plain_land = !sea(heights, wx, wy) && !coast(heights, wx, wy) &&
+                                            base_pixel(marks, wx, wy, &side) == 0 && wx % SIDE != 0 && wy % SIDE != 0;
+                    brief.at(x, y) = plain_land ? land_step(heights, wx, wy, land_at(heights, wx, wy))
+                                                : cache.index(relief_colour(heights, marks, wx, wy));
                     moving.at(x, y) = display_index(heights, marks, left + x, top + y);
                 }
             char number[8];

@@ -62,6 +62,20 @@ struct theater_runway {
 };
 theater_runway theater_runway_of(size_t base, size_t runway);
 
+// The land's use: one description behind the cell models' covers, the briefing map and the
+// moving map, so each shows the same land at the same place.
+enum class theater_land : uint8_t { sea, shore, fields, meadow, scrub, sand, hills, rock, town };
+constexpr int THEATER_LAND_KINDS = 9;
+// The use of one ground triangle from its corners' heights (ft), its centre (world ft) and how
+// squarely it faces the midday sun (the cosine).
+theater_land theater_land_of(double h0, double h1, double h2, double north, double east, double sunlit);
+// The use of the ground triangle under a point, as the cell models cover it.
+theater_land theater_land_at(double north, double east);
+// How squarely a triangle of the ground faces the midday sun, high in the south; `first` is the
+// north-west one of its sub-square (corners north-west, south-west, north-east), else the
+// south-east one (north-east, south-west, south-east).
+double theater_sunlit(double h0, double h1, double h2, bool first);
+
 // The cells of the height field's grid, margin included, in grid order (rows from the north).
 constexpr int THEATER_CELL_SAMPLES = 9;   // per side
 constexpr int THEATER_SEA_GROUP = 16;     // the one group of every cell of open sea

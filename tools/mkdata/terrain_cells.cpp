@@ -17,7 +17,6 @@ constexpr int S = THEATER_CELL_SAMPLES;
 constexpr double SUB = CELL / (S - 1);
 constexpr double TEXTURE_REPEAT = 2500.0;   // ft of ground one texture covers
 constexpr double DEGREES = 57.29577951308232;
-constexpr double APRON_RADIUS = 14000.0;    // ft around a base's centre shown as its apron
 constexpr double LAMP_SPACING = 400.0, LAMP_SIDE = 8.0;
 constexpr int COVERS = 9;
 
@@ -29,14 +28,14 @@ struct cover {
 
 // Sea colours stay in the deep blues, clear of the light blues the sky is drawn with.
 const cover SEA{0, nullptr, 0.09, 0.20, 0.36};
-const cover COAST{1, "coast", 0.75, 0.68, 0.51};
-const cover LOWLAND{2, "river5", 0.43, 0.48, 0.25};
-const cover PLAIN{3, "scrub", 0.52, 0.49, 0.31};
-const cover DRY{4, "kuw002", 0.58, 0.53, 0.45};
-const cover UPLAND{5, "scruest3", 0.49, 0.51, 0.29};
+const cover SHORE{1, "coast", 0.75, 0.68, 0.51};
+const cover FIELDS{2, "river5", 0.43, 0.48, 0.25};
+const cover SCRUB{3, "scrub", 0.52, 0.49, 0.31};
+const cover ROCK{4, "kuw002", 0.58, 0.53, 0.45};
+const cover MEADOW{5, "scruest3", 0.49, 0.51, 0.29};
 const cover HILLS{6, "screst4", 0.52, 0.51, 0.31};
-const cover HIGH{7, "kuw001", 0.81, 0.73, 0.54};
-const cover APRON{8, "road03", 0.58, 0.51, 0.42};
+const cover SAND{7, "kuw001", 0.81, 0.73, 0.54};
+const cover TOWN{8, "road03", 0.58, 0.51, 0.42};
 
 struct site {
     double east, north;   // within the cell, ft from its south-west corner
@@ -50,37 +49,10 @@ std::string number(double v) {
     return buffer;
 }
 
-// How much a slope faces the midday sun, high in the south: the cosine between its normal and
-// the sun's direction. The ground is drawn unlit near the eye, so its covers carry the relief.
-double sunlit(double h0, double h1, double h2, bool first) {
-    // Kit axes: x east, y up, z south. The first triangle is north-west, south-west, north-east;
-    // the second north-east, south-west, south-east.
-    const double p0[3] = {first ? 0.0 : SUB, h0, 0.0}, p1[3] = {0.0, h1, SUB}, p2[3] = {SUB, h2, first ? 0.0 : SUB};
-    const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-    const double v[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length <= 0.0) return 1.0;
-    const double up = n[1] < 0.0 ? -1.0 / length : 1.0 / length;
-    const double sun[3] = {-0.3 / 0.9, 0.75 / 0.9, 0.45 / 0.9};
-    return up * (n[0] * sun[0] + n[1] * sun[1] + n[2] * sun[2]);
-}
-
-const cover& cover_of(double h0, double h1, double h2, double east, double north, const std::vector<site>& bases,
-                      double light) {
-    if (h0 == 0.0 && h1 == 0.0 && h2 == 0.0) return SEA;
-    if (h0 == 0.0 || h1 == 0.0 || h2 == 0.0) return COAST;
-    for (const site& b : bases)
-        if (std::hypot(east - b.east, north - b.north) < APRON_RADIUS) return APRON;
-    const double mean = (h0 + h1 + h2) / 3.0;
-    if (mean >= 700.0 && light < 0.7) return HILLS;
-    if (mean >= 700.0 && light > 0.93) return HIGH;
-    if (mean < 250.0) return LOWLAND;
-    if (mean < 700.0) return PLAIN;
-    if (mean < 1400.0) return DRY;
-    if (mean < 2600.0) return UPLAND;
-    if (mean < 4500.0) return HILLS;
-    return HIGH;
+// The cover of each use of the land, in the use's order.
+const cover* cover_of(theater_land land) {
+    static const cover* const covers[THEATER_LAND_KINDS] = {&SEA, &SHORE, &FIELDS, &MEADOW, &SCRUB, &SAND, &HILLS, &ROCK, &TOWN};
+    return covers[static_cast<size_t>(land)];
 }
 
 void material(std::string& out, const cover& c) {
@@ -90,7 +62,7 @@ void material(std::string& out, const cover& c) {
 
 // The ground: every sub-square split along its north-east to south-west diagonal, as the
 // height field's samples are flagged, counter-clockwise seen from above.
-std::string ground_clump(const theater_cell& cell, const std::vector<site>& bases) {
+std::string ground_clump(const theater_cell& cell) {
     std::string out = "clumpbegin\n  surface 0.4 0.3 0\n";
     for (int b = 0; b < S; ++b)
         for (int a = 0; a < S; ++a) {
@@ -99,6 +71,7 @@ std::string ground_clump(const theater_cell& cell, const std::vector<site>& base
             out += "  vertex " + number(x) + " " + number(h) + " " + number(z) + " uv " + number(x / TEXTURE_REPEAT) +
                    " " + number(z / TEXTURE_REPEAT) + "\n";
         }
+    const double west = cell.column * CELL, north_edge = (cell.row + 1) * CELL;
     auto vertex = [](int a, int b) { return b * S + a + 1; };
     auto height = [&](int a, int b) { return static_cast<double>(cell.heights[static_cast<size_t>(b * S + a)]); };
     // Grouped by the cover's rank, never by its address, so every build writes the same model.
@@ -106,11 +79,13 @@ std::string ground_clump(const theater_cell& cell, const std::vector<site>& base
     std::array<std::string, COVERS> triangles;
     for (int b = 0; b + 1 < S; ++b)
         for (int a = 0; a + 1 < S; ++a) {
-            const double east = (a + 0.5) * SUB, north = CELL - (b + 0.5) * SUB;
             const int nw = vertex(a, b), ne = vertex(a + 1, b), sw = vertex(a, b + 1), se = vertex(a + 1, b + 1);
             const double nw_h = height(a, b), ne_h = height(a + 1, b), sw_h = height(a, b + 1), se_h = height(a + 1, b + 1);
-            const cover& first = cover_of(nw_h, sw_h, ne_h, east, north, bases, sunlit(nw_h, sw_h, ne_h, true));
-            const cover& second = cover_of(ne_h, sw_h, se_h, east, north, bases, sunlit(ne_h, sw_h, se_h, false));
+            // Each triangle's use at its centre, as the maps find it there.
+            const cover& first = *cover_of(theater_land_of(nw_h, sw_h, ne_h, north_edge - (b + 1.0 / 3.0) * SUB,
+                                                           west + (a + 1.0 / 3.0) * SUB, theater_sunlit(nw_h, sw_h, ne_h, true)));
+            const cover& second = *cover_of(theater_land_of(ne_h, sw_h, se_h, north_edge - (b + 2.0 / 3.0) * SUB,
+                                                            west + (a + 2.0 / 3.0) * SUB, theater_sunlit(ne_h, sw_h, se_h, false)));
             used[static_cast<size_t>(first.rank)] = &first;
             used[static_cast<size_t>(second.rank)] = &second;
             triangles[static_cast<size_t>(first.rank)] += "  triangle " + std::to_string(nw) + " " + std::to_string(sw) + " " + std::to_string(ne) + "\n";
@@ -220,10 +195,10 @@ void generate_terrain_cells(const mkdata_context& ctx) {
         std::string model = "# Terrain cell (" + std::to_string(cell.column) + ", " + std::to_string(cell.row) +
                             "): feet from its south-west corner, north toward minus z.\nmodelbegin\n";
         if (bases.empty()) {
-            model += ground_clump(cell, bases);
+            model += ground_clump(cell);
         } else {
             // The runway is a child of its own, drawn after the ground it lies on.
-            model += "clumpbegin\n" + ground_clump(cell, bases) + runway_clump(bases) + "clumpend\n";
+            model += "clumpbegin\n" + ground_clump(cell) + runway_clump(bases) + "clumpend\n";
             write_data_file(ctx, "scripts/" + night_name(cell.group) + ".rwx", lights_model(bases));
         }
         write_data_file(ctx, "scripts/" + day_name(cell.group) + ".rwx", model + "modelend\n");

@@ -336,6 +336,53 @@ double theater_ground_height(double north, double east) {
     return h(1, 1) + (h(0, 1) - h(1, 1)) * (1.0 - u) + (h(1, 0) - h(1, 1)) * (1.0 - v);
 }
 
+double theater_sunlit(double h0, double h1, double h2, bool first) {
+    const double sub = CELL / (SAMPLES - 1);
+    // Kit axes: x east, y up, z south.
+    const double p0[3] = {first ? 0.0 : sub, h0, 0.0}, p1[3] = {0.0, h1, sub}, p2[3] = {sub, h2, first ? 0.0 : sub};
+    const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const double v[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length <= 0.0) return 1.0;
+    const double up = n[1] < 0.0 ? -1.0 / length : 1.0 / length;
+    const double sun[3] = {-0.3 / 0.9, 0.75 / 0.9, 0.45 / 0.9};
+    return up * (n[0] * sun[0] + n[1] * sun[1] + n[2] * sun[2]);
+}
+
+theater_land theater_land_of(double h0, double h1, double h2, double north, double east, double sunlit) {
+    constexpr double TOWN_RADIUS = 26000.0;   // ft around a base's centre built over
+    if (h0 == 0.0 && h1 == 0.0 && h2 == 0.0) return theater_land::sea;
+    if (h0 == 0.0 || h1 == 0.0 || h2 == 0.0) return theater_land::shore;
+    for (const auto& base : AIR_BASES)
+        if (std::hypot(north - base.north, east - base.east) < TOWN_RADIUS) return theater_land::town;
+    const double mean = (h0 + h1 + h2) / 3.0;
+    // Patches some cells across, so the lowland is not one cover from the coast to the hills.
+    const double patch = fbm(east / CELL * 1.6, north / CELL * 1.6, 3, 97);
+    if (mean < 700.0) return patch < 0.45 ? theater_land::fields : patch < 0.6 ? theater_land::scrub : theater_land::sand;
+    if (mean < 2600.0) return patch < 0.4 ? theater_land::meadow : patch < 0.62 ? theater_land::scrub : theater_land::sand;
+    // The mountains: slopes turned from the sun in the darker cover, so the relief reads from afar.
+    if (sunlit < 0.8) return theater_land::hills;
+    return theater_land::rock;
+}
+
+theater_land theater_land_at(double north, double east) {
+    const double sub = CELL / (SAMPLES - 1);
+    const int i = static_cast<int>(std::floor(east / CELL)), j = static_cast<int>(std::floor(north / CELL));
+    const int c = i + 1, r = GRID_CELLS - 2 - j;
+    if (c < 0 || r < 0 || c >= GRID_CELLS || r >= GRID_CELLS) return theater_land::sea;
+    const theater_cell& cell = all_cells()[static_cast<size_t>(r * GRID_CELLS + c)];
+    const double x = east - i * CELL, y = (j + 1) * CELL - north;
+    const int a = std::clamp(static_cast<int>(x / sub), 0, SAMPLES - 2), b = std::clamp(static_cast<int>(y / sub), 0, SAMPLES - 2);
+    auto h = [&](int da, int db) { return static_cast<double>(cell.heights[static_cast<size_t>((b + db) * SAMPLES + a + da)]); };
+    const double west = i * CELL, north_edge = (j + 1) * CELL;
+    if (x / sub - a + y / sub - b <= 1.0)
+        return theater_land_of(h(0, 0), h(0, 1), h(1, 0), north_edge - (b + 1.0 / 3.0) * sub, west + (a + 1.0 / 3.0) * sub,
+                               theater_sunlit(h(0, 0), h(0, 1), h(1, 0), true));
+    return theater_land_of(h(1, 0), h(0, 1), h(1, 1), north_edge - (b + 2.0 / 3.0) * sub, west + (a + 2.0 / 3.0) * sub,
+                           theater_sunlit(h(1, 0), h(0, 1), h(1, 1), false));
+}
+
 void generate_theater(const mkdata_context& ctx) {
     make_directory(ctx, "theater/tvx/saved");
     write_data_file(ctx, "theater/tvx/tvx.grp", build_height_field());
