@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -46,6 +47,10 @@ const coverage* expected_coverage(const std::string& name) {
     if (name.rfind("cell", 0) == 0) return &ground;
     auto it = g_expected.find(name);
     if (it != g_expected.end()) return &it->second;
+    // An airframe's own engine scripts: the shared ones moved to its tail, framed the same.
+    for (const char* engine : {"nozzle", "burner1", "burner2"})
+        if (name.size() == std::strlen(engine) + 1 && name.compare(1, std::string::npos, engine) == 0)
+            return &g_expected.at(engine);
     // Racks of two and three stores side by side, framed on the whole rack.
     static const coverage rack{70, 300};
     if (!name.empty() && (name.back() == '2' || name.back() == '3') && g_expected.count(name.substr(0, name.size() - 1)))
@@ -146,3 +151,31 @@ TEST(GeneratedModels, TheSunStandsSouthAtNoonAndRisesInTheEast) {
 }
 
 }  // namespace
+
+// A fighter's nozzle closes its jet pipe and its flames stream out behind it: nothing of them
+// lies inside the fuselage (the airframes point their noses toward minus z).
+TEST(GeneratedModels, FighterEnginesSitBehindTheirAirframes) {
+    scoped_chdir in(TORVANE_GAME_DIR);
+    ASSERT_TRUE(start_kit_on_generated_models());
+    const auto bounds = [](const std::string& name, rw_vec3* lo, rw_vec3* hi) {
+        rw_clump* c = rwx_read_file((name + ".rwx").c_str());
+        ASSERT_NE(c, nullptr) << name;
+        ASSERT_TRUE(rw_clump_bounds(c, lo, hi)) << name;
+        rw_clump_destroy(c);
+    };
+    for (const auto& [airframe, prefix] : {std::pair{"fighter", "f"}, {"mig", "m"}}) {
+        SCOPED_TRACE(airframe);
+        rw_vec3 body_lo, body_hi, lo, hi;
+        bounds(airframe, &body_lo, &body_hi);
+        const float tail = body_hi.z;
+        bounds(std::string(prefix) + "nozzle", &lo, &hi);
+        EXPECT_GE(lo.z, tail - 2.5f) << "the nozzle is the pipe's last two feet";
+        EXPECT_GT(hi.z, tail - 0.1f);
+        for (const char* flame : {"burner1", "burner2"}) {
+            bounds(std::string(prefix) + flame, &lo, &hi);
+            EXPECT_GE(lo.z, tail - 0.5f) << flame;
+            EXPECT_GT(hi.z, tail + 5.0f) << flame;
+        }
+    }
+    rw_kit_close();
+}
