@@ -1,5 +1,6 @@
 // The engine's flame and the weapon view in whole flights: the afterburner's flame seen from the
-// side starts behind the jet pipe, not inside the fuselage.
+// side starts behind the jet pipe, not inside the fuselage; the weapon view of a bomb ends
+// watching its explosion and crater from outside them.
 #include "flight_trace.h"
 #include "screen_dump.h"
 #include "support.h"
@@ -8,7 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +54,89 @@ TEST(EngineFlame, TheAfterburnerFlameStartsBehindTheJetPipe) {
             }
     ASSERT_GT(pixels, 500) << "the flame is seen";
     EXPECT_GT(nearest / farthest, 0.4) << nearest << " of " << farthest;
+}
+
+// A flight of the instant-action mission with a MK_82 on every station, starting at `altitude`,
+// read back as its trace (the ownship and the first weapon slot) and the named dumps.
+struct weapon_flight {
+    std::vector<trace_line> trace;
+    std::map<long, screen_dump> dumps;
+};
+
+constexpr int WEAPON_SLOT = 170;
+
+weapon_flight fly_weapon(const std::string& script, float altitude, long first, long last, long every,
+                         const std::function<void(settings_block_record&)>& loadout) {
+    temp_dir dir;
+    const std::string game = game_flying(dir, "instant1", loadout);
+    const std::string path = game + "/theater/tvx/instant1.own";
+    std::string own = read_file(path);
+    std::memcpy(&own[16], &altitude, 4);
+    write_file(path, own);
+    std::string full = script;
+    for (long t = first; t <= last; t += every) full += std::to_string(t) + " dump d" + std::to_string(t) + "\n";
+    full += std::to_string(last + 20) + " close\n";
+    const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
+    std::filesystem::create_directories(dumps);
+    program_run r = run_program_headless({.working_dir = game,
+                                          .script = OPENING_KEYS + in_flight(full),
+                                          .env = {{"TORVANE_FLY", "1"},
+                                                  {"TORVANE_TRACE", trace},
+                                                  {"TORVANE_TRACE_SLOTS", "0," + std::to_string(WEAPON_SLOT)},
+                                                  {"TORVANE_DUMP_DIR", dumps}},
+                                          .timeout_seconds = 240});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    weapon_flight f;
+    f.trace = read_trace(trace, 2);
+    for (long t = first; t <= last; t += every) f.dumps[t] = read_screen_dump(dumps + "/d" + std::to_string(t) + ".bmp");
+    return f;
+}
+
+// Palette entries the explosions glow in (the display's ink excepted).
+bool glows(uint8_t v) { return v >= 209 && v != 223; }
+
+int count_if_in(const screen_dump& d, const std::function<bool(uint8_t)>& test) {
+    return static_cast<int>(std::count_if(d.px.begin(), d.px.end(), test));
+}
+
+TEST(WeaponView, ABombsViewEndsWatchingItsExplosionFromOutside) {
+    // Autopilot, the air-to-ground weapon, release at 3000 ft, then the weapon view (F6).
+    const weapon_flight f = fly_weapon("100 key a\n300 key 4\n400 key ENTER\n420 key F6\n", 3000.0f, 1500, 2100, 10,
+                                       [](settings_block_record& s) {
+                                           s.loadout_changed = 1;
+                                           for (store_station_entry& e : s.loadout_block) e = {6, 1};
+                                       });
+    ASSERT_GT(f.trace.size(), 100u);
+    long impact = -1;
+    bool falling = false;
+    for (const trace_line& t : f.trace) {
+        if (t.slots[1].cls == ENTITY_BOMB) falling = true;
+        else if (falling) {
+            impact = t.tick - FLIGHT_START_TICK;
+            break;
+        }
+    }
+    ASSERT_GT(impact, 1520) << "the bomb falls into the dumps' time";
+    ASSERT_LT(impact, 1900);
+    const long total = screen_dump::W * screen_dump::H;
+    // While it falls: the bomb in the middle of the picture, little glowing.
+    const screen_dump& falling_view = f.dumps.at(1500);
+    ASSERT_TRUE(falling_view.ok);
+    EXPECT_LT(count_if_in(falling_view, glows), total / 100);
+    // Its explosion is seen whole: a fireball that glows over part of the picture, not all of it.
+    int largest = 0;
+    for (long t = (impact / 10 + 1) * 10; t <= impact + 100 && t <= 2100; t += 10) {
+        ASSERT_TRUE(f.dumps.at(t).ok) << t;
+        largest = std::max(largest, count_if_in(f.dumps.at(t), glows));
+    }
+    EXPECT_GT(largest, total / 100) << "the fireball is seen";
+    EXPECT_LT(largest, total / 2) << "from outside it";
+    // Afterwards the crater lies on the ground ahead, small: the picture is sky and ground.
+    const screen_dump& after = f.dumps.at(2100);
+    const std::set<uint8_t> before_colours(falling_view.px.begin(), falling_view.px.end());
+    // The crater's dark earth covered half the picture when the camera sat in it.
+    const int dark = count_if_in(after, [&](uint8_t v) { return before_colours.count(v) == 0; });
+    EXPECT_LT(dark, total / 20) << "colours the fall never showed";
 }
 
 }  // namespace
