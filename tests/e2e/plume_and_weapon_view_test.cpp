@@ -1,6 +1,7 @@
 // The engine's flame and the weapon view in whole flights: the afterburner's flame seen from the
 // side starts behind the jet pipe, not inside the fuselage; the weapon view of a bomb ends
-// watching its explosion and crater from outside them.
+// watching its explosion and crater from outside them; a missile in the weapon view is a slender
+// grey body in a haze of smoke, not a white wall.
 #include "flight_trace.h"
 #include "screen_dump.h"
 #include "support.h"
@@ -61,17 +62,24 @@ TEST(EngineFlame, TheAfterburnerFlameStartsBehindTheJetPipe) {
 struct weapon_flight {
     std::vector<trace_line> trace;
     std::map<long, screen_dump> dumps;
+    std::map<long, std::string> files;
 };
 
 constexpr int WEAPON_SLOT = 170;
 
+int count_if_in(const screen_dump& d, const std::function<bool(uint8_t)>& test) {
+    return static_cast<int>(std::count_if(d.px.begin(), d.px.end(), test));
+}
+
 weapon_flight fly_weapon(const std::string& script, float altitude, long first, long last, long every,
-                         const std::function<void(settings_block_record&)>& loadout) {
+                         const std::function<void(settings_block_record&)>& loadout,
+                         const std::function<void(std::string&)>& place = nullptr) {
     temp_dir dir;
     const std::string game = game_flying(dir, "instant1", loadout);
     const std::string path = game + "/theater/tvx/instant1.own";
     std::string own = read_file(path);
     std::memcpy(&own[16], &altitude, 4);
+    if (place) place(own);
     write_file(path, own);
     std::string full = script;
     for (long t = first; t <= last; t += every) full += std::to_string(t) + " dump d" + std::to_string(t) + "\n";
@@ -88,16 +96,31 @@ weapon_flight fly_weapon(const std::string& script, float altitude, long first, 
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     weapon_flight f;
     f.trace = read_trace(trace, 2);
-    for (long t = first; t <= last; t += every) f.dumps[t] = read_screen_dump(dumps + "/d" + std::to_string(t) + ".bmp");
+    for (long t = first; t <= last; t += every) {
+        f.dumps[t] = read_screen_dump(dumps + "/d" + std::to_string(t) + ".bmp");
+        f.files[t] = read_file(dumps + "/d" + std::to_string(t) + ".bmp");
+    }
     return f;
+}
+
+// How many pixels of a dump are near white in the palette it was shown with.
+int near_white(const screen_dump& d, const std::string& bmp) {
+    if (bmp.size() < 54 + 256 * 4) return -1;
+    uint32_t header;
+    std::memcpy(&header, bmp.data() + 14, 4);
+    const size_t palette = 14 + header;
+    if (palette + 256 * 4 > bmp.size()) return -1;
+    bool white[256];
+    for (int e = 0; e < 256; ++e) {
+        const uint8_t b = static_cast<uint8_t>(bmp[palette + 4 * e]), g = static_cast<uint8_t>(bmp[palette + 4 * e + 1]),
+                      r = static_cast<uint8_t>(bmp[palette + 4 * e + 2]);
+        white[e] = std::min({r, g, b}) >= 215;
+    }
+    return count_if_in(d, [&](uint8_t v) { return white[v]; });
 }
 
 // Palette entries the explosions glow in (the display's ink excepted).
 bool glows(uint8_t v) { return v >= 209 && v != 223; }
-
-int count_if_in(const screen_dump& d, const std::function<bool(uint8_t)>& test) {
-    return static_cast<int>(std::count_if(d.px.begin(), d.px.end(), test));
-}
 
 TEST(WeaponView, ABombsViewEndsWatchingItsExplosionFromOutside) {
     // Autopilot, the air-to-ground weapon, release at 3000 ft, then the weapon view (F6).
@@ -137,6 +160,33 @@ TEST(WeaponView, ABombsViewEndsWatchingItsExplosionFromOutside) {
     // The crater's dark earth covered half the picture when the camera sat in it.
     const int dark = count_if_in(after, [&](uint8_t v) { return before_colours.count(v) == 0; });
     EXPECT_LT(dark, total / 20) << "colours the fall never showed";
+}
+
+TEST(WeaponView, AMissileIsASlenderBodyInAHazeOfSmoke) {
+    // 20000 ft south of the first enemy fighter and heading for it: r the radar, Shift+D the
+    // dogfight mode that locks it, Enter the AIM-9, F6 the weapon view, two steps round to its side.
+    const auto place = [](std::string& own) {
+        const double north = 644253.875, east = 759083.25;
+        std::memcpy(&own[20], &north, 8);
+        std::memcpy(&own[28], &east, 8);
+    };
+    const weapon_flight f = fly_weapon("60 key r\n100 key SHIFT+D\n450 key ENTER\n460 key F6\n540 key LEFT\n545 key LEFT\n",
+                                       20000.0f, 600, 620, 20, nullptr, place);
+    ASSERT_FALSE(f.trace.empty());
+    for (long t : {600L, 620L}) {
+        SCOPED_TRACE(t);
+        const trace_line* line = nullptr;
+        for (const trace_line& l : f.trace)
+            if (l.tick <= FLIGHT_START_TICK + t - 2) line = &l;
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(line->slots[1].cls, ENTITY_MISSILE) << "the missile flies";
+        ASSERT_TRUE(f.dumps.at(t).ok);
+        // The body is grey and its smoke lets the world through: little of the picture is
+        // white. A foot-thick white body in an opaque white trail made three to four percent.
+        const int white = near_white(f.dumps.at(t), f.files.at(t));
+        ASSERT_GE(white, 0);
+        EXPECT_LT(white, screen_dump::W * screen_dump::H * 25 / 1000);
+    }
 }
 
 }  // namespace
