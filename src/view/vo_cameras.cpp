@@ -17,6 +17,8 @@ constexpr float ORBIT_RATE_MAX = 1.047f;      // rad/s
 constexpr float GROUND_CLEARANCE = 5.0f;      // ft
 constexpr float EYE_FORWARD = 15.0f, EYE_UP = 3.0f;
 constexpr float RECON_DISTANCE = 25.0f;
+// Five radii of the largest fireball (30 ft) away from where a weapon went off.
+constexpr float IMPACT_VIEW_DISTANCE = 150.0f;
 
 bool surface_class(uint8_t c) { return c == ENTITY_SURFACE_OTHER || (c >= ENTITY_MOVING_UNIT && c <= ENTITY_SITE_LAST); }
 
@@ -39,6 +41,17 @@ void advance_zoom(float dt) {
 float model_size(int32_t entity) {
     const vm_record& m = vo_model_of(entity);
     return std::max({m.length, m.width, m.height});
+}
+
+// A weapon followed to its end: its record says it went off, or its slot no longer holds a
+// weapon (the record is dropped a frame after the end).
+bool weapon_gone(int32_t entity) {
+    if (entity < 0 || entity >= ENTITY_SLOTS) return false;
+    const uint8_t c = world_tables.entity_class[entity];
+    if (c != ENTITY_MISSILE && c != ENTITY_BOMB) return true;
+    for (int i = 0; i < vo_weapon_count && i < VO_WEAPONS_MAX; ++i)
+        if (vo_weapons[static_cast<size_t>(i)].entity == entity) return vo_weapons[static_cast<size_t>(i)].ended != 0;
+    return false;
 }
 
 }  // namespace
@@ -96,7 +109,10 @@ void vo_external_camera(int view, int32_t e, view_camera_record& camera) {
         vo_orbit_azimuth = approach(vo_orbit_azimuth, vo_azimuth_table[static_cast<size_t>(ai)], true, dt);
         vo_orbit_elevation = approach(vo_orbit_elevation, vo_elevation_table[static_cast<size_t>(ei)], false, dt);
         advance_zoom(dt);
-        const float distance = model_size(e) * vo_zoom;
+        float distance = model_size(e) * vo_zoom;
+        // Where a followed weapon went off the orbit would sit inside its fireball and crater:
+        // the explosion is watched from outside them instead.
+        if (view == VIEW_WEAPON && weapon_gone(e)) distance = std::max(distance, IMPACT_VIEW_DISTANCE);
         const float h = std::cos(vo_orbit_elevation) * distance;
         const float v = -std::sin(vo_orbit_elevation) * distance;
         const float bearing = att[0] + vo_orbit_azimuth;

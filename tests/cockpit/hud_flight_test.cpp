@@ -111,8 +111,9 @@ TEST_F(HudFlight, PitchLadderReferenceRung) {
         float pitch;
         int horizon_row;
     };
-    const ladder_case cases[] = {{2.4f, oy + 14}, {2.5f, oy + 15}, {0.0f, oy},      {-2.4f, oy - 15},
-                                 {-2.5f, oy - 15}, {7.4f, oy + 44}, {-7.6f, oy - 46}};
+    // 5.617 pixels a degree: the reference rung's offset truncated, the rungs 28.08 pixels apart.
+    const ladder_case cases[] = {{2.4f, oy + 13}, {2.5f, oy + 13}, {0.0f, oy},      {-2.4f, oy - 14},
+                                 {-2.5f, oy - 14}, {7.4f, oy + 41}, {-7.6f, oy - 43}};
     for (const ladder_case& c : cases) {
         SetUp();
         record.ladder_pitch = c.pitch;
@@ -130,14 +131,14 @@ TEST_F(HudFlight, PitchLadderRungsTipsAndLabels) {
     hud_pitch_ladder();
     const int ox = CX, oy = CY + 1;
     // Rung 5 above: solid, its tips pointing down to the horizon, "5" both sides.
-    const int up = oy - 16;
+    const int up = oy - 15;
     EXPECT_EQ(lit_in(ox - 30, up, ox - 19, up), 12);
     EXPECT_TRUE(lit(ox - 30, up + 3) && lit(ox + 30, up + 3));
     EXPECT_FALSE(lit(ox - 30, up - 3));
     EXPECT_EQ(glyph_at(ox - 36, up - 5), '5');
     EXPECT_EQ(glyph_at(ox + 30, up - 5), '5');
     // Rung -5 below: dashed, tips pointing up.
-    const int down = oy + 44;
+    const int down = oy + 41;
     EXPECT_GT(lit_in(ox - 30, down, ox - 7, down), 0);
     EXPECT_LT(lit_in(ox - 30, down, ox - 7, down), 24 - 5);
     EXPECT_TRUE(lit(ox - 30, down - 3));
@@ -148,8 +149,8 @@ TEST_F(HudFlight, PitchLadderRungsTipsAndLabels) {
     record.ladder_pitch = 90.0f;
     hud_pitch_ladder();
     EXPECT_EQ(text_at(ox - 42, oy - 5, 2), "90");
-    EXPECT_EQ(text_at(ox - 42, oy - 35, 2), "85");   // the 95 rung
-    EXPECT_EQ(text_at(ox + 30, oy - 35, 2), "85");
+    EXPECT_EQ(text_at(ox - 42, oy - 33, 2), "85");   // the 95 rung
+    EXPECT_EQ(text_at(ox + 30, oy - 33, 2), "85");
 }
 
 TEST_F(HudFlight, PitchLadderLabelsSwapSidesUpsideDown) {
@@ -160,7 +161,7 @@ TEST_F(HudFlight, PitchLadderLabelsSwapSidesUpsideDown) {
     // Pitch 0: the 5 rung's ends are 30 pixels either side; upside down the ends change sides and
     // the label that is moved left of its end is still the one on the left.
     const int ox = CX, oy = CY + 1;
-    for (const swap_case c : {swap_case{0.0f, oy - 35}, swap_case{180.0f, oy + 25}}) {
+    for (const swap_case c : {swap_case{0.0f, oy - 33}, swap_case{180.0f, oy + 23}}) {
         SetUp();
         record.ladder_roll = c.roll;
         hud_pitch_ladder();

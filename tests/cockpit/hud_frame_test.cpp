@@ -308,7 +308,7 @@ TEST(HudInit, LoadsTheTwelvePicturesAndTakesTheRecordsState) {
     EXPECT_EQ(hud_font.key, 0);
     EXPECT_EQ(hud_font.pixels, font.pixels);
     EXPECT_EQ(hud_heading_scale, 3.3f);
-    EXPECT_EQ(hud_pitch_scale, 6.0f);
+    EXPECT_NEAR(hud_pitch_scale, 5.6165f, 1e-4f);   // 90 x 3.5756 pixels per unit of tangent
     EXPECT_EQ(hud_last_view, VIEW_HUD);
     EXPECT_EQ(hud_last_on, 1);
     EXPECT_EQ(hud_colour_type_shown, 3);

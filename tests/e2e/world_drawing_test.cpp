@@ -167,8 +167,15 @@ TEST(WorldDrawing, TheGroupFileGivesTheVariantsTheDrawingAsksFor) {
             if (!vm_record_exists(id)) continue;
             const std::vector<std::string> names = group_names(text, id);
             ASSERT_EQ(names.size(), 6u) << id;
+            // The engine variants are the shared scripts or an airframe's own copies of them, named
+            // with one prefix.
+            const std::string& nozzle = names[2];
+            ASSERT_GE(nozzle.size(), 6u) << id;
+            const std::string prefix = nozzle.substr(0, nozzle.size() - 6);
             EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
-                      (std::vector<std::string>{"wreck", "nozzle", "burner1", "burner2", "gear"})) << id;
+                      (std::vector<std::string>{"wreck", prefix + "nozzle", prefix + "burner1", prefix + "burner2", "gear"}))
+                << id;
+            for (size_t k = 2; k <= 4; ++k) EXPECT_TRUE(file_exists("scripts/" + names[k] + ".rwx")) << names[k];
             ++aircraft;
         }
         EXPECT_GT(aircraft, 20);

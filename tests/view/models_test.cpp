@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -29,7 +30,7 @@ const std::map<std::string, coverage> g_expected = {
     {"crater", {66, 266}}, {"debris", {79, 318}}, {"depot", {103, 414}}, {"explode", {75, 302}},
     {"fighter", {25, 100}}, {"fighterw", {45, 180}}, {"flare", {75, 302}}, {"flash", {166, 666}}, {"fueltank", {30, 122}},
     {"gear", {6, 24}}, {"gridlite", {13, 52}}, {"hangar", {80, 322}}, {"mbt", {92, 370}},
-    {"mig", {25, 102}}, {"missile", {32, 130}}, {"mk82", {37, 150}}, {"mk84", {35, 142}},
+    {"mig", {25, 102}}, {"missile", {10, 52}}, {"mk82", {37, 150}}, {"mk84", {35, 142}},
     {"nozzle", {79, 316}}, {"radar", {94, 378}}, {"runway", {3, 14}}, {"rwylight", {0, 10}},
     {"sam", {25, 100}}, {"samsite", {78, 312}}, {"sky", {74, 298}}, {"smoke", {115, 460}},
     {"sun", {61, 244}}, {"tower", {104, 416}}, {"tracer", {16, 66}}, {"transprt", {26, 104}},
@@ -46,8 +47,13 @@ const coverage* expected_coverage(const std::string& name) {
     if (name.rfind("cell", 0) == 0) return &ground;
     auto it = g_expected.find(name);
     if (it != g_expected.end()) return &it->second;
-    // Racks of two and three stores side by side, framed on the whole rack.
-    static const coverage rack{70, 300};
+    // An airframe's own engine scripts: the shared ones moved to its tail, framed the same.
+    for (const char* engine : {"nozzle", "burner1", "burner2"})
+        if (name.size() == std::strlen(engine) + 1 && name.compare(1, std::string::npos, engine) == 0)
+            return &g_expected.at(engine);
+    // Racks of two and three stores side by side, framed on the whole rack (slender missiles
+    // side by side fill the least of it).
+    static const coverage rack{50, 300};
     if (!name.empty() && (name.back() == '2' || name.back() == '3') && g_expected.count(name.substr(0, name.size() - 1)))
         return &rack;
     return nullptr;
@@ -146,3 +152,56 @@ TEST(GeneratedModels, TheSunStandsSouthAtNoonAndRisesInTheEast) {
 }
 
 }  // namespace
+
+// A fighter's nozzle closes its jet pipe and its flames stream out behind it: nothing of them
+// lies inside the fuselage (the airframes point their noses toward minus z).
+TEST(GeneratedModels, FighterEnginesSitBehindTheirAirframes) {
+    scoped_chdir in(TORVANE_GAME_DIR);
+    ASSERT_TRUE(start_kit_on_generated_models());
+    const auto bounds = [](const std::string& name, rw_vec3* lo, rw_vec3* hi) {
+        rw_clump* c = rwx_read_file((name + ".rwx").c_str());
+        ASSERT_NE(c, nullptr) << name;
+        ASSERT_TRUE(rw_clump_bounds(c, lo, hi)) << name;
+        rw_clump_destroy(c);
+    };
+    for (const auto& [airframe, prefix] : {std::pair{"fighter", "f"}, {"mig", "m"}}) {
+        SCOPED_TRACE(airframe);
+        rw_vec3 body_lo, body_hi, lo, hi;
+        bounds(airframe, &body_lo, &body_hi);
+        const float tail = body_hi.z;
+        bounds(std::string(prefix) + "nozzle", &lo, &hi);
+        EXPECT_GE(lo.z, tail - 2.5f) << "the nozzle is the pipe's last two feet";
+        EXPECT_GT(hi.z, tail - 0.1f);
+        for (const char* flame : {"burner1", "burner2"}) {
+            bounds(std::string(prefix) + flame, &lo, &hi);
+            EXPECT_GE(lo.z, tail - 0.5f) << flame;
+            EXPECT_GT(hi.z, tail + 5.0f) << flame;
+        }
+    }
+    rw_kit_close();
+}
+
+// The air-to-air missiles are built to their stores' sizes: 9.4 ft (AIM-9) and 12 ft (AIM-120)
+// long, slender bodies whose fins span about two feet, not a body a foot across.
+TEST(GeneratedModels, TheAirToAirMissilesHaveTheirStoresSizes) {
+    scoped_chdir in(TORVANE_GAME_DIR);
+    ASSERT_TRUE(start_kit_on_generated_models());
+    const struct {
+        const char* name;
+        float length, span_lo, span_hi;
+    } cases[] = {{"aim9", 9.4f, 1.4f, 2.0f}, {"aim120", 12.0f, 1.9f, 2.6f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rw_clump* clump = rwx_read_file((std::string(c.name) + ".rwx").c_str());
+        ASSERT_NE(clump, nullptr);
+        rw_vec3 lo, hi;
+        ASSERT_TRUE(rw_clump_bounds(clump, &lo, &hi));
+        EXPECT_NEAR(hi.z - lo.z, c.length, 0.05f * c.length);
+        EXPECT_LT(lo.z, -0.4f * c.length) << "the nose toward minus z";
+        EXPECT_GE(hi.x - lo.x, c.span_lo);
+        EXPECT_LE(hi.x - lo.x, c.span_hi);
+        EXPECT_NEAR(hi.y - lo.y, hi.x - lo.x, 0.01f) << "four fins alike";
+        rw_clump_destroy(clump);
+    }
+    rw_kit_close();
+}

@@ -20,10 +20,48 @@ struct section {
     std::vector<group_line> lines;
 };
 
+// The engine scripts sit with their exit 8 ft behind the origin. A fighter's jet pipe ends
+// further back, so each fighter airframe gets its own copies moved to its tail and widened to its
+// pipe: the flame then starts behind the nozzle instead of inside the rear fuselage.
+struct engine_fit {
+    const char* airframe;
+    const char* prefix;
+    float tail;    // ft behind the origin where the fuselage ends
+    float width;   // the pipe's radius over the engine scripts' own
+};
+constexpr float ENGINE_SCRIPT_EXIT = 8.0f;
+constexpr engine_fit engine_fits[] = {{"fighter", "f", 22.0f, 1.0f}, {"mig", "m", 24.0f, 1.3f}};
+const char* const engine_scripts[] = {"nozzle", "burner1", "burner2"};
+
+const engine_fit* engine_fit_of(const std::string& airframe) {
+    for (const engine_fit& f : engine_fits)
+        if (airframe == f.airframe) return &f;
+    return nullptr;
+}
+
+// The shared script with the move to the tail put in front of its own transforms, so its
+// materials and textures stay as they are.
+std::string engine_script(const mkdata_context& ctx, const engine_fit& f, const std::string& engine) {
+    const std::string source = read_source_file(ctx, "models/" + engine + ".rwx");
+    const std::string begin = "clumpbegin";
+    const size_t at = source.find(begin);
+    if (at == std::string::npos) throw std::runtime_error("models/" + engine + ".rwx has no clump");
+    const size_t line_end = source.find('\n', at);
+    std::ostringstream out;
+    out << "# The " << engine << " of the " << f.airframe << ", at the end of its jet pipe.\r\n";
+    out << source.substr(at, line_end == std::string::npos ? std::string::npos : line_end + 1 - at);
+    out << "  translate 0 0 " << f.tail - ENGINE_SCRIPT_EXIT << "\r\n";
+    out << "  scale " << f.width << " " << f.width << " 1\r\n";
+    if (line_end != std::string::npos) out << source.substr(line_end + 1);
+    return out.str();
+}
+
 // Aircraft: the airframe, its wreck, the engine cold and lit (both in the light colours), the
 // afterburner's flame and the gear.
 group_line aircraft(int group, const std::string& model) {
-    return {group, {model, "wreck", "nozzle", "burner1", "burner2", "gear"}};
+    const engine_fit* fit = engine_fit_of(model);
+    const std::string prefix = fit != nullptr ? fit->prefix : "";
+    return {group, {model, "wreck", prefix + "nozzle", prefix + "burner1", prefix + "burner2", "gear"}};
 }
 
 // A store and its racks of two and three; the rack of three is read into the light colours, so
@@ -141,6 +179,12 @@ void generate_group_files(const mkdata_context& ctx) {
         for (int n = 2; n <= RACK_LARGEST; ++n) {
             write_data_file(ctx, "scripts/" + rack_name(store, n) + ".rwx", rack_script(store, n));
             models.insert(rack_name(store, n));
+        }
+    for (const engine_fit& f : engine_fits)
+        for (const char* engine : engine_scripts) {
+            const std::string name = f.prefix + std::string(engine);
+            write_data_file(ctx, "scripts/" + name + ".rwx", engine_script(ctx, f, engine));
+            models.insert(name);
         }
     std::istringstream lines(listing);
     for (std::string name; std::getline(lines, name);) {

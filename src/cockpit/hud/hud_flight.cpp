@@ -222,7 +222,7 @@ void hud_pitch_ladder() {
     int count = 0;
     for (int i = -6; i <= 6; ++i) {
         const int angle = reference - 5 * i;
-        const float y = static_cast<float>(30 * i + s);
+        const float y = hud_pitch_scale * 5.0f * static_cast<float>(i) + static_cast<float>(s);
         const float half = angle == 0 ? 35.0f : 30.0f;
         auto turn = [&](float x, int* X, int* Y) {
             *X = hud_trunc(x * c - y * n + static_cast<float>(origin.x) + 0.5f);

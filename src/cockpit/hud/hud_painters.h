@@ -26,7 +26,10 @@ constexpr int HUD_COCKPIT_BOTTOM = 225, HUD_VIEW_BOTTOM = 465;
 constexpr int HUD_CENTRE_DX = 107, HUD_CENTRE_DY = 90;
 
 constexpr float HUD_HEADING_SCALE = 3.3f;   // pixels per degree of heading
-constexpr float HUD_PITCH_SCALE = 6.0f;     // pixels per degree of pitch
+// Pixels per degree of pitch: the ladder's rungs stand where the flight view draws their
+// elevations, whose scale near the boresight is the symbol projection's 3.5756 units (of 90
+// pixels) per unit of tangent. Six pixels a degree put the 10-degree rungs 4 pixels off the world.
+constexpr float HUD_PITCH_SCALE = 90.0f * 3.5756f * 3.14159265f / 180.0f;
 
 constexpr int HUD_MODE_COUNT = 9;
 constexpr int HUD_STORE_NAME_COUNT = 12;
