@@ -323,4 +323,41 @@ TEST(Loadout, EveryMissionOpensOnItsOwnLoad) {
     EXPECT_GE(loaded_stations, 5) << "the missions carry stores";
 }
 
+// A roster that is empty or that no pilot can be read from is a roster without pilots: the
+// mission page opens as for any pilot, and no pilot is left chosen in the settings.
+TEST(Loadout, ARosterWithoutPilotsReachesTheMissionPage) {
+    const std::vector<std::pair<const char*, std::string>> rosters = {
+        {"empty", ""},
+        {"only its end", "#"},
+        {"a counter only", "0002\r\n#"},
+        {"rows without names", "0002\r\n@tvnp0001.plt@x\r\n@@\r\n#"},
+        {"binary", std::string("\xff\xfe\x01\x00Mira Holt@tvnp0001.plt\r\n", 27)},
+    };
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string clean_settings = read_file(game + "/qm_exp.dat");
+    const std::string dumps = dir.file("dumps");
+    std::filesystem::create_directories(dumps);
+    for (const auto& [what, roster] : rosters) {
+        write_file(game + "/qm_exp.dat", clean_settings);
+        write_file(game + "/pilots/pilots.lst", roster);
+        const std::string script = OPENING_KEYS + "900 click " + std::to_string(MAIN_MISSION_X) + " " +
+                                   std::to_string(MAIN_MISSION_Y) + "\n1100 dump mission\n1110 click " + std::to_string(GO_X) +
+                                   " " + std::to_string(GO_Y) + "\n1300 click 550 360\n1700 key ENTER\n2000 key ENTER\n";
+        program_run r = run_program_headless({.working_dir = game, .script = script, .env = {{"TORVANE_DUMP_DIR", dumps}}});
+        EXPECT_EQ(r.exit_code, 0) << what << ": " << r.out << r.err;
+        EXPECT_EQ(r.out, "Have A Nice Day\n") << what;
+        const shown_picture shown = read_bmp8(dumps + "/mission.bmp");
+        const shown_picture page = read_bmp8(std::string(TORVANE_GAME_DIR) + "/bmps/mission.bmp");
+        ASSERT_EQ(shown.width, 640) << what;
+        ASSERT_EQ(page.width, 640);
+        EXPECT_EQ(shown.at(20, 360), page.at(20, 360)) << what << ": the mission page is shown";
+        settings_block_record s{};
+        const std::string saved = read_file(game + "/qm_exp.dat");
+        ASSERT_EQ(saved.size(), sizeof s) << what;
+        std::memcpy(&s, saved.data(), sizeof s);
+        EXPECT_EQ(s.pilot_name[0], '\0') << what << ": no pilot is chosen";
+    }
+}
+
 }  // namespace
