@@ -15,6 +15,8 @@
 #include "sim/keyboard.h"
 #include "sound/snd.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,7 @@ int32_t gui_last_click_x = 0, gui_last_click_y = 0;
 gui_button_record* gui_armed_button = nullptr;
 gui_text_entry_record* gui_active_entry = nullptr;
 int32_t gui_last_key = 0;
+std::array<int32_t, IMAGE_SLOTS> gui_picture_holds = {};
 
 // Set by the adding routines; the builders read them back to keep handles.
 gui_button_record* g_current_button = nullptr;
@@ -101,6 +104,7 @@ void gui_page_table_init() {
     gui_page_count = 0;
     gcurrent_page_ptr = nullptr;
     gui_current_page_number = 0;
+    gui_picture_holds.fill(0);
 }
 
 void gui_page_table_free() {
@@ -267,17 +271,21 @@ void gui_set_button_state(gui_button_record* b, int v) { b->state = v; }
 void gui_set_button_toggle(gui_button_record* b, int v) { b->toggle = v; }
 
 void gui_button_add_picture(gui_button_record* b, const char* file) {
-    gui_button_add_shared_picture(b, image_load_image(file));
+    gui_button_add_shared_picture(b, gui_load_shared_picture(file));
 }
 
 void gui_button_add_shared_picture(gui_button_record* b, int slot) {
-    // More frames than a button holds would run past its table: the extra ones are not kept.
-    if (b->picture_count >= GUI_BUTTON_PICTURES) return;
+    // More frames than a button holds would run past its table: the extra ones are not kept,
+    // and neither is the hold that came with them.
+    if (b->picture_count >= GUI_BUTTON_PICTURES) {
+        gui_release_picture(slot);
+        return;
+    }
     b->pictures[static_cast<size_t>(b->picture_count++)] = slot;
 }
 
 void gui_button_free_pictures(gui_button_record* b) {
-    for (int i = 0; i < b->picture_count; ++i) image_unload_image(b->pictures[static_cast<size_t>(i)], IMAGE_UNLOAD_ALL);
+    for (int i = 0; i < b->picture_count; ++i) gui_release_picture(b->pictures[static_cast<size_t>(i)]);
     b->picture_count = 0;
 }
 
@@ -287,10 +295,32 @@ void gui_button_first_picture(gui_button_record* b, const char* file) {
 }
 
 int gui_load_shared_picture(const char* file) {
+    // The same picture on many buttons and holders (scroll arrows, a store on several stations,
+    // the portrait on two pages) takes one slot: the store has too few for a copy each.
+    if (std::strlen(file) < IMAGE_NAME_SIZE)
+        for (int i = 0; i < IMAGE_SLOTS; ++i) {
+            const image_slot& s = image_slot_table[static_cast<size_t>(i)];
+            if (gui_picture_holds[static_cast<size_t>(i)] > 0 && s.type != IMAGE_EMPTY && strcasecmp(s.name, file) == 0)
+                return gui_hold_picture(i);
+        }
     const int slot = image_load_image(file);
     image_decode(slot);
     image_unload_image(slot, IMAGE_KEEP_PIXELS);
+    gui_picture_holds[static_cast<size_t>(slot)] = 1;
     return slot;
+}
+
+int gui_hold_picture(int slot) {
+    if (slot >= 0 && slot < IMAGE_SLOTS && gui_picture_holds[static_cast<size_t>(slot)] > 0)
+        ++gui_picture_holds[static_cast<size_t>(slot)];
+    return slot;
+}
+
+void gui_release_picture(int slot) {
+    if (slot >= 0 && slot < IMAGE_SLOTS && gui_picture_holds[static_cast<size_t>(slot)] > 0) {
+        if (--gui_picture_holds[static_cast<size_t>(slot)] > 0) return;
+    }
+    image_unload_image(slot, IMAGE_UNLOAD_ALL);
 }
 
 bool gui_button_hit(const gui_button_record* b, int x, int y) {

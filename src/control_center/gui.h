@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame/bmp.h"
+#include "frame/image.h"
 
 #include <array>
 #include <cstdint>
@@ -210,7 +211,13 @@ void gui_button_add_picture(gui_button_record* b, const char* file);
 void gui_button_add_shared_picture(gui_button_record* b, int slot);
 void gui_button_free_pictures(gui_button_record* b);
 void gui_button_first_picture(gui_button_record* b, const char* file);
+// A picture by file name, loaded and decoded once and kept while anything holds it: each load
+// is one hold, given up by gui_release_picture (a button gives up its pictures' holds when
+// they are freed). A slot loaded outside this count is simply unloaded on release.
 int gui_load_shared_picture(const char* file);
+int gui_hold_picture(int slot);
+void gui_release_picture(int slot);
+extern std::array<int32_t, IMAGE_SLOTS> gui_picture_holds;
 bool gui_button_hit(const gui_button_record* b, int x, int y);
 void gui_draw_button(gui_button_record* b, int mode, int update);
 // The usual press-and-release animation; the action follows a release.

@@ -114,7 +114,7 @@ gui_button_record* add_family(int family, int type, int width, int height, int x
     gui_button_record* b = add_button(type, width, height, x, y, callback);
     gui_set_button_toggle(b, toggle);
     const cc_picture_family& f = cc_families[static_cast<size_t>(family)];
-    for (int i = 0; i < f.count; ++i) gui_button_add_shared_picture(b, f.slots[static_cast<size_t>(i)]);
+    for (int i = 0; i < f.count; ++i) gui_button_add_shared_picture(b, gui_hold_picture(f.slots[static_cast<size_t>(i)]));
     return b;
 }
 
@@ -531,7 +531,7 @@ void cc_free_pages() {
         p->button_count = p->label_count = p->slider_count = p->text_entry_count = p->list_count = p->text_box_count = 0;
     }
     for (cc_picture_family& f : cc_families)
-        for (int i = 0; i < f.count; ++i) image_unload_image(f.slots[static_cast<size_t>(i)], IMAGE_UNLOAD_ALL);
+        for (int i = 0; i < f.count; ++i) gui_release_picture(f.slots[static_cast<size_t>(i)]);
     font_free_all();
     cc_pages = {};
 }

@@ -182,6 +182,15 @@ void pilot_read_roster() {
         const int row = row_of(list, settings_text(settings_block.pilot_name));
         list->selected = row < 0 ? 0 : row;
         pilot_choose(list->selected);
+    } else {
+        // A roster that is empty or holds no readable pilot is a roster without pilots: none is
+        // chosen, and the record shows a new career instead of what the pages were built with.
+        copy_field(settings_block.pilot_name, "");
+        pilot_roster.current = -1;
+        cc_set_label(cc_pages.roster_name_label, "");
+        set_entry_text("");
+        cc_show_pilot_record();
+        cc_update_status_panel();
     }
     choose_callsign_named(settings_text(settings_block.pilot_callsign));
 }

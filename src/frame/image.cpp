@@ -13,6 +13,7 @@
 
 std::array<image_slot, IMAGE_SLOTS> image_slot_table{};
 uint8_t image_store_ready = 0;
+int32_t image_peak_slots = 0;
 
 namespace {
 
@@ -196,6 +197,13 @@ void image_reset_slots() {
         image_slot_table[static_cast<size_t>(i)].index = i;
     }
     image_store_ready = 1;
+    image_peak_slots = 0;
+}
+
+int image_slots_in_use() {
+    int used = 0;
+    for (const image_slot& s : image_slot_table) used += slot_free(s) ? 0 : 1;
+    return used;
 }
 
 void image_unload_all() {
@@ -329,6 +337,7 @@ int image_load_image(const char* file_name) {
     else
         image_read_lbm(s, data, size);
     mfree_block(buffer);
+    image_peak_slots = std::max(image_peak_slots, static_cast<int32_t>(image_slots_in_use()));
     return found;
 }
 

@@ -49,10 +49,14 @@ struct image_slot {
 
 extern std::array<image_slot, IMAGE_SLOTS> image_slot_table;
 extern uint8_t image_store_ready;
+// The most slots that have held a picture at once since the store was last reset: how close a
+// run came to running out.
+extern int32_t image_peak_slots;
 
 void image_reset_slots();
 void image_unload_all();
 int image_load_image(const char* file_name);
+int image_slots_in_use();
 void image_unload_image(int slot, int flags);
 int image_decode(int slot);
 void image_decode_to_buffer(int slot, uint8_t* buffer);
