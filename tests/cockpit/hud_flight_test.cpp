@@ -501,7 +501,21 @@ TEST_F(HudFlight, LadderLabelsGiveWayToTheHeadingTapeLabels) {
     ASSERT_GT(tape_labels, 0);
     record.ladder_pitch = 0.0f;
     hud_pitch_ladder();
-    EXPECT_EQ(lit_in(CX - 40, BOTTOM - 72, CX + 40, BOTTOM - 64), tape_labels);
+    // A rung's dashed line may cross the labels' rows, but no ladder label: whatever the ladder
+    // adds there lies on one row.
+    int rows_added = 0;
+    for (int y = BOTTOM - 72; y <= BOTTOM - 64; ++y) {
+        SetUp();
+        record.heading_tape_on = 1;
+        record.heading_tape_place = 2;
+        record.heading = 0.0f;
+        hud_heading_tape();
+        const int tape_row = lit_in(CX - 40, y, CX + 40, y);
+        record.ladder_pitch = 0.0f;
+        hud_pitch_ladder();
+        if (lit_in(CX - 40, y, CX + 40, y) != tape_row) ++rows_added;
+    }
+    EXPECT_LE(rows_added, 1);
     EXPECT_GT(lit_in(CX - 44, BOTTOM - 36, CX - 31, BOTTOM - 29), 0) << "the -10 rung's labels, clear of the tape, stay";
     // Without the tape the -5 labels are drawn.
     SetUp();
