@@ -11,7 +11,7 @@ int cc_run_session();
 // saved-missions list; the settings then name its file. False, with the list, the settings and
 // the saved folder as they were, when the list cannot take it (full, or a name too long for its
 // field) or the save or the list cannot be written (a full disc).
-bool missions_save_flight(int32_t start_hour, int32_t start_minute);
+bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute);
 
 // What the theaters ask of the mission list, the pages and the theater page's list gadget.
 void missions_load_theater_missions();

@@ -176,7 +176,7 @@ bool missions_write_saved_pilot_file() {
     return write_whole_file(name.c_str(), text.data(), static_cast<int32_t>(text.size())) == 1;
 }
 
-bool missions_save_flight(int32_t start_hour, int32_t start_minute) {
+bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
     // Outside a Control Center run (a flight started straight away) the list in memory may be
     // another's or none: the pilot's own list is read first, so its entries are kept.
     const std::string pilot_file = pilot_file_of_path(settings_text(settings_block.pilot_file_path));

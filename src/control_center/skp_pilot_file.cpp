@@ -2,11 +2,11 @@
 // safe rewrite through the file's "TMP" name.
 #include "control_center/skp_internal.h"
 
+#include "control_center/pilots.h"
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
-#include "control_center/pilots.h"
 
 #include <strings.h>
 #include <unistd.h>

@@ -176,7 +176,7 @@ void flight_state_step(int key) {
         flight_state = FLIGHT_PAUSE_WAIT_VIEW;
         // A save the pilot's list cannot name, or the disc cannot take, is refused and the
         // flight goes on.
-        if (!missions_save_flight(clock_hour, clock_minute)) menu_show_save_refused();
+        if (!missions_add_saved_entry(clock_hour, clock_minute)) menu_show_save_refused();
         palette_keep_colour(MENU_TEXT_COLOUR);
         palette_keep_colour(MFD_TEXT_COLOUR);
         break;

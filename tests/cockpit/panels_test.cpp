@@ -107,21 +107,23 @@ TEST_F(CockpitViewFile, RefusedFiles) {
     for (int n = 0; n < 20; ++n) twenty += good;
     write_file("cockpit/small.bmp", bmp(640, 239, [](int, int) { return 0; }));
     const std::string long_name(124, 'x');
+    // The messages keep the file's old short name; the raise names the file as it is.
+    const std::string VIEW_FILE = "cockpit/cockpit3.vew";
     const struct {
         const char* name;
         std::string text;   // empty: no file
         std::string message;
         std::string file_name;
     } cases[] = {
-        {"no file", "", "Failed to load the cockpit.vew file !", ""},
-        {"three records", good + good + good, "Error in num items in cockpit.vew file !", ""},
-        {"a record of four items", good + "hd:cockpit\\a.bmp hd:cockpit\\b.bmp hd:cockpit\\all3d.bmp", "Error in cockpit.vew file !", ""},
+        {"no file", "", "Failed to load the cockpit.vew file !", VIEW_FILE},
+        {"three records", good + good + good, "Error in num items in cockpit.vew file !", VIEW_FILE},
+        {"a record of four items", good + "hd:cockpit\\a.bmp hd:cockpit\\b.bmp hd:cockpit\\all3d.bmp", "Error in cockpit.vew file !", VIEW_FILE},
         {"a value that is no number", good + record("a.bmp", "b.bmp", "all3d.bmp", "top3d.bmp", "high") + twenty,
-         "Error in cockpit.vew file !", ""},
+         "Error in cockpit.vew file !", VIEW_FILE},
         {"a value that is not finite", record("a.bmp", "b.bmp", "all3d.bmp", "top3d.bmp", "inf") + twenty,
-         "Error in cockpit.vew file !", ""},
+         "Error in cockpit.vew file !", VIEW_FILE},
         {"a name of 128 characters", record(long_name, "b.bmp", "all3d.bmp", "top3d.bmp", "0") + twenty,
-         "Error in cockpit.vew file !", ""},
+         "Error in cockpit.vew file !", VIEW_FILE},
         {"a mask of 239 rows", record("a.bmp", "b.bmp", "small.bmp", "top3d.bmp", "0") + twenty,
          "Cockpit panel picture is not 640 by 240", "hd:cockpit\\small.bmp"},
     };

@@ -125,18 +125,18 @@ TEST_F(SavedMissions, FieldsAndEntriesAreCutToTheList) {
 
 TEST_F(SavedMissions, SavesAreAddedUnderNewNames) {
     write_file(dir.file(PTS), "0000\r\n#");
-    ASSERT_TRUE(missions_save_flight(12, 5));
+    ASSERT_TRUE(missions_add_saved_entry(12, 5));
     EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010001.sav");
     EXPECT_EQ(pts(), "0001\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis@JUN 15 1996@"
                      "12:05@00:00:00@THIS MISSION IS STILL INCOMPLETE. \r\n#");
-    ASSERT_TRUE(missions_save_flight(9, 0));
+    ASSERT_TRUE(missions_add_saved_entry(9, 0));
     EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010002.sav");
     EXPECT_EQ(saved_mission_list.count, 2);
 
     // A list this run has not read is read first, so its entries stay (a flight started straight away).
     missions_clear_saved_list();
     write_file(dir.file(PTS), "0041\r\n" + ENTRY_OTHER + "#");
-    ASSERT_TRUE(missions_save_flight(7, 30));
+    ASSERT_TRUE(missions_add_saved_entry(7, 30));
     EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010042.sav");
     EXPECT_EQ(pts().substr(0, 6 + ENTRY_OTHER.size()), "0042\r\n" + ENTRY_OTHER);
     EXPECT_EQ(saved_mission_list.count, 2);
@@ -144,17 +144,17 @@ TEST_F(SavedMissions, SavesAreAddedUnderNewNames) {
     // The counter is written as it is, also past four digits.
     missions_clear_saved_list();
     write_file(dir.file(PTS), "9999\r\n#");
-    ASSERT_TRUE(missions_save_flight(7, 30));
+    ASSERT_TRUE(missions_add_saved_entry(7, 30));
     EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\000110000.sav");
     EXPECT_EQ(pts().substr(0, 7), "10000\r\n");
     missions_clear_saved_list();
-    ASSERT_TRUE(missions_save_flight(7, 30));
+    ASSERT_TRUE(missions_add_saved_entry(7, 30));
     EXPECT_EQ(pts().substr(0, 7), "10001\r\n");
 
     // A pilot without a list yet gets one with the save.
     std::filesystem::remove(dir.file(PTS));
     missions_clear_saved_list();
-    ASSERT_TRUE(missions_save_flight(7, 30));
+    ASSERT_TRUE(missions_add_saved_entry(7, 30));
     EXPECT_EQ(pts().substr(0, 6), "0001\r\n");
 }
 
@@ -181,7 +181,7 @@ TEST_F(SavedMissions, SavesTheListCannotNameAreRefused) {
         write_file(dir.file(PTS), "0003\r\n#");
         c.set();
         const std::string before = pts();
-        EXPECT_FALSE(missions_save_flight(12, 0));
+        EXPECT_FALSE(missions_add_saved_entry(12, 0));
         EXPECT_EQ(pts(), before);
         EXPECT_STREQ(settings_block.save_file_path, "theater\\tvx\\saved\\save0001.sav");
     }
@@ -245,7 +245,7 @@ TEST_F(SavedMissions, ASaveIsWrittenBeforeTheListAndAFailedSaveLeavesTheListAlon
     // The list is read when the save is on the disc: the save's module writes see no entry yet.
     static std::string list_during_save;
     te_module_table[MODULE_SKP].save = [] { list_during_save = read_file("pilots/tvnp0001.pts"); };
-    ASSERT_TRUE(missions_save_flight(12, 0));
+    ASSERT_TRUE(missions_add_saved_entry(12, 0));
     EXPECT_EQ(list_during_save, "0003\r\n" + ENTRY_A + "#");
     EXPECT_TRUE(file_exists(dir.file("theater/tvx/saved/00010004.sav")));
     EXPECT_EQ(saved_mission_list.count, 2);
@@ -261,7 +261,7 @@ TEST_F(SavedMissions, ASaveIsWrittenBeforeTheListAndAFailedSaveLeavesTheListAlon
         };
         const rlimit small{1000, 1000};
         setrlimit(RLIMIT_FSIZE, &small);
-        const bool saved = missions_save_flight(12, 0);
+        const bool saved = missions_add_saved_entry(12, 0);
         const bool path_kept = std::strcmp(settings_block.save_file_path, "theater\\tvx\\saved\\save0001.sav") == 0;
         std::_Exit(!saved && path_kept && saved_mission_list.count == 2 ? 20 : 10);
     });

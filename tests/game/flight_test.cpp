@@ -180,7 +180,12 @@ void pilot_with_saves(const temp_dir& dir, int entries) {
     std::strcpy(theater_saved_dir, "hd:saved\\");
     std::filesystem::create_directories(dir.file("saved"));
     std::string pts = entries > 0 ? std::to_string(entries) + "\r\n" : "0000\r\n";
-    for (int i = 1; i <= entries; ++i) pts += "theater\\t.thr@hd:saved\\x" + std::to_string(i) + ".sav@m.mis@@@@T\r\n";
+    // The saves the list names are there, in a folder of their own (an entry without its save is
+    // not offered).
+    for (int i = 1; i <= entries; ++i) {
+        pts += "theater\\t.thr@hd:listed\\x" + std::to_string(i) + ".sav@m.mis@@@@T\r\n";
+        write_file(dir.file("listed/x" + std::to_string(i) + ".sav"), "a save");
+    }
     write_file(dir.file("pilots/tvnp0007.pts"), pts + "#");
 }
 

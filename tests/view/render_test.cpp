@@ -212,7 +212,7 @@ TEST(RenderStart, DeviceThatCannotStartEndsWithTheUnknownErrorAndItsResult) {
     fatal_error e = fatal_of([] { render_init(); });
     EXPECT_EQ(e.message, "Unable to access renderware!!\nrender - Unknown Error !");
     EXPECT_EQ(e.number, 12);
-    EXPECT_EQ(e.file_name, "");
+    EXPECT_EQ(e.file_name, "dosrw.ini");   // no mode for what the device file asks
     EXPECT_EQ(error_value, 1);   // no such video mode
     rw_kit_close();
 }
