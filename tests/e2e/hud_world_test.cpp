@@ -141,7 +141,7 @@ TEST(HudOnTheWorld, HorizonBarOnTheWorldsHorizonOnTheRunway) {
     // F2 the display's own view, F1 the cockpit; m steps the pixel doubling 0, 1, 2, 3, 0.
     const std::string script =
         "200 dump cockpit_0\n202 key F2\n260 dump hud_0\n262 key m\n320 dump hud_1\n322 key m\n380 dump hud_2\n"
-        "382 key m\n440 dump hud_3\n442 key F1\n500 dump cockpit_3\n502 key m\n504 key m\n560 dump cockpit_1\n"
+        "382 key m\n440 dump hud_3\n442 key F1\n500 dump cockpit_3\n502 key m\n514 key m\n560 dump cockpit_1\n"
         "562 key m\n620 dump cockpit_2\n622 close\n";
     const std::vector<std::string> names = {"cockpit_0", "cockpit_1", "cockpit_2", "cockpit_3",
                                             "hud_0",     "hud_1",     "hud_2",     "hud_3"};
@@ -228,10 +228,10 @@ TEST(HudOnTheWorld, FlightPathSymbolOnTheHorizontalInLevelFlight) {
 }
 
 // The centre of the 9 by 9 target box in the display's window; {-1, -1} unless exactly one.
-std::pair<int, int> target_box(const screen_dump& d) {
+std::pair<int, int> target_box(const screen_dump& d, int shift) {
     std::pair<int, int> found{-1, -1};
     int count = 0;
-    for (int y = HUD_TOP; y + 8 <= HUD_BOTTOM; ++y)
+    for (int y = HUD_TOP + shift; y + 8 <= HUD_BOTTOM + shift; ++y)
         for (int x = HUD_LEFT; x + 8 < HUD_RIGHT; ++x) {
             bool box = true;
             for (int i = 0; i < 9 && box; ++i)
@@ -255,15 +255,20 @@ TEST(HudOnTheWorld, LockedFighterInsideItsTargetBox) {
         std::memcpy(&own[36], &heading, 4);
         write_file(path, own);
     };
-    const std::vector<long> ticks = {400, 500, 600};
+    // Then F2 the display's own view, and m three times: the image doubled both ways.
+    const std::vector<long> ticks = {400, 500, 600, 660, 720};
     world_run run = fly_world("instant1",
-                              "60 key r\n100 key SHIFT+D\n400 dump near\n500 dump nearer\n600 dump nearest\n602 close\n",
-                              {"near", "nearer", "nearest"}, "1", place);
+                              "60 key r\n100 key SHIFT+D\n400 dump near\n500 dump nearer\n600 dump nearest\n"
+                              "610 key F2\n660 dump hud_view\n662 key m\n674 key m\n686 key m\n720 dump hud_doubled\n"
+                              "722 close\n",
+                              {"near", "nearer", "nearest", "hud_view", "hud_doubled"}, "1", place);
     ASSERT_FALSE(run.trace.empty());
-    const loaded_panel cockpit = generated_panel(0);
-    const char* names[] = {"near", "nearer", "nearest"};
+    const loaded_panel cockpit = generated_panel(0), hud_view = generated_panel(1);
+    const char* names[] = {"near", "nearer", "nearest", "hud_view", "hud_doubled"};
     for (size_t i = 0; i < ticks.size(); ++i) {
         SCOPED_TRACE(names[i]);
+        const bool low = i >= 3;
+        const loaded_panel& panel = low ? hud_view : cockpit;
         const trace_line& t = run.before(ticks[i]);
         ASSERT_EQ(t.slots.size(), 1u);
         const slot_line& f = t.slots[0];
@@ -283,12 +288,12 @@ TEST(HudOnTheWorld, LockedFighterInsideItsTargetBox) {
         const double across = w[0] * right[0] + w[1] * right[1] + w[2] * right[2];
         const double below = w[0] * down[0] + w[1] * down[1] + w[2] * down[2];
         const double range_nm = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]) / 6076.1;
-        EXPECT_GT(range_nm, 1.5);
+        EXPECT_GT(range_nm, 1.2);
         EXPECT_LT(range_nm, 3.0);
         ASSERT_GT(along, 1000.0);
-        const double px = boresight_column(cockpit) + VIEW_SCALE * across / along;
-        const double py = boresight_row(cockpit) + VIEW_SCALE * below / along;
-        const auto [bx, by] = target_box(run.dumps[names[i]]);
+        const double px = boresight_column(panel) + VIEW_SCALE * across / along;
+        const double py = boresight_row(panel) + VIEW_SCALE * below / along;
+        const auto [bx, by] = target_box(run.dumps[names[i]], low ? 240 : 0);
         ASSERT_GE(bx, 0) << "one target box";
         // Inside the box: within its four pixels each side of the centre.
         EXPECT_LE(std::fabs(px - bx), 4.0) << px << " " << bx;

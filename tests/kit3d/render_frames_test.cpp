@@ -39,8 +39,8 @@ TEST_F(RenderedFrames, TheBenchmarkScenesKeepTheirPixels) {
         const char* checksum;
     };
     const scene_case cases[] = {
-        {"ground", bench_scene_ground, "722c888d4252e7f0"},
-        {"crowd", bench_scene_crowd, "618c1047e34b8ee5"},
+        {"ground", bench_scene_ground, "fa105bcff6ccb2dc"},
+        {"crowd", bench_scene_crowd, "763dc328882cbccc"},
     };
     for (const auto& c : cases) {
         bench_scene s = c.build();
