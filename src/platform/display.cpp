@@ -27,6 +27,7 @@ int64_t g_last_check_units = -1000;
 bool g_retrace_waited = false;      // since the last end of a flight pass
 bool g_open = false;
 bool g_fullscreen = false;
+bool g_covering = false;            // full screen as a frameless window covering the display
 int g_window_scale = 1;             // the window's own size, in whole multiples of the screen
 SDL_Window* g_window = nullptr;
 display_fit_record g_fit{1, 0, 0};  // where the picture was last drawn
@@ -129,7 +130,7 @@ bool display_open_window(int scale) {
     g_window = SDL_CreateWindow("Torvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 PLAT_SCREEN_W * g_window_scale, PLAT_SCREEN_H * g_window_scale, SDL_WINDOW_RESIZABLE);
     if (g_window == nullptr) return false;
-    g_fullscreen = false;
+    g_fullscreen = g_covering = false;
     g_fit = display_fit_for(PLAT_SCREEN_W * g_window_scale, PLAT_SCREEN_H * g_window_scale);
     g_clear_borders = true;
     g_must_present = true;
@@ -140,10 +141,32 @@ SDL_Window* display_window() { return g_window; }
 
 void display_toggle_fullscreen() {
     if (g_window == nullptr) return;
-    bool want = !g_fullscreen;
-    if (SDL_SetWindowFullscreen(g_window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
-    g_fullscreen = want;
     if (!g_fullscreen) {
+        SDL_Rect bounds;
+        int display = SDL_GetWindowDisplayIndex(g_window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+        // A window manager that frames the window also makes it full screen. Without one, the
+        // system's full screen only tells the program the window grew: it stays where and as
+        // large as it was, showing a corner of the picture. There the window itself is made
+        // to cover the display, without its frame.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        bool framed = SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) == 0 &&
+                      (top | left | bottom | right) != 0;
+        if (framed) {
+            if (SDL_SetWindowFullscreen(g_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+        } else {
+            SDL_SetWindowBordered(g_window, SDL_FALSE);
+            SDL_SetWindowPosition(g_window, bounds.x, bounds.y);
+            SDL_SetWindowSize(g_window, bounds.w, bounds.h);
+        }
+        g_fullscreen = true;
+        g_covering = !framed;
+    } else {
+        if (g_covering)
+            SDL_SetWindowBordered(g_window, SDL_TRUE);
+        else if (SDL_SetWindowFullscreen(g_window, 0) != 0)
+            return;
+        g_fullscreen = g_covering = false;
         // Without a window manager nothing gives the window its own size and place back.
         SDL_SetWindowSize(g_window, PLAT_SCREEN_W * g_window_scale, PLAT_SCREEN_H * g_window_scale);
         SDL_SetWindowPosition(g_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
