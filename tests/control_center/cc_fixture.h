@@ -1,6 +1,7 @@
 // Fixtures for the Control Center's tests: small BMPs written on the spot, the fonts, and a virtual clock.
 #pragma once
 
+#include "cockpit/map.h"
 #include "control_center/gui.h"
 #include "control_center/pages.h"
 #include "formats/pictures.h"
@@ -165,6 +166,14 @@ struct gui_fixture : sandbox_test {
         gui_armed_button = nullptr;
         gui_active_entry = nullptr;
         effect_ticks.store(0);
+        // The briefing map as a process starts: nothing plotted, nothing to assemble.
+        map_extent_count = 0;
+        map_routes.count = 0;
+        map_object_list.count = 0;
+        map_extent = {0.0, 0.0, 90000000.0, 90000000.0};
+        map_window = {};
+        map_view = {0, 0};
+        map_rebuild_flag = 0;
     }
     void TearDown() override {
         // A build that ended in a fatal error leaves the progress panel up, its background in a
