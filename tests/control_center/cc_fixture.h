@@ -3,6 +3,8 @@
 
 #include "cockpit/map.h"
 #include "control_center/gui.h"
+#include "control_center/loadout.h"
+#include "control_center/missions.h"
 #include "control_center/pages.h"
 #include "formats/pictures.h"
 #include "frame/font.h"
@@ -174,6 +176,10 @@ struct gui_fixture : sandbox_test {
         map_window = {};
         map_view = {0, 0};
         map_rebuild_flag = 0;
+        // No message box left up to take the clicks, and no refusal waiting to be shown.
+        message_box = {};
+        nuclear_store_refused = 0;
+        mission_list.saved_mode = 0;
     }
     void TearDown() override {
         // A build that ended in a fatal error leaves the progress panel up, its background in a
