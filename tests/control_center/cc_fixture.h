@@ -1,7 +1,10 @@
 // Fixtures for the Control Center's tests: small BMPs written on the spot, the fonts, and a virtual clock.
 #pragma once
 
+#include "cockpit/map.h"
 #include "control_center/gui.h"
+#include "control_center/loadout.h"
+#include "control_center/missions.h"
 #include "control_center/pages.h"
 #include "formats/pictures.h"
 #include "frame/font.h"
@@ -165,6 +168,18 @@ struct gui_fixture : sandbox_test {
         gui_armed_button = nullptr;
         gui_active_entry = nullptr;
         effect_ticks.store(0);
+        // The briefing map as a process starts: nothing plotted, nothing to assemble.
+        map_extent_count = 0;
+        map_routes.count = 0;
+        map_object_list.count = 0;
+        map_extent = {0.0, 0.0, 90000000.0, 90000000.0};
+        map_window = {};
+        map_view = {0, 0};
+        map_rebuild_flag = 0;
+        // No message box left up to take the clicks, and no refusal waiting to be shown.
+        message_box = {};
+        nuclear_store_refused = 0;
+        mission_list.saved_mode = 0;
     }
     void TearDown() override {
         // A build that ended in a fatal error leaves the progress panel up, its background in a

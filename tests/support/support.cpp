@@ -4,6 +4,7 @@
 #include "cockpit/map.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
+#include "frame/panel.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -204,6 +205,8 @@ void sandbox_test::TearDown() {
     map_free();
     map_free_clean_copy();
     mmd_free();
+    // So does a load that ended in a fatal error with the progress panel up.
+    panel_background = static_cast<uint8_t*>(mfree(panel_background));
     file_close_all();
     in.reset();
 }
