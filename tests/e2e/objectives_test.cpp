@@ -1,6 +1,7 @@
 // Whole-program flights of every generated mission ended at once from the pause menu: only a
 // training flight whose goal is just to fly may count as a success, and instant action counts
-// the strike its briefing names, whatever number of escorts the preferences keep coming.
+// the strike its briefing names, whatever number of escorts the preferences keep coming. A
+// flight that waits out its minimum time on the runway and never attacks is no success either.
 #include "control_center/pilot_file.h"
 #include "flight_trace.h"
 #include "frame/settings.h"
@@ -38,9 +39,11 @@ uint8_t mission_kind_of(const std::string& game, const std::string& mission) {
 }
 
 // Flies the mission in a fresh copy of the game as its kind, `edit` changing the settings
-// further, with the script counted from the flight's start; the copy.
+// further, with the script counted from the flight's start and the clock moving
+// `ticks_per_pass` ticks a pass; the copy.
 std::string fly_mission(const temp_dir& dir, const std::string& mission, const std::string& script,
-                        const std::function<void(settings_block_record&)>& edit = nullptr) {
+                        const std::function<void(settings_block_record&)>& edit = nullptr,
+                        const std::string& ticks_per_pass = "5") {
     const std::string game = copy_game_dir(dir);
     const uint8_t kind = mission_kind_of(game, mission);
     change_settings(game, [&](settings_block_record& s) {
@@ -52,7 +55,7 @@ std::string fly_mission(const temp_dir& dir, const std::string& mission, const s
     });
     const program_run r = run_program_headless({.working_dir = game,
                                                 .script = OPENING_KEYS + in_flight(script),
-                                                .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", "5"}},
+                                                .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", ticks_per_pass}},
                                                 .timeout_seconds = 300});
     // Back to the Control Center, or 10 and 11 after the theater's final mission.
     EXPECT_TRUE(r.exit_code == 3 || r.exit_code == 10 || r.exit_code == 11) << mission << " " << r.exit_code << "\n"
@@ -62,13 +65,27 @@ std::string fly_mission(const temp_dir& dir, const std::string& mission, const s
 
 struct mission_goal {
     const char* mission;
-    bool only_to_fly;   // a training flight with nothing to destroy
+    bool only_to_fly;       // a training flight with nothing to destroy
+    bool ground_start = false;   // lined up on the runway, with a minimum time to fly
 };
 
 const mission_goal GOALS[] = {
-    {"solo", true},      {"train1", true},  {"approach", true}, {"train2", false},   {"active1", false},
-    {"active2", false},  {"hammer", false}, {"lastlight", false}, {"instant1", false},
+    {"solo", true},           {"train1", true},         {"approach", true},  {"train2", false, true},
+    {"active1", false, true}, {"active2", false, true}, {"hammer", false, true}, {"lastlight", false, true},
+    {"instant1", false},
 };
+
+// Escape and "End Mission" after 1000 s of the flight's clock, past every generated mission's
+// minimum time, at a second a pass: the menu takes a few passes to open. The pointer, which a
+// keyboard flight ignores, moves now and then so the script never runs dry while the aircraft
+// waits.
+constexpr long WAIT_TICKS = 100000;
+std::string end_after_waiting() {
+    std::string script;
+    for (long t = 1000; t < WAIT_TICKS; t += 1000) script += std::to_string(t) + " mouse 320 240\n";
+    return script + std::to_string(WAIT_TICKS) + " key ESC\n" + std::to_string(WAIT_TICKS + 2000) + " key DOWN\n" +
+           std::to_string(WAIT_TICKS + 3000) + " key ENTER\n";
+}
 
 }  // namespace
 
@@ -132,4 +149,22 @@ TEST(Objectives, AnInstantActionKillStillScores) {
     EXPECT_GE(r.missile_hits + r.missile_misses, 1) << r.skp_debrief_text;
     EXPECT_GE(r.air_kills, 1) << r.skp_debrief_text;
     EXPECT_EQ(pilot.career.air_kills, r.air_kills);
+}
+
+TEST(Objectives, AFlightThatWaitsOutItsMinimumTimeOnTheRunwayCountsTheTargetsItNeverAttacked) {
+    for (const mission_goal& g : GOALS) {
+        if (g.only_to_fly || !g.ground_start) continue;
+        temp_dir dir;
+        const plt_file_record pilot = pilot_after(fly_mission(dir, g.mission, end_after_waiting(), nullptr, "100"));
+        ASSERT_EQ(pilot.entries.size(), 1u) << g.mission;
+        const mission_result_block& r = pilot.entries[0].result;
+        const std::string debrief = r.skp_debrief_text;
+        EXPECT_EQ(r.missile_hits + r.missile_misses + r.gun_hits + r.gun_misses + r.bomb_hits + r.bomb_misses, 0)
+            << g.mission;
+        EXPECT_EQ(r.success, 0) << g.mission << ": " << debrief;
+        // The time was flown; what is missing is the briefing's targets.
+        EXPECT_EQ(debrief.find("YOU ONLY FLEW"), std::string::npos) << g.mission << ": " << debrief;
+        EXPECT_NE(debrief.find("YOU DID NOT DESTROY "), std::string::npos) << g.mission << ": " << debrief;
+        EXPECT_NE(debrief.find(" PRIORITY TARGET"), std::string::npos) << g.mission << ": " << debrief;
+    }
 }
