@@ -2,13 +2,18 @@
 // training flight whose goal is just to fly may count as a success, and instant action counts
 // the strike its briefing names, whatever number of escorts the preferences keep coming. A
 // flight that waits out its minimum time on the runway and never attacks is no success either.
+#include "cockpit/map.h"
 #include "control_center/pilot_file.h"
 #include "flight_trace.h"
+#include "forces/ac_internal.h"
+#include "forces/se.h"
+#include "frame/image.h"
 #include "frame/settings.h"
 #include "ownship/fm.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -66,7 +71,7 @@ std::string fly_mission(const temp_dir& dir, const std::string& mission, const s
 struct mission_goal {
     const char* mission;
     bool only_to_fly;       // a training flight with nothing to destroy
-    bool ground_start = false;   // lined up on the runway, with a minimum time to fly
+    bool ground_start = false;   // lined up on the runway at the start
 };
 
 const mission_goal GOALS[] = {
@@ -167,4 +172,96 @@ TEST(Objectives, AFlightThatWaitsOutItsMinimumTimeOnTheRunwayCountsTheTargetsItN
         EXPECT_NE(debrief.find("YOU DID NOT DESTROY "), std::string::npos) << g.mission << ": " << debrief;
         EXPECT_NE(debrief.find(" PRIORITY TARGET"), std::string::npos) << g.mission << ": " << debrief;
     }
+}
+
+namespace {
+
+template <typename T>
+T value_at(const std::string& bytes, size_t& at) {
+    T v{};
+    EXPECT_LE(at + sizeof v, bytes.size());
+    if (at + sizeof v <= bytes.size()) std::memcpy(&v, bytes.data() + at, sizeof v);
+    at += sizeof v;
+    return v;
+}
+
+struct own_route_point {
+    double north, east, altitude;
+};
+
+// The route and the priority targets of a generated .own file: after the start (60 bytes), the
+// nine stations and the fuel come the waypoints and then the priority list.
+void read_route_and_targets(const std::string& own, std::vector<own_route_point>& route, std::vector<int32_t>& priority) {
+    size_t at = 60 + 9 * 8 + 4;
+    const int32_t points = value_at<int32_t>(own, at);
+    ASSERT_TRUE(points > 0 && points <= 16) << points;
+    for (int32_t i = 0; i < points; ++i) {
+        value_at<float>(own, at);
+        const double north = value_at<double>(own, at), east = value_at<double>(own, at);
+        route.push_back({north, east, -value_at<float>(own, at)});
+    }
+    const int32_t targets = value_at<int32_t>(own, at);
+    ASSERT_TRUE(targets >= 0 && targets <= 10) << targets;
+    for (int32_t i = 0; i < targets; ++i) priority.push_back(value_at<int32_t>(own, at));
+}
+
+}  // namespace
+
+TEST(Objectives, HammerListsTheCrossingAtTheFordAndItsRouteRunsLowUpTheValleyToIt) {
+    std::vector<own_route_point> route;
+    std::vector<int32_t> priority;
+    read_route_and_targets(read_file(std::string(TORVANE_GAME_DIR) + "/theater/tvx/hammer.own"), route, priority);
+    ASSERT_GE(priority.size(), 4u) << "the crossing's armour";
+
+    // The surface file as the game reads it. Pictures and path buffers an earlier reading in
+    // this process left behind belong to memory since released: forget them first, and free
+    // the theater's map icons after.
+    image_reset_slots();
+    for (char*& buffer : path_buffers) buffer = nullptr;
+    sample_ground ground;
+    struct icons_freed {
+        ~icons_freed() { map_free_icons(); }
+    } icons;
+    std::snprintf(settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name,
+                  "cd:theater\\tvx\\hammer.mis");
+    ac_build_tables();
+    ac_reset_state();
+    ac_read_mission_file("cd:theater\\tvx\\hammer.acm");
+    se_init();
+    double north = 0.0, east = 0.0;
+    for (int32_t id : priority) {
+        ASSERT_TRUE(id >= 11 && id < ENTITY_SLOTS) << id;
+        EXPECT_EQ(world_tables.entity_state[id], 1) << id;
+        EXPECT_EQ(world_tables.entity_side[id], 2) << id;
+        north += world_tables.entity_position[id].north / static_cast<double>(priority.size());
+        east += world_tables.entity_position[id].east / static_cast<double>(priority.size());
+    }
+    // Massed together at one crossing, so one weapon can stop it.
+    constexpr double NM = 6076.1;
+    for (int32_t id : priority)
+        EXPECT_LT(std::hypot(world_tables.entity_position[id].north - north, world_tables.entity_position[id].east - east),
+                  1.0 * NM)
+            << id;
+    // On the valley floor: the ground rises to either side across the valley.
+    const double floor = ground.height(north, east);
+    constexpr double ACROSS = 319.6 / 57.29577951308232;
+    auto across = [&](double nm) {
+        return ground.height(north + std::cos(ACROSS) * nm * NM, east + std::sin(ACROSS) * nm * NM);
+    };
+    for (double side : {-1.0, 1.0}) {
+        EXPECT_GT(across(side * 3.0), floor + 150.0) << side;
+        EXPECT_GT(across(side * 8.0), floor + 500.0) << side;
+    }
+    // The route reaches the river bend within toss range of the ford, low over the ground, and
+    // comes up the valley to it: the waypoint before lies further down the valley, also low.
+    size_t bend = route.size();
+    for (size_t i = 0; i < route.size() && bend == route.size(); ++i)
+        if (std::hypot(route[i].north - north, route[i].east - east) < 6.0 * NM) bend = i;
+    ASSERT_LT(bend, route.size()) << "the route never comes within 6 nm of the ford";
+    ASSERT_GT(bend, 0u);
+    EXPECT_LT(route[bend].altitude - ground.height(route[bend].north, route[bend].east), 1500.0);
+    const own_route_point& before = route[bend - 1];
+    EXPECT_LT(before.altitude - ground.height(before.north, before.east), 1500.0);
+    EXPECT_GT(std::hypot(before.north - north, before.east - east), 15.0 * NM);
+    EXPECT_LT(ground.height(before.north, before.east), floor) << "downstream of the ford";
 }
