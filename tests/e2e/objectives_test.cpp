@@ -1,13 +1,19 @@
 // Whole-program flights of every generated mission ended at once from the pause menu: only a
 // training flight whose goal is just to fly may count as a success, and instant action counts
-// the strike its briefing names, whatever number of escorts the preferences keep coming.
+// the strike its briefing names, whatever number of escorts the preferences keep coming. A
+// flight that waits out its minimum time on the runway and never attacks is no success either.
+#include "cockpit/map.h"
 #include "control_center/pilot_file.h"
 #include "flight_trace.h"
+#include "forces/ac_internal.h"
+#include "forces/se.h"
+#include "frame/image.h"
 #include "frame/settings.h"
 #include "ownship/fm.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -38,9 +44,11 @@ uint8_t mission_kind_of(const std::string& game, const std::string& mission) {
 }
 
 // Flies the mission in a fresh copy of the game as its kind, `edit` changing the settings
-// further, with the script counted from the flight's start; the copy.
+// further, with the script counted from the flight's start and the clock moving
+// `ticks_per_pass` ticks a pass; the copy.
 std::string fly_mission(const temp_dir& dir, const std::string& mission, const std::string& script,
-                        const std::function<void(settings_block_record&)>& edit = nullptr) {
+                        const std::function<void(settings_block_record&)>& edit = nullptr,
+                        const std::string& ticks_per_pass = "5") {
     const std::string game = copy_game_dir(dir);
     const uint8_t kind = mission_kind_of(game, mission);
     change_settings(game, [&](settings_block_record& s) {
@@ -52,7 +60,7 @@ std::string fly_mission(const temp_dir& dir, const std::string& mission, const s
     });
     const program_run r = run_program_headless({.working_dir = game,
                                                 .script = OPENING_KEYS + in_flight(script),
-                                                .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", "5"}},
+                                                .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", ticks_per_pass}},
                                                 .timeout_seconds = 300});
     // Back to the Control Center, or 10 and 11 after the theater's final mission.
     EXPECT_TRUE(r.exit_code == 3 || r.exit_code == 10 || r.exit_code == 11) << mission << " " << r.exit_code << "\n"
@@ -62,13 +70,27 @@ std::string fly_mission(const temp_dir& dir, const std::string& mission, const s
 
 struct mission_goal {
     const char* mission;
-    bool only_to_fly;   // a training flight with nothing to destroy
+    bool only_to_fly;       // a training flight with nothing to destroy
+    bool ground_start = false;   // lined up on the runway at the start
 };
 
 const mission_goal GOALS[] = {
-    {"solo", true},      {"train1", true},  {"approach", true}, {"train2", false},   {"active1", false},
-    {"active2", false},  {"hammer", false}, {"lastlight", false}, {"instant1", false},
+    {"solo", true},           {"train1", true},         {"approach", true},  {"train2", false, true},
+    {"active1", false, true}, {"active2", false, true}, {"hammer", false, true}, {"lastlight", false, true},
+    {"instant1", false},
 };
+
+// Escape and "End Mission" after 1000 s of the flight's clock, past every generated mission's
+// minimum time, at a second a pass: the menu takes a few passes to open. The pointer, which a
+// keyboard flight ignores, moves now and then so the script never runs dry while the aircraft
+// waits.
+constexpr long WAIT_TICKS = 100000;
+std::string end_after_waiting() {
+    std::string script;
+    for (long t = 1000; t < WAIT_TICKS; t += 1000) script += std::to_string(t) + " mouse 320 240\n";
+    return script + std::to_string(WAIT_TICKS) + " key ESC\n" + std::to_string(WAIT_TICKS + 2000) + " key DOWN\n" +
+           std::to_string(WAIT_TICKS + 3000) + " key ENTER\n";
+}
 
 }  // namespace
 
@@ -132,4 +154,114 @@ TEST(Objectives, AnInstantActionKillStillScores) {
     EXPECT_GE(r.missile_hits + r.missile_misses, 1) << r.skp_debrief_text;
     EXPECT_GE(r.air_kills, 1) << r.skp_debrief_text;
     EXPECT_EQ(pilot.career.air_kills, r.air_kills);
+}
+
+TEST(Objectives, AFlightThatWaitsOutItsMinimumTimeOnTheRunwayCountsTheTargetsItNeverAttacked) {
+    for (const mission_goal& g : GOALS) {
+        if (g.only_to_fly || !g.ground_start) continue;
+        temp_dir dir;
+        const plt_file_record pilot = pilot_after(fly_mission(dir, g.mission, end_after_waiting(), nullptr, "100"));
+        ASSERT_EQ(pilot.entries.size(), 1u) << g.mission;
+        const mission_result_block& r = pilot.entries[0].result;
+        const std::string debrief = r.skp_debrief_text;
+        EXPECT_EQ(r.missile_hits + r.missile_misses + r.gun_hits + r.gun_misses + r.bomb_hits + r.bomb_misses, 0)
+            << g.mission;
+        EXPECT_EQ(r.success, 0) << g.mission << ": " << debrief;
+        // The time was flown; what is missing is the briefing's targets.
+        EXPECT_EQ(debrief.find("YOU ONLY FLEW"), std::string::npos) << g.mission << ": " << debrief;
+        EXPECT_NE(debrief.find("YOU DID NOT DESTROY "), std::string::npos) << g.mission << ": " << debrief;
+        EXPECT_NE(debrief.find(" PRIORITY TARGET"), std::string::npos) << g.mission << ": " << debrief;
+    }
+}
+
+namespace {
+
+template <typename T>
+T value_at(const std::string& bytes, size_t& at) {
+    T v{};
+    EXPECT_LE(at + sizeof v, bytes.size());
+    if (at + sizeof v <= bytes.size()) std::memcpy(&v, bytes.data() + at, sizeof v);
+    at += sizeof v;
+    return v;
+}
+
+struct own_route_point {
+    double north, east, altitude;
+};
+
+// The route and the priority targets of a generated .own file: after the start (60 bytes), the
+// nine stations and the fuel come the waypoints and then the priority list.
+void read_route_and_targets(const std::string& own, std::vector<own_route_point>& route, std::vector<int32_t>& priority) {
+    size_t at = 60 + 9 * 8 + 4;
+    const int32_t points = value_at<int32_t>(own, at);
+    ASSERT_TRUE(points > 0 && points <= 16) << points;
+    for (int32_t i = 0; i < points; ++i) {
+        value_at<float>(own, at);
+        const double north = value_at<double>(own, at), east = value_at<double>(own, at);
+        route.push_back({north, east, -value_at<float>(own, at)});
+    }
+    const int32_t targets = value_at<int32_t>(own, at);
+    ASSERT_TRUE(targets >= 0 && targets <= 10) << targets;
+    for (int32_t i = 0; i < targets; ++i) priority.push_back(value_at<int32_t>(own, at));
+}
+
+}  // namespace
+
+TEST(Objectives, HammerListsTheCrossingAtTheFordAndItsRouteRunsLowUpTheValleyToIt) {
+    std::vector<own_route_point> route;
+    std::vector<int32_t> priority;
+    read_route_and_targets(read_file(std::string(TORVANE_GAME_DIR) + "/theater/tvx/hammer.own"), route, priority);
+    ASSERT_GE(priority.size(), 4u) << "the crossing's armour";
+
+    // The surface file as the game reads it. Pictures and path buffers an earlier reading in
+    // this process left behind belong to memory since released: forget them first, and free
+    // the theater's map icons after.
+    image_reset_slots();
+    for (char*& buffer : path_buffers) buffer = nullptr;
+    sample_ground ground;
+    struct icons_freed {
+        ~icons_freed() { map_free_icons(); }
+    } icons;
+    std::snprintf(settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name,
+                  "cd:theater\\tvx\\hammer.mis");
+    ac_build_tables();
+    ac_reset_state();
+    ac_read_mission_file("cd:theater\\tvx\\hammer.acm");
+    se_init();
+    double north = 0.0, east = 0.0;
+    for (int32_t id : priority) {
+        ASSERT_TRUE(id >= 11 && id < ENTITY_SLOTS) << id;
+        EXPECT_EQ(world_tables.entity_state[id], 1) << id;
+        EXPECT_EQ(world_tables.entity_side[id], 2) << id;
+        north += world_tables.entity_position[id].north / static_cast<double>(priority.size());
+        east += world_tables.entity_position[id].east / static_cast<double>(priority.size());
+    }
+    // Massed together at one crossing, so one weapon can stop it.
+    constexpr double NM = 6076.1;
+    for (int32_t id : priority)
+        EXPECT_LT(std::hypot(world_tables.entity_position[id].north - north, world_tables.entity_position[id].east - east),
+                  1.0 * NM)
+            << id;
+    // On the valley floor: the ground rises to either side across the valley.
+    const double floor = ground.height(north, east);
+    constexpr double ACROSS = 319.6 / 57.29577951308232;
+    auto across = [&](double nm) {
+        return ground.height(north + std::cos(ACROSS) * nm * NM, east + std::sin(ACROSS) * nm * NM);
+    };
+    for (double side : {-1.0, 1.0}) {
+        EXPECT_GT(across(side * 3.0), floor + 150.0) << side;
+        EXPECT_GT(across(side * 8.0), floor + 500.0) << side;
+    }
+    // The route reaches the river bend within toss range of the ford, low over the ground, and
+    // comes up the valley to it: the waypoint before lies further down the valley, also low.
+    size_t bend = route.size();
+    for (size_t i = 0; i < route.size() && bend == route.size(); ++i)
+        if (std::hypot(route[i].north - north, route[i].east - east) < 6.0 * NM) bend = i;
+    ASSERT_LT(bend, route.size()) << "the route never comes within 6 nm of the ford";
+    ASSERT_GT(bend, 0u);
+    EXPECT_LT(route[bend].altitude - ground.height(route[bend].north, route[bend].east), 1500.0);
+    const own_route_point& before = route[bend - 1];
+    EXPECT_LT(before.altitude - ground.height(before.north, before.east), 1500.0);
+    EXPECT_GT(std::hypot(before.north - north, before.east - east), 15.0 * NM);
+    EXPECT_LT(ground.height(before.north, before.east), floor) << "downstream of the ford";
 }

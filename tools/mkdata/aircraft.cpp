@@ -264,7 +264,8 @@ std::vector<aircraft> airfield_strike() {
 
 // The special weapon's run up the valley: a wingman as escort and a MiG-29 pair over the ford.
 std::vector<aircraft> ford_strike() {
-    point ford{7.2 * CELL, 6.6 * CELL};
+    point ford;
+    surface_harrow_ford(ford.north, ford.east);
     aircraft wingman = ground_wingman(1, F15, HEAVY, {2, 3});
     float patrol_height = clear_of_ground(ford, 8000.0f);
     aircraft lead{2, MIG29, FIGHTER, HOSTILE, true, true, 750.0f, patrol_height, ford, 200.0f, FIGHTER_LOAD, 20, 20,

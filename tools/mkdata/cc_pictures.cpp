@@ -960,9 +960,10 @@ std::vector<mission_picture_plan> mission_picture_plans() {
     auto first_target = [](const char* mission, double& north, double& east) {
         surface_entity_position(mission, surface_priority_targets(mission).front(), north, east);
     };
-    double range_n = 0, range_e = 0, column_n = 0, column_e = 0;
+    double range_n = 0, range_e = 0, column_n = 0, column_e = 0, ford_n = 0, ford_e = 0;
     first_target("train2", range_n, range_e);
     first_target("active1", column_n, column_e);
+    surface_harrow_ford(ford_n, ford_e);
     return {
         {"solo", "RECON 0101  GULLHAVEN BAY", "BUOY", home.north - 150000.0 - 28284.0, home.east - 150000.0 - 28284.0,
          "LOW OVER THE BAY", 201, false},
@@ -971,8 +972,7 @@ std::vector<mission_picture_plan> mission_picture_plans() {
         {"approach", "RECON 0402  GULLHAVEN FINAL", "THRESHOLD", home.north, home.east, "SHORT FINAL", 204, false},
         {"active1", "RECON 0412  HARROW VALLEY ROAD", "COLUMN", column_n, column_e, "INGRESS AT LOW LEVEL", 205, false},
         {"active2", "RECON 0520  VARN PASS AIRFIELD", "RUNWAY", hostile.north, hostile.east, "HIGH STRIKE", 206, false},
-        {"hammer", "RECON 0613  HARROW FORD", "CROSSING", home.north + 120000.0, home.east + 70000.0, "ONE WEAPON, ONE PASS",
-         207, true},
+        {"hammer", "RECON 0613  HARROW FORD", "CROSSING", ford_n, ford_e, "ONE WEAPON, ONE PASS", 207, true},
         {"lastlight", "RECON 0709  VARN PASS", "ENEMY FIELD", hostile.north, hostile.east, "THE LAST FIGHT", 208, true},
         {"instant1", "RECON 0815  NORTH OF GULLHAVEN", "THREAT AXIS", home.north + 110000.0, home.east - 40000.0,
          "QUICK REACTION", 209, false},

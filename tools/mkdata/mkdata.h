@@ -33,6 +33,8 @@ std::vector<int32_t> surface_priority_targets(const std::string& mission);
 std::vector<int32_t> surface_protected(const std::string& mission);
 // Where a mission's surface entity starts (ft north and east), for the routes that lead to it.
 void surface_entity_position(const std::string& mission, int32_t id, double& north, double& east);
+// The ford of the Harrow valley where the enemy crosses the river (ft north and east).
+void surface_harrow_ford(double& north, double& east);
 void generate_pilots(const mkdata_context& ctx);
 
 // The sample pilots of the roster; the settings file names the first.

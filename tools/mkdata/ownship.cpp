@@ -217,15 +217,31 @@ std::vector<own_mission> missions() {
                      {{90.0f, buoy, low_over(buoy)}, {300.0f, coast, low_over(coast)}},
                      0, 0.3f, 0.0f};
 
-    // The special weapon on the centreline, tanks beside it, a missile on each wing tip.
+    // The special weapon on the centreline, tanks beside it, a missile on each wing tip. North
+    // over the hills into the Harrow valley, low up the valley to the river bend below the ford,
+    // the toss from there, a hard turn away south and home.
     own_mission hammer = circuit;
     hammer.file = "hammer";
     hammer.stations = {{AIM_9, 1}, {NONE, 0}, {NONE, 0}, {FUEL, 1}, {B_61, 1},
                        {FUEL, 1}, {NONE, 0}, {NONE, 0}, {AIM_9, 1}};
-    hammer.route = {{200.0f, {home.north + 50000.0, home.east + 10000.0}, 1000.0f},
-                    {420.0f, {home.north + 120000.0, home.east + 70000.0}, 800.0f},
-                    {620.0f, {home.north + 60000.0, home.east + 100000.0}, 3000.0f},
-                    {960.0f, final_approach, 2000.0f}};
+    point ford;
+    surface_harrow_ford(ford.north, ford.east);
+    constexpr double VALLEY_UP = 49.6;   // the valley's heading up toward the ford
+    constexpr double TRANSIT = 800.0;    // ft/s
+    const point bend = along(ford, VALLEY_UP, -25000.0);
+    const point valley_entry = along(ford, VALLEY_UP, -150000.0);
+    const point turn_away = along(bend, VALLEY_UP + 140.0, 60000.0);
+    auto valley_low = [](const point& p) { return static_cast<float>(theater_ground_height(p.north, p.east) + 800.0); };
+    const point legs[] = {{home.north + 50000.0, home.east + 10000.0}, valley_entry, bend, turn_away, final_approach};
+    const float heights[] = {3000.0f, valley_low(valley_entry), valley_low(bend), 6000.0f, 2000.0f};
+    point from = lined_up;
+    double flown = 0.0;
+    hammer.route.clear();
+    for (size_t i = 0; i < std::size(legs); ++i) {
+        flown += std::hypot(legs[i].north - from.north, legs[i].east - from.east);
+        hammer.route.push_back({static_cast<float>(std::round(flown / TRANSIT)), legs[i], heights[i]});
+        from = legs[i];
+    }
     hammer.hull_threshold = 0.25f;
     hammer.minimum_time = 600.0f;
 

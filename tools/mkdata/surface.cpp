@@ -208,6 +208,44 @@ sem_file varn_pass() {
     return f;
 }
 
+// Harrow Ford, high in the valley where the river is shallow enough to cross.
+constexpr double FORD_EAST_CELLS = 6.6;
+
+point harrow_ford() { return valley_floor(FORD_EAST_CELLS); }
+
+// The crossing at Harrow Ford: armour and trucks massed on the north-west bank, a column
+// driving across the ford and back for the next load, and the bridgehead already dug in on
+// the south-east bank, with guns over the water. The massed force and the bridgehead are the
+// strike's targets.
+sem_file ford_crossing() {
+    id_source ids;
+    sem_file f;
+    f.statics = base_buildings(ids);
+    const point ford = harrow_ford();
+    const double across = ROAD_HEADING + 90.0;   // to the north-west bank
+    const point far_bank = along(ford, across, 2500.0);
+    const point near_bank = along(ford, across, -2000.0);
+    const float facing = static_cast<float>(across - 180.0);
+    f.statics.push_back(building(ids, T62, HOSTILE, along(far_bank, ROAD_HEADING, 600.0), facing, 0.4f));
+    f.statics.push_back(building(ids, T62, HOSTILE, along(far_bank, ROAD_HEADING, -600.0), facing, 0.4f));
+    f.statics.push_back(building(ids, TRUCK, HOSTILE, along(along(far_bank, across, 900.0), ROAD_HEADING, 300.0), facing));
+    f.statics.push_back(building(ids, TRUCK, HOSTILE, along(along(far_bank, across, 900.0), ROAD_HEADING, -300.0), facing));
+    f.statics.push_back(building(ids, T72, HOSTILE, along(near_bank, ROAD_HEADING, 500.0), facing, 0.4f));
+    f.statics.push_back(building(ids, APC, HOSTILE, along(near_bank, ROAD_HEADING, -500.0), facing, 0.4f));
+    // Across the ford to the bridgehead and back upstream of it, every turn a right angle.
+    const point a = along(ford, across, 1500.0);
+    const point b = along(ford, across, -1500.0);
+    const point c = along(b, ROAD_HEADING + 180.0, 600.0);
+    const point d = along(a, ROAD_HEADING + 180.0, 600.0);
+    const int32_t column[] = {T72, T72, APC, APC};
+    for (size_t i = 0; i < std::size(column); ++i)
+        f.units.push_back(circuit_unit(ids, column[i], {b, c, d, a}, 400.0 + COLUMN_SPACING * static_cast<double>(i),
+                                       COLUMN_SPEED));
+    f.sites.push_back(site(ids, GUN_SITE, SITE, along(far_bank, across, 2500.0),
+                           {.state = 2, .site_type = GUN_RADAR, .weapon_kind = GUNS, .rounds = 600, .targets = {0, 1}}));
+    return f;
+}
+
 // A gunboat on a slow loop in the bay, far below the fight.
 sem_file bay_patrol() {
     id_source ids;
@@ -233,7 +271,7 @@ const std::map<std::string, sem_file>& surface_files() {
     static const std::map<std::string, sem_file> files = {
         {"train1", training(false)}, {"train2", training(true)},     {"active1", valley_road()},
         {"active2", varn_pass()},    {"instant1", bay_patrol()},  {"solo", bases_only()},
-        {"hammer", bases_only()},    {"lastlight", bases_only()},
+        {"hammer", ford_crossing()},    {"lastlight", bases_only()},
     };
     return files;
 }
@@ -273,6 +311,12 @@ void surface_entity_position(const std::string& mission, int32_t id, double& nor
     for (const sem_unit& u : f.units)
         if (found(u.e)) return;
     throw std::runtime_error("no surface entity " + std::to_string(id) + " in " + mission);
+}
+
+void surface_harrow_ford(double& north, double& east) {
+    const point ford = harrow_ford();
+    north = ford.north;
+    east = ford.east;
 }
 
 void generate_surface(const mkdata_context& ctx) {
