@@ -5,6 +5,7 @@
 #include "control_center/gui.h"
 #include "control_center/loadout.h"
 #include "control_center/missions.h"
+#include "control_center/theater.h"
 #include "control_center/pages.h"
 #include "formats/pictures.h"
 #include "frame/font.h"
@@ -13,7 +14,9 @@
 #include "frame/misc.h"
 #include "frame/panel.h"
 #include "frame/screen.h"
+#include "frame/settings.h"
 #include "platform/platform.h"
+#include "sim/te.h"
 #include "sound/snd.h"
 #include "mission_fixture.h"
 #include "support.h"
@@ -179,7 +182,14 @@ struct gui_fixture : sandbox_test {
         // No message box left up to take the clicks, and no refusal waiting to be shown.
         message_box = {};
         nuclear_store_refused = 0;
-        mission_list.saved_mode = 0;
+        // No theater or mission list of an earlier test: their blocks were in its memory table.
+        mission_list = {};
+        row_training = row_active = row_instant = row_saved = -1;
+        theater_list = {};
+        selected_theater = shown_theater = -1;
+        theater_list_filled = 0;
+        restore_saved_mission_flag = 0;
+        std::memset(&settings_block, 0, sizeof settings_block);
     }
     void TearDown() override {
         // A build that ended in a fatal error leaves the progress panel up, its background in a
