@@ -290,4 +290,78 @@ TEST(TheaterLand, CellModelsDrawTheCoastWhereTheHeightFieldHasIt) {
     EXPECT_GT(land, shore);
 }
 
+// The valley's river and road: wherever a cell model lays a stretch of them, both maps draw them
+// within a pixel of that place (the briefing map in the river's blue and the road's dark grey, the
+// moving map in its dark face and its bright green).
+TEST(TheaterLand, RiverAndRoadLieOnBothMapsWhereTheWorldHasThem) {
+    const std::string field = read_file(game_path("theater/tvx/tvx.grp"));
+    std::map<int, std::pair<int, int>> cell_of_group;   // group -> world column and row
+    for (int r = 0; r < GRID; ++r)
+        for (int c = 0; c < GRID; ++c) {
+            uint16_t group = 0;
+            std::memcpy(&group, field.data() + 24 + 2 * static_cast<size_t>(r * GRID + c), 2);
+            if (group != 16) cell_of_group[group] = {c - 1, GRID - 2 - r};
+        }
+    struct kind {
+        const char* colour_line;
+        uint8_t moving;
+        int r, g, b;
+        int found = 0;
+    };
+    kind kinds[] = {{"color 0.16 0.30 0.48", 215, 40, 96, 176}, {"color 0.30 0.29 0.28", 210, 54, 52, 50}};
+    for (const auto& [group, cell] : cell_of_group) {
+        std::istringstream lines(read_file(game_path("scripts/cell" + std::to_string(group) + ".rwx")));
+        std::vector<std::pair<double, double>> vertices;   // east and north in the world
+        kind* current = nullptr;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream f(line);
+            std::string word;
+            f >> word;
+            if (word == "clumpbegin") {
+                vertices.clear();
+                current = nullptr;
+            } else if (word == "color") {
+                for (kind& k : kinds)
+                    if (line.find(k.colour_line) != std::string::npos) current = &k;
+            } else if (word == "vertex") {
+                double x, y, z;
+                f >> x >> y >> z;
+                vertices.push_back({cell.first * CELL + x, cell.second * CELL - z});
+            } else if (word == "quad" && current != nullptr) {
+                int k[4];
+                f >> k[0] >> k[1] >> k[2] >> k[3];
+                double east = 0, north = 0;
+                for (int i : k) {
+                    east += vertices.at(static_cast<size_t>(i - 1)).first / 4;
+                    north += vertices.at(static_cast<size_t>(i - 1)).second / 4;
+                }
+                const int tx = static_cast<int>(east / CELL), ty = static_cast<int>(north / CELL);
+                char number[8];
+                std::snprintf(number, sizeof number, "%03d", tx + 30 * ty);
+                const indexed_bmp moving = read_indexed(game_path(std::string("theater/tvx/maps/tvxmm") + number + ".bmp"));
+                const indexed_bmp brief = read_indexed(game_path(std::string("theater/tvx/maps/tvx") + number + ".bmp"));
+                ASSERT_EQ(moving.w, SIDE);
+                ASSERT_EQ(brief.w, SIDE);
+                const int x = static_cast<int>((east - tx * CELL) / FEET_PER_PIXEL);
+                const int y = SIDE - 1 - static_cast<int>((north - ty * CELL) / FEET_PER_PIXEL);
+                bool on_moving = false, on_brief = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int ax = x + dx, ay = y + dy;
+                        if (ax < 0 || ay < 0 || ax >= SIDE || ay >= SIDE) continue;
+                        on_moving |= moving.px[static_cast<size_t>(ay * SIDE + ax)] == current->moving;
+                        const uint8_t* c = brief.palette[brief.px[static_cast<size_t>(ay * SIDE + ax)]];
+                        on_brief |= std::abs(c[0] - current->r) + std::abs(c[1] - current->g) + std::abs(c[2] - current->b) < 40;
+                    }
+                EXPECT_TRUE(on_moving) << current->colour_line << " in cell" << group << " at tile " << number << " " << x << "," << y;
+                EXPECT_TRUE(on_brief) << current->colour_line << " in cell" << group << " at tile " << number << " " << x << "," << y;
+                ++current->found;
+            }
+        }
+    }
+    // The valley runs some seven cells from the coast: dozens of stretches of each.
+    EXPECT_GT(kinds[0].found, 100);
+    EXPECT_GT(kinds[1].found, 100);
+}
+
 }  // namespace

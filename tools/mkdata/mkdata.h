@@ -76,6 +76,15 @@ theater_land theater_land_at(double north, double east);
 // south-east one (north-east, south-west, south-east).
 double theater_sunlit(double h0, double h1, double h2, bool first);
 
+// The Harrow valley's road along its floor and the river beside it, from the coast inland: world
+// points in ft, drawn as strips on the cell models and as lines on both maps.
+struct theater_point {
+    double north, east;
+};
+const std::vector<theater_point>& theater_valley_road();
+const std::vector<theater_point>& theater_river();
+constexpr double THEATER_ROAD_WIDTH = 80.0, THEATER_RIVER_WIDTH = 400.0;   // ft
+
 // The cells of the height field's grid, margin included, in grid order (rows from the north).
 constexpr int THEATER_CELL_SAMPLES = 9;   // per side
 constexpr int THEATER_SEA_GROUP = 16;     // the one group of every cell of open sea

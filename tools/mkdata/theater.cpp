@@ -383,6 +383,39 @@ theater_land theater_land_at(double north, double east) {
                            theater_sunlit(h(1, 0), h(0, 1), h(1, 1), false));
 }
 
+namespace {
+
+// The Harrow valley's axis at `east` cells (where the land's valley term is deepest), in ft.
+theater_point valley_axis(double east_cells) {
+    double y = 0.85 * east_cells + 2.2;
+    for (int i = 0; i < 20; ++i) y = 0.85 * east_cells + 2.2 - 0.6 * (fbm(east_cells * 0.7, y * 0.7, 3, 71) - 0.5);
+    return {y * CELL, east_cells * CELL};
+}
+
+// Points along the axis every fiftieth of a cell, `north` ft off it, kept where there is land.
+std::vector<theater_point> along_the_valley(double north) {
+    std::vector<theater_point> out;
+    for (int k = 0; k <= 400; ++k) {
+        theater_point p = valley_axis(3.0 + k * 0.02);
+        p.north += north;
+        if (theater_ground_height(p.north, p.east) > 0.0) out.push_back(p);
+        else if (!out.empty()) break;   // the valley's end against the range's foot
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<theater_point>& theater_valley_road() {
+    static const std::vector<theater_point> road = along_the_valley(0.0);
+    return road;
+}
+
+const std::vector<theater_point>& theater_river() {
+    static const std::vector<theater_point> river = along_the_valley(2500.0);
+    return river;
+}
+
 void generate_theater(const mkdata_context& ctx) {
     make_directory(ctx, "theater/tvx/saved");
     write_data_file(ctx, "theater/tvx/tvx.grp", build_height_field());
