@@ -356,6 +356,11 @@ theater_land theater_land_of(double h0, double h1, double h2, double north, doub
     if (h0 == 0.0 || h1 == 0.0 || h2 == 0.0) return theater_land::shore;
     for (const auto& base : AIR_BASES)
         if (std::hypot(north - base.north, east - base.east) < TOWN_RADIUS) return theater_land::town;
+    // The radius reaches every corner of the triangle a target area's centre lies in.
+    for (const theater_target_area& target : theater_target_areas()) {
+        const double dn = north - target.north, de = east - target.east;
+        if (dn * dn + de * de < THEATER_TARGET_RADIUS * THEATER_TARGET_RADIUS) return theater_land::town;
+    }
     const double mean = (h0 + h1 + h2) / 3.0;
     // Patches some cells across, so the lowland is not one cover from the coast to the hills.
     const double patch = fbm(east / CELL * 1.6, north / CELL * 1.6, 3, 97);
