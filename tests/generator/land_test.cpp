@@ -290,4 +290,168 @@ TEST(TheaterLand, CellModelsDrawTheCoastWhereTheHeightFieldHasIt) {
     EXPECT_GT(land, shore);
 }
 
+// The valley's river and road: wherever a cell model lays a stretch of them, both maps draw them
+// within a pixel of that place (the briefing map in the river's blue and the road's dark grey, the
+// moving map in its dark face and its bright green).
+TEST(TheaterLand, RiverAndRoadLieOnBothMapsWhereTheWorldHasThem) {
+    const std::string field = read_file(game_path("theater/tvx/tvx.grp"));
+    std::map<int, std::pair<int, int>> cell_of_group;   // group -> world column and row
+    for (int r = 0; r < GRID; ++r)
+        for (int c = 0; c < GRID; ++c) {
+            uint16_t group = 0;
+            std::memcpy(&group, field.data() + 24 + 2 * static_cast<size_t>(r * GRID + c), 2);
+            if (group != 16) cell_of_group[group] = {c - 1, GRID - 2 - r};
+        }
+    struct kind {
+        const char* colour_line;
+        uint8_t moving;
+        int r, g, b;
+        int found = 0;
+    };
+    kind kinds[] = {{"color 0.16 0.30 0.48", 215, 40, 96, 176}, {"color 0.30 0.29 0.28", 210, 54, 52, 50}};
+    for (const auto& [group, cell] : cell_of_group) {
+        std::istringstream lines(read_file(game_path("scripts/cell" + std::to_string(group) + ".rwx")));
+        std::vector<std::pair<double, double>> vertices;   // east and north in the world
+        kind* current = nullptr;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream f(line);
+            std::string word;
+            f >> word;
+            if (word == "clumpbegin") {
+                vertices.clear();
+                current = nullptr;
+            } else if (word == "color") {
+                for (kind& k : kinds)
+                    if (line.find(k.colour_line) != std::string::npos) current = &k;
+            } else if (word == "vertex") {
+                double x, y, z;
+                f >> x >> y >> z;
+                vertices.push_back({cell.first * CELL + x, cell.second * CELL - z});
+            } else if (word == "quad" && current != nullptr) {
+                int k[4];
+                f >> k[0] >> k[1] >> k[2] >> k[3];
+                double east = 0, north = 0;
+                for (int i : k) {
+                    east += vertices.at(static_cast<size_t>(i - 1)).first / 4;
+                    north += vertices.at(static_cast<size_t>(i - 1)).second / 4;
+                }
+                const int tx = static_cast<int>(east / CELL), ty = static_cast<int>(north / CELL);
+                char number[8];
+                std::snprintf(number, sizeof number, "%03d", tx + 30 * ty);
+                const indexed_bmp moving = read_indexed(game_path(std::string("theater/tvx/maps/tvxmm") + number + ".bmp"));
+                const indexed_bmp brief = read_indexed(game_path(std::string("theater/tvx/maps/tvx") + number + ".bmp"));
+                ASSERT_EQ(moving.w, SIDE);
+                ASSERT_EQ(brief.w, SIDE);
+                const int x = static_cast<int>((east - tx * CELL) / FEET_PER_PIXEL);
+                const int y = SIDE - 1 - static_cast<int>((north - ty * CELL) / FEET_PER_PIXEL);
+                bool on_moving = false, on_brief = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int ax = x + dx, ay = y + dy;
+                        if (ax < 0 || ay < 0 || ax >= SIDE || ay >= SIDE) continue;
+                        on_moving |= moving.px[static_cast<size_t>(ay * SIDE + ax)] == current->moving;
+                        const uint8_t* c = brief.palette[brief.px[static_cast<size_t>(ay * SIDE + ax)]];
+                        on_brief |= std::abs(c[0] - current->r) + std::abs(c[1] - current->g) + std::abs(c[2] - current->b) < 40;
+                    }
+                EXPECT_TRUE(on_moving) << current->colour_line << " in cell" << group << " at tile " << number << " " << x << "," << y;
+                EXPECT_TRUE(on_brief) << current->colour_line << " in cell" << group << " at tile " << number << " " << x << "," << y;
+                ++current->found;
+            }
+        }
+    }
+    // The valley runs some seven cells from the coast: dozens of stretches of each.
+    EXPECT_GT(kinds[0].found, 100);
+    EXPECT_GT(kinds[1].found, 100);
+}
+
+// A base's centre in the air base file, found by its name.
+place base_centre(const char* name) {
+    const std::string bases = read_file(game_path("theater/tvx/tvx.abf"));
+    const size_t at = bases.find(name);
+    EXPECT_NE(at, std::string::npos) << name;
+    if (at == std::string::npos) return {name, 0.0, 0.0};
+    return {name, f64_at(bases, at + 18), f64_at(bases, at + 26)};
+}
+
+// Where a mission's first priority target stands: its id from the ownship file's priority list
+// (after the route), its place from the surface entity file's record of that id (id, briefed,
+// model, side, north, east).
+place first_priority_target(const char* mission) {
+    const std::string own = read_file(game_path(std::string("theater/tvx/") + mission + ".own"));
+    int32_t points = 0, count = 0, id = 0;
+    std::memcpy(&points, own.data() + 136, 4);
+    const size_t list = 140 + 24 * static_cast<size_t>(std::clamp(points, 0, 100));
+    if (list + 8 > own.size()) return {mission, -1.0, -1.0};
+    std::memcpy(&count, own.data() + list, 4);
+    std::memcpy(&id, own.data() + list + 4, 4);
+    EXPECT_GE(count, 1) << mission;
+    const std::string sem = read_file(game_path(std::string("theater/tvx/") + mission + ".sem"));
+    for (size_t at = 4; at + 32 <= sem.size(); ++at) {
+        int32_t v[4];
+        std::memcpy(v, sem.data() + at, 16);
+        const double north = f64_at(sem, at + 16), east = f64_at(sem, at + 24);
+        if (v[0] == id && (v[1] == 0 || v[1] == 1) && v[2] > 0 && v[2] < 1000 && (v[3] == 1 || v[3] == 2) && north > 0.0 &&
+            east > 0.0 && north < TILES * CELL && east < TILES * CELL)
+            return {mission, north, east};
+    }
+    ADD_FAILURE() << "no entity " << id << " in " << mission << ".sem";
+    return {mission, -1.0, -1.0};
+}
+
+// Every mission's target area, the centre its reconnaissance photograph is ringed on, is built
+// over on the 3D ground and drawn so on both maps: the moving map has detail there and the
+// briefing map the town's colours, where the world has it. Only the buoy of the solo flight lies
+// out at sea.
+TEST(TheaterLand, EveryMissionsTargetAreaShowsOnBothMapsWhereTheGroundHasIt) {
+    const place home = base_centre("GULLHAVEN"), hostile = base_centre("VARN PASS");
+    const place targets[] = {
+        {"solo", home.north - 178284.0, home.east - 178284.0},
+        {"train1", home.north, home.east},
+        first_priority_target("train2"),
+        {"approach", home.north, home.east},
+        first_priority_target("active1"),
+        {"active2", hostile.north, hostile.east},
+        {"hammer", home.north + 120000.0, home.east + 70000.0},
+        {"lastlight", hostile.north, hostile.east},
+        {"instant1", home.north + 110000.0, home.east - 40000.0},
+    };
+    int on_land = 0;
+    for (const place& p : targets) {
+        SCOPED_TRACE(p.what);
+        const std::string texture = cell_texture_at(p.north, p.east);
+        if (p.what == "solo") {
+            EXPECT_EQ(texture, "NULL");
+            continue;
+        }
+        EXPECT_EQ(texture, "road03") << "built over on the 3D ground";
+        const int tx = static_cast<int>(std::floor(p.east / CELL)), ty = static_cast<int>(std::floor(p.north / CELL));
+        ASSERT_TRUE(tx >= 0 && ty >= 0 && tx < TILES && ty < TILES);
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", tx + 30 * ty);
+        const indexed_bmp moving = read_indexed(game_path(std::string("theater/tvx/maps/tvxmm") + number + ".bmp"));
+        const indexed_bmp brief = read_indexed(game_path(std::string("theater/tvx/maps/tvx") + number + ".bmp"));
+        ASSERT_EQ(moving.w, SIDE);
+        ASSERT_EQ(brief.w, SIDE);
+        const int x = std::clamp(static_cast<int>((p.east - tx * CELL) / FEET_PER_PIXEL), 0, SIDE - 1);
+        const int y = std::clamp(SIDE - 1 - static_cast<int>((p.north - ty * CELL) / FEET_PER_PIXEL), 0, SIDE - 1);
+        std::set<uint8_t> around;
+        int town = 0, compared = 0;
+        for (int dy = -7; dy <= 7; ++dy)
+            for (int dx = -7; dx <= 7; ++dx) {
+                const int ax = x + dx, ay = y + dy;
+                if (ax < 1 || ay < 1 || ax >= SIDE || ay >= SIDE) continue;
+                around.insert(moving.px[static_cast<size_t>(ay * SIDE + ax)]);
+                if (std::abs(dx) > 2 || std::abs(dy) > 2) continue;
+                ++compared;
+                town += use_of_entry(brief.px[static_cast<size_t>(ay * SIDE + ax)]) == "road03";
+            }
+        EXPECT_GE(around.size(), 2u) << "moving-map tile " << number << " at " << x << "," << y;
+        // The runway, the valley's road and the chart's grid may cross the place; the rest of
+        // the briefing map's pixels around it are the town's.
+        EXPECT_GE(town * 2, compared) << "briefing tile " << number << " at " << x << "," << y;
+        ++on_land;
+    }
+    EXPECT_EQ(on_land, 8);
+}
+
 }  // namespace

@@ -1551,6 +1551,15 @@ void mission_summary_page(const mkdata_context& ctx) {
 
 }  // namespace
 
+const std::vector<theater_target_area>& theater_target_areas() {
+    static const std::vector<theater_target_area> areas = [] {
+        std::vector<theater_target_area> out;
+        for (const mission_picture_plan& m : mission_picture_plans()) out.push_back({m.mission, m.north, m.east});
+        return out;
+    }();
+    return areas;
+}
+
 void generate_cc_pictures(const mkdata_context& ctx) {
     buttons(ctx);
     medals(ctx);

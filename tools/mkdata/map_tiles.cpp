@@ -22,6 +22,7 @@ constexpr double FEET_PER_PIXEL = CELL / SIDE;
 struct height_map {
     std::vector<float> h;
     std::vector<theater_land> land;
+    std::vector<uint8_t> lines;   // 1 the river, 2 the road
     float at(int x, int y) const {
         x = std::clamp(x, 0, SPAN - 1);
         y = std::clamp(y, 0, SPAN - 1);
@@ -39,6 +40,20 @@ height_map build_heights() {
             m.h[static_cast<size_t>(y) * SPAN + static_cast<size_t>(x)] = static_cast<float>(theater_ground_height(north, east));
             m.land[static_cast<size_t>(y) * SPAN + static_cast<size_t>(x)] = theater_land_at(north, east);
         }
+    // The river, then the road over it, a pixel wide wherever they pass.
+    m.lines.assign(static_cast<size_t>(SPAN) * SPAN, 0);
+    auto trace = [&](const std::vector<theater_point>& line, uint8_t value) {
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+            for (int k = 0; k < 16; ++k) {
+                const double t = k / 16.0;
+                const double east = line[i].east + (line[i + 1].east - line[i].east) * t;
+                const double north = line[i].north + (line[i + 1].north - line[i].north) * t;
+                const int x = static_cast<int>(east / FEET_PER_PIXEL), y = SPAN - 1 - static_cast<int>(north / FEET_PER_PIXEL);
+                if (x >= 0 && y >= 0 && x < SPAN && y < SPAN) m.lines[static_cast<size_t>(y) * SPAN + static_cast<size_t>(x)] = value;
+            }
+    };
+    trace(theater_river(), 1);
+    trace(theater_valley_road(), 2);
     return m;
 }
 
@@ -133,6 +148,8 @@ colour relief_colour(const height_map& m, const std::vector<base_mark>& marks, i
         if (mark == 1) return {246, 246, 240};
         return side == 1 ? colour{60, 140, 235} : colour{225, 60, 50};
     }
+    if (const uint8_t line = m.lines[static_cast<size_t>(y) * SPAN + static_cast<size_t>(x)])
+        return line == 1 ? colour{40, 96, 176} : colour{54, 52, 50};
     if (coast(m, x, y)) return {36, 44, 40};
     if (sea(m, x, y)) {
         // Shallows near the shore, deeper blue further out.
@@ -155,6 +172,7 @@ colour relief_colour(const height_map& m, const std::vector<base_mark>& marks, i
 uint8_t display_index(const height_map& m, const std::vector<base_mark>& marks, int x, int y) {
     int side = 0;
     if (const int mark = base_pixel(marks, x, y, &side)) return mark == 1 ? 212 : 222;
+    if (const uint8_t line = m.lines[static_cast<size_t>(y) * SPAN + static_cast<size_t>(x)]) return line == 1 ? 215 : pal::MFD_GREEN;
     if (coast(m, x, y)) return pal::MFD_GREEN;
     if (sea(m, x, y)) return 215;
     // The land's use as a step of the greens, each grained between it and the step above.
@@ -202,6 +220,7 @@ void generate_map_tiles(const mkdata_context& ctx) {
                     const int wx = left + x, wy = top + y;
                     int side = 0;
                     const bool plain_land = !sea(heights, wx, wy) && !coast(heights, wx, wy) &&
+                                            heights.lines[static_cast<size_t>(wy) * SPAN + static_cast<size_t>(wx)] == 0 &&
                                             base_pixel(marks, wx, wy, &side) == 0 && wx % SIDE != 0 && wy % SIDE != 0;
                     brief.at(x, y) = plain_land ? land_step(heights, wx, wy, land_at(heights, wx, wy))
                                                 : cache.index(relief_colour(heights, marks, wx, wy));

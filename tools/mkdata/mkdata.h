@@ -73,10 +73,28 @@ constexpr int THEATER_LAND_KINDS = 9;
 theater_land theater_land_of(double h0, double h1, double h2, double north, double east, double sunlit);
 // The use of the ground triangle under a point, as the cell models cover it.
 theater_land theater_land_at(double north, double east);
+// Every mission's target area, the centre its reconnaissance photograph is ringed on: on land it
+// is built over like a town (the range, the depot by the road, the crossing's works), so the 3D
+// ground and both maps show it where it is.
+struct theater_target_area {
+    const char* mission;
+    double north, east;
+};
+const std::vector<theater_target_area>& theater_target_areas();
+constexpr double THEATER_TARGET_RADIUS = 15000.0;   // ft from a ground triangle's centre
 // How squarely a triangle of the ground faces the midday sun, high in the south; `first` is the
 // north-west one of its sub-square (corners north-west, south-west, north-east), else the
 // south-east one (north-east, south-west, south-east).
 double theater_sunlit(double h0, double h1, double h2, bool first);
+
+// The Harrow valley's road along its floor and the river beside it, from the coast inland: world
+// points in ft, drawn as strips on the cell models and as lines on both maps.
+struct theater_point {
+    double north, east;
+};
+const std::vector<theater_point>& theater_valley_road();
+const std::vector<theater_point>& theater_river();
+constexpr double THEATER_ROAD_WIDTH = 80.0, THEATER_RIVER_WIDTH = 400.0;   // ft
 
 // The cells of the height field's grid, margin included, in grid order (rows from the north).
 constexpr int THEATER_CELL_SAMPLES = 9;   // per side

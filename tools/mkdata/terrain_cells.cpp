@@ -156,6 +156,39 @@ std::string lights_model(const std::vector<site>& bases) {
     return out + "clumpend\nmodelend\n";
 }
 
+// The road and the river: quads along each stretch whose middle lies in the cell, a little over
+// the ground's triangles so they never sink into a crease between two of them.
+std::string strip_clump(const theater_cell& cell, const std::vector<theater_point>& line, double width, const char* colour) {
+    constexpr double LIFT = 25.0;
+    std::string quads;
+    int n = 0;
+    const double west = cell.column * CELL, south = cell.row * CELL;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const theater_point& a = line[i];
+        const theater_point& b = line[i + 1];
+        const double mid_east = (a.east + b.east) / 2.0 - west, mid_north = (a.north + b.north) / 2.0 - south;
+        if (mid_east < 0.0 || mid_east >= CELL || mid_north < 0.0 || mid_north >= CELL) continue;
+        const double length = std::hypot(b.east - a.east, b.north - a.north);
+        if (length <= 0.0) continue;
+        // Half the width to the right of the stretch (kit x east, z south), a little longer at
+        // both ends so the joints between stretches stay closed.
+        const double re = (b.north - a.north) / length * width / 2.0, rn = -(b.east - a.east) / length * width / 2.0;
+        const double ee = (b.east - a.east) / length * width / 4.0, en = (b.north - a.north) / length * width / 4.0;
+        auto corner = [&](const theater_point& p, double side, double end) {
+            const double e = p.east + side * re + end * ee, no = p.north + side * rn + end * en;
+            return "  vertex " + number(e - west) + " " + number(theater_ground_height(no, e) + LIFT) + " " +
+                   number(-(no - south)) + "\n";
+        };
+        quads += corner(a, -1, -1) + corner(a, 1, -1) + corner(b, 1, 1) + corner(b, -1, 1);
+        quads += "  quad " + std::to_string(n + 4) + " " + std::to_string(n + 3) + " " + std::to_string(n + 2) + " " +
+                 std::to_string(n + 1) + "\n";
+        n += 4;
+    }
+    if (n == 0) return "";
+    return std::string("clumpbegin\n  surface 0.4 0.3 0\n  materialmode double\n  color ") + colour + "\n  texture NULL\n" +
+           quads + "clumpend\n";
+}
+
 std::vector<site> bases_in(const theater_cell& cell) {
     std::vector<site> out;
     const auto& bases = theater_air_base_sites();
@@ -194,13 +227,14 @@ void generate_terrain_cells(const mkdata_context& ctx) {
         const std::vector<site> bases = bases_in(cell);
         std::string model = "# Terrain cell (" + std::to_string(cell.column) + ", " + std::to_string(cell.row) +
                             "): feet from its south-west corner, north toward minus z.\nmodelbegin\n";
-        if (bases.empty()) {
-            model += ground_clump(cell);
-        } else {
-            // The runway is a child of its own, drawn after the ground it lies on.
-            model += "clumpbegin\n" + ground_clump(cell) + runway_clump(bases) + "clumpend\n";
-            write_data_file(ctx, "scripts/" + night_name(cell.group) + ".rwx", lights_model(bases));
-        }
+        // The runway, the river and the road are children of their own, drawn after the ground
+        // they lie on.
+        const std::string children = strip_clump(cell, theater_river(), THEATER_RIVER_WIDTH, "0.16 0.30 0.48") +
+                                     strip_clump(cell, theater_valley_road(), THEATER_ROAD_WIDTH, "0.30 0.29 0.28") +
+                                     (bases.empty() ? "" : runway_clump(bases));
+        if (children.empty()) model += ground_clump(cell);
+        else model += "clumpbegin\n" + ground_clump(cell) + children + "clumpend\n";
+        if (!bases.empty()) write_data_file(ctx, "scripts/" + night_name(cell.group) + ".rwx", lights_model(bases));
         write_data_file(ctx, "scripts/" + day_name(cell.group) + ".rwx", model + "modelend\n");
     }
 }

@@ -356,6 +356,11 @@ theater_land theater_land_of(double h0, double h1, double h2, double north, doub
     if (h0 == 0.0 || h1 == 0.0 || h2 == 0.0) return theater_land::shore;
     for (const auto& base : AIR_BASES)
         if (std::hypot(north - base.north, east - base.east) < TOWN_RADIUS) return theater_land::town;
+    // The radius reaches every corner of the triangle a target area's centre lies in.
+    for (const theater_target_area& target : theater_target_areas()) {
+        const double dn = north - target.north, de = east - target.east;
+        if (dn * dn + de * de < THEATER_TARGET_RADIUS * THEATER_TARGET_RADIUS) return theater_land::town;
+    }
     const double mean = (h0 + h1 + h2) / 3.0;
     // Patches some cells across, so the lowland is not one cover from the coast to the hills.
     const double patch = fbm(east / CELL * 1.6, north / CELL * 1.6, 3, 97);
@@ -381,6 +386,39 @@ theater_land theater_land_at(double north, double east) {
                                theater_sunlit(h(0, 0), h(0, 1), h(1, 0), true));
     return theater_land_of(h(1, 0), h(0, 1), h(1, 1), north_edge - (b + 2.0 / 3.0) * sub, west + (a + 2.0 / 3.0) * sub,
                            theater_sunlit(h(1, 0), h(0, 1), h(1, 1), false));
+}
+
+namespace {
+
+// The Harrow valley's axis at `east` cells (where the land's valley term is deepest), in ft.
+theater_point valley_axis(double east_cells) {
+    double y = 0.85 * east_cells + 2.2;
+    for (int i = 0; i < 20; ++i) y = 0.85 * east_cells + 2.2 - 0.6 * (fbm(east_cells * 0.7, y * 0.7, 3, 71) - 0.5);
+    return {y * CELL, east_cells * CELL};
+}
+
+// Points along the axis every fiftieth of a cell, `north` ft off it, kept where there is land.
+std::vector<theater_point> along_the_valley(double north) {
+    std::vector<theater_point> out;
+    for (int k = 0; k <= 400; ++k) {
+        theater_point p = valley_axis(3.0 + k * 0.02);
+        p.north += north;
+        if (theater_ground_height(p.north, p.east) > 0.0) out.push_back(p);
+        else if (!out.empty()) break;   // the valley's end against the range's foot
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<theater_point>& theater_valley_road() {
+    static const std::vector<theater_point> road = along_the_valley(0.0);
+    return road;
+}
+
+const std::vector<theater_point>& theater_river() {
+    static const std::vector<theater_point> river = along_the_valley(2500.0);
+    return river;
 }
 
 void generate_theater(const mkdata_context& ctx) {

@@ -1,0 +1,136 @@
+// The coast seen from a whole-program flight along it: every pixel of the ground in the
+// cockpit's front view is put back on the ground through the view's projection, and the sea's
+// blue lies exactly where the height field has the sea, so the shore in the picture follows the
+// coastline rather than the edges of whole cells.
+#include "cockpit_panels.h"
+#include "flight_trace.h"
+#include "screen_dump.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr double CELL = 151902.5;   // ft, one cell of the height field
+constexpr double DEG = 3.14159265358979 / 180.0;
+constexpr float ALTITUDE = 4000.0f;
+constexpr float HEADING = 135.0f;   // along the shore, the sea on the right
+
+// The palette entries the flight dump is drawn in, as colours.
+struct dump_palette {
+    uint8_t rgb[256][3] = {};
+};
+
+dump_palette read_dump_palette(const std::string& path) {
+    const std::string b = read_file(path);
+    dump_palette p;
+    uint32_t header = 0, used = 0;
+    if (b.size() < 54) return p;
+    std::memcpy(&header, b.data() + 14, 4);
+    std::memcpy(&used, b.data() + 46, 4);
+    if (used == 0) used = 256;
+    if (used > 256 || 14 + header + 4 * used > b.size()) return p;
+    for (uint32_t i = 0; i < used; ++i)
+        for (int c = 0; c < 3; ++c) p.rgb[i][c] = static_cast<uint8_t>(b[14 + header + 4 * i + 2 - static_cast<uint32_t>(c)]);
+    return p;
+}
+
+// The sea's lit blue: blue well above red and green. No land texture near this shore is blue.
+bool sea_colour(const uint8_t* c) { return c[2] > c[0] + 30 && c[2] > c[1] + 12; }
+// The head-up display's symbols are pure green, over land and sea alike.
+bool symbol_colour(const uint8_t* c) { return c[0] == 0 && c[2] == 0 && c[1] > 100; }
+
+}  // namespace
+
+TEST(Coast, TheShoreInTheFrontViewFollowsTheHeightFieldsCoastline) {
+    // Where the long diagonal shore crosses the parallel through the middle of a cell row, well
+    // away from the river's mouth.
+    double north = 0.0, east = 0.0;
+    {
+        sample_ground ground;
+        north = 2.5 * CELL;
+        for (east = 0.0; east < 14 * CELL && ground.height(north, east) <= 0.0; east += 100.0) {}
+        ASSERT_LT(east, 14 * CELL) << "a coast on that parallel";
+        // Start a little back along the shore, so the coast runs ahead of the aircraft.
+        north += 6000.0;
+        east -= 6000.0;
+    }
+
+    temp_dir dir;
+    const std::string game = game_flying(dir, "instant1");
+    std::string own = read_file(game + "/theater/tvx/instant1.own");
+    const float zero = 0.0f, heading = HEADING, altitude = ALTITUDE;
+    std::memcpy(&own[16], &altitude, 4);
+    std::memcpy(&own[20], &north, 8);
+    std::memcpy(&own[28], &east, 8);
+    std::memcpy(&own[36], &heading, 4);
+    std::memcpy(&own[40], &zero, 4);
+    std::memcpy(&own[44], &zero, 4);
+    write_file(game + "/theater/tvx/instant1.own", own);
+    const std::string dumps = dir.file("dumps"), trace_path = dir.file("trace.txt");
+    const program_run r = fly_dumping(game, "100 dump coast\n140 close\n", trace_path, dumps);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const screen_dump picture = read_screen_dump(dumps + "/coast.bmp");
+    ASSERT_TRUE(picture.ok);
+    const dump_palette palette = read_dump_palette(dumps + "/coast.bmp");
+    const std::vector<trace_line> trace = read_trace(trace_path);
+    ASSERT_FALSE(trace.empty());
+    // The line of the pass that drew the dump.
+    const trace_line* at = &trace.front();
+    for (const trace_line& t : trace)
+        if (t.tick - FLIGHT_START_TICK <= 100) at = &t;
+
+    const loaded_panel front = generated_panel(0);
+    sample_ground ground;
+    const double h = at->heading * DEG, pitch = at->pitch * DEG;
+    ASSERT_LT(std::fabs(at->roll), 0.5) << "level wings keep the projection simple";
+    const double horizon = front.window.y + front.window.height / 2.0 + 320.0 * front.offset + 320.0 * std::tan(pitch);
+    int sea = 0, land = 0, wrong = 0, boundary_rows = 0;
+    for (int y = static_cast<int>(horizon) + 12; y < front.window.y + front.window.height && y < screen_dump::H; ++y) {
+        // Ahead and to the right on the ground under this row and column.
+        const double ahead = at->altitude * 320.0 / (y + 0.5 - horizon);
+        // A pixel covers this much ground across; the height field's coast is judged at a
+        // margin of a few pixels' and a few hundred feet around the point.
+        const double margin = 600.0 + 3.0 * ahead / 320.0 * (1.0 + ahead / at->altitude);
+        bool row_sea = false, row_land = false;
+        for (int x = front.window.x; x < front.window.x + front.window.width; ++x) {
+            if (!front.sees(x, y)) continue;
+            const double right = ahead * (x + 0.5 - 320.0) / 320.0;
+            const double n = at->north + ahead * std::cos(h) - right * std::sin(h);
+            const double e = at->east + ahead * std::sin(h) + right * std::cos(h);
+            int wet = 0;
+            for (int k = 0; k < 9; ++k) {
+                const double a = k * 45.0 * DEG, d = k == 8 ? 0.0 : margin;
+                wet += ground.height(n + d * std::cos(a), e + d * std::sin(a)) <= 0.0f;
+            }
+            const uint8_t* colour = palette.rgb[picture.at(x, y)];
+            if (symbol_colour(colour)) continue;
+            const bool blue = sea_colour(colour);
+            if (blue) {
+                ++sea;
+                row_sea = true;
+            } else {
+                ++land;
+                row_land = true;
+            }
+            // Surely sea or surely land: the picture must agree.
+            if ((wet == 9 && !blue) || (wet == 0 && blue)) {
+                ++wrong;
+                if (wrong <= 10)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << (blue ? "sea" : "land") << " but the ground at "
+                                  << n << " north " << e << " east is " << (wet == 9 ? "sea" : "land");
+            }
+        }
+        boundary_rows += row_sea && row_land;
+    }
+    EXPECT_GT(sea, 5000);
+    EXPECT_GT(land, 5000);
+    EXPECT_GT(boundary_rows, 100) << "the shore runs down the picture";
+    // Shifting the ground a sixteenth of a cell sideways already puts thousands of pixels wrong,
+    // so a coast stepping by whole cells cannot pass.
+    EXPECT_EQ(wrong, 0);
+}
