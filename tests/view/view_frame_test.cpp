@@ -8,6 +8,7 @@
 #include "sim/terrain_draw.h"
 #include "support.h"
 #include "view/group_draw.h"
+#include "view/render.h"
 #include "view/view.h"
 #include "view/vo.h"
 
@@ -24,6 +25,8 @@ struct FlightView : ::testing::Test {
     seeker_record seeker{};
     void SetUp() override {
         std::memset(&settings_block, 0, sizeof settings_block);
+        // Scenes an earlier test's kit owned went with it: these tests draw into none.
+        render_scenes = {};
         display_pointer_table = {};
         display_pointer_table.mfd_left_page = &left_page;
         display_pointer_table.mfd_right_page = &right_page;
