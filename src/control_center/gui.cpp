@@ -435,7 +435,8 @@ void gui_event_loop() {
         const int key = read_key();
         if (key != 0) gui_last_key = key;
         if (read_shift_state() & ALT_SHIFT_BIT) {
-            if (gui_last_key == KEY_SCAN_V) save_screenshot();
+            // A picture the disc cannot take is told as the Control Center's other refusals are.
+            if (gui_last_key == KEY_SCAN_V && !save_screenshot()) show_message_box("SCREENSHOT NOT SAVED");
             gui_last_key = 0;
         }
         flush_keys();

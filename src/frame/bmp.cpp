@@ -169,7 +169,7 @@ void dac_to_bmp_palette(const uint8_t* dac, uint8_t* destination) {
     }
 }
 
-void save_screenshot() {
+bool save_screenshot() {
     int32_t size = 0;
     char* shot = read_whole_file(SCREENSHOT_TEMPLATE, &size);
     if (shot == nullptr) raise_dorun_error("Demo Data Not Found", SCREENSHOT_TEMPLATE, ERR_FILE_NOT_FOUND);
@@ -200,10 +200,12 @@ void save_screenshot() {
     // picture it names is there already and is never written over.
     std::string name = screenshot_name(number);
     while (number < NUMBER_MAX && screenshot_exists(name)) name = screenshot_name(++number);
+    bool written = false;
     if (!screenshot_exists(name)) {
         // The counter moves on only past a picture that is on the disc; one the disc could not
         // take is named on the exit report.
         if (write_whole_file(name.c_str(), bytes, size) == 1) {
+            written = true;
             std::string next = std::to_string(number + 1);
             if (write_whole_file(SCREENSHOT_COUNTER, next.data(), static_cast<int32_t>(next.size())) != 1)
                 error_note_unwritten_file("Could not write screenshot counter", SCREENSHOT_COUNTER);
@@ -213,4 +215,5 @@ void save_screenshot() {
     }
     mfree_block(counter);
     mfree_block(shot);
+    return written;
 }

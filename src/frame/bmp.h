@@ -24,5 +24,6 @@ void bmp_draw(int x, int y, const bmp_record* record, int key);
 int32_t bmp_width(const bmp_record* record);
 int32_t bmp_height(const bmp_record* record);
 
-void save_screenshot();
+// False when the picture could not be written (the disc refused it, or every number is taken).
+bool save_screenshot();
 void dac_to_bmp_palette(const uint8_t* dac, uint8_t* destination);

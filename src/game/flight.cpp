@@ -30,7 +30,10 @@ constexpr int MENU_TEXT_COLOUR = 223;
 constexpr int MFD_TEXT_COLOUR = 210;
 constexpr int32_t RESUME_TICKS = 10;   // the tick count of the 0.1 s frame after a resume or a screenshot
 
+constexpr int64_t NOTICE_UNITS = 3 * 1800;   // how long a refused screenshot is told, in clock units
+
 uint8_t g_result = 1;
+int64_t g_notice_until = 0;
 int64_t g_pass = 0;
 FILE* g_trace = nullptr;
 
@@ -95,7 +98,7 @@ uint8_t flight_result() { return g_result; }
 void flight_enter() {
     // The head-up display shows the loop's menus in its window.
     hud_menus = {&flight_state, &flight_menu_pause_shown, &flight_menu_dead_shown, &menu_cursor,
-                 pause_menu_list,  dead_menu_list,          eject_menu_list};
+                 pause_menu_list,  dead_menu_list,          eject_menu_list, nullptr};
     flight_state = FLIGHT_FLYING;
     flush_keys();
     restart_frame_time();
@@ -219,10 +222,16 @@ void flight_pass() {
     flight_state_step(key);
     snd_follow_time_compression();
     snd_play_cockpit_cues();
+    if (hud_menus.notice != nullptr && plat_time_units() >= g_notice_until) hud_menus.notice = nullptr;
     view_render_frame();
     if (vo_screenshot_request) {
         vo_screenshot_request = 0;
-        save_screenshot();
+        // A picture the disc cannot take is told on the head-up display, as a refused save is
+        // in the pause menu, and the flight goes on.
+        if (!save_screenshot()) {
+            hud_menus.notice = screenshot_refused_line;
+            g_notice_until = plat_time_units() + NOTICE_UNITS;
+        }
         restart_frame_time();
     }
     trace_pass();

@@ -33,6 +33,7 @@ menu_line g_eject[] = {
 };
 menu_line g_restarting = {0.0f, 0.35f, "ReSTarTing", nullptr};
 menu_line g_save_refused = {0.0f, 0.2f, "STATE NOT SAVED", nullptr};
+const menu_line g_screenshot_refused = {0.0f, 0.2f, "SCREENSHOT NOT SAVED", nullptr};
 
 template <size_t N>
 menu_line* link(menu_line (&lines)[N]) {
@@ -72,6 +73,7 @@ menu_line* const pause_menu_list = link(g_pause);
 menu_line* const dead_menu_list = link(g_dead);
 menu_line* const eject_menu_list = link(g_eject);
 menu_line* const restarting_menu_line = &g_restarting;
+const menu_line* const screenshot_refused_line = &g_screenshot_refused;
 
 int32_t menu_cursor = 0;
 int32_t flight_menu_pause_shown = 0;

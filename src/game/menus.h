@@ -32,3 +32,5 @@ void close_flight_menu();
 // The pause menu's note that the state asked for was not saved; gone when the menu closes.
 void menu_show_save_refused();
 extern uint8_t menu_save_refused_shown;
+// The head-up display's note, while flying, that the screenshot asked for was not saved.
+extern const menu_line* const screenshot_refused_line;

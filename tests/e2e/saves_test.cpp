@@ -149,7 +149,8 @@ TEST(Saves, ASettingsFileOrScreenshotTheDiscCannotTakeIsNamedOnTheExitReport) {
         // Room for nothing of the settings' 728 bytes.
         {"the settings", OPENING_KEYS + CLOSING_KEYS, 500, "torvane: Could not write settings file: qm_exp.dat\n"},
         // Room for the settings, not for a picture of 300 KB.
-        {"a screenshot", OPENING_KEYS + "900 key ALT+V\n" + CLOSING_KEYS, 64 * 1024,
+        // The message box that tells the pilot is closed by its button before leaving.
+        {"a screenshot", OPENING_KEYS + "900 key ALT+V\n950 click 324 410\n" + CLOSING_KEYS, 64 * 1024,
          "torvane: Could not write screenshot: shots/shot0.bmp\n"},
     };
     for (const auto& c : cases) {

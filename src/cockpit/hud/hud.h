@@ -33,6 +33,7 @@ struct hud_flight_menus {
     const menu_line* pause;
     const menu_line* dead;
     const menu_line* ejected;
+    const menu_line* notice;   // shown under the symbols while flying; null for none
 };
 extern hud_flight_menus hud_menus;
 // The loop's state that is about to return to flying: the window is left alone for that pass.

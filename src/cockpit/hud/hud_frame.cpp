@@ -198,7 +198,10 @@ void do_hud() {
     if (ended != 0) draw_menu(hud_menus.ejected, HUD_MENU_WIDTH_SHORT);
     else if (pause) draw_menu(hud_menus.pause, HUD_MENU_WIDTH_PAUSE);
     else if (dead) draw_menu(hud_menus.dead, HUD_MENU_WIDTH_SHORT);
-    else draw_symbols(h);
+    else {
+        draw_symbols(h);
+        if (hud_menus.notice != nullptr) hud_text(hud_window_left, hud_window_bottom, hud_menus.notice, hud_font);
+    }
 
     screen_clip_rect = saved_clip;
     screen_draw_target = saved_target;
