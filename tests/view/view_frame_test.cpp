@@ -8,6 +8,7 @@
 #include "sim/terrain_draw.h"
 #include "support.h"
 #include "view/group_draw.h"
+#include "view/render.h"
 #include "view/view.h"
 #include "view/vo.h"
 
@@ -23,6 +24,8 @@ struct FlightView : ::testing::Test {
     hud_record hud{};
     seeker_record seeker{};
     void SetUp() override {
+        // No kit here: the scenes of an earlier test's kit are gone with it.
+        render_scenes = {};
         std::memset(&settings_block, 0, sizeof settings_block);
         display_pointer_table = {};
         display_pointer_table.mfd_left_page = &left_page;
