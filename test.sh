@@ -13,8 +13,6 @@ whole_shuffled() {
     local t
     for t in "$PWD/$1"/tests/test_*; do
         [[ -f $t && -x $t ]] || continue
-        # The whole-program tests still lean on one another's leftovers in one process.
-        [[ ${t##*/} == test_e2e ]] && continue
         (cd "$1/tests" && "$t" --gtest_shuffle --gtest_random_seed=1 --gtest_brief=1)
     done
 }

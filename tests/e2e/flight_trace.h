@@ -2,8 +2,10 @@
 // copy of the game flying another sample mission, and the sample theater's ground.
 #pragma once
 
+#include "cockpit/map.h"
 #include "control_center/theater.h"
 #include "forces/ac.h"
+#include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
@@ -168,6 +170,11 @@ struct sample_ground {
     fatal_guard guard;
     sample_ground() {
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
+        // Pictures and path buffers an earlier test left behind sit in the memory table that is
+        // started afresh here: forget them rather than free them into a table that never saw them.
+        image_reset_slots();
+        map_free_icons();
+        for (auto& buffer : path_buffers) buffer = nullptr;
         init_memstack();
         std::memset(&settings_block, 0, sizeof settings_block);
         world_tables = {};
@@ -176,6 +183,7 @@ struct sample_ground {
         ac_read_air_base_file("cd:theater\\tvx\\tvx.abf");
     }
     ~sample_ground() {
+        map_free_icons();
         theater_free_list();
         terrain_free_height_field();
         free_path_buffers();

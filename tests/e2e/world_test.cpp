@@ -1,6 +1,8 @@
 // Whole-program runs over the sample theater: the world stands on its terrain.
+#include "cockpit/map.h"
 #include "control_center/theater.h"
 #include "forces/ac.h"
+#include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
@@ -28,12 +30,18 @@ struct sample_world : ::testing::Test {
     fatal_guard guard;
     void SetUp() override {
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
+        // Pictures and path buffers an earlier test left behind belong to the memory table that
+        // is started afresh here: forget them rather than free them into it.
+        image_reset_slots();
+        map_free_icons();
+        for (auto& buffer : path_buffers) buffer = nullptr;
         init_memstack();
         std::memset(&settings_block, 0, sizeof settings_block);
         world_tables = {};
         air_base_table = {};
     }
     void TearDown() override {
+        map_free_icons();
         theater_free_list();
         terrain_free_height_field();
         free_path_buffers();

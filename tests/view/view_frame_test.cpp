@@ -24,6 +24,8 @@ struct FlightView : ::testing::Test {
     hud_record hud{};
     seeker_record seeker{};
     void SetUp() override {
+        // No kit here: the scenes of an earlier test's kit are gone with it.
+        render_scenes = {};
         std::memset(&settings_block, 0, sizeof settings_block);
         // Scenes an earlier test's kit owned went with it: these tests draw into none.
         render_scenes = {};
