@@ -27,8 +27,6 @@ struct FlightView : ::testing::Test {
         // No kit here: the scenes of an earlier test's kit are gone with it.
         render_scenes = {};
         std::memset(&settings_block, 0, sizeof settings_block);
-        // Scenes an earlier test's kit owned went with it: these tests draw into none.
-        render_scenes = {};
         display_pointer_table = {};
         display_pointer_table.mfd_left_page = &left_page;
         display_pointer_table.mfd_right_page = &right_page;
