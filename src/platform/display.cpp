@@ -370,6 +370,8 @@ void wait_retrace_then_present(bool memory_unchanged) {
     } else {
         clock_sleep_until((now / UNITS_PER_RETRACE + 1) * UNITS_PER_RETRACE);
     }
+    // The present below is this retrace's check: the pump must not make one of its own first.
+    g_last_check_units = plat_time_units();
     plat_pump();
     present_if_changed(memory_unchanged);
 }
