@@ -402,16 +402,23 @@ void gui_event_loop() {
     // A press read by a modal loop that a release ran (an entry's edit ends on it) is this loop's
     // next press: reading over it would lose a click that is already let go.
     bool press_carried = false;
+    // Passes in a row in which nothing was drawn, the pointer stayed and no key came. The second
+    // such pass has shown what the first one flushed, so from then on the screen already holds
+    // this very picture and a pass only waits for the retrace.
+    int quiet_passes = 0;
     gui_draw_page();
     gui_read_mouse();
     while (!gui_quit_flag && !gui_fly_flag) {
+        bool active = gui_current_page_number == CALIBRATION_PAGE || message_box.open || held;
         if (gui_current_page_number == CALIBRATION_PAGE) calib_live_screen();
         if (message_box.open) {
             message_box_click(gui_mouse_x, gui_mouse_y, gui_mouse_left, gui_mouse_right);
             gui_mouse_left = 0;
             gui_mouse_right = 0;
         }
-        gui_show_pointer();
+        const int16_t shown_x = gui_mouse_x, shown_y = gui_mouse_y;
+        if (quiet_passes >= 2 && !active) wait_retrace_unchanged();
+        else gui_show_pointer();
         if (!press_carried) gui_read_mouse();
         press_carried = false;
         if (!message_box.open) {
@@ -419,6 +426,7 @@ void gui_event_loop() {
             // test takes the state as last read, so a button let go inside it is released here.
             if (gui_mouse_left == 1 && !held) {
                 held = true;
+                active = true;
                 gui_mouse_press(gui_mouse_x, gui_mouse_y);
             }
             mouse_last_state(&gui_mouse_x, &gui_mouse_y, &gui_mouse_left, &gui_mouse_right);
@@ -426,6 +434,7 @@ void gui_event_loop() {
             mouse_last_state(&gui_mouse_x, &gui_mouse_y, &gui_mouse_left, &gui_mouse_right);
             if (gui_mouse_left == 0 && held) {
                 held = false;
+                active = true;
                 gui_mouse_release(gui_mouse_x, gui_mouse_y);
                 press_carried = gui_mouse_left == 1 && !message_box.open;
             }
@@ -440,6 +449,9 @@ void gui_event_loop() {
             gui_last_key = 0;
         }
         flush_keys();
+        active = active || key != 0 || press_carried || message_box.open || held || gui_mouse_x != shown_x ||
+                 gui_mouse_y != shown_y || gui_mouse_left != 0 || gui_mouse_right != 0;
+        quiet_passes = active ? 0 : quiet_passes + 1;
     }
 }
 

@@ -329,6 +329,8 @@ void screen_update(int x, int y, int width, int height) {
 
 void wait_retrace() { plat_wait_retrace(); }
 
+void wait_retrace_unchanged() { plat_wait_retrace_unchanged(); }
+
 int clip_line(int* x0, int* y0, int* x1, int* y1) {
     // One edge at a time: a coordinate c of the axis being clipped and the other coordinate o.
     auto clip_edge = [](int* ca, int* oa, int* cb, int* ob, int edge, bool beyond_is_less) -> bool {

@@ -75,6 +75,9 @@ void blit_raw_keyed(uint8_t* destination, int source_pitch, const uint8_t* sourc
 void screen_update(int x, int y, int width, int height);
 void screen_flush_rect(int x, int y, int width, int height);
 void wait_retrace();
+// For a loop that has drawn nothing since its last frame was shown: the same wait, without
+// looking for changes in display memory.
+void wait_retrace_unchanged();
 void vesa_set_bank(int32_t bank);
 // The display window of the bank last selected and how many of its bytes the display has.
 uint8_t* vesa_window();

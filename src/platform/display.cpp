@@ -82,11 +82,11 @@ int desktop_scale() {
 }
 
 // Counted without a window too, so headless runs show what a window would have cost.
-void present_if_changed() {
+void present_if_changed(bool memory_unchanged = false) {
     g_last_check_units = plat_time_units();
     if (!g_open) return;
     mono_present_if_changed();
-    if (!g_must_present && g_memory == g_shown && g_dac == g_shown_dac) return;
+    if (!g_must_present && g_dac == g_shown_dac && (memory_unchanged || g_memory == g_shown)) return;
     g_shown = g_memory;
     g_shown_dac = g_dac;
     g_must_present = false;
@@ -360,7 +360,9 @@ void plat_display_present() {
 
 int64_t plat_display_present_count() { return g_present_count; }
 
-void plat_wait_retrace() {
+namespace {
+
+void wait_retrace_then_present(bool memory_unchanged) {
     g_retrace_waited = true;
     int64_t now = plat_time_units();
     if (plat_virtual_clock()) {
@@ -368,9 +370,17 @@ void plat_wait_retrace() {
     } else {
         clock_sleep_until((now / UNITS_PER_RETRACE + 1) * UNITS_PER_RETRACE);
     }
+    // The present below is this retrace's check: the pump must not make one of its own first.
+    g_last_check_units = plat_time_units();
     plat_pump();
-    present_if_changed();
+    present_if_changed(memory_unchanged);
 }
+
+}  // namespace
+
+void plat_wait_retrace() { wait_retrace_then_present(false); }
+
+void plat_wait_retrace_unchanged() { wait_retrace_then_present(true); }
 
 bool plat_display_dump(const char* path) {
     uint8_t rgb[768];

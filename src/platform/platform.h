@@ -103,6 +103,10 @@ void plat_dac_read(int first, int count, uint8_t* rgb6);
 // Sleeps to the next 1/72 s retrace boundary (virtual: advances 1/72 s) and presents the frame
 // if display memory or the palette changed since the last present, or the window needs it.
 void plat_wait_retrace();
+// The same wait for a caller that has written nothing to display memory since the frame it last
+// waited on was presented: the memory is not compared, the window is redrawn only when the palette
+// changed or the window needs it.
+void plat_wait_retrace_unchanged();
 void plat_display_present();       // presents at once, changed or not
 // Frames presented so far, counted without a window too.
 int64_t plat_display_present_count();

@@ -178,3 +178,28 @@ TEST_F(WindowPicture, AWindowResizedByHandKeepsThePictureWholeAndCentred) {
 }
 
 }  // namespace
+
+// The wait for a caller that drew nothing compares no memory, yet a palette change still shows.
+// Presents are counted without a window, which keeps a window's own redraws out of the count.
+TEST(DisplayPresent, AWaitWithNothingDrawnShowsPaletteChangesButComparesNoMemory) {
+    plat_init();
+    plat_display_close();
+    ASSERT_TRUE(plat_display_open());
+    plat_wait_retrace();
+    const int64_t presents = plat_display_present_count();
+    plat_display_memory()[0] ^= 1;
+    plat_wait_retrace_unchanged();
+    EXPECT_EQ(plat_display_present_count(), presents) << "memory changed behind the caller's word";
+    uint8_t rgb6[3] = {};
+    plat_dac_read(7, 1, rgb6);
+    rgb6[0] ^= 1;
+    plat_dac_write(7, 1, rgb6);
+    plat_wait_retrace_unchanged();
+    EXPECT_EQ(plat_display_present_count(), presents + 1) << "a palette change";
+    plat_wait_retrace_unchanged();
+    EXPECT_EQ(plat_display_present_count(), presents + 1) << "nothing new";
+    plat_display_memory()[1] ^= 1;
+    plat_wait_retrace();
+    EXPECT_EQ(plat_display_present_count(), presents + 2) << "a plain wait compares memory";
+    plat_display_close();
+}
