@@ -62,7 +62,8 @@ TEST(FighterFin, ShowsFromBehindAboveBelowAndEachSide) {
     rw_kit_close();
     int32_t status = 0;
     ASSERT_EQ(device3d_start("DOS", &status, "dosrw.ini"), DEVICE3D_OK);
-    searchpath_set(".", 2);
+    // A fresh path: what earlier users of the kit left could fill it before the folder fits.
+    searchpath_set(".", 1);
     searchpath_set("SCRIPTS", 2);
     searchpath_set("TEXTURES", 2);
     searchpath_set(dir.path.c_str(), 3);
