@@ -1036,14 +1036,19 @@ float photo_land_tone(theater_land land, double north, double east) {
     }
     case theater_land::town: {
         // Blocks of small roofs between lighter streets.
-        constexpr double BLOCK = 1560.0, STREET = 300.0, ROOF = 520.0;
+        constexpr double BLOCK = 2200.0, STREET = 320.0, ROOF = 620.0;
         const int64_t bx = photo_cell(east, BLOCK), by = photo_cell(north, BLOCK);
         const double in_x = east - static_cast<double>(bx) * BLOCK, in_y = north - static_cast<double>(by) * BLOCK;
         if (in_x < STREET || in_y < STREET) return 168.0f + 10.0f * fine;
         // Some blocks are left as yards and gardens.
         if (photo_unit(bx, by, 31) < 0.15f) return 118.0f + 20.0f * fine;
-        const float roof = photo_unit(photo_cell(east - STREET, ROOF), photo_cell(north - STREET, ROOF), 32);
-        return 64.0f + 130.0f * roof;
+        // Each house a roof with its shadow falling to the south-east, some plots empty.
+        const int64_t hx = photo_cell(east - STREET, ROOF), hy = photo_cell(north - STREET, ROOF);
+        const double in_hx = east - STREET - static_cast<double>(hx) * ROOF, in_hy = north - STREET - static_cast<double>(hy) * ROOF;
+        const float roof = photo_unit(hx, hy, 32);
+        if (roof < 0.12f) return 112.0f + 16.0f * fine;
+        if (in_hx > ROOF - 140.0 || in_hy < 140.0) return 70.0f + 10.0f * fine;
+        return 130.0f + 100.0f * roof;
     }
     }
     return 128.0f;
@@ -1145,7 +1150,7 @@ void recon_photograph(const mkdata_context& ctx, const mission_picture_plan& m) 
         const float ax = std::sin(heading), ay = -std::cos(heading);   // along the strip
         const float sx = -ay, sy = ax;                                   // across it
         auto corner = [&](float along, float across) { return std::array<float, 2>{cx + ax * along + sx * across, cy + ay * along + sy * across}; };
-        c.polygon({corner(-half - 6, -9), corner(half + 6, -9), corner(half + 6, 12), corner(-half - 6, 12)}, {132, 132, 128});
+        c.polygon({corner(-half - 10, -16), corner(half + 10, -16), corner(half + 10, 16), corner(-half - 10, 16)}, {104, 106, 100});
         c.line(cx - ax * half, cy - ay * half, cx + ax * half, cy + ay * half, {226, 226, 220}, 2.2f);
         c.line(cx - ax * (half - 2) + sx * 5, cy - ay * (half - 2) + sy * 5, cx + ax * (half - 2) + sx * 5,
                cy + ay * (half - 2) + sy * 5, {196, 196, 190}, 1.0f);
