@@ -2,7 +2,9 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -952,6 +954,7 @@ struct mission_picture_plan {
     const char* leg;        // the second picture's caption
     uint32_t seed;
     bool dusk;
+    double feet = 260.0;    // ft a pixel of the photograph
 };
 
 std::vector<mission_picture_plan> mission_picture_plans() {
@@ -966,7 +969,7 @@ std::vector<mission_picture_plan> mission_picture_plans() {
     surface_harrow_ford(ford_n, ford_e);
     return {
         {"solo", "RECON 0101  GULLHAVEN BAY", "BUOY", home.north - 150000.0 - 28284.0, home.east - 150000.0 - 28284.0,
-         "LOW OVER THE BAY", 201, false},
+         "LOW OVER THE BAY", 201, false, 440.0},
         {"train1", "RECON 0204  GULLHAVEN CIRCUIT", "RUNWAY", home.north, home.east, "CIRCUIT AT GULLHAVEN", 202, false},
         {"train2", "RECON 0311  SKERRY RANGE", "TARGETS", range_n, range_e, "OUTBOUND TO SKERRY", 203, false},
         {"approach", "RECON 0402  GULLHAVEN FINAL", "THRESHOLD", home.north, home.east, "SHORT FINAL", 204, false},
@@ -979,49 +982,199 @@ std::vector<mission_picture_plan> mission_picture_plans() {
     };
 }
 
-// The photograph: the theater's own ground around the ring's centre, shaded from the north-west,
-// the sea dark, the air bases' strips light, in the green-grey of a print.
+// A hash of whole numbers for the photograph's textures: the same print on every run.
+uint32_t photo_hash(int64_t a, int64_t b, uint32_t salt) {
+    uint32_t h = static_cast<uint32_t>(a) * 0x8DA6B343u ^ static_cast<uint32_t>(b) * 0xD8163841u ^ salt * 0xCB1AB31Fu;
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return h;
+}
+
+float photo_unit(int64_t a, int64_t b, uint32_t salt) { return (photo_hash(a, b, salt) & 0xFFFF) / 65535.0f; }
+
+int64_t photo_cell(double v, double size) { return static_cast<int64_t>(std::floor(v / size)); }
+
+// The grey of one use of the land as seen from above, at a world point: each its own tone and
+// texture, laid on the world so neighbouring photographs agree where they overlap.
+float photo_land_tone(theater_land land, double north, double east) {
+    const float e = static_cast<float>(east), n = static_cast<float>(north);
+    const float fine = value_noise_2d(11, e / 300.0f, n / 300.0f);
+    const float soft = value_noise_2d(12, e / 3000.0f, n / 3000.0f);
+    switch (land) {
+    case theater_land::sea:
+    case theater_land::shore: return 200.0f + 18.0f * soft + 10.0f * fine;   // pale sand and shingle
+    case theater_land::fields: {
+        // Plots in rows, each row's plots of their own widths, hedges dark between them.
+        constexpr double ROW = 2300.0;
+        const int64_t row = photo_cell(north, ROW);
+        const double width = 2400.0 + 3200.0 * photo_unit(row, 0, 21);
+        const double shifted = east + width * photo_unit(row, 1, 22);
+        const int64_t plot = photo_cell(shifted, width);
+        const double in_row = north - static_cast<double>(row) * ROW, in_plot = shifted - static_cast<double>(plot) * width;
+        if (in_row < 260.0 || in_plot < 260.0) return 74.0f + 16.0f * fine;
+        const float crop = photo_unit(row, plot, 23);
+        float tone = 95.0f + 110.0f * crop;
+        // Ploughed or drilled plots show their furrows.
+        if (crop > 0.55f && static_cast<int64_t>(std::floor((crop > 0.8f ? east : north) / 260.0)) % 2 == 0) tone -= 16.0f;
+        return tone + 10.0f * fine;
+    }
+    case theater_land::meadow: return 128.0f + 28.0f * soft + 10.0f * fine;
+    case theater_land::scrub: {
+        // Bushes: dark specks on a dry ground.
+        const float bush = value_noise_2d(13, e / 420.0f, n / 420.0f);
+        return (bush > 0.62f ? 70.0f : 122.0f) + 20.0f * soft + 12.0f * fine;
+    }
+    case theater_land::sand: return 196.0f + 14.0f * value_noise_2d(14, e / 900.0f, n / 2200.0f) + 8.0f * fine;
+    case theater_land::hills: {
+        const float rough = value_noise_2d(15, e / 700.0f, n / 700.0f);
+        return 92.0f + 30.0f * rough + 16.0f * fine;
+    }
+    case theater_land::rock: {
+        const float rough = value_noise_2d(16, e / 350.0f, n / 350.0f), cracks = value_noise_2d(17, e / 160.0f, n / 160.0f);
+        return 52.0f + 46.0f * rough * rough + (cracks > 0.7f ? 36.0f : 0.0f) + 12.0f * fine;
+    }
+    case theater_land::town: {
+        // Blocks of small roofs between lighter streets.
+        constexpr double BLOCK = 2200.0, STREET = 320.0, ROOF = 620.0;
+        const int64_t bx = photo_cell(east, BLOCK), by = photo_cell(north, BLOCK);
+        const double in_x = east - static_cast<double>(bx) * BLOCK, in_y = north - static_cast<double>(by) * BLOCK;
+        if (in_x < STREET || in_y < STREET) return 168.0f + 10.0f * fine;
+        // Some blocks are left as yards and gardens.
+        if (photo_unit(bx, by, 31) < 0.15f) return 118.0f + 20.0f * fine;
+        // Each house a roof with its shadow falling to the south-east, some plots empty.
+        const int64_t hx = photo_cell(east - STREET, ROOF), hy = photo_cell(north - STREET, ROOF);
+        const double in_hx = east - STREET - static_cast<double>(hx) * ROOF, in_hy = north - STREET - static_cast<double>(hy) * ROOF;
+        const float roof = photo_unit(hx, hy, 32);
+        if (roof < 0.12f) return 112.0f + 16.0f * fine;
+        if (in_hx > ROOF - 140.0 || in_hy < 140.0) return 70.0f + 10.0f * fine;
+        return 130.0f + 100.0f * roof;
+    }
+    }
+    return 128.0f;
+}
+
+// The photograph: the theater's own ground around the ring's centre as the camera sees it from
+// above, the uses of the land in their greys, the relief shaded from the north-west, the valley's
+// river and road and the air bases' runways and aprons, printed in the green-grey of a print.
 void recon_photograph(const mkdata_context& ctx, const mission_picture_plan& m) {
     constexpr int PW = 320, PH = 337;
-    constexpr double FEET = 260.0;   // ft a pixel
+    const double FEET = m.feet;   // ft a pixel
+    constexpr int RELIEF = 5;        // pixels either side over which the slope is taken
     canvas c(PW, PH);
-    auto ground = [&](int x, int y) {
-        return theater_ground_height(m.north + (PH / 2.0 - y) * FEET, m.east + (x - PW / 2.0) * FEET);
+    auto north_of = [&](double y) { return m.north + (PH / 2.0 - y) * FEET; };
+    auto east_of = [&](double x) { return m.east + (x - PW / 2.0) * FEET; };
+    auto px_x = [&](double east) { return static_cast<float>(PW / 2.0 + (east - m.east) / FEET); };
+    auto px_y = [&](double north) { return static_cast<float>(PH / 2.0 - (north - m.north) / FEET); };
+    // Heights over the frame and a margin around it, for the shading at its edges.
+    constexpr int HW = PW + 2 * RELIEF, HH = PH + 2 * RELIEF;
+    std::vector<double> h(static_cast<size_t>(HW * HH));
+    for (int y = 0; y < HH; ++y)
+        for (int x = 0; x < HW; ++x)
+            h[static_cast<size_t>(y * HW + x)] = theater_ground_height(north_of(y - RELIEF + 0.5), east_of(x - RELIEF + 0.5));
+    auto at = [&](int x, int y) {
+        x = std::clamp(x + RELIEF, 0, HW - 1);
+        y = std::clamp(y + RELIEF, 0, HH - 1);
+        return h[static_cast<size_t>(y * HW + x)];
     };
-    std::vector<double> h(static_cast<size_t>((PW + 1) * (PH + 1)));
-    for (int y = 0; y <= PH; ++y)
-        for (int x = 0; x <= PW; ++x) h[static_cast<size_t>(y * (PW + 1) + x)] = ground(x, y);
-    auto at = [&](int x, int y) { return h[static_cast<size_t>(y * (PW + 1) + x)]; };
+    auto near_land = [&](int x, int y, int r) {
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if (at(x + dx, y + dy) > 0.0) return std::max(std::abs(dx), std::abs(dy));
+        return r + 1;
+    };
+    // The land's use on a grid of two pixels, its edges wandering a little, as real covers' do,
+    // rather than following the ground's triangles.
+    constexpr int CW = (PW + 1) / 2, CH = (PH + 1) / 2;
+    std::vector<theater_land> cover(static_cast<size_t>(CW * CH));
+    for (int y = 0; y < CH; ++y)
+        for (int x = 0; x < CW; ++x) {
+            const double north = north_of(2 * y + 1.0), east = east_of(2 * x + 1.0);
+            const float fn = static_cast<float>(north / 5000.0), fe = static_cast<float>(east / 5000.0);
+            const double wn = (value_noise_2d(m.seed + 2, fe, fn) - 0.5) * 3000.0;
+            const double we = (value_noise_2d(m.seed + 3, fe, fn) - 0.5) * 3000.0;
+            cover[static_cast<size_t>(y * CW + x)] = theater_land_at(north + wn, east + we);
+        }
     for (int y = 0; y < PH; ++y)
         for (int x = 0; x < PW; ++x) {
-            const float grain = value_noise_2d(m.seed, static_cast<float>(x) / 5.0f, static_cast<float>(y) / 5.0f);
-            const float patch = value_noise_2d(m.seed + 1, static_cast<float>(x) / 40.0f, static_cast<float>(y) / 40.0f);
+            const double north = north_of(y + 0.5), east = east_of(x + 0.5);
+            const float swell = value_noise_2d(m.seed, static_cast<float>(east / 4000.0), static_cast<float>(north / 4000.0));
             if (at(x, y) <= 0.0) {
-                c.at(x, y) = mix({24, 34, 40}, {40, 52, 58}, grain);
+                // Open water dark and smooth; the surf a light line along the beach.
+                const int shore = near_land(x, y, 3);
+                float tone = 36.0f + 10.0f * swell;
+                if (shore <= 3) tone += (4 - shore) * 22.0f;
+                c.at(x, y) = {tone, tone, tone};
                 continue;
             }
-            const double slope = ((at(x + 1, y) - at(x, y)) - (at(x, y + 1) - at(x, y))) / FEET;
-            const float light = std::clamp(1.0f - static_cast<float>(slope) * 2.5f, 0.55f, 1.35f);
-            colour land = mix({92, 100, 72}, {156, 150, 118}, patch * 0.7f + grain * 0.3f);
-            c.at(x, y) = {std::min(255.0f, land.r * light), std::min(255.0f, land.g * light), std::min(255.0f, land.b * light)};
+            theater_land land = cover[static_cast<size_t>((y / 2) * CW + x / 2)];
+            if (land == theater_land::sea) land = theater_land::shore;
+            float tone = photo_land_tone(land, north, east);
+            const double west_h = at(x - RELIEF, y), east_h = at(x + RELIEF, y);
+            const double north_h = at(x, y - RELIEF), south_h = at(x, y + RELIEF);
+            const double slope = ((east_h - west_h) + (south_h - north_h)) / (2.0 * RELIEF * FEET);
+            const float light = std::clamp(1.0f - static_cast<float>(slope) * 3.5f, 0.45f, 1.45f);
+            tone = std::min(250.0f, tone * light);
+            c.at(x, y) = {tone, tone, tone};
         }
-    // The air bases in view: each strip through its centre along its main runway.
+    // The valley's river dark between its banks, the road a pale thread beside it.
+    auto trace = [&](const std::vector<theater_point>& line, colour ink, float width) {
+        for (size_t i = 0; i + 1 < line.size(); ++i)
+            c.line(px_x(line[i].east), px_y(line[i].north), px_x(line[i + 1].east), px_y(line[i + 1].north), ink, width);
+    };
+    trace(theater_river(), {150, 150, 146}, 3.2f);
+    trace(theater_river(), {44, 50, 52}, 1.8f);
+    trace(theater_valley_road(), {210, 206, 196}, 1.1f);
+    // The ford: a track from the road down across the river, the water pale where it is churned.
+    double ford_n = 0, ford_e = 0;
+    surface_harrow_ford(ford_n, ford_e);
+    const std::vector<theater_point>& river = theater_river();
+    if (!river.empty()) {
+        const theater_point* bank = &river.front();
+        for (const theater_point& p : river)
+            if (std::hypot(p.north - ford_n, p.east - ford_e) < std::hypot(bank->north - ford_n, bank->east - ford_e)) bank = &p;
+        const double dn = bank->north - ford_n, de = bank->east - ford_e;
+        const double d = std::max(1.0, std::hypot(dn, de));
+        const double far_n = bank->north + dn / d * 1500.0, far_e = bank->east + de / d * 1500.0;
+        c.disc(px_x(bank->east), px_y(bank->north), 3.0f, {150, 148, 140});
+        c.line(px_x(ford_e), px_y(ford_n), px_x(far_e), px_y(far_n), {222, 218, 206}, 2.0f);
+    }
+    // The air bases in view: the field's grass cleared around the strip, the runway along its
+    // heading, a taxiway beside it and the apron with its shelters.
     const auto& bases = theater_air_base_sites();
     for (size_t b = 0; b < bases.size(); ++b) {
-        const float cx = static_cast<float>(PW / 2.0 + (bases[b].east - m.east) / FEET);
-        const float cy = static_cast<float>(PH / 2.0 - (bases[b].north - m.north) / FEET);
+        const float cx = px_x(bases[b].east), cy = px_y(bases[b].north);
+        if (cx < -60 || cy < -60 || cx > PW + 60 || cy > PH + 60) continue;
         const float heading = static_cast<float>(theater_main_runway_heading(b)) * PI / 180.0f;
         const float half = static_cast<float>(THEATER_RUNWAY_LENGTH / 2.0 / FEET);
-        const float dx = std::sin(heading) * half, dy = -std::cos(heading) * half;
-        c.line(cx - dx, cy - dy, cx + dx, cy + dy, {190, 190, 184}, 2.0f);
-        for (int k = 0; k < 5; ++k)
-            c.fill_rect(static_cast<int>(cx + 12 + k * 7), static_cast<int>(cy + 10), 5, 4, {170, 170, 160});
+        const float ax = std::sin(heading), ay = -std::cos(heading);   // along the strip
+        const float sx = -ay, sy = ax;                                   // across it
+        auto corner = [&](float along, float across) { return std::array<float, 2>{cx + ax * along + sx * across, cy + ay * along + sy * across}; };
+        c.polygon({corner(-half - 10, -16), corner(half + 10, -16), corner(half + 10, 16), corner(-half - 10, 16)}, {104, 106, 100});
+        c.line(cx - ax * half, cy - ay * half, cx + ax * half, cy + ay * half, {226, 226, 220}, 2.2f);
+        c.line(cx - ax * (half - 2) + sx * 5, cy - ay * (half - 2) + sy * 5, cx + ax * (half - 2) + sx * 5,
+               cy + ay * (half - 2) + sy * 5, {196, 196, 190}, 1.0f);
+        for (float end : {-1.0f, 1.0f})
+            c.line(cx + ax * end * (half - 2), cy + ay * end * (half - 2), cx + ax * end * (half - 2) + sx * 5,
+                   cy + ay * end * (half - 2) + sy * 5, {196, 196, 190}, 1.0f);
+        c.polygon({corner(-8, 6), corner(8, 6), corner(8, 10), corner(-8, 10)}, {204, 204, 198});
+        for (int k = 0; k < 4; ++k) {
+            const auto p = corner(-7.0f + k * 4.5f, 8.5f);
+            c.disc(p[0], p[1], 1.1f, {70, 70, 66});
+        }
     }
+    // Grain of the emulsion over the whole print.
+    for (int y = 0; y < PH; ++y)
+        for (int x = 0; x < PW; ++x) {
+            colour& p = c.at(x, y);
+            const float grain = (photo_unit(x, y, m.seed) - 0.5f) * 10.0f;
+            p = {std::clamp(p.r + grain, 0.0f, 255.0f), std::clamp(p.g + grain, 0.0f, 255.0f), std::clamp(p.b + grain, 0.0f, 255.0f)};
+        }
     for (int y = 0; y < PH; ++y)
         for (int x = 0; x < PW; ++x) {
             colour& p = c.at(x, y);
             const float g = (p.r + p.g + p.b) / 3;
-            p = mix(p, {g * 0.9f, g, g * 0.85f}, 0.7f);
+            p = {g * 0.9f, g, g * 0.85f};
         }
     // The interpreter's marks: a ring on the target area, the frame's centre lines and the caption.
     for (int i = 0; i < 64; ++i) {
