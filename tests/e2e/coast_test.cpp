@@ -5,10 +5,12 @@
 #include "cockpit_panels.h"
 #include "flight_trace.h"
 #include "screen_dump.h"
+#include "sim/terrain.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -43,6 +45,40 @@ dump_palette read_dump_palette(const std::string& path) {
 bool sea_colour(const uint8_t* c) { return c[2] > c[0] + 30 && c[2] > c[1] + 12; }
 // The head-up display's symbols are pure green, over land and sea alike.
 bool symbol_colour(const uint8_t* c) { return c[0] == 0 && c[2] == 0 && c[1] > 100; }
+
+// Whether the sub-square of the height field under a point has the sea's level at all four of
+// its samples, so both its triangles are sea. The ground height works in whole feet, so on a
+// shore rising a foot or two over a sub-square it reads 0 for a strip of land beside the
+// waterline; only the samples tell that strip from the sea.
+class sea_samples {
+public:
+    sea_samples() : image_(read_file(std::string(TORVANE_GAME_DIR) + "/theater/tvx/tvx.grp")) {}
+
+    bool sea_at(double north, double east) const {
+        const double from_north = terrain_grid(0).rows * TERRAIN_CELL - (north + TERRAIN_CELL);
+        const double e = east + TERRAIN_CELL;
+        if (from_north < 0.0 || e < 0.0) return false;
+        const int column = static_cast<int>(e / TERRAIN_CELL), row = static_cast<int>(from_north / TERRAIN_CELL);
+        const terrain_grid_size grid = terrain_grid(2);
+        if (column >= grid.columns || row >= grid.rows) return false;
+        const terrain_height_descriptor d = terrain_height_cell(column, row);
+        const double sub_x = TERRAIN_CELL / (d.nx - 1), sub_y = TERRAIN_CELL / (d.ny - 1);
+        const int i = std::min(static_cast<int>((e - column * TERRAIN_CELL) / sub_x), d.nx - 2);
+        const int j = std::min(static_cast<int>((from_north - row * TERRAIN_CELL) / sub_y), d.ny - 2);
+        for (int b = j; b <= j + 1; ++b)
+            for (int a = i; a <= i + 1; ++a) {
+                const size_t at = static_cast<size_t>(d.sample_offset) + static_cast<size_t>(b * d.nx + a) * TERRAIN_SAMPLE_SIZE;
+                if (at + 2 > image_.size()) return false;
+                int16_t height = 0;
+                std::memcpy(&height, image_.data() + at, 2);
+                if (height > 0) return false;
+            }
+        return true;
+    }
+
+private:
+    std::string image_;
+};
 
 }  // namespace
 
@@ -86,6 +122,7 @@ TEST(Coast, TheShoreInTheFrontViewFollowsTheHeightFieldsCoastline) {
 
     const loaded_panel front = generated_panel(0);
     sample_ground ground;
+    const sea_samples samples;
     const double h = at->heading * DEG, pitch = at->pitch * DEG;
     ASSERT_LT(std::fabs(at->roll), 0.5) << "level wings keep the projection simple";
     const double horizon = front.window.y + front.window.height / 2.0 + 320.0 * front.offset + 320.0 * std::tan(pitch);
@@ -102,10 +139,12 @@ TEST(Coast, TheShoreInTheFrontViewFollowsTheHeightFieldsCoastline) {
             const double right = ahead * (x + 0.5 - 320.0) / 320.0;
             const double n = at->north + ahead * std::cos(h) - right * std::sin(h);
             const double e = at->east + ahead * std::sin(h) + right * std::cos(h);
-            int wet = 0;
+            int wet = 0, dry = 0;
             for (int k = 0; k < 9; ++k) {
                 const double a = k * 45.0 * DEG, d = k == 8 ? 0.0 : margin;
-                wet += ground.height(n + d * std::cos(a), e + d * std::sin(a)) <= 0.0f;
+                const double pn = n + d * std::cos(a), pe = e + d * std::sin(a);
+                wet += samples.sea_at(pn, pe);
+                dry += ground.height(pn, pe) > 0.0f;
             }
             const uint8_t* colour = palette.rgb[picture.at(x, y)];
             if (symbol_colour(colour)) continue;
@@ -118,7 +157,7 @@ TEST(Coast, TheShoreInTheFrontViewFollowsTheHeightFieldsCoastline) {
                 row_land = true;
             }
             // Surely sea or surely land: the picture must agree.
-            if ((wet == 9 && !blue) || (wet == 0 && blue)) {
+            if ((wet == 9 && !blue) || (dry == 9 && blue)) {
                 ++wrong;
                 if (wrong <= 10)
                     ADD_FAILURE() << "pixel " << x << "," << y << " is " << (blue ? "sea" : "land") << " but the ground at "

@@ -411,7 +411,8 @@ TEST(TheaterLand, EveryMissionsTargetAreaShowsOnBothMapsWhereTheGroundHasIt) {
         {"approach", home.north, home.east},
         first_priority_target("active1"),
         {"active2", hostile.north, hostile.east},
-        {"hammer", home.north + 120000.0, home.east + 70000.0},
+        // The ford's crossing: its massed armour stands on the bank, well inside the built-over area.
+        first_priority_target("hammer"),
         {"lastlight", hostile.north, hostile.east},
         {"instant1", home.north + 110000.0, home.east - 40000.0},
     };
