@@ -62,8 +62,9 @@ std::vector<picture_case> control_center_pictures() {
     for (int p = 1; p <= 4; ++p) cases.push_back({{"pilots/pilot" + std::to_string(p) + ".bmp"}, 100, 120});
     // The theater page shows the theater's picture in the page's palette.
     cases.push_back({{"theater/tvx/tvx.bmp"}, 640, 337});
-    cases.push_back({{"theater/tvx/brief1.bmp"}, 320, 337});
-    cases.push_back({{"theater/tvx/brief2.bmp"}, 320, 337});
+    // Each mission's two briefing pictures: its target area's photograph and its leg.
+    for (const char* m : {"solo", "train1", "train2", "approach", "active1", "active2", "hammer", "lastlight", "instant1"})
+        for (const char* n : {"1", "2"}) cases.push_back({{std::string("theater/tvx/") + m + n + ".bmp"}, 320, 337});
     return cases;
 }
 
