@@ -5,7 +5,6 @@
 #include "cockpit/bitmap_text.h"
 #include "cockpit/map.h"
 #include "cockpit/mfd_pages.h"
-#include "cockpit/overlay.h"
 #include "cockpit/rwr_display.h"
 #include "frame/draw.h"
 #include "frame/error.h"
@@ -14,6 +13,7 @@
 #include "frame/screen.h"
 #include "view/effects.h"
 #include "view/inset.h"
+#include "view/overlay.h"
 #include "view/view.h"
 #include "view/vo.h"
 
