@@ -2,7 +2,7 @@
 // frame that the flight view calls when it opens and once a frame.
 #pragma once
 
-#include "cockpit/map.h"
+#include "maps/map.h"
 
 #include <cstdint>
 

@@ -3,7 +3,6 @@
 #include "cockpit/mfd.h"
 
 #include "cockpit/bitmap_text.h"
-#include "cockpit/map.h"
 #include "cockpit/mfd_pages.h"
 #include "cockpit/rwr_display.h"
 #include "frame/draw.h"
@@ -11,6 +10,7 @@
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
+#include "maps/map.h"
 #include "view/effects.h"
 #include "view/inset.h"
 #include "view/overlay.h"

@@ -26,7 +26,7 @@ int32_t selected_theater = -1;
 int32_t shown_theater = -1;
 uint8_t theater_list_filled = 0;
 char theater_saved_dir[THEATER_FIELD_SIZE] = {};
-char object_list_file_name[THEATER_FIELD_SIZE] = {};
+char object_list_file_name[OBJECT_LIST_NAME_SIZE] = {};
 
 namespace {
 
