@@ -90,6 +90,8 @@ struct view_setup {
         const terrain_grid_size grid = terrain_grid(0);
         for (int x = -1; x < grid.columns - 1; ++x)
             for (int y = -1; y < grid.rows - 1; ++y) group_flag_map_cell(x, y);
+        // The view opens and draws the maps and the cockpit as a flight does.
+        cockpit_register_view_hooks();
         view_open();
         ground_lights_build();
         image_set_palette(flight_palette_slot);
