@@ -1,7 +1,6 @@
 // Theaters: the theater files, the theater list and the theater that is current.
 #include "control_center/theater.h"
 
-#include "cockpit/cockpit.h"
 #include "control_center/cc.h"
 #include "control_center/cc_navigation.h"
 #include "control_center/loadout.h"
@@ -11,6 +10,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "platform/platform.h"
 
 #include <strings.h>
