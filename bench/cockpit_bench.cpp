@@ -3,10 +3,10 @@
 // instruments and in the frame after a panel decode.
 #include "cockpit/cockpit.h"
 #include "cockpit/instruments.h"
-#include "cockpit/overlay.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
+#include "view/overlay.h"
 #include "view/panels.h"
 #include "view/view.h"
 #include "view/vo.h"

@@ -1,9 +1,9 @@
 // The map page's per-frame costs on the generated moving map: the small display's window around a
 // moving ownship, and the same window enlarged for the single large display.
-#include "cockpit/map.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
+#include "maps/map.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

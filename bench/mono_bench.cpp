@@ -1,8 +1,8 @@
 // The monochrome monitor's refresh, run every third frame: erase, redraw a page, flip.
 #include "busy_records.h"
-#include "cockpit/mono.h"
 #include "platform/platform.h"
 #include "sim/bkp.h"
+#include "view/mono.h"
 #include "view/vo.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,6 @@
 // The flight view's costs on the sample theater: a whole frame at 1000 and 20000 ft, the work
 // around the rasteriser (terrain drive, queue and sort), and visual output's update with full records.
 #include "cockpit/cockpit.h"
-#include "cockpit/map.h"
 #include "control_center/theater.h"
 #include "forces/ac.h"
 #include "forces/msl.h"
@@ -12,6 +11,7 @@
 #include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "ownship/gun.h"
 #include "platform/platform.h"
 #include "sim/bkp.h"
@@ -90,6 +90,8 @@ struct view_setup {
         const terrain_grid_size grid = terrain_grid(0);
         for (int x = -1; x < grid.columns - 1; ++x)
             for (int y = -1; y < grid.rows - 1; ++y) group_flag_map_cell(x, y);
+        // The view opens and draws the maps and the cockpit as a flight does.
+        cockpit_register_view_hooks();
         view_open();
         ground_lights_build();
         image_set_palette(flight_palette_slot);

@@ -3,7 +3,6 @@
 // section and the briefing entity files.
 #include "harness.h"
 
-#include "cockpit/map.h"
 #include "control_center/missions.h"
 #include "control_center/missions_briefing.h"
 #include "control_center/pilot_file.h"
@@ -12,6 +11,7 @@
 #include "control_center/theater.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "ownship/os_public.h"
 #include "frame/memstack.h"
 #include "sim/bkp.h"

@@ -2,9 +2,9 @@
 // modes, and every list that compiles run by each interpreter for both screen halves.
 #include "harness.h"
 
-#include "cockpit/overlay.h"
-#include "cockpit/rle_mask.h"
 #include "frame/memstack.h"
+#include "view/overlay.h"
+#include "view/rle_mask.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,6 +3,7 @@
 // group file, a model script and its texture).
 #include "harness.h"
 
+#include "cockpit/cockpit.h"
 #include "control_center/theater.h"
 #include "formats/mission_files.h"
 #include "formats/pictures.h"
@@ -214,6 +215,8 @@ void fuzz_chain(const uint8_t* data, size_t size) {
                 if (world_tables.entity_state[slot] != 0 && id >= 0 && id < VM_USED_FLAG_COUNT) vm_used_flags[id] = 1;
             }
             flag_groups({});
+            // The view opens the moving map and the cockpit as a flight does.
+            cockpit_register_view_hooks();
             view_open();
             sim_place_on_terrain();
             te_frame();

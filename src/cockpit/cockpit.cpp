@@ -6,9 +6,21 @@
 #include "cockpit/instruments.h"
 #include "cockpit/mfd.h"
 #include "sim/te.h"
+#include "view/view.h"
 #include "view/vo.h"
 
 cockpit_painters cockpit_frame_painters{do_hud, draw_mfds, draw_instruments, draw_mfd_view_lamps};
+
+namespace {
+
+// The moving map's picture and the route's terrain corridor, which the view needs before it reads
+// its groups.
+void open_flight_maps() {
+    load_MMD_TILES();
+    map_flag_route_cells();
+}
+
+}  // namespace
 
 void init_cockpit() {
     load_cockpit_instruments();
@@ -25,3 +37,5 @@ void draw_cockpit() {
     if (ahead) cockpit_frame_painters.instruments();
     else if (vo_view_mode == VIEW_MFD) cockpit_frame_painters.mfd_view_lamps();
 }
+
+void cockpit_register_view_hooks() { view_set_cockpit_hooks({open_flight_maps, init_cockpit, draw_cockpit}); }

@@ -1,8 +1,10 @@
-// The cockpit displays and maps: what the top-level run calls around the flight, and the cockpit
-// frame that the flight view calls when it opens and once a frame.
+// The cockpit displays: what the top-level run calls around the flight, and the cockpit frame
+// that the flight view calls, through the hooks the cockpit hands it, when it opens and once a
+// frame.
 #pragma once
 
-#include "cockpit/map.h"
+// The maps come with the cockpit that draws them in flight.
+#include "maps/map.h"
 
 #include <cstdint>
 
@@ -12,6 +14,8 @@ void hud_reset_colours();
 void init_cockpit();
 // Draws the head-up display, the displays and the instruments that the current view shows.
 void draw_cockpit();
+// Hands the flight view the maps' and the cockpit's part of opening it and drawing its frame.
+void cockpit_register_view_hooks();
 
 // The painters draw_cockpit calls, in a table so that a check can watch which of them run.
 struct cockpit_painters {

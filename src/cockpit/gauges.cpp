@@ -2,11 +2,11 @@
 // the horizontal situation indicator, each redrawn over its saved background when its inputs change.
 #include "cockpit/instruments.h"
 
-#include "cockpit/overlay.h"
 #include "frame/draw.h"
 #include "frame/font.h"
 #include "frame/image.h"
 #include "frame/screen.h"
+#include "view/overlay.h"
 #include "view/view.h"
 #include "view/vo.h"
 

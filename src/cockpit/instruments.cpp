@@ -3,7 +3,6 @@
 #include "cockpit/instruments.h"
 
 #include "cockpit/mfd.h"
-#include "cockpit/overlay.h"
 #include "cockpit/rwr_display.h"
 #include "frame/error.h"
 #include "frame/font.h"
@@ -11,6 +10,7 @@
 #include "frame/image.h"
 #include "frame/screen.h"
 #include "frame/sprite.h"
+#include "view/overlay.h"
 #include "view/panels.h"
 #include "view/view.h"
 #include "view/vo.h"

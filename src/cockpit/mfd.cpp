@@ -3,17 +3,17 @@
 #include "cockpit/mfd.h"
 
 #include "cockpit/bitmap_text.h"
-#include "cockpit/map.h"
 #include "cockpit/mfd_pages.h"
-#include "cockpit/overlay.h"
 #include "cockpit/rwr_display.h"
 #include "frame/draw.h"
 #include "frame/error.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
+#include "maps/map.h"
 #include "view/effects.h"
 #include "view/inset.h"
+#include "view/overlay.h"
 #include "view/view.h"
 #include "view/vo.h"
 
@@ -30,7 +30,6 @@ int32_t mfd_redraw_request = MFD_START_REDRAW;
 uint8_t* mfd_record_copy[MFD_RECORD_COPY_COUNT] = {};
 uint8_t* mfd_background = nullptr;
 uint8_t* mfd_map_picture = nullptr;
-int32_t cockpit_layout = 0;
 glyph_strip_font mfd_font_small{}, mfd_font_medium{}, mfd_font_large{};
 mfd_page_painter_table mfd_page_painters{draw_radar_mfd, draw_jtids, draw_stores_mfd, draw_nav_mfd, draw_damage_mfd,
                                           draw_tv_mfd, mmd_draw, mmd_draw_large};

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "frame/glyph_text.h"
+// The view's panel choice sets the display layout (cockpit_layout) the displays draw to.
+#include "view/view.h"
 
 #include <array>
 #include <cstdint>
@@ -46,7 +48,6 @@ extern int32_t mfd_redraw_request;
 extern uint8_t* mfd_record_copy[MFD_RECORD_COPY_COUNT];
 extern uint8_t* mfd_background;
 extern uint8_t* mfd_map_picture;
-extern int32_t cockpit_layout;
 extern glyph_strip_font mfd_font_small, mfd_font_medium, mfd_font_large;
 
 // What the frame asks of the flight loop above it: the loop's state (1 resuming, 2 flying, 25

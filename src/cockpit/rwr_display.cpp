@@ -3,9 +3,9 @@
 #include "cockpit/rwr_display.h"
 
 #include "cockpit/instruments.h"
-#include "cockpit/overlay.h"
 #include "frame/image.h"
 #include "frame/glyph_text.h"
+#include "view/overlay.h"
 #include "view/view.h"
 #include "view/vo.h"
 

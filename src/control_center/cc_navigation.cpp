@@ -1,7 +1,6 @@
 // The Control Center's navigation: the start state, the page changes and the checks on the way back to the main page.
 #include "control_center/cc_navigation.h"
 
-#include "cockpit/cockpit.h"
 #include "control_center/calibration.h"
 #include "control_center/cc.h"
 #include "control_center/difficulty.h"
@@ -14,6 +13,7 @@
 #include "frame/panel.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,6 @@
 // The Control Center run, and what the theaters ask of its pages.
 #include "control_center/cc.h"
 
-#include "cockpit/map.h"
 #include "control_center/cc_navigation.h"
 #include "control_center/gui.h"
 #include "control_center/missions.h"
@@ -11,6 +10,7 @@
 #include "frame/error.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "platform/platform.h"
 
 #include <cstdio>

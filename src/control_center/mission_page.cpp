@@ -1,5 +1,4 @@
 // The mission page's choice boxes, list rows and briefing map drag, and the fly button's checks.
-#include "cockpit/cockpit.h"
 #include "control_center/cc.h"
 #include "control_center/cc_navigation.h"
 #include "control_center/difficulty.h"
@@ -9,6 +8,7 @@
 #include "frame/mouse.h"
 #include "frame/panel.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "sim/te.h"
 
 #include <cstring>

@@ -1,7 +1,6 @@
 // Missions: the main mission files as the Control Center reads them, the theater's mission list, selection and summary.
 #include "control_center/missions.h"
 
-#include "cockpit/cockpit.h"
 #include "control_center/cc.h"
 #include "control_center/difficulty.h"
 #include "control_center/loadout.h"
@@ -12,6 +11,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "platform/platform.h"
 
 #include <strings.h>

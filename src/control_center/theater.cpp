@@ -1,7 +1,6 @@
 // Theaters: the theater files, the theater list and the theater that is current.
 #include "control_center/theater.h"
 
-#include "cockpit/cockpit.h"
 #include "control_center/cc.h"
 #include "control_center/cc_navigation.h"
 #include "control_center/loadout.h"
@@ -11,6 +10,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "platform/platform.h"
 
 #include <strings.h>
@@ -26,7 +26,7 @@ int32_t selected_theater = -1;
 int32_t shown_theater = -1;
 uint8_t theater_list_filled = 0;
 char theater_saved_dir[THEATER_FIELD_SIZE] = {};
-char object_list_file_name[THEATER_FIELD_SIZE] = {};
+char object_list_file_name[OBJECT_LIST_NAME_SIZE] = {};
 
 namespace {
 

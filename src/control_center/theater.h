@@ -1,6 +1,8 @@
 // Theaters: the theater files, the theater list and the theater that is current.
 #pragma once
 
+#include "sim/briefing_records.h"
+
 #include <array>
 #include <cstdint>
 
@@ -33,7 +35,6 @@ extern int32_t selected_theater;
 extern int32_t shown_theater;
 extern uint8_t theater_list_filled;
 extern char theater_saved_dir[THEATER_FIELD_SIZE];
-extern char object_list_file_name[THEATER_FIELD_SIZE];
 
 void theater_init_list();
 void theater_scan();

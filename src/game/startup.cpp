@@ -112,9 +112,10 @@ const char* title_picture_for(int seconds_mod_20) {
 }
 
 void program_main(int argc, char** argv) {
-    // The frame's drawing reaches the cockpit only through what the cockpit hands down (the
-    // sound layer hands the exit report its device when it starts).
+    // The frame's drawing and the flight view reach the cockpit and the maps only through what
+    // the cockpit hands down (the sound layer hands the exit report its device when it starts).
     mfd_register_draw_hooks();
+    cockpit_register_view_hooks();
     mfd_set_hooks({[] { return flight_state; }});
     plat_init();
     plat_set_close_handler(on_window_closed);

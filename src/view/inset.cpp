@@ -1,12 +1,12 @@
 // The target inset: camera 2's picture framed and pasted into camera 0's picture.
 #include "view/inset.h"
 
-#include "cockpit/rle_mask.h"
 #include "frame/error.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
 #include "sim/te.h"
+#include "view/rle_mask.h"
 #include "view/view.h"
 #include "view/vo.h"
 

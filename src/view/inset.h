@@ -2,9 +2,9 @@
 // closure cursor and the candidate symbols, pasted into the main 3D picture beside the target.
 #pragma once
 
-#include "cockpit/overlay.h"
 #include "frame/sprite.h"
 #include "ownship/os_public.h"
+#include "view/overlay.h"
 
 #include <cstdint>
 

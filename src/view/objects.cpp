@@ -1,10 +1,10 @@
 // Animated objects: the pool, its advancing and drawing, and the reader of the object list file.
 #include "view/objects.h"
 
-#include "control_center/theater.h"
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
+#include "sim/briefing_records.h"
 #include "sound/snd.h"
 #include "view/group_draw.h"
 

@@ -2,8 +2,8 @@
 // masks, the 3D windows and view offsets, the decode into the back buffer and the per-frame composite.
 #pragma once
 
-#include "cockpit/overlay.h"
-#include "cockpit/rle_mask.h"
+#include "view/overlay.h"
+#include "view/rle_mask.h"
 
 #include <array>
 #include <cstdint>

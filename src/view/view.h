@@ -28,6 +28,9 @@ constexpr int32_t PANEL_COMPOSITE = 0, PANEL_DECODE = 3, PANEL_NOTHING = 32;
 extern int32_t panel_present_state;
 extern int32_t panel_redrawn_flag;
 extern int8_t cockpit_panel_index;
+// The displays the chosen panel shows, which the cockpit draws to: 0 none, 1 the two displays of
+// the instrument panel, 2 one display filling the screen.
+extern int32_t cockpit_layout;
 extern int32_t view_last_panel_index;
 extern float panel_view_offset;
 extern std::array<uint8_t*, VIEW_CAMERAS> camera_pixels_table;
@@ -41,6 +44,18 @@ extern int32_t palette_effect_counters[2];
 extern int32_t view_last_flash;
 extern int32_t view_redout_percent;
 extern uint8_t effects_paused;
+
+// What the flight view asks of the maps and the cockpit above it. When the view opens: the moving
+// map's picture and the terrain corridor of the route, before the groups are read so that the
+// corridor's cells load with them, and the cockpit's pictures once the cameras exist. Once a
+// frame: the cockpit's displays over the rendered world. The top-level run hands them down;
+// until then the view draws the world alone.
+struct view_cockpit_hooks {
+    void (*open_maps)();
+    void (*open_cockpit)();
+    void (*draw_cockpit)();
+};
+void view_set_cockpit_hooks(const view_cockpit_hooks& hooks);
 
 void view_open();
 void view_render_frame();

@@ -2,8 +2,6 @@
 // cockpit panel, setting each camera's viewport, day light, palette effects and presenting.
 #include "view/view.h"
 
-#include "cockpit/cockpit.h"
-#include "cockpit/mfd.h"
 #include "frame/misc.h"
 #include "frame/palette.h"
 #include "frame/screen.h"
@@ -22,6 +20,7 @@
 int32_t panel_present_state = PANEL_NOTHING;
 int32_t panel_redrawn_flag = 0;
 int8_t cockpit_panel_index = 0;
+int32_t cockpit_layout = 0;
 int32_t view_last_panel_index = -1;
 float panel_view_offset = 0.0f;
 std::array<uint8_t*, VIEW_CAMERAS> camera_pixels_table{};
@@ -42,6 +41,8 @@ constexpr double SEEKER_DISPLAY_ZOOM = 3.42857;
 constexpr int PALETTE_STEP = 4;
 constexpr int WORLD_LAST = 208;
 constexpr int HUD_RED = 3;
+
+view_cockpit_hooks g_cockpit_hooks{};
 
 int move_towards(int value, int target) {
     if (value < target) return std::min(value + PALETTE_STEP, target);
@@ -76,13 +77,14 @@ void render_camera(int camera, int kind, int panel, bool lights_and_objects) {
 
 }  // namespace
 
+void view_set_cockpit_hooks(const view_cockpit_hooks& hooks) { g_cockpit_hooks = hooks; }
+
 int view_horizontal_scale() { return vo_display_detail == 1 || vo_display_detail == 3 ? 2 : 1; }
 int view_vertical_scale() { return vo_display_detail == 2 || vo_display_detail == 3 ? 2 : 1; }
 
 void view_open() {
     terrain_load_height_field();
-    load_MMD_TILES();
-    map_flag_route_cells();
+    if (g_cockpit_hooks.open_maps != nullptr) g_cockpit_hooks.open_maps();
     view_camera_handle[0] = group_open_camera(CAMERA0_WIDTH, CAMERA0_HEIGHT, 0);
     view_camera_handle[1] = group_open_camera(CAMERA1_SIDE, CAMERA1_SIDE, 1);
     view_camera_handle[2] = group_open_camera(CAMERA2_SIDE, CAMERA2_SIDE, 2);
@@ -92,7 +94,7 @@ void view_open() {
     cockpit_panel_index = 0;
     view_select_panel();
     object_init(world_assign_liveries());
-    init_cockpit();
+    if (g_cockpit_hooks.open_cockpit != nullptr) g_cockpit_hooks.open_cockpit();
 }
 
 void view_render_frame() {
@@ -113,7 +115,7 @@ void view_render_frame() {
         render_camera(2, CAMERA_INSET, 0, false);
         inset_draw();
     }
-    draw_cockpit();
+    if (g_cockpit_hooks.draw_cockpit != nullptr) g_cockpit_hooks.draw_cockpit();
     effect_update();
     view_present();
 }

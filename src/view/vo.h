@@ -2,9 +2,9 @@
 // pointer table, and the module's entry points, view codes and cameras.
 #pragma once
 
-#include "cockpit/mono.h"
 #include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "view/mono.h"
 
 #include <array>
 #include <cstdint>
@@ -186,7 +186,7 @@ extern std::array<weapon_display_record, VO_WEAPONS_MAX> vo_weapons;
 extern tracer_table_record tracer_table;
 
 // ---- The view block ----
-// The monochrome monitor's words are its driver's (cockpit/mono.h), kept here with the view.
+// The monochrome monitor's words are its driver's (view/mono.h), kept here with the view.
 extern std::array<int32_t, VO_MONO_WORDS>& vo_mono_state;
 extern uint8_t vo_mono_view_info;
 extern int32_t vo_azimuth_index;

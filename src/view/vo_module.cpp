@@ -2,7 +2,6 @@
 #include "view/vo.h"
 #include "view/vo_internal.h"
 
-#include "cockpit/mono.h"
 #include "forces/ac.h"
 #include "forces/bmb.h"
 #include "forces/msl.h"
@@ -13,6 +12,7 @@
 #include "sim/save.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
+#include "view/mono.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,13 +3,13 @@
 #include "view/vo.h"
 #include "view/vo_internal.h"
 
-#include "cockpit/mono.h"
 #include "forces/ac.h"
 #include "sim/msg.h"
 #include "sim/pio.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "sound/ao.h"
+#include "view/mono.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 // The map module over fixture tiles and symbol strips: symbols by kind, force and heading, the
 // tile window, the briefing picture and its scrolling, the moving map's windows and the terrain
 // corridor flagged along the route.
-#include "cockpit/map.h"
 #include "formats/mission_files.h"
 #include "formats/pictures.h"
 #include "frame/image.h"
@@ -9,6 +8,7 @@
 #include "frame/panel.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "sim/terrain.h"
 #include "support.h"
 #include "view/group.h"

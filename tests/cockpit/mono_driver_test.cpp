@@ -1,7 +1,7 @@
 // The monochrome driver: probe, mode and pages, the page layout, the primitives, clipping, the dirty erase.
-#include "cockpit/mono.h"
-#include "cockpit/mono_art.h"
 #include "mono_fixture.h"
+#include "view/mono.h"
+#include "view/mono_art.h"
 
 #include <gtest/gtest.h>
 

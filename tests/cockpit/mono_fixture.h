@@ -1,9 +1,9 @@
 // A monochrome card on the in-memory adapter, set up by the driver, with its pages read back.
 #pragma once
 
-#include "cockpit/mono.h"
 #include "mono_reader.h"
 #include "platform/platform.h"
+#include "view/mono.h"
 
 #include <gtest/gtest.h>
 

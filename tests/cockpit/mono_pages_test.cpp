@@ -1,6 +1,6 @@
 // The monochrome text pages read back from the in-memory adapter: frame, damage, navigation and stores.
-#include "cockpit/mono.h"
 #include "mono_fixture.h"
+#include "view/mono.h"
 #include "view/vo.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The monochrome scope pages: points clamped to the scope, leaders, rings and their cut-offs, standby, strobes.
-#include "cockpit/mono.h"
-#include "cockpit/mono_art.h"
 #include "mono_fixture.h"
+#include "view/mono.h"
+#include "view/mono_art.h"
 #include "view/vo.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The monochrome VIEW page: the view names, the tracked entity's relation and values, the look and zoom.
-#include "cockpit/mono.h"
 #include "mono_fixture.h"
 #include "sim/bkp.h"
+#include "view/mono.h"
 #include "view/vo.h"
 
 #include <gtest/gtest.h>

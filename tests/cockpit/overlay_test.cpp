@@ -1,13 +1,13 @@
 // The overlay interpreters through the panel compositor: random well-formed masks composited at
 // each doubling with random redraw flags equal a pixel-by-pixel reference, and the cases the
 // reference alone would not show (half pairs, the large-display shift, the flags' life).
-#include "cockpit/overlay.h"
-#include "cockpit/rle_mask.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
 #include "platform/platform.h"
 #include "support.h"
+#include "view/overlay.h"
 #include "view/panels.h"
+#include "view/rle_mask.h"
 #include "view/view.h"
 #include "view/vo.h"
 

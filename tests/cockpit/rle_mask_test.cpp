@@ -1,8 +1,8 @@
 // The mask compiler: the ops of typical rows, the bank cuts of both placements, the extents and
 // every refusal with its text and number.
-#include "cockpit/rle_mask.h"
 #include "frame/memstack.h"
 #include "support.h"
+#include "view/rle_mask.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // in which order, the primary mark, the two views that show it, the lamps and the redraw flags.
 #include "cockpit/instruments.h"
 #include "cockpit_panels.h"
-#include "cockpit/overlay.h"
 #include "cockpit/rwr_display.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
 #include "support.h"
+#include "view/overlay.h"
 #include "view/vo.h"
 
 #include <gtest/gtest.h>

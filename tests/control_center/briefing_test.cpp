@@ -1,6 +1,5 @@
 // The briefing entity files read into their tables, their refusals, and the selected mission
 // plotted from them onto the briefing map.
-#include "cockpit/map.h"
 #include "control_center/missions.h"
 #include "control_center/missions_briefing.h"
 #include "formats/acm_writer.h"
@@ -9,6 +8,7 @@
 #include "frame/image.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "mission_fixture.h"
 #include "support.h"
 #include "view/group.h"

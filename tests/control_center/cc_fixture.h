@@ -1,7 +1,6 @@
 // Fixtures for the Control Center's tests: small BMPs written on the spot, the fonts, and a virtual clock.
 #pragma once
 
-#include "cockpit/map.h"
 #include "control_center/gui.h"
 #include "control_center/loadout.h"
 #include "control_center/missions.h"
@@ -15,6 +14,7 @@
 #include "frame/panel.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "platform/platform.h"
 #include "sim/te.h"
 #include "sound/snd.h"

@@ -1,13 +1,13 @@
 // The main mission file as the Control Center reads it, and the theater's mission list.
 #include "mission_fixture.h"
 
-#include "cockpit/map.h"
 #include "control_center/cc.h"
 #include "control_center/missions.h"
 #include "control_center/theater.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 
 #include <gtest/gtest.h>
 

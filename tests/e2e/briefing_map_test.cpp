@@ -1,6 +1,5 @@
 // The mission page's briefing map in the real program: the chosen mission's map shown from the
 // generated tiles, symbols and entity files, and dragged with the mouse.
-#include "cockpit/map.h"
 #include "control_center/missions.h"
 #include "control_center/missions_briefing.h"
 #include "frame/image.h"
@@ -8,6 +7,7 @@
 #include "frame/misc.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "screen_dump.h"
 #include "sim/terrain.h"
 #include "support.h"

@@ -2,13 +2,13 @@
 // copy of the game flying another sample mission, and the sample theater's ground.
 #pragma once
 
-#include "cockpit/map.h"
 #include "control_center/theater.h"
 #include "forces/ac.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "sim/bkp.h"
 #include "sim/terrain.h"
 #include "support.h"

@@ -2,13 +2,13 @@
 // training flight whose goal is just to fly may count as a success, and instant action counts
 // the strike its briefing names, whatever number of escorts the preferences keep coming. A
 // flight that waits out its minimum time on the runway and never attacks is no success either.
-#include "cockpit/map.h"
 #include "control_center/pilot_file.h"
 #include "flight_trace.h"
 #include "forces/ac_internal.h"
 #include "forces/se.h"
 #include "frame/image.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "ownship/fm.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Whole-program runs over the sample theater: the world stands on its terrain.
-#include "cockpit/map.h"
 #include "control_center/theater.h"
 #include "forces/ac.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "maps/map.h"
 #include "sim/bkp.h"
 #include "sim/mission_file.h"
 #include "sim/terrain.h"

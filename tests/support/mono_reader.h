@@ -1,7 +1,7 @@
 // Reading the monochrome monitor's text back from its pixels by matching the 8 by 8 font at each cell.
 #pragma once
 
-#include "cockpit/mono.h"
+#include "view/mono.h"
 
 #include <functional>
 #include <string>

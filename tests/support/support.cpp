@@ -1,10 +1,10 @@
 // Shared test helpers.
 #include "support.h"
 
-#include "cockpit/map.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/panel.h"
+#include "maps/map.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 

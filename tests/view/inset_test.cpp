@@ -1,12 +1,12 @@
 // The target inset: where it lands, the ring, range bar, closure cursor, candidate symbols and the
 // selection box on camera 2's picture, the views and states that draw nothing, and the two
 // pictures of the generated game.
-#include "cockpit/rle_mask.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "sim/te.h"
 #include "support.h"
 #include "view/inset.h"
+#include "view/rle_mask.h"
 #include "view/view.h"
 #include "view/vo.h"
 

@@ -3,11 +3,11 @@
 #include "cockpit/hud/hud.h"
 
 #include "cockpit/cockpit.h"
-#include "cockpit/overlay.h"
 #include "frame/error.h"
 #include "frame/palette.h"
 #include "frame/screen.h"
 #include "sim/te.h"
+#include "view/overlay.h"
 #include "view/view.h"
 #include "view/vo.h"
 

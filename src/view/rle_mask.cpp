@@ -1,6 +1,6 @@
 // The mask compiler: key runs become dword-aligned 3D runs, element colours become element ops
 // counted in pairs, and both screen placements get their bank changes at the exact 64 KB edges.
-#include "cockpit/rle_mask.h"
+#include "view/rle_mask.h"
 
 #include "frame/error.h"
 #include "frame/memstack.h"

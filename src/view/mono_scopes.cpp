@@ -1,5 +1,5 @@
 // The monochrome monitor's scope pages: the radar and the JTIDS data link.
-#include "cockpit/mono_art.h"
+#include "view/mono_art.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The plot of the selected mission onto the briefing map: its entities, air bases, ownship and
 // route from the briefing tables into the map's object list.
-#include "cockpit/map.h"
+#include "maps/map.h"
 
-#include "control_center/missions_briefing.h"
+#include "sim/briefing_records.h"
 
 #include <cstring>
 #include <numbers>

@@ -1,7 +1,7 @@
 // What the monochrome pages share: bitmaps drawn as text, the symbols, and the page frame and cells.
 #pragma once
 
-#include "cockpit/mono.h"
+#include "view/mono.h"
 
 #include <array>
 #include <cstddef>

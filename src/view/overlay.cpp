@@ -1,6 +1,6 @@
 // The cockpit overlay: four interpreters of the mask command lists, one per pixel doubling of the
 // 3D image, writing the 3D window and the changed cockpit elements into display memory.
-#include "cockpit/overlay.h"
+#include "view/overlay.h"
 
 #include "frame/screen.h"
 

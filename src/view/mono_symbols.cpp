@@ -1,5 +1,5 @@
 // The monochrome pages' symbols, drawn here as text, and the routines that place them.
-#include "cockpit/mono_art.h"
+#include "view/mono_art.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,5 @@
 // The monochrome monitor's driver: probe and mode, page flipping, the dirty map and the primitives.
-#include "cockpit/mono.h"
+#include "view/mono.h"
 
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 // The mask compiler: a panel mask picture, row by row, into the command list the overlay runs.
 #pragma once
 
-#include "cockpit/overlay.h"
+#include "view/overlay.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The briefing map: the mission's object list, route and extent, the tile window around them, the
 // picture assembled from tiles with its symbols, and the window the mission page shows of it.
-#include "cockpit/map.h"
+#include "maps/map.h"
 
 #include "frame/error.h"
 #include "frame/image.h"

@@ -1,5 +1,5 @@
 // The monochrome monitor's font: 8 by 8 glyphs for the digits, the capitals and nine signs.
-#include "cockpit/mono_art.h"
+#include "view/mono_art.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The moving map: the picture built when the flight view opens from what the briefing map left,
 // the terrain corridor flagged along the route, and the windows the map page draws of it.
-#include "cockpit/map.h"
+#include "maps/map.h"
 
 #include "frame/error.h"
 #include "frame/image.h"

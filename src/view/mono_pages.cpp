@@ -1,5 +1,5 @@
 // The monochrome monitor's text pages (view, stores, navigation, damage) and the frame every page shares.
-#include "cockpit/mono_art.h"
+#include "view/mono_art.h"
 
 #include "sim/bkp.h"
 #include "sim/vmdb.h"
