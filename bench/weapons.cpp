@@ -6,9 +6,9 @@
 #include "forces/msl.h"
 #include "frame/settings.h"
 #include "ownship/gun.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 
 #include <benchmark/benchmark.h>

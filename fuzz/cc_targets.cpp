@@ -10,11 +10,11 @@
 #include "control_center/pilots.h"
 #include "control_center/skp_internal.h"
 #include "control_center/theater.h"
+#include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
-#include "ownship/os_public.h"
-#include "frame/memstack.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/save.h"
 #include "sim/te.h"
 

@@ -8,10 +8,10 @@
 #include "frame/error.h"
 #include "frame/random.h"
 #include "ownship/gun.h"
-#include "ownship/os_public.h"
 #include "sim/atmos.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/pio.h"
 #include "sim/te.h"
 

@@ -4,7 +4,7 @@
 #include "sound/snd.h"
 
 #include "frame/settings.h"
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 #include "view/vo.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 
 #include "frame/error.h"
 #include "frame/memstack.h"
-#include "ownship/os_public.h"
 #include "platform/platform.h"
 #include "sim/keyboard.h"
+#include "sim/os_public.h"
 #include "sound/sfx.h"
 #include "view/vo.h"
 

@@ -4,7 +4,7 @@
 
 #include "cockpit/overlay.h"
 #include "frame/sprite.h"
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 
 #include <cstdint>
 

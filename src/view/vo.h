@@ -3,8 +3,8 @@
 #pragma once
 
 #include "cockpit/mono.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 
 #include <array>
 #include <cstdint>
