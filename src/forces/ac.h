@@ -2,8 +2,8 @@
 // bases of the theater, the built-in aircraft and store tables, and the module's entry points.
 #pragma once
 
+#include "sim/vo_records.h"
 #include "sound/ao.h"
-#include "view/vo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "sim/bkp.h"
-#include "view/vo.h"
+#include "sim/vo_records.h"
 
 #include <array>
 #include <cmath>

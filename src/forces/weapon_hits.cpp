@@ -9,7 +9,7 @@
 #include "sim/os_public.h"
 #include "sim/te.h"
 #include "sim/vmdb.h"
-#include "view/vo.h"
+#include "sim/vo_records.h"
 
 #include <cmath>
 

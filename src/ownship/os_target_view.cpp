@@ -10,7 +10,7 @@
 #include "sim/bkp.h"
 #include "sim/os_public.h"
 #include "sim/vmdb.h"
-#include "view/vo.h"
+#include "sim/vo_records.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "sim/os_public.h"
 #include "sim/save.h"
 #include "sim/te.h"
-#include "view/vo.h"
+#include "sim/vo_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 
 #include "frame/settings.h"
 #include "sim/os_public.h"
-#include "view/vo.h"
+#include "sim/vo_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "platform/platform.h"
 #include "sim/keyboard.h"
 #include "sim/os_public.h"
+#include "sim/vo_records.h"
 #include "sound/sfx.h"
-#include "view/vo.h"
 
 #include <cstdio>
 #include <cstdlib>
