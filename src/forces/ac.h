@@ -2,8 +2,8 @@
 // bases of the theater, the built-in aircraft and store tables, and the module's entry points.
 #pragma once
 
+#include "sim/ao_records.h"
 #include "sim/vo_records.h"
-#include "sound/ao.h"
 
 #include <cstddef>
 #include <cstdint>
