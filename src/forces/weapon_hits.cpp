@@ -3,7 +3,6 @@
 #include "forces/weapon_hits.h"
 
 #include "frame/settings.h"
-#include "ownship/os.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
 #include "sim/os_public.h"
