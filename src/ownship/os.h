@@ -33,5 +33,10 @@ void os_handle_message(uint32_t code, const void* payload);
 // other modules (the air bases of the landing aid) must lie inside them, or the save is damaged.
 void os_restore_references();
 
+// What setting the world on the terrain needs of the ownship: whether the mission starts it in
+// the air, and its own copy of the altitude, terrain height and down it gets.
+bool os_starts_airborne();
+void os_take_ground_start(float altitude, float terrain_height);
+
 // The ownship's visual-model record (an all-zero record when its id has none).
 const vm_record& os_model_record();

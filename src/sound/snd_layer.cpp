@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::atomic<int32_t> frame_ticks{0};
 std::atomic<int32_t> sound_ticks{0};
 std::atomic<int32_t> smoke_ticks{0};
 std::atomic<int32_t> spare_ticks{0};
