@@ -1,10 +1,11 @@
 // The cost of one frame of the computer-flown aircraft module: ten aircraft in air combat, five
 // against five, each frame one sub-step at 50 frames a second.
-#include "formats/acm_writer.h"
 #include "forces/ac.h"
+#include "formats/acm_writer.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "game/modules.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
 #include "sim/te.h"
@@ -44,6 +45,7 @@ void furball() {
     m.gear_height = 4.4f;
     m.height = 13.3f;
     m.main_gear_half_track = 4.7f;
+    register_modules();
     te_module_table_reset();
     msg_queue_init();
 

@@ -1,7 +1,7 @@
 // Display records at their busiest, shared by the benchmarks that draw them.
 #pragma once
 
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 
 // A busy scope: every contact, every strobe, every readout, the rings and the scales.
 inline radar_record busy_radar() {

@@ -3,10 +3,11 @@
 #include "forces/ac.h"
 #include "frame/memstack.h"
 #include "frame/settings.h"
+#include "game/modules.h"
 #include "ownship/constants.h"
 #include "ownship/fm.h"
-#include "ownship/os_hud.h"
 #include "ownship/os.h"
+#include "ownship/os_hud.h"
 #include "ownship/os_internal.h"
 #include "ownship/systems.h"
 #include "sim/bkp.h"
@@ -53,6 +54,7 @@ void airborne_fighter() {
     for (int i = 0; i < 4; ++i) f.prev_quat[i] = f.quat[i];
     for (auto& row : os_internal.failures.failure_table) row.failure_time = -1.0f;
     os_public.os_initial_throttle = 1.5f;
+    register_modules();
     msg_queue_init();
     pio_init();
     pilot_control.throttle = 1.5f;

@@ -5,10 +5,10 @@
 #include "frame/settings.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_public.h"
 #include "ownship/os_sensors.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "view/vo.h"
 
 #include <benchmark/benchmark.h>

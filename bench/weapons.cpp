@@ -5,10 +5,11 @@
 #include "forces/bmb.h"
 #include "forces/msl.h"
 #include "frame/settings.h"
+#include "game/modules.h"
 #include "ownship/gun.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 
 #include <benchmark/benchmark.h>
@@ -56,6 +57,7 @@ void world() {
         ac_height_above_ground_table[k] = 20000.0f;
     }
     for (int s = 0; s < 3; ++s) place(20 + s, static_cast<uint8_t>(ENTITY_SITE_FIRST + s), 2, 90000.0, 10000.0 * s, 0.0f, 0.0f);
+    register_modules();
     te_module_table_reset();
     msg_queue_init();
     msl_init();

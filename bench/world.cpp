@@ -1,15 +1,16 @@
 // The cost of one whole simulation frame (te_frame) with every world slot in use: the ownship,
 // ten aircraft in air combat, 140 surface entities with 20 sites and 20 moving units searching
 // and firing, ten missiles, ten bombs and four gun bursts, at 50 frames a second.
-#include "formats/acm_writer.h"
 #include "forces/ac.h"
 #include "forces/bmb.h"
 #include "forces/msl.h"
 #include "forces/se.h"
+#include "formats/acm_writer.h"
+#include "formats/sem_writer.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
-#include "formats/sem_writer.h"
+#include "game/modules.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
 #include "sim/te.h"
@@ -165,6 +166,7 @@ void start_world() {
     settings_block.typematic_delay = 0.5f;
     world_tables = {};
     msl_list = {};
+    register_modules();
     te_module_table_reset();
     restore_saved_mission_flag = 0;
 

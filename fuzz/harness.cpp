@@ -9,6 +9,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "game/modules.h"
 
 #include <unistd.h>
 
@@ -28,6 +29,11 @@ namespace {
 struct fuzz_raise {};
 
 [[noreturn]] void throwing_handler(const error_state_record&) { throw fuzz_raise{}; }
+
+// The entries run the executive as a flight does: with the modules the program hands it at start.
+struct modules_at_start {
+    modules_at_start() { register_modules(); }
+} g_modules_at_start;
 
 std::string g_sandbox;
 bool g_verbose = false;

@@ -7,7 +7,7 @@
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 #include "view/view.h"
 #include "view/vo.h"
 

@@ -5,7 +5,7 @@
 #include "frame/error.h"
 #include "frame/font.h"
 #include "frame/screen.h"
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 #include "view/vo.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The scorekeeper's mission evaluation: the objectives against the flight so far, in two texts.
 #include "control_center/skp_internal.h"
 
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 
 #include <algorithm>

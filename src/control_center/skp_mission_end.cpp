@@ -8,8 +8,8 @@
 #include "frame/misc.h"
 #include "frame/random.h"
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "sim/vmdb.h"
 

@@ -5,8 +5,8 @@
 #include "forces/msl.h"
 #include "frame/error.h"
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 
 #include "frame/error.h"
 #include "frame/random.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/terrain.h"
 
 #include <algorithm>

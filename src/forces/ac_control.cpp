@@ -3,8 +3,8 @@
 #include "forces/ac_internal.h"
 
 #include "frame/error.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/terrain.h"
 
 #include <algorithm>

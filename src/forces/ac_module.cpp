@@ -7,10 +7,10 @@
 #include "frame/misc.h"
 #include "frame/random.h"
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
 #include "sim/mission_file.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/save.h"
 #include "sim/te.h"
 

@@ -4,9 +4,9 @@
 
 #include "frame/random.h"
 #include "frame/settings.h"
-#include "ownship/os.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 

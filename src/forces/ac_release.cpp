@@ -7,11 +7,11 @@
 #include "forces/msl.h"
 #include "frame/error.h"
 #include "frame/random.h"
-#include "ownship/gun.h"
-#include "ownship/os_public.h"
 #include "sim/atmos.h"
 #include "sim/bkp.h"
+#include "sim/gun_records.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/pio.h"
 #include "sim/te.h"
 

@@ -5,10 +5,10 @@
 #include "forces/msl.h"
 #include "forces/weapon_hits.h"
 #include "frame/error.h"
-#include "ownship/os_public.h"
 #include "sim/atmos.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/save.h"
 #include "sim/te.h"
 

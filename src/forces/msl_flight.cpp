@@ -6,10 +6,10 @@
 #include "forces/weapon_hits.h"
 #include "frame/error.h"
 #include "frame/random.h"
-#include "ownship/os_public.h"
 #include "sim/atmos.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 

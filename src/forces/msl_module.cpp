@@ -5,9 +5,9 @@
 #include "forces/weapon_hits.h"
 #include "frame/random.h"
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/save.h"
 #include "sim/te.h"
 

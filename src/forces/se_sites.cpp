@@ -7,10 +7,10 @@
 #include "forces/msl.h"
 #include "frame/random.h"
 #include "frame/settings.h"
-#include "ownship/gun.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/gun_records.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 
 #include <cmath>

@@ -3,13 +3,12 @@
 #include "forces/weapon_hits.h"
 
 #include "frame/settings.h"
-#include "ownship/os.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "sim/vmdb.h"
-#include "view/vo.h"
+#include "sim/vo_records.h"
 
 #include <cmath>
 

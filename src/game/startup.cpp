@@ -9,6 +9,7 @@
 #include "frame/error.h"
 #include "game/flight.h"
 #include "game/menus.h"
+#include "game/modules.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
@@ -112,6 +113,8 @@ const char* title_picture_for(int seconds_mod_20) {
 }
 
 void program_main(int argc, char** argv) {
+    // The executive reaches the modules above it only through the entries handed down here.
+    register_modules();
     // The frame's drawing and the flight view reach the cockpit and the maps only through what
     // the cockpit hands down (the sound layer hands the exit report its device when it starts).
     mfd_register_draw_hooks();

@@ -5,9 +5,9 @@
 #include "forces/ac.h"
 #include "forces/weapon_hits.h"
 #include "frame/error.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 
 #include <cmath>

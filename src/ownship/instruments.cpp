@@ -6,7 +6,7 @@
 #include "ownship/systems.h"
 
 #include "sim/bkp.h"
-#include "view/vo.h"
+#include "sim/vo_records.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // The ownship's private block: the flight state and the working state of its systems.
 #pragma once
 
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 #include "frame/error.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
 

@@ -10,10 +10,10 @@
 #include "ownship/constants.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_public.h"
 #include "ownship/systems.h"
 #include "sim/atmos.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/pio.h"
 
 #include <algorithm>

@@ -8,12 +8,12 @@
 #include "frame/settings.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_public.h"
+#include "sim/ao_records.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
-#include "sound/ao.h"
 #include "sim/vmdb.h"
 
 #include <algorithm>

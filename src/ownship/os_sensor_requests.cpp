@@ -8,13 +8,13 @@
 #include "ownship/fm.h"
 #include "ownship/os.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_public.h"
 #include "ownship/systems.h"
+#include "sim/ao_records.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
-#include "sound/ao.h"
 
 #include <algorithm>
 #include <cmath>

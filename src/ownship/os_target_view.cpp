@@ -6,11 +6,11 @@
 #include "frame/error.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_public.h"
 #include "ownship/systems.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/vmdb.h"
-#include "view/vo.h"
+#include "sim/vo_records.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // classes, the store codes, the release envelopes and the bomb release window.
 #pragma once
 
-#include "ownship/os_public.h"
 #include "ownship/os_sensors.h"
+#include "sim/os_public.h"
 
 #include <cstdint>
 

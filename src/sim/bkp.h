@@ -131,8 +131,3 @@ void bkp_handle_message(uint32_t code, const void* payload);
 int bkp_collision_test(int a, int b);
 // The terrain mask of the site in the slot, from the ground around it.
 void bkp_build_terrain_mask(int slot, float mask[TERRAIN_MASK_SECTORS][TERRAIN_MASK_BANDS]);
-
-// What setting the world on the terrain needs of the ownship module: whether the mission
-// starts it in the air, and its own copy of the altitude, terrain height and down it gets.
-bool os_starts_airborne();
-void os_take_ground_start(float altitude, float terrain_height);

@@ -1,16 +1,15 @@
 // The bookkeeper: the world tables, the clock, time compression and time of day, collisions.
 #include "sim/bkp.h"
 
-#include "forces/ac.h"
-#include "forces/se.h"
 #include "frame/error.h"
 #include "frame/settings.h"
-#include "ownship/os.h"
-#include "ownship/os_public.h"
 #include "platform/platform.h"
+#include "sim/ac_records.h"
 #include "sim/mission_file.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/save.h"
+#include "sim/se_records.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
@@ -23,6 +22,8 @@ world_tables_record world_tables{};
 float mission_start_time = 0.0f;
 
 namespace {
+
+te_reground_hooks g_reground_hooks{};
 
 constexpr const char* BKP_SECTION = "BOOKKEEPER_SAVE";
 constexpr float PI = 3.14159265358979f;
@@ -195,17 +196,19 @@ void bkp_build_terrain_mask(int slot, float mask[TERRAIN_MASK_SECTORS][TERRAIN_M
     }
 }
 
+void te_set_reground_hooks(const te_reground_hooks& hooks) { g_reground_hooks = hooks; }
+
 void te_reground_entities() {
     auto& w = world_tables;
     for (int slot = 0; slot < ENTITY_SLOTS; ++slot) {
         auto& p = w.entity_position[slot];
         switch (w.entity_class[slot]) {
         case ENTITY_OWNSHIP: {
-            if (os_starts_airborne()) break;
+            if (g_reground_hooks.ownship_starts_airborne()) break;
             float h = terrain_ground_height(p.north, p.east);
             float altitude = h + vm_record_of_slot(slot).gear_height;
             p.down = -altitude;
-            os_take_ground_start(altitude, h);
+            g_reground_hooks.ownship_take_ground_start(altitude, h);
             break;
         }
         case ENTITY_SURFACE_OTHER:
@@ -222,7 +225,7 @@ void te_reground_entities() {
             break;
         }
         case ENTITY_AIRCRAFT: {
-            int k = ac_record_index_of(slot);
+            int k = g_reground_hooks.aircraft_record_of(slot);
             if (k < 0) break;
             ac_record& a = ac_records[k];
             a.ground_elevation = terrain_ground_height(a.north, a.east);

@@ -10,7 +10,7 @@
 #include "sim/save.h"
 #include "sim/te.h"
 
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 
 #include <algorithm>
 #include <array>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 enum module_id : uint8_t {
@@ -33,8 +34,22 @@ struct te_module_entry {
 
 // Indexed by module_id. The executive and the queue call the modules only through it.
 extern std::array<te_module_entry, TE_MODULE_COUNT> te_module_table;
+// The modules' own entry points, handed down by the top-level run at start: the executive knows
+// no module above it. Fills the table and keeps the entries for te_module_table_reset.
+void te_set_module_entries(const std::array<te_module_entry, TE_MODULE_COUNT>& entries);
 // Puts every module's own entry points back (tests replace them with recording fakes).
 void te_module_table_reset();
+
+// What setting the world on the terrain asks of the modules above the executive: whether the
+// mission starts the ownship in the air, the ownship's own copy of the altitude and terrain
+// height it gets, and the record index of a slot's computer-flown aircraft (-1 none). Handed
+// down by the top-level run with the module entries.
+struct te_reground_hooks {
+    bool (*ownship_starts_airborne)();
+    void (*ownship_take_ground_start)(float altitude, float terrain_height);
+    int (*aircraft_record_of)(int32_t entity);
+};
+void te_set_reground_hooks(const te_reground_hooks& hooks);
 
 // TE message codes.
 constexpr uint32_t TE_MSG_PAUSE = 10;
@@ -52,6 +67,10 @@ struct te_block_record {
     uint8_t pad_211;
 };
 static_assert(sizeof(te_block_record) == 212);
+
+// Advanced by the sound layer's tick, 100 times a second, from start-up to exit; each
+// simulation step starts it again at 1 for its other readers.
+extern std::atomic<int32_t> frame_ticks;
 
 extern te_block_record te_block;
 extern int32_t te_reserved_word;

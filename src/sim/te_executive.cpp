@@ -1,29 +1,21 @@
 // The simulation executive: module orders, the frame, and the five wrappers the flight uses.
 #include "sim/te.h"
 
-#include "control_center/skp.h"
-#include "forces/ac.h"
-#include "forces/bmb.h"
-#include "forces/msl.h"
-#include "forces/se.h"
 #include "frame/error.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
-#include "ownship/gun.h"
-#include "ownship/os.h"
 #include "platform/platform.h"
 #include "sim/bkp.h"
 #include "sim/keyboard.h"
 #include "sim/msg.h"
 #include "sim/pio.h"
 #include "sim/save.h"
-#include "sound/ao.h"
-#include "sound/snd.h"
-#include "view/vo.h"
+#include "sim/vo_records.h"
 
 #include <cstring>
 #include <string>
 
+std::atomic<int32_t> frame_ticks{0};
 te_block_record te_block{};
 int32_t te_reserved_word = 0;
 uint8_t restore_saved_mission_flag = 0;
@@ -49,24 +41,11 @@ constexpr module_id SAVE_ORDER[] = {MODULE_PIO, MODULE_OS, MODULE_AC, MODULE_SE,
 constexpr module_id FRAME_ORDER[] = {MODULE_AC, MODULE_PIO, MODULE_OS, MODULE_SE, MODULE_MSL, MODULE_BMB,
                                      MODULE_GUN, MODULE_AO, MODULE_VO, MODULE_SKP, MODULE_BKP};
 
-const std::array<te_module_entry, TE_MODULE_COUNT> MODULES = {{
-    {"TE", te_init, te_restore, te_save, te_update, te_handle_message},
-    {"AO", ao_init, ao_restore, ao_save, ao_update, ao_handle_message},
-    {"BMB", bmb_init, bmb_restore, bmb_save, bmb_update, bmb_handle_message},
-    {"BKP", bkp_init, bkp_restore, bkp_save, bkp_update, bkp_handle_message},
-    {"AC", ac_init, ac_restore, ac_save, ac_update, ac_handle_message},
-    {"GUN", gun_init, gun_restore, gun_save, gun_update, gun_handle_message},
-    {"MSL", msl_init, msl_restore, msl_save, msl_update, msl_handle_message},
-    {"OS", os_init, os_restore, os_save, os_update, os_handle_message, os_restore_references},
-    {"PIO", pio_init, pio_restore, pio_save, pio_update, pio_handle_message},
-    {"SKP", skp_init, skp_restore, skp_save, skp_update, skp_handle_message},
-    {"SE", se_init, se_restore, se_save, se_update, se_handle_message},
-    {"VO", vo_init, vo_restore, vo_save, vo_update, vo_handle_message},
-}};
+// The entries the top-level run handed down; the table goes back to them on a reset.
+std::array<te_module_entry, TE_MODULE_COUNT> g_module_entries{};
 
-struct module_table_initialiser {
-    module_table_initialiser() { te_module_table = MODULES; }
-} g_module_table_initialiser;
+// The scorekeeper's code that closes the mission's score.
+constexpr uint32_t SKP_MSG_END_MISSION = 4;
 
 void clear_te_block() {
     te_block.te_paused = 0;
@@ -90,7 +69,12 @@ void put_text(std::string& out, const char* field, size_t size) {
 
 }  // namespace
 
-void te_module_table_reset() { te_module_table = MODULES; }
+void te_set_module_entries(const std::array<te_module_entry, TE_MODULE_COUNT>& entries) {
+    g_module_entries = entries;
+    te_module_table = entries;
+}
+
+void te_module_table_reset() { te_module_table = g_module_entries; }
 
 void te_init_all() {
     clear_te_block();
@@ -142,7 +126,7 @@ void te_frame() {
 }
 
 // Straight to the scorekeeper, past the queue: the score closes even with messages undelivered.
-void te_end_mission() { te_module_table[MODULE_SKP].handle_message(SKP_CODE_END_MISSION, nullptr); }
+void te_end_mission() { te_module_table[MODULE_SKP].handle_message(SKP_MSG_END_MISSION, nullptr); }
 
 // The executive's own module entries: it is created, saved and restored by the wrappers
 // above, and steps nothing of its own in a frame.

@@ -1,11 +1,11 @@
 // The audio-output module: simulation messages become cue bytes, engine and tone levels.
 #include "sound/ao.h"
 
-#include "ownship/os_public.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/save.h"
 #include "sim/te.h"
-#include "view/vo.h"
+#include "sim/vo_records.h"
 
 #include <algorithm>
 #include <cstring>

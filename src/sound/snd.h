@@ -1,12 +1,13 @@
 // The sound layer: the 100 Hz tick and its counters, the device, effect slots and the cue player.
 #pragma once
 
+#include "sim/te.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
 
-// Advanced by snd_tick, 100 times a second, from start-up to exit.
-extern std::atomic<int32_t> frame_ticks;
+// Advanced by snd_tick, 100 times a second, from start-up to exit (frame_ticks too: sim/te.h).
 extern std::atomic<int32_t> sound_ticks;
 extern std::atomic<int32_t> smoke_ticks;
 extern std::atomic<int32_t> spare_ticks;

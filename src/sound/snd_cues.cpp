@@ -4,8 +4,8 @@
 #include "sound/snd.h"
 
 #include "frame/settings.h"
-#include "ownship/os_public.h"
-#include "view/vo.h"
+#include "sim/os_public.h"
+#include "sim/vo_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,16 +3,15 @@
 
 #include "frame/error.h"
 #include "frame/memstack.h"
-#include "ownship/os_public.h"
 #include "platform/platform.h"
 #include "sim/keyboard.h"
+#include "sim/os_public.h"
+#include "sim/vo_records.h"
 #include "sound/sfx.h"
-#include "view/vo.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-std::atomic<int32_t> frame_ticks{0};
 std::atomic<int32_t> sound_ticks{0};
 std::atomic<int32_t> smoke_ticks{0};
 std::atomic<int32_t> spare_ticks{0};

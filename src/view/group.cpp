@@ -5,7 +5,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/panel.h"
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
 #include "view/devpal.h"

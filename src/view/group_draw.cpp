@@ -4,9 +4,9 @@
 
 #include "frame/error.h"
 #include "frame/settings.h"
-#include "sim/terrain_draw.h"
 #include "view/devpal.h"
 #include "view/group.h"
+#include "view/terrain_draw.h"
 #include "view/view.h"
 #include "view/vo.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "frame/sprite.h"
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 #include "view/overlay.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The second, monochrome monitor: its driver, and the six pages it can show.
 #pragma once
 
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 
 #include <array>
 #include <cstdint>

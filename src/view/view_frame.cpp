@@ -9,8 +9,8 @@
 #include "sim/mission_file.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
-#include "sim/terrain_draw.h"
 #include "view/group_draw.h"
+#include "view/terrain_draw.h"
 #include "view/vo.h"
 
 #include <algorithm>

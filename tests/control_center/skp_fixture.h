@@ -8,8 +8,8 @@
 #include "forces/se.h"
 #include "frame/random.h"
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "support.h"
 

@@ -4,8 +4,8 @@
 #include "ownship/constants.h"
 #include "ownship/os_hud.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_public.h"
 #include "ownship/systems.h"
+#include "sim/os_public.h"
 
 #include <gtest/gtest.h>
 

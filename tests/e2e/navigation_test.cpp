@@ -4,8 +4,8 @@
 #include "cockpit_panels.h"
 #include "flight_trace.h"
 #include "frame/glyph_text.h"
-#include "ownship/os_public.h"
 #include "screen_dump.h"
+#include "sim/os_public.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

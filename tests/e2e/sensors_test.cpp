@@ -5,9 +5,9 @@
 #include "frame/settings.h"
 #include "ownship/fm.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_public.h"
 #include "ownship/os_sensors.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

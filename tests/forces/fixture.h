@@ -3,17 +3,17 @@
 // 0 ft and recorders in place of every module the aircraft post to.
 #pragma once
 
-#include "formats/acm_writer.h"
 #include "forces/ac.h"
 #include "forces/ac_internal.h"
+#include "formats/acm_writer.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "ownship_slot.h"
 #include "recorder.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "support.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ownship/os_internal.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 
 inline void sensor_level_north(double north, double east, float altitude) {
     os_flight_state& fs = os_internal.flight;

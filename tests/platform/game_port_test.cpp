@@ -2,11 +2,11 @@
 // port does, the calibration page says there is none, and pilot input keeps the controls centred.
 #include "control_center/calibration.h"
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "platform/platform.h"
 #include "sim/bkp.h"
 #include "sim/joystick.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/pio.h"
 #include "support.h"
 

@@ -2,9 +2,9 @@
 // the world on the ground, and the bookkeeper's saved section.
 #include "forces/ac.h"
 #include "frame/misc.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/save.h"
 #include "sim/te.h"
 #include "sim/terrain.h"

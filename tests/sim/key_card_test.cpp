@@ -2,12 +2,12 @@
 // player would and must do what the card groups it under, and every command the card must
 // cover is on it.
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "platform/platform.h"
 #include "recorder.h"
 #include "sim/bkp.h"
 #include "sim/keyboard.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/pio.h"
 #include "support.h"
 

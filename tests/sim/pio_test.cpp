@@ -2,12 +2,12 @@
 // freeze, axis shaping and throttle mapping, and the joystick button file.
 #include "frame/memstack.h"
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "platform/platform.h"
 #include "recorder.h"
 #include "sim/bkp.h"
 #include "sim/joystick.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/pio.h"
 #include "sim/save.h"
 #include "support.h"

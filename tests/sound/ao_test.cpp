@@ -1,8 +1,8 @@
 // The audio-output module through the real message queue: cue bytes for one frame, levels,
 // the per-frame copies from the ownship, and the save section.
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/save.h"
 #include "sim/te.h"
 #include "sound/ao.h"

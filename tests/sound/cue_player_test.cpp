@@ -1,6 +1,6 @@
 // The cue player and the effect scheduler, pass by pass, against a library that records.
 #include "frame/settings.h"
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 #include "sound/ao.h"
 #include "sound/sfx.h"
 #include "sound/snd.h"

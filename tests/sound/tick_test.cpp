@@ -1,5 +1,5 @@
 // The 100 Hz tick: what each counter gains, and the time compression the effects' clock follows.
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 #include "sound/snd.h"
 #include "view/vo.h"
 

@@ -2,8 +2,8 @@
 // heading of its velocity, with the attitude matrix they read from its published block.
 #pragma once
 
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 
 #include <cmath>
 #include <cstdint>

@@ -10,11 +10,11 @@
 #include "frame/settings.h"
 #include "ownship/gun.h"
 #include "ownship/os_internal.h"
-#include "ownship/os_public.h"
 #include "ownship_slot.h"
 #include "payload_recorder.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "support.h"
 

@@ -1,7 +1,7 @@
 // Effects: the flash-and-glare sequence's timeline, particle arcs and bursts, smoke columns by
 // object type with their puffs, and trail strips bent along their points.
-#include "ownship/os_public.h"
 #include "scene_fixture.h"
+#include "sim/os_public.h"
 #include "sound/snd.h"
 #include "view/effects.h"
 #include "view/objects.h"

@@ -2,17 +2,17 @@
 #include "frame/error.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
-#include "frame/panel.h"
 #include "frame/misc.h"
-#include "ownship/os_public.h"
+#include "frame/panel.h"
+#include "sim/os_public.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
 #include "support.h"
-#include "view_fixture.h"
 #include "view/devpal.h"
 #include "view/group.h"
 #include "view/render.h"
 #include "view/vo.h"
+#include "view_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/mfd.h"
 #include "frame/settings.h"
-#include "ownship/os_public.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "support.h"
 #include "view/group.h"
 #include "view/group_draw.h"
 #include "view/view.h"
-#include "view_fixture.h"
 #include "view/vo.h"
+#include "view_fixture.h"
 
 #include <gtest/gtest.h>
 

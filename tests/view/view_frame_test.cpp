@@ -5,10 +5,10 @@
 #include "frame/settings.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
-#include "sim/terrain_draw.h"
 #include "support.h"
 #include "view/group_draw.h"
 #include "view/render.h"
+#include "view/terrain_draw.h"
 #include "view/view.h"
 #include "view/vo.h"
 

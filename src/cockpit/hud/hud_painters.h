@@ -8,7 +8,7 @@
 #include "frame/draw.h"
 #include "frame/screen.h"
 #include "frame/sprite.h"
-#include "ownship/os_public.h"
+#include "sim/os_public.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Drawing the terrain: the camera's placement in the kit's form, its visibility, and the cells
 // of grid A around the eye, each queued as its object group with its distances.
-#include "sim/terrain_draw.h"
+#include "view/terrain_draw.h"
 
 #include "frame/settings.h"
 #include "sim/terrain.h"

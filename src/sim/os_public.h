@@ -1,4 +1,5 @@
-// The ownship's published block: its header and every display record the cockpit reads.
+// The ownship's published block: its header, every display record the cockpit reads, and the
+// requests and events the ownship handles. The ownship module (ownship/os.h) is its only writer.
 #pragma once
 
 #include <cstddef>
@@ -462,3 +463,76 @@ extern ownship_public_block os_public;
 constexpr uint8_t OS_FATE_FLYING = 0;
 constexpr uint8_t OS_FATE_SURVIVED = 1;
 constexpr uint8_t OS_FATE_LOST = 2;
+
+// Requests and events the ownship handles.
+constexpr uint32_t OS_MSG_TOI_NEXT = 1;
+constexpr uint32_t OS_MSG_TOI_PREV = 2;
+constexpr uint32_t OS_MSG_SOI_MODE_NEXT = 3;
+constexpr uint32_t OS_MSG_SOI_MODE_PREV = 4;
+constexpr uint32_t OS_MSG_AA_WEAPON_NEXT = 5;
+constexpr uint32_t OS_MSG_AA_WEAPON_PREV = 6;
+constexpr uint32_t OS_MSG_AG_WEAPON_NEXT = 7;
+constexpr uint32_t OS_MSG_AG_WEAPON_PREV = 8;
+constexpr uint32_t OS_MSG_RELEASE = 9;
+constexpr uint32_t OS_MSG_FLARE = 10;
+constexpr uint32_t OS_MSG_CHAFF = 11;
+constexpr uint32_t OS_MSG_GUN_FIRE = 12;
+constexpr uint32_t OS_MSG_GEAR = 20;
+constexpr uint32_t OS_MSG_SPEED_BRAKE = 21;
+constexpr uint32_t OS_MSG_EJECT = 22;
+constexpr uint32_t OS_MSG_ENGINE_RESTART = 23;
+constexpr uint32_t OS_MSG_ENGINE_CUTOFF = 24;
+constexpr uint32_t OS_MSG_ECM = 30;
+constexpr uint32_t OS_MSG_JETT_NEXT = 31;
+constexpr uint32_t OS_MSG_JETT_PREV = 32;
+constexpr uint32_t OS_MSG_JETTISON = 33;
+constexpr uint32_t OS_MSG_RADAR_POWER = 40;
+constexpr uint32_t OS_MSG_RANGE_UP = 41;
+constexpr uint32_t OS_MSG_RANGE_DOWN = 42;
+constexpr uint32_t OS_MSG_BARS_NEXT = 43;
+constexpr uint32_t OS_MSG_BARS_PREV = 44;
+constexpr uint32_t OS_MSG_WIDTH_NEXT = 45;
+constexpr uint32_t OS_MSG_WIDTH_PREV = 46;
+constexpr uint32_t OS_MSG_TACAN = 50;
+constexpr uint32_t OS_MSG_AUTOPILOT = 51;
+constexpr uint32_t OS_MSG_ILS = 52;
+constexpr uint32_t OS_MSG_IFF = 53;
+constexpr uint32_t OS_MSG_WAYPOINT_NEXT = 54;
+constexpr uint32_t OS_MSG_WAYPOINT_PREV = 55;
+constexpr uint32_t OS_MSG_ILS_SELECT = 56;
+constexpr uint32_t OS_MSG_ILS_BASE_PREV = 57;
+constexpr uint32_t OS_MSG_ILS_RUNWAY_NEXT = 58;
+constexpr uint32_t OS_MSG_LEFT_MFD_NEXT = 60;
+constexpr uint32_t OS_MSG_LEFT_MFD_PREV = 61;
+constexpr uint32_t OS_MSG_RIGHT_MFD_NEXT = 62;
+constexpr uint32_t OS_MSG_RIGHT_MFD_PREV = 63;
+constexpr uint32_t OS_MSG_MAP_RANGE_UP = 64;
+constexpr uint32_t OS_MSG_MAP_RANGE_DOWN = 65;
+constexpr uint32_t OS_MSG_HUD_POWER = 70;
+constexpr uint32_t OS_MSG_HUD_DECLUTTER = 71;
+constexpr uint32_t OS_MSG_HUD_COLOUR_NEXT = 72;
+constexpr uint32_t OS_MSG_HUD_COLOUR_PREV = 73;
+constexpr uint32_t OS_MSG_DESIGNATE = 74;
+constexpr uint32_t OS_MSG_SLEW_UP = 80;
+constexpr uint32_t OS_MSG_SLEW_DOWN = 81;
+constexpr uint32_t OS_MSG_SLEW_RIGHT = 82;
+constexpr uint32_t OS_MSG_SLEW_LEFT = 83;
+constexpr uint32_t OS_MSG_BREAK_LOCK = 84;
+constexpr uint32_t OS_MSG_MISSILE_OVERRIDE = 85;
+constexpr uint32_t OS_MSG_DOGFIGHT = 86;
+constexpr uint32_t OS_MSG_MASTER_MODE = 87;
+constexpr uint32_t OS_MSG_SOI_NEXT = 88;
+constexpr uint32_t OS_MSG_SOI_PREV = 89;
+constexpr uint32_t OS_MSG_HIT = 100;
+constexpr uint32_t OS_MSG_COLLISION = 101;
+constexpr uint32_t OS_MSG_IFF_RESET = 102;
+constexpr uint32_t OS_MSG_MODEL_VIEW = 150;
+constexpr uint32_t OS_MSG_MODEL_NEXT = 151;
+constexpr uint32_t OS_MSG_MODEL_PREV = 152;
+constexpr uint32_t OS_MSG_HUD_OPTION = 160;
+constexpr uint32_t OS_MSG_HUD_LETTER = 201;
+constexpr uint32_t OS_MSG_NEXT_VIEW_TARGET = 202;
+constexpr uint32_t OS_MSG_INS = 203;
+constexpr uint32_t OS_MSG_SPEED_BRAKE_OUT = 210;
+constexpr uint32_t OS_MSG_SPEED_BRAKE_IN = 211;
+constexpr uint32_t OS_MSG_SLEW_CENTRE = 220;
