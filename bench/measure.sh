@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Measures what a player meets: start-up time and the fly button to the first flight frame
-# (headless), the presentation benchmark, and a flight
-# and the Control Center in a window under Xvfb (pass rate and longest pass, peak resident memory,
-# the still page's processor share). Needs a release build (build/) with its data, and for the
-# window part Xvfb and xdotool. Usage: bench/measure.sh [runs, default 7]
+# (headless), the presentation benchmark, and a flight and the Control Center in a window under
+# Xvfb (pass rate and longest pass, peak resident memory, the still page's processor share).
+# Needs a release build (build/) with its data, and for the window part Xvfb and xdotool.
+# Usage: bench/measure.sh [runs, default 7]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
