@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Measures what a player meets: start-up time (headless), the presentation benchmark, and a flight
-# and the Control Center in a window under Xvfb (pass rate and longest pass, peak resident memory,
-# the still page's processor share). Needs a release build (build/) with its data, and for the
-# window part Xvfb and xdotool. Usage: bench/measure.sh [runs, default 7]
+# Measures what a player meets: start-up time and the fly button to the first flight frame
+# (headless), the presentation benchmark, and a flight and the Control Center in a window under
+# Xvfb (pass rate and longest pass, peak resident memory, the still page's processor share).
+# Needs a release build (build/) with its data, and for the window part Xvfb and xdotool.
+# Usage: bench/measure.sh [runs, default 7]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
@@ -25,6 +26,19 @@ for i in $(seq "$runs"); do
   (cd "$work/game" && start=$(date +%s%N) &&
    TORVANE_HEADLESS=1 TORVANE_INPUT_SCRIPT="$work/cc.script" taskset -c 0 "$bin" >/dev/null 2>&1;
    echo $(( ($(stat -c %.9Y cc.bmp | tr -d .) - start) / 1000 )) | awk '{print $1/1000}')
+done | summary
+
+echo "== the fly button to the first flight frame drawn, headless (ms; the pictures between answered on the virtual clock)"
+# The page's dump ends just before the click; the flight's trace file is made by the first
+# flight pass, right after its frame is drawn, so its birth time ends the measurement.
+printf '150 key ENTER\n420 key ENTER\n800 dump cc\n801 click 585 440\n1400 close\n' > "$work/fly.script"
+for i in $(seq "$runs"); do
+  fresh_game
+  (cd "$work/game" && rm -f "$work/fly.trace" &&
+   TORVANE_HEADLESS=1 TORVANE_INPUT_SCRIPT="$work/fly.script" TORVANE_TRACE="$work/fly.trace" taskset -c 0 "$bin" >/dev/null 2>&1;
+   born=$(stat -c %.9W "$work/fly.trace" | tr -d .)
+   if [ "${born:-0}" -le 0 ]; then echo "the file system keeps no birth times" >&2; exit 1; fi
+   echo $(( (born - $(stat -c %.9Y cc.bmp | tr -d .)) / 1000 )) | awk '{print $1/1000}')
 done | summary
 
 echo "== presentation of one frame (us, one core)"

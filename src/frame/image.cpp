@@ -6,9 +6,11 @@
 #include "frame/misc.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 std::array<image_slot, IMAGE_SLOTS> image_slot_table{};
@@ -53,6 +55,8 @@ uint8_t* copy_block(const uint8_t* data, int32_t size) {
 void check_size(const image_slot& slot, int64_t width, int64_t height) {
     if (width <= 0 || height <= 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE) corrupt(slot);
 }
+
+int64_t bmp_stride(int64_t width) { return (width + 3) & ~int64_t{3}; }
 
 image_type type_from_name(const char* name) {
     const char* dot = std::strrchr(name, '.');
@@ -211,7 +215,11 @@ void image_unload_all() {
     for (int i = 0; i < IMAGE_SLOTS; ++i) image_unload_image(i, IMAGE_UNLOAD_ALL);
 }
 
-void image_read_bmp(image_slot& s, const uint8_t* data, int32_t size) {
+namespace {
+
+// The file and info headers and the palette: everything before the pixel data. Returns where
+// the pixel data starts.
+int32_t read_bmp_head(image_slot& s, const uint8_t* data, int32_t size) {
     if (size < BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_MIN || data[0] != 'B' || data[1] != 'M') corrupt(s);
     s.header = copy_block(data, BMP_FILE_HEADER_SIZE);
     if (le16(data + 28) != 8) raise_dorun_error("Incorrect Bitmap colour count!", s.name, ERR_BMP);
@@ -243,20 +251,120 @@ void image_read_bmp(image_slot& s, const uint8_t* data, int32_t size) {
         s.palette[i * 3 + 1] = q[1];
         s.palette[i * 3 + 2] = q[0];
     }
-    if (compression != 0) {
-        if (s.top_down) corrupt(s);
+    if (compression != 0 && s.top_down) corrupt(s);
+    // Rows are padded to a multiple of four bytes and stored bottom row first.
+    if (compression == 0 && offset + bmp_stride(width) * height > size) corrupt(s);
+    return offset;
+}
+
+// What read_bmp_head would find in a file's first `got` bytes, without raising: the pixel
+// data's offset when the header is whole, sound, and held in those bytes; -1 otherwise.
+int32_t sound_bmp_head(const uint8_t* data, int32_t got, int32_t size) {
+    if (got < BMP_FILE_HEADER_SIZE + BMP_INFO_HEADER_MIN || data[0] != 'B' || data[1] != 'M' || le16(data + 28) != 8)
+        return -1;
+    const int32_t info_size = le32(data + 14);
+    const int32_t width = le32(data + 18);
+    const int32_t raw_height = le32(data + 22);
+    const int32_t compression = le32(data + 30);
+    int32_t colours = le32(data + 46);
+    const int32_t offset = le32(data + 10);
+    if (info_size < BMP_INFO_HEADER_MIN || info_size > size - BMP_FILE_HEADER_SIZE || raw_height == INT32_MIN) return -1;
+    const int32_t height = raw_height < 0 ? -raw_height : raw_height;
+    if (width <= 0 || height <= 0 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE) return -1;
+    if (colours == 0) colours = 256;
+    if (colours < 0 || colours > 256) return -1;
+    const int64_t palette_at = BMP_FILE_HEADER_SIZE + info_size;
+    if (palette_at + colours * 4 > got || offset < palette_at || offset > size) return -1;
+    if (compression != 0 && raw_height < 0) return -1;
+    if (compression == 0 && offset + bmp_stride(width) * height > size) return -1;
+    return offset;
+}
+
+// The BMP read in two parts, its header and then its pixel data straight into the block that
+// keeps it, rather than whole into a buffer that is copied and freed. False when the file's
+// header is not one read_bmp_head takes without a word (the whole file is then read the
+// plain way, which reports what is wrong) or the file could not be read.
+bool load_bmp_in_place(image_slot& s, const char* file_name) {
+    constexpr int32_t HEAD_BYTES = 4096;
+    FILE* f = file_open(file_name, "rb");
+    if (f == nullptr) return false;
+    const int fd = fileno(f);
+    struct stat st {};
+    uint8_t head[HEAD_BYTES];
+    int32_t got = 0;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX - 64) {
+        file_close(f);
+        return false;
+    }
+    const auto size = static_cast<int32_t>(st.st_size);
+    got = static_cast<int32_t>(std::fread(head, 1, static_cast<size_t>(std::min(size, HEAD_BYTES)), f));
+    const int32_t offset = sound_bmp_head(head, got, size);
+    if (offset < 0) {
+        file_close(f);
+        return false;
+    }
+    const int32_t width = le32(head + 18), raw_height = le32(head + 22);
+    const int32_t height = raw_height < 0 ? -raw_height : raw_height;
+    const bool encoded = le32(head + 30) != 0;
+    const int32_t data_size = size - offset;
+    uint8_t* block = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(encoded ? std::max(data_size, 1) : width * height)));
+    bool read = std::fseek(f, offset, SEEK_SET) == 0;
+    if (read && encoded) {
+        read = std::fread(block, 1, static_cast<size_t>(data_size), f) == static_cast<size_t>(data_size);
+    } else if (read) {
+        // The rows in the order the file holds them, each into its place on the screen.
+        const int64_t stride = bmp_stride(width);
+        const bool packed = stride == width;
+        uint8_t pad[4];
+        if (packed) read = std::fread(block, 1, static_cast<size_t>(width) * height, f) == static_cast<size_t>(width) * height;
+        for (int32_t row = 0; read && !packed && row < height; ++row) {
+            uint8_t* to = block + static_cast<ptrdiff_t>(raw_height < 0 ? row : height - 1 - row) * width;
+            read = std::fread(to, 1, static_cast<size_t>(width), f) == static_cast<size_t>(width) &&
+                   std::fread(pad, 1, static_cast<size_t>(stride - width), f) == static_cast<size_t>(stride - width);
+        }
+        if (read && packed && raw_height > 0) {
+            // Stored bottom row first: turned over where it lies.
+            uint8_t swap[IMAGE_MAX_SIDE];
+            for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+                uint8_t* a = block + static_cast<ptrdiff_t>(top) * width;
+                uint8_t* b = block + static_cast<ptrdiff_t>(bottom) * width;
+                std::memcpy(swap, a, static_cast<size_t>(width));
+                std::memcpy(a, b, static_cast<size_t>(width));
+                std::memcpy(b, swap, static_cast<size_t>(width));
+            }
+        }
+    }
+    file_close(f);
+    if (!read) {
+        mfree_block(block);
+        return false;
+    }
+    s.file_size = size;
+    read_bmp_head(s, head, size);
+    if (encoded) {
+        s.encoded_size = data_size;
+        s.encoded = block;
+    } else {
+        s.pixels = block;
+    }
+    return true;
+}
+
+}  // namespace
+
+void image_read_bmp(image_slot& s, const uint8_t* data, int32_t size) {
+    const int32_t offset = read_bmp_head(s, data, size);
+    if (s.compression != 0) {
         s.encoded_size = size - offset;
         s.encoded = copy_block(data + offset, s.encoded_size);
         return;
     }
-    // Rows are padded to a multiple of four bytes and stored bottom row first.
-    const int64_t stride = (static_cast<int64_t>(width) + 3) & ~int64_t{3};
-    if (offset + stride * height > size) corrupt(s);
+    const int64_t stride = bmp_stride(s.width);
     s.pixels = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(s.pixel_count)));
-    for (int32_t row = 0; row < height; ++row) {
-        int32_t file_row = s.top_down ? row : height - 1 - row;
-        std::memcpy(s.pixels + static_cast<ptrdiff_t>(row) * width, data + offset + file_row * stride,
-                    static_cast<size_t>(width));
+    for (int32_t row = 0; row < s.height; ++row) {
+        int32_t file_row = s.top_down ? row : s.height - 1 - row;
+        std::memcpy(s.pixels + static_cast<ptrdiff_t>(row) * s.width, data + offset + file_row * stride,
+                    static_cast<size_t>(s.width));
     }
 }
 
@@ -324,6 +432,16 @@ int image_load_image(const char* file_name) {
     image_type type = type_from_name(file_name);
     // No error number: the plain report prints the message itself, the verbose part names the file.
     if (type == IMAGE_EMPTY) raise_error_code("image - Unrecognised file type", file_name, ERR_NONE);
+    std::strncpy(s.name, file_name, IMAGE_NAME_SIZE - 1);
+    s.name[IMAGE_NAME_SIZE - 1] = '\0';
+    if (type == IMAGE_BMP && load_bmp_in_place(s, file_name)) {
+        s.type = type;
+        image_peak_slots = std::max(image_peak_slots, static_cast<int32_t>(image_slots_in_use()));
+        return found;
+    }
+    // What the first way could not take whole starts again from a clean slot.
+    s = image_slot{};
+    s.index = found;
     std::strncpy(s.name, file_name, IMAGE_NAME_SIZE - 1);
     s.name[IMAGE_NAME_SIZE - 1] = '\0';
     int32_t size = 0;

@@ -265,6 +265,8 @@ void timer_routine() {
 }
 
 void open_sdl_device() {
+    // Headless the mix goes to memory whatever the device: none is opened, so SDL stays unloaded.
+    if (plat_headless()) return;
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = rate();

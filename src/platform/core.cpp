@@ -39,7 +39,12 @@ bool env_is_one(const char* name) {
     return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
+// Headless, SDL is opened only if something calls it (a test's own events): until then it has
+// nothing to say and is left unloaded.
+bool sdl_in_use() { return !g_headless || sdl_open(); }
+
 void drain_events() {
+    if (!sdl_in_use()) return;
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) dispatch_event(event);
 }
@@ -114,7 +119,7 @@ void dispatch_event(const SDL_Event& event) {
 }
 
 void pump_events() {
-    if (!g_initialised) return;
+    if (!g_initialised || !sdl_in_use()) return;
     g_last_pump = steady::now();
     SDL_PumpEvents();
     drain_events();
@@ -147,7 +152,10 @@ void wait_for_input() {
         return;
     }
     if (!g_initialised) {
-        SDL_Delay(2);
+        if (sdl_in_use())
+            SDL_Delay(2);
+        else
+            clock_sleep_until(plat_time_units() + UNITS_PER_SECOND / 500);
         return;
     }
     // Sleep until the window has something to say, waking at each retrace so the picture and
@@ -155,6 +163,10 @@ void wait_for_input() {
     int64_t units = plat_time_units();
     int64_t next_retrace = (units / UNITS_PER_RETRACE + 1) * UNITS_PER_RETRACE;
     int ms = static_cast<int>((next_retrace - units) * 1000 / UNITS_PER_SECOND) + 1;
+    if (!sdl_in_use()) {
+        clock_sleep_until(next_retrace);
+        return;
+    }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms)) dispatch_event(event);
     pump_events();
@@ -188,7 +200,12 @@ void plat_init() {
     Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (scripted ? 0 : SDL_INIT_JOYSTICK);
     // Without a display SDL starts anyway on a driver that draws nowhere, and the first picture
     // would then wait for a key nobody can press: end at once and say what is missing.
-    bool started = SDL_Init(systems) == 0;
+    // Headless nothing is shown or heard: SDL starts only if something calls it.
+    bool started = true;
+    if (g_headless)
+        sdl_start_when_needed(systems);
+    else
+        started = SDL_Init(systems) == 0;
     if (!g_headless && (!started || !plat_video_driver_shows(SDL_GetCurrentVideoDriver()))) {
         std::fprintf(stderr, "%s\n", PLAT_NO_DISPLAY_TEXT);
         std::exit(1);

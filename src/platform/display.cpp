@@ -86,8 +86,12 @@ void present_if_changed(bool memory_unchanged = false) {
     g_last_check_units = plat_time_units();
     if (!g_open) return;
     mono_present_if_changed();
-    if (!g_must_present && g_dac == g_shown_dac && (memory_unchanged || g_memory == g_shown)) return;
-    g_shown = g_memory;
+    const bool same_dac = g_dac == g_shown_dac;
+    if (!g_must_present && same_dac && memory_unchanged) return;
+    const bool same_memory = g_memory == g_shown;
+    if (!g_must_present && same_dac && same_memory) return;
+    // A fade changes only the palette: the copy of memory is then only read, not written again.
+    if (!same_memory) g_shown = g_memory;
     g_shown_dac = g_dac;
     g_must_present = false;
     ++g_present_count;
@@ -286,6 +290,7 @@ bool write_bmp8(const char* path, int width, int height, const uint8_t* rgb, int
     const uint32_t row_size = (static_cast<uint32_t>(width) + 3u) & ~3u;
     const uint32_t data_offset = 14 + 40 + static_cast<uint32_t>(colours) * 4;
     const uint32_t image_size = row_size * static_cast<uint32_t>(height);
+    bmp.reserve(data_offset + image_size);
     bmp += "BM";
     put_u32(bmp, data_offset + image_size);
     put_u32(bmp, 0);

@@ -212,6 +212,20 @@ void plat_match_path_case(const char* path, char* out, size_t out_size) {
         if (next > pos) parts.push_back(in.substr(pos, next - pos));
         pos = next + 1;
     }
+    // A path that is there exactly as written is its own answer: every directory on the way
+    // would give back the very name asked for. One look at the path, instead of one a part.
+    {
+        std::string direct = absolute ? "/" : "";
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0) direct.append("/");
+            direct.append(parts[i]);
+        }
+        struct stat st {};
+        if (!parts.empty() && stat(direct.c_str(), &st) == 0) {
+            copy_string(out, out_size, direct);
+            return;
+        }
+    }
     std::string base = absolute ? "/" : ".";
     bool exists = true;
     for (size_t i = 0; i < parts.size(); ++i) {

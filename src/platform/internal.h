@@ -39,6 +39,11 @@ void clock_forget_ticks_per_pass();
 // that run many starts in one process begin each from here.
 void clock_restart();
 
+// sdl_library.cpp
+// SDL starts with these systems when the program first calls it, not now.
+void sdl_start_when_needed(uint32_t systems);
+bool sdl_open();                           // SDL has been called, so it holds events and state
+
 // core.cpp
 void pump_events();                        // window events only, read from the window system
 void dispatch_event(const SDL_Event& event);
