@@ -11,11 +11,12 @@
 #include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
+#include "game/modules.h"
 #include "maps/map.h"
 #include "ownship/gun.h"
-#include "ownship/os_public.h"
 #include "platform/platform.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
@@ -92,7 +93,9 @@ struct view_setup {
         const terrain_grid_size grid = terrain_grid(0);
         for (int x = -1; x < grid.columns - 1; ++x)
             for (int y = -1; y < grid.rows - 1; ++y) group_flag_map_cell(x, y);
-        // The view opens and draws the maps and the cockpit as a flight does.
+        // The view opens and draws the maps and the cockpit as a flight does, and the executive
+        // steps the modules the top-level run hands it.
+        register_modules();
         cockpit_register_view_hooks();
         view_open();
         ground_lights_build();
