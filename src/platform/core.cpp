@@ -172,6 +172,14 @@ void wait_for_input() {
     pump_events();
 }
 
+void wait_for_event_until(int64_t deadline_units) {
+    int64_t units = plat_time_units();
+    if (units >= deadline_units) return;
+    SDL_Event event;
+    int ms = static_cast<int>((deadline_units - units) * 1000 / UNITS_PER_SECOND) + 1;
+    if (SDL_WaitEventTimeout(&event, ms)) dispatch_event(event);
+}
+
 }  // namespace plat_internal
 
 void plat_init() {

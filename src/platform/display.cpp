@@ -15,6 +15,9 @@ using namespace plat_internal;
 
 namespace {
 
+// The longest a still page sleeps between looks at its window when nothing is said to it.
+constexpr int QUIET_WAIT_RETRACES = 9;
+
 std::array<uint8_t, PLAT_SCREEN_W * PLAT_SCREEN_H> g_memory{};
 std::array<uint8_t, 768> g_dac{};
 // What the window shows: display memory and the palette as last presented. A still page then
@@ -385,7 +388,16 @@ void wait_retrace_then_present(bool memory_unchanged) {
 
 void plat_wait_retrace() { wait_retrace_then_present(false); }
 
-void plat_wait_retrace_unchanged() { wait_retrace_then_present(true); }
+void plat_wait_retrace_unchanged() {
+    // A picture that stays as it is needs no retrace of its own: sleep until the window has
+    // something to say (a key, the mouse, an expose) or a few retraces have passed, so a page
+    // nobody touches costs next to nothing. A held key keeps the retrace's pace for its repeat.
+    if (!plat_virtual_clock() && g_window != nullptr && !keyboard_repeating()) {
+        int64_t now = plat_time_units();
+        wait_for_event_until((now / UNITS_PER_RETRACE + QUIET_WAIT_RETRACES) * UNITS_PER_RETRACE);
+    }
+    wait_retrace_then_present(true);
+}
 
 bool plat_display_dump(const char* path) {
     uint8_t rgb[768];

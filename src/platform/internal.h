@@ -52,6 +52,7 @@ void run_close_if_requested();
 void poll_input();                         // a poll of the keyboard or the mouse
 void poll_port();                          // a read of the game port: due events, no time
 void wait_for_input();                     // one step of a blocking wait for input
+void wait_for_event_until(int64_t deadline_units);   // the window says something, or the time is up
 // TORVANE_TRACE_SLOTS: a comma-separated list of slots 0 to TRACE_SLOT_LAST; false when the
 // text does not parse or a slot is out of range. An empty text is an empty list.
 constexpr int TRACE_SLOT_LAST = 170;
