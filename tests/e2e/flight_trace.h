@@ -197,3 +197,29 @@ struct sample_ground {
 inline double seconds(const trace_line& t, const trace_line& first) {
     return static_cast<double>(t.tick - first.tick) / 100.0;
 }
+
+// Every model in the game copy's visual-model database takes the factor for one weapon.
+inline void set_vulnerability(const std::string& game, int factor, float value) {
+    const std::string path = game + "/theater/tvx/tvx.vmd";
+    std::string bytes = read_file(path);
+    auto i32_at = [&](size_t at) {
+        int32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, sizeof v);
+        return v;
+    };
+    ASSERT_GE(bytes.size(), 4u);
+    const int32_t count = i32_at(0);
+    constexpr size_t HEAD = 4 + 20 + 9 * 4 + 4;   // id, name, sizes and signature, emitter
+    size_t at = 4;
+    for (int32_t k = 0; k < count; ++k) {
+        ASSERT_LE(at + HEAD + 4, bytes.size());
+        const int32_t stations = i32_at(at + HEAD);
+        ASSERT_GE(stations, 0);
+        const size_t factors = at + HEAD + 4 + static_cast<size_t>(stations) * 12;
+        ASSERT_LE(factors + VM_VULNERABILITY_FACTORS * 4, bytes.size());
+        std::memcpy(bytes.data() + factors + static_cast<size_t>(factor) * 4, &value, sizeof value);
+        at = factors + VM_VULNERABILITY_FACTORS * 4;
+    }
+    EXPECT_EQ(at, bytes.size());
+    write_file(path, bytes);
+}

@@ -95,31 +95,6 @@ TEST(SoundCapture, TheSpoolUpStaysBelowSevenKilohertzAndStepsWithoutClicks) {
         EXPECT_LT(share_above(s, at, at + RATE / 4, 7000.0), 0.01) << "at tick " << at / SAMPLES_PER_TICK;
 }
 
-// Every model in the game copy's visual-model database takes the factor for one weapon.
-void set_vulnerability(const std::string& game, int factor, float value) {
-    const std::string path = game + "/theater/tvx/tvx.vmd";
-    std::string bytes = read_file(path);
-    auto i32_at = [&](size_t at) {
-        int32_t v = 0;
-        std::memcpy(&v, bytes.data() + at, sizeof v);
-        return v;
-    };
-    ASSERT_GE(bytes.size(), 4u);
-    const int32_t count = i32_at(0);
-    constexpr size_t HEAD = 4 + 20 + 9 * 4 + 4;   // id, name, sizes and signature, emitter
-    size_t at = 4;
-    for (int32_t k = 0; k < count; ++k) {
-        ASSERT_LE(at + HEAD + 4, bytes.size());
-        const int32_t stations = i32_at(at + HEAD);
-        ASSERT_GE(stations, 0);
-        const size_t factors = at + HEAD + 4 + static_cast<size_t>(stations) * 12;
-        ASSERT_LE(factors + VM_VULNERABILITY_FACTORS * 4, bytes.size());
-        std::memcpy(bytes.data() + factors + static_cast<size_t>(factor) * 4, &value, sizeof value);
-        at = factors + VM_VULNERABILITY_FACTORS * 4;
-    }
-    write_file(path, bytes);
-}
-
 constexpr int REALISM_OWN_WEAPONS = 10;
 
 // An AIM-120 fired head-on at the instant-action fighters, with the engine's sound off so that

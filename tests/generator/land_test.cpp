@@ -190,6 +190,21 @@ std::string use_of_entry(uint8_t index) {
     return "entry " + std::to_string(index);
 }
 
+// The number of map tile (tx, ty) in both maps' file names.
+std::string tile_number(int tx, int ty) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%03d", tx + 30 * ty);
+    return number;
+}
+
+// Both maps' tiles of one number: the moving map's and the briefing map's.
+void read_map_tiles(const std::string& number, indexed_bmp& moving, indexed_bmp& brief) {
+    moving = read_indexed(game_path("theater/tvx/maps/tvxmm" + number + ".bmp"));
+    brief = read_indexed(game_path("theater/tvx/maps/tvx" + number + ".bmp"));
+    ASSERT_EQ(moving.w, SIDE);
+    ASSERT_EQ(brief.w, SIDE);
+}
+
 TEST(TheaterLand, MapsShowTheGroundsUseWithDetailAtBasesAndAlongEveryRoute) {
     int compared = 0;
     std::set<std::string> uses_seen;
@@ -197,12 +212,9 @@ TEST(TheaterLand, MapsShowTheGroundsUseWithDetailAtBasesAndAlongEveryRoute) {
         SCOPED_TRACE(p.what);
         const int tx = static_cast<int>(std::floor(p.east / CELL)), ty = static_cast<int>(std::floor(p.north / CELL));
         if (tx < 0 || ty < 0 || tx >= TILES || ty >= TILES) continue;
-        char number[8];
-        std::snprintf(number, sizeof number, "%03d", tx + 30 * ty);
-        const indexed_bmp moving = read_indexed(game_path(std::string("theater/tvx/maps/tvxmm") + number + ".bmp"));
-        const indexed_bmp brief = read_indexed(game_path(std::string("theater/tvx/maps/tvx") + number + ".bmp"));
-        ASSERT_EQ(moving.w, SIDE);
-        ASSERT_EQ(brief.w, SIDE);
+        const std::string number = tile_number(tx, ty);
+        indexed_bmp moving, brief;
+        ASSERT_NO_FATAL_FAILURE(read_map_tiles(number, moving, brief));
         const int x = std::clamp(static_cast<int>((p.east - tx * CELL) / FEET_PER_PIXEL), 0, SIDE - 1);
         const int y = std::clamp(SIDE - 1 - static_cast<int>((p.north - ty * CELL) / FEET_PER_PIXEL), 0, SIDE - 1);
         // The world's cover under the pixel's centre. The open sea is one dark face on the
@@ -336,12 +348,9 @@ TEST(TheaterLand, RiverAndRoadLieOnBothMapsWhereTheWorldHasThem) {
                     north += vertices.at(static_cast<size_t>(i - 1)).second / 4;
                 }
                 const int tx = static_cast<int>(east / CELL), ty = static_cast<int>(north / CELL);
-                char number[8];
-                std::snprintf(number, sizeof number, "%03d", tx + 30 * ty);
-                const indexed_bmp moving = read_indexed(game_path(std::string("theater/tvx/maps/tvxmm") + number + ".bmp"));
-                const indexed_bmp brief = read_indexed(game_path(std::string("theater/tvx/maps/tvx") + number + ".bmp"));
-                ASSERT_EQ(moving.w, SIDE);
-                ASSERT_EQ(brief.w, SIDE);
+                const std::string number = tile_number(tx, ty);
+                indexed_bmp moving, brief;
+                ASSERT_NO_FATAL_FAILURE(read_map_tiles(number, moving, brief));
                 const int x = static_cast<int>((east - tx * CELL) / FEET_PER_PIXEL);
                 const int y = SIDE - 1 - static_cast<int>((north - ty * CELL) / FEET_PER_PIXEL);
                 bool on_moving = false, on_brief = false;
@@ -427,12 +436,9 @@ TEST(TheaterLand, EveryMissionsTargetAreaShowsOnBothMapsWhereTheGroundHasIt) {
         EXPECT_EQ(texture, "road03") << "built over on the 3D ground";
         const int tx = static_cast<int>(std::floor(p.east / CELL)), ty = static_cast<int>(std::floor(p.north / CELL));
         ASSERT_TRUE(tx >= 0 && ty >= 0 && tx < TILES && ty < TILES);
-        char number[8];
-        std::snprintf(number, sizeof number, "%03d", tx + 30 * ty);
-        const indexed_bmp moving = read_indexed(game_path(std::string("theater/tvx/maps/tvxmm") + number + ".bmp"));
-        const indexed_bmp brief = read_indexed(game_path(std::string("theater/tvx/maps/tvx") + number + ".bmp"));
-        ASSERT_EQ(moving.w, SIDE);
-        ASSERT_EQ(brief.w, SIDE);
+        const std::string number = tile_number(tx, ty);
+        indexed_bmp moving, brief;
+        ASSERT_NO_FATAL_FAILURE(read_map_tiles(number, moving, brief));
         const int x = std::clamp(static_cast<int>((p.east - tx * CELL) / FEET_PER_PIXEL), 0, SIDE - 1);
         const int y = std::clamp(SIDE - 1 - static_cast<int>((p.north - ty * CELL) / FEET_PER_PIXEL), 0, SIDE - 1);
         std::set<uint8_t> around;
