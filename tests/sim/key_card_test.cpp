@@ -2,6 +2,7 @@
 // player would and must do what the card groups it under, and every command the card must
 // cover is on it.
 #include "frame/settings.h"
+#include "pilot_input_state.h"
 #include "platform/platform.h"
 #include "recorder.h"
 #include "sim/bkp.h"
@@ -105,16 +106,7 @@ struct card_fixture : sandbox_test {
     void SetUp() override {
         sandbox_test::SetUp();
         install_recorders(true);
-        std::memset(&settings_block, 0, sizeof settings_block);
-        settings_block.frame_dt = 0.02f;
-        settings_block.typematic_rate = 15.0f;
-        settings_block.typematic_delay = 0.5f;
-        for (auto& a : settings_block.joystick_calibration) a = {1, 1001, 501, 0, 0, 1.0f};
-        world_tables = {};
-        world_tables.time_compression = 1;
-        world_tables.sim_dt = 0.02f;
-        os_public = {};
-        os_public.os_initial_throttle = 1.5f;
+        pilot_input_state_reset();
     }
     void TearDown() override {
         te_module_table_reset();

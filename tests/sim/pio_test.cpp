@@ -2,6 +2,7 @@
 // freeze, axis shaping and throttle mapping, and the joystick button file.
 #include "frame/memstack.h"
 #include "frame/settings.h"
+#include "pilot_input_state.h"
 #include "platform/platform.h"
 #include "recorder.h"
 #include "sim/bkp.h"
@@ -27,16 +28,7 @@ struct pio_fixture : sandbox_test {
         sandbox_test::SetUp();
         install_recorders(true);
         msg_queue_init();
-        std::memset(&settings_block, 0, sizeof settings_block);
-        settings_block.frame_dt = 0.02f;
-        settings_block.typematic_rate = 15.0f;
-        settings_block.typematic_delay = 0.5f;
-        for (auto& a : settings_block.joystick_calibration) a = {1, 1001, 501, 0, 0, 1.0f};
-        world_tables = {};
-        world_tables.time_compression = 1;
-        world_tables.sim_dt = 0.02f;
-        os_public = {};
-        os_public.os_initial_throttle = 1.5f;
+        pilot_input_state_reset();
         pilot_control = {};
         pio_init();
     }
