@@ -177,7 +177,9 @@ void load_background(int number) {
     if (b.file == nullptr) return;
     page()->drawable = 1;
     page()->fill_colour = b.fill_colour;
-    page()->background = image_load_image(b.file);
+    // A page's background is read from the disc when the page is first shown: most are never
+    // seen in a visit, and the whole set is most of what the Control Center would read at start.
+    page()->background = image_load_image_later(b.file);
 }
 
 void build_main() {

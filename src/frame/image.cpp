@@ -7,6 +7,7 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -280,67 +281,91 @@ int32_t sound_bmp_head(const uint8_t* data, int32_t got, int32_t size) {
     return offset;
 }
 
-// The BMP read in two parts, its header and then its pixel data straight into the block that
-// keeps it, rather than whole into a buffer that is copied and freed. False when the file's
-// header is not one read_bmp_head takes without a word (the whole file is then read the
-// plain way, which reports what is wrong) or the file could not be read.
-bool load_bmp_in_place(image_slot& s, const char* file_name) {
-    constexpr int32_t HEAD_BYTES = 4096;
-    FILE* f = file_open(file_name, "rb");
-    if (f == nullptr) return false;
-    const int fd = fileno(f);
-    struct stat st {};
-    uint8_t head[HEAD_BYTES];
+// A BMP file whose head read_bmp_head takes without a word, opened and its head read. The file
+// is read by position, past the stream's buffer: most of the store's pictures are smaller than
+// the head read, and the rest go straight into the block that keeps them.
+struct bmp_file {
+    static constexpr int32_t HEAD_BYTES = 16384;
+    FILE* file = nullptr;
+    int32_t size = 0;
+    int32_t offset = -1;  // of the pixel data; -1 when the head is not sound or the file not there
     int32_t got = 0;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX - 64) {
-        file_close(f);
-        return false;
+    uint8_t head[HEAD_BYTES];
+    ~bmp_file() {
+        if (file != nullptr) file_close(file);
     }
-    const auto size = static_cast<int32_t>(st.st_size);
-    got = static_cast<int32_t>(std::fread(head, 1, static_cast<size_t>(std::min(size, HEAD_BYTES)), f));
-    const int32_t offset = sound_bmp_head(head, got, size);
-    if (offset < 0) {
-        file_close(f);
-        return false;
-    }
-    const int32_t width = le32(head + 18), raw_height = le32(head + 22);
-    const int32_t height = raw_height < 0 ? -raw_height : raw_height;
-    const bool encoded = le32(head + 30) != 0;
-    const int32_t data_size = size - offset;
-    uint8_t* block = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(encoded ? std::max(data_size, 1) : width * height)));
-    bool read = std::fseek(f, offset, SEEK_SET) == 0;
-    if (read && encoded) {
-        read = std::fread(block, 1, static_cast<size_t>(data_size), f) == static_cast<size_t>(data_size);
-    } else if (read) {
-        // The rows in the order the file holds them, each into its place on the screen.
-        const int64_t stride = bmp_stride(width);
-        const bool packed = stride == width;
-        uint8_t pad[4];
-        if (packed) read = std::fread(block, 1, static_cast<size_t>(width) * height, f) == static_cast<size_t>(width) * height;
-        for (int32_t row = 0; read && !packed && row < height; ++row) {
-            uint8_t* to = block + static_cast<ptrdiff_t>(raw_height < 0 ? row : height - 1 - row) * width;
-            read = std::fread(to, 1, static_cast<size_t>(width), f) == static_cast<size_t>(width) &&
-                   std::fread(pad, 1, static_cast<size_t>(stride - width), f) == static_cast<size_t>(stride - width);
+    // n bytes from position at: from the head when it holds them.
+    bool read_at(uint8_t* to, int64_t n, int64_t at) const {
+        if (at + n <= got) {
+            std::memcpy(to, head + at, static_cast<size_t>(n));
+            return true;
         }
-        if (read && packed && raw_height > 0) {
+        while (n > 0) {
+            const ssize_t r = pread(fileno(file), to, static_cast<size_t>(n), at);
+            if (r <= 0) return false;
+            to += r;
+            at += r;
+            n -= r;
+        }
+        return true;
+    }
+};
+
+bool open_bmp(bmp_file& b, const char* file_name) {
+    b.file = file_open(file_name, "rb");
+    if (b.file == nullptr) return false;
+    struct stat st {};
+    if (fstat(fileno(b.file), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX - 64) return false;
+    b.size = static_cast<int32_t>(st.st_size);
+    const int32_t want = std::min(b.size, bmp_file::HEAD_BYTES);
+    const ssize_t r = pread(fileno(b.file), b.head, static_cast<size_t>(want), 0);
+    b.got = r > 0 ? static_cast<int32_t>(r) : 0;
+    b.offset = sound_bmp_head(b.head, b.got, b.size);
+    return b.offset >= 0;
+}
+
+// The pixel data of a file whose head is sound, into the block that keeps it. False when it
+// could not be read.
+bool read_bmp_pixels(image_slot& s, const bmp_file& b) {
+    const int32_t width = le32(b.head + 18), raw_height = le32(b.head + 22);
+    const int32_t height = raw_height < 0 ? -raw_height : raw_height;
+    const bool encoded = le32(b.head + 30) != 0;
+    const int32_t data_size = b.size - b.offset;
+    uint8_t* block = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(encoded ? std::max(data_size, 1) : width * height)));
+    bool read = true;
+    const int64_t stride = bmp_stride(width);
+    if (encoded) {
+        read = b.read_at(block, data_size, b.offset);
+    } else if (stride == width) {
+        read = b.read_at(block, static_cast<int64_t>(width) * height, b.offset);
+        if (read && raw_height > 0) {
             // Stored bottom row first: turned over where it lies.
             uint8_t swap[IMAGE_MAX_SIDE];
             for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
-                uint8_t* a = block + static_cast<ptrdiff_t>(top) * width;
-                uint8_t* b = block + static_cast<ptrdiff_t>(bottom) * width;
-                std::memcpy(swap, a, static_cast<size_t>(width));
-                std::memcpy(a, b, static_cast<size_t>(width));
-                std::memcpy(b, swap, static_cast<size_t>(width));
+                uint8_t* t = block + static_cast<ptrdiff_t>(top) * width;
+                uint8_t* u = block + static_cast<ptrdiff_t>(bottom) * width;
+                std::memcpy(swap, t, static_cast<size_t>(width));
+                std::memcpy(t, u, static_cast<size_t>(width));
+                std::memcpy(u, swap, static_cast<size_t>(width));
             }
         }
+    } else {
+        // Padded rows, read whole when the head does not hold them: each row in the order the
+        // file holds them, into its place on the screen.
+        const int64_t rows_size = stride * height;
+        const bool in_head = b.offset + rows_size <= b.got;
+        uint8_t* rows = in_head ? nullptr : static_cast<uint8_t*>(mmalloc(static_cast<size_t>(rows_size)));
+        const uint8_t* from = in_head ? b.head + b.offset : rows;
+        read = in_head || b.read_at(rows, rows_size, b.offset);
+        for (int32_t row = 0; read && row < height; ++row)
+            std::memcpy(block + static_cast<ptrdiff_t>(raw_height < 0 ? row : height - 1 - row) * width,
+                        from + row * stride, static_cast<size_t>(width));
+        if (rows != nullptr) mfree_block(rows);
     }
-    file_close(f);
     if (!read) {
         mfree_block(block);
         return false;
     }
-    s.file_size = size;
-    read_bmp_head(s, head, size);
     if (encoded) {
         s.encoded_size = data_size;
         s.encoded = block;
@@ -348,6 +373,31 @@ bool load_bmp_in_place(image_slot& s, const char* file_name) {
         s.pixels = block;
     }
     return true;
+}
+
+// The BMP read in two parts, its header and then its pixel data. False when the file's header
+// is not one read_bmp_head takes without a word (the whole file is then read the plain way,
+// which reports what is wrong) or the file could not be read.
+bool load_bmp_in_place(image_slot& s, const char* file_name) {
+    bmp_file b;
+    if (!open_bmp(b, file_name) || !read_bmp_pixels(s, b)) return false;
+    s.file_size = b.size;
+    read_bmp_head(s, b.head, b.size);
+    return true;
+}
+
+// A picture taken with its pixels left on the disc is read whole the first time they are asked
+// for. The file was sound when it was taken; one that has changed since is reported as damaged.
+void bring_in(image_slot& s) {
+    if (s.deferred == 0) return;
+    s.deferred = 0;
+    bmp_file b;
+    if (!open_bmp(b, s.name)) {
+        if (b.file == nullptr) raise_dorun_error("image file not found", s.name, ERR_FILE_NOT_FOUND);
+        corrupt(s);
+    }
+    if (b.size != s.file_size || std::memcmp(b.head, s.header, BMP_FILE_HEADER_SIZE) != 0 || !read_bmp_pixels(s, b))
+        corrupt(s);
 }
 
 }  // namespace
@@ -417,7 +467,9 @@ void image_read_lbm(image_slot& s, const uint8_t* data, int32_t size) {
     corrupt(s);
 }
 
-int image_load_image(const char* file_name) {
+namespace {
+
+int take_free_slot(const char* file_name, image_type* type) {
     int found = -1;
     for (int i = 0; i < IMAGE_SLOTS; ++i) {
         if (slot_free(image_slot_table[static_cast<size_t>(i)])) {
@@ -429,11 +481,37 @@ int image_load_image(const char* file_name) {
     image_slot& s = image_slot_table[static_cast<size_t>(found)];
     s = image_slot{};
     s.index = found;
-    image_type type = type_from_name(file_name);
+    *type = type_from_name(file_name);
     // No error number: the plain report prints the message itself, the verbose part names the file.
-    if (type == IMAGE_EMPTY) raise_error_code("image - Unrecognised file type", file_name, ERR_NONE);
+    if (*type == IMAGE_EMPTY) raise_error_code("image - Unrecognised file type", file_name, ERR_NONE);
     std::strncpy(s.name, file_name, IMAGE_NAME_SIZE - 1);
     s.name[IMAGE_NAME_SIZE - 1] = '\0';
+    return found;
+}
+
+}  // namespace
+
+int image_load_image_later(const char* file_name) {
+    image_type type = IMAGE_EMPTY;
+    const int found = take_free_slot(file_name, &type);
+    image_slot& s = image_slot_table[static_cast<size_t>(found)];
+    bmp_file b;
+    // Only a whole, sound BMP file whose name fits the slot waits: it can be found again by
+    // name and nothing about it is left to report. Everything else is read now.
+    if (type != IMAGE_BMP || std::strlen(file_name) >= IMAGE_NAME_SIZE || !open_bmp(b, file_name))
+        return image_load_image(file_name);
+    s.type = type;
+    s.file_size = b.size;
+    read_bmp_head(s, b.head, b.size);
+    s.deferred = 1;
+    image_peak_slots = std::max(image_peak_slots, static_cast<int32_t>(image_slots_in_use()));
+    return found;
+}
+
+int image_load_image(const char* file_name) {
+    image_type type = IMAGE_EMPTY;
+    const int found = take_free_slot(file_name, &type);
+    image_slot& s = image_slot_table[static_cast<size_t>(found)];
     if (type == IMAGE_BMP && load_bmp_in_place(s, file_name)) {
         s.type = type;
         image_peak_slots = std::max(image_peak_slots, static_cast<int32_t>(image_slots_in_use()));
@@ -466,6 +544,8 @@ void image_unload_image(int slot, int flags) {
         raise_fatal("image - image_unload_image range");
     }
     image_slot& s = image_slot_table[static_cast<size_t>(slot)];
+    // Pixels still on the disc are let go like pixels in memory.
+    if (flags & (IMAGE_FREE_ENCODED | IMAGE_FREE_PIXELS)) s.deferred = 0;
     if (flags & IMAGE_FREE_ENCODED) {
         s.encoded = static_cast<uint8_t*>(mfree(s.encoded));
         s.encoded_size = 0;
@@ -484,6 +564,7 @@ void image_unload_image(int slot, int flags) {
 int image_decode(int slot) {
     image_slot& s = slot_at(slot, "image - image_decode range");
     if (s.type == IMAGE_EMPTY) return 0;
+    bring_in(s);
     if (s.encoded == nullptr) return s.pixels != nullptr;
     if (s.pixels == nullptr) s.pixels = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(s.pixel_count)));
     decode_into(s, s.pixels);
@@ -493,6 +574,7 @@ int image_decode(int slot) {
 void image_decode_to_buffer(int slot, uint8_t* buffer) {
     image_slot& s = slot_at(slot, "image - image_decode range");
     if (s.type == IMAGE_EMPTY || buffer == nullptr) return;
+    bring_in(s);
     if (s.encoded != nullptr) {
         decode_into(s, buffer);
         return;
@@ -503,5 +585,13 @@ void image_decode_to_buffer(int slot, uint8_t* buffer) {
 int32_t image_get_width(int slot) { return slot_at(slot, "image - image_get_width range").width; }
 int32_t image_get_height(int slot) { return slot_at(slot, "image - image_get_height range").height; }
 uint8_t* image_get_palette(int slot) { return slot_at(slot, "image - image_get_palette range").palette; }
-uint8_t* image_get_pixels(int slot) { return slot_at(slot, "image - image_get_pixels range").pixels; }
-uint8_t* image_get_data(int slot) { return slot_at(slot, "image - image_get_data range").encoded; }
+uint8_t* image_get_pixels(int slot) {
+    image_slot& s = slot_at(slot, "image - image_get_pixels range");
+    bring_in(s);
+    return s.pixels;
+}
+uint8_t* image_get_data(int slot) {
+    image_slot& s = slot_at(slot, "image - image_get_data range");
+    bring_in(s);
+    return s.encoded;
+}

@@ -45,6 +45,8 @@ struct image_slot {
     int32_t masking;
     uint8_t planar;
     uint8_t top_down;
+    // Taken with its pixels left on the disc until they are first asked for.
+    uint8_t deferred;
 };
 
 extern std::array<image_slot, IMAGE_SLOTS> image_slot_table;
@@ -56,6 +58,9 @@ extern int32_t image_peak_slots;
 void image_reset_slots();
 void image_unload_all();
 int image_load_image(const char* file_name);
+// The same, but a sound BMP's pixels are read only when first asked for (decoded, drawn or
+// fetched); its size and palette are there at once, and a damaged head is reported now.
+int image_load_image_later(const char* file_name);
 int image_slots_in_use();
 void image_unload_image(int slot, int flags);
 int image_decode(int slot);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ TEST_F(Images, PicturesFromIndependentToolsReadPixelForPixel) {
         {"even.bmp", "ppmtobmp -bpp 8 src.ppm > even.bmp", 64, 20},
         {"rle.bmp", "convert src.ppm -type Palette -compress RLE BMP3:rle.bmp", 37, 23},
         {"rle_wide.bmp", "convert src.ppm -type Palette -compress RLE BMP3:rle_wide.bmp", 300, 7},
+        // Larger than the head the loader reads first: the rest comes from the file by position.
+        {"big.bmp", "ppmtobmp -bpp 8 src.ppm > big.bmp", 160, 120},
+        {"big_odd.bmp", "ppmtobmp -bpp 8 src.ppm > big_odd.bmp", 161, 121},
+        {"big_rle.bmp", "convert src.ppm -type Palette -compress RLE BMP3:big_rle.bmp", 401, 150},
         {"planar.lbm", "ppmtoilbm -maxplanes 8 src.ppm > planar.lbm", 37, 23},
         {"planar_plain.lbm", "ppmtoilbm -maxplanes 8 -nocompress src.ppm > planar_plain.lbm", 41, 9},
     };
@@ -97,6 +102,10 @@ TEST_F(Images, PicturesFromIndependentToolsReadPixelForPixel) {
         ASSERT_EQ(run(c.command), 0) << c.command;
         int slot = image_load_image(c.file);
         expect_same(slot, p, c.file);
+        // Taken with its pixels left on the disc, the picture reads the same when first asked for.
+        const int later = image_load_image_later(c.file);
+        expect_same(later, p, std::string(c.file) + " taken for later");
+        image_unload_image(later, IMAGE_UNLOAD_ALL);
         if (std::string(c.file).ends_with(".bmp")) {
             // The stand-alone reader gives the same pixels and palette.
             bmp_record record{};
@@ -231,15 +240,92 @@ TEST_F(Images, BadFilesEndInTheReport) {
     };
     for (const bad_case& c : cases) {
         write_file(dir.file(c.name), c.bytes);
-        try {
-            int slot = image_load_image(c.name);
-            if (c.at_decode) image_decode(slot);
-            ADD_FAILURE() << c.name << " was accepted";
-        } catch (const fatal_error& e) {
-            EXPECT_EQ(e.message, c.message) << c.name;
-            EXPECT_EQ(e.number, c.number) << c.name;
+        // A picture taken for later is refused at once for what its head shows, like one read whole.
+        for (int (*load)(const char*) : {image_load_image, image_load_image_later}) {
+            image_reset_slots();
+            try {
+                int slot = load(c.name);
+                if (c.at_decode) image_decode(slot);
+                ADD_FAILURE() << c.name << " was accepted";
+            } catch (const fatal_error& e) {
+                EXPECT_EQ(e.message, c.message) << c.name;
+                EXPECT_EQ(e.number, c.number) << c.name;
+                EXPECT_EQ(e.file_name, c.name) << c.name;
+            }
         }
     }
+}
+
+// A picture taken for later has its size and palette at once and reads its pixels from the
+// disc only when they are first asked for; a file that changed or went in between is reported.
+TEST_F(Images, PicturesTakenForLaterReadWhenFirstAskedFor) {
+    const source_picture p = make_source(37, 23, 9);
+    write_ppm(dir.file("src.ppm"), p);
+    ASSERT_EQ(run("ppmtobmp -bpp 8 src.ppm > page.bmp"), 0);
+    ASSERT_EQ(run("convert src.ppm -type Palette -compress RLE BMP3:packed.bmp"), 0);
+    const std::string page = read_file(dir.file("page.bmp"));
+    using ask = void (*)(int);
+    const struct {
+        const char* name;
+        ask first_ask;
+    } asks[] = {
+        {"decode", [](int slot) { image_decode(slot); }},
+        {"decode to a buffer", [](int slot) {
+             std::vector<uint8_t> buffer(37 * 23);
+             image_decode_to_buffer(slot, buffer.data());
+         }},
+        {"pixels", [](int slot) { image_get_pixels(slot); }},
+        {"data", [](int slot) { image_get_data(slot); }},
+    };
+    for (const auto& a : asks) {
+        image_reset_slots();
+        write_file(dir.file("page.bmp"), page);
+        const int slot = image_load_image_later("page.bmp");
+        EXPECT_EQ(image_get_width(slot), 37) << a.name;
+        EXPECT_EQ(image_get_height(slot), 23) << a.name;
+        ASSERT_NE(image_get_palette(slot), nullptr) << a.name;
+        EXPECT_EQ(image_slots_in_use(), 1) << a.name << ": the slot is taken";
+        std::filesystem::remove(dir.file("page.bmp"));
+        try {
+            a.first_ask(slot);
+            ADD_FAILURE() << a.name << ": the pixels were read when the picture was taken";
+        } catch (const fatal_error& e) {
+            EXPECT_EQ(e.message, "image file not found") << a.name;
+            EXPECT_EQ(e.file_name, "page.bmp") << a.name;
+        }
+    }
+    // Once read, the pixels stay: the file is not needed again.
+    image_reset_slots();
+    write_file(dir.file("page.bmp"), page);
+    int slot = image_load_image_later("page.bmp");
+    expect_same(slot, p, "first ask");
+    std::filesystem::remove(dir.file("page.bmp"));
+    expect_same(slot, p, "second ask");
+    // A file replaced by another of the same name between the take and the first ask.
+    write_file(dir.file("page.bmp"), page);
+    slot = image_load_image_later("page.bmp");
+    write_file(dir.file("page.bmp"), page.substr(0, page.size() - 37));
+    try {
+        image_decode(slot);
+        ADD_FAILURE() << "a changed file was read";
+    } catch (const fatal_error& e) {
+        EXPECT_EQ(e.message, "Load corrupt");
+        EXPECT_EQ(e.file_name, "page.bmp");
+    }
+    // Pixels let go before they were read are not read: nothing is asked of the disc.
+    write_file(dir.file("page.bmp"), page);
+    image_reset_slots();
+    slot = image_load_image_later("page.bmp");
+    const int encoded = image_load_image_later("packed.bmp");
+    std::filesystem::remove(dir.file("page.bmp"));
+    std::filesystem::remove(dir.file("packed.bmp"));
+    image_unload_image(slot, IMAGE_KEEP_PALETTE);
+    EXPECT_EQ(image_get_pixels(slot), nullptr);
+    EXPECT_NE(image_get_palette(slot), nullptr);
+    image_unload_image(encoded, IMAGE_UNLOAD_ALL);
+    EXPECT_EQ(image_slots_in_use(), 1);
+    write_file(dir.file("page.bmp"), page);
+    EXPECT_EQ(image_load_image_later("page.bmp"), encoded) << "the freed slot is taken again";
 }
 
 TEST_F(Images, BmpReaderFailures) {
