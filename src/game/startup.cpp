@@ -157,7 +157,7 @@ void run_program() {
     picture_until_key("cd:fmv\\scene.bmp");
 
     int title = show_picture(title_picture_for(read_clock()));
-    view_load_cockpit_views();
+    view_read_cockpit_views();
     palette_effect_counters[0] = palette_effect_counters[1] = 0;
     mouse_setup_gui(sound_present);
     theater_init_list();
@@ -197,6 +197,7 @@ void run_program() {
     int info = show_picture("cd:fmv\\vqe_info.bmp");
     group_reset_tables();
     mouse_setup_flight();
+    view_compile_cockpit_masks();
     view_open();
     sim_place_on_terrain();
     ground_lights_build();

@@ -21,6 +21,7 @@ std::array<mask_extents, COCKPIT_PANELS> cockpit_upper_extents{}, cockpit_lower_
 std::array<panel_window, COCKPIT_PANELS> cockpit_panel_windows{};
 std::array<float, COCKPIT_PANELS> cockpit_panel_values{};
 uint8_t cockpit_views_loaded = 0;
+uint8_t cockpit_views_read = 0;
 
 namespace {
 
@@ -78,12 +79,19 @@ void check_half_size(int slot, const char* name) {
         raise_quo_error("Cockpit panel picture is not 640 by 240", name, ERR_PICTURE);
 }
 
-// Loads a panel picture and keeps only its compressed form (or its pixels when it has none).
-int load_panel_picture(const char* name) {
-    const int slot = image_load_image(name);
+// Takes a panel picture with its size checked; its data is read when the panel is first drawn.
+int take_panel_picture(const char* name) {
+    const int slot = image_load_image_later(name);
     check_half_size(slot, name);
-    image_unload_image(slot, image_get_data(slot) != nullptr ? IMAGE_KEEP_ENCODED : IMAGE_KEEP_PIXELS);
     return slot;
+}
+
+// A mask's file is looked at when the view file is read, so a missing or damaged one is
+// reported at start; it is compiled when the flight opens.
+void check_mask_file(const char* name) {
+    const int slot = image_load_image_later(name);
+    check_half_size(slot, name);
+    image_unload_image(slot, IMAGE_UNLOAD_ALL);
 }
 
 overlay_command_list compile_mask(const char* mask_name, const char* picture_name, mask_extents* extents) {
@@ -112,7 +120,7 @@ void share_list(cockpit_view_entry& e, mask_extents& extents, const cockpit_view
     extents = from_extents;
 }
 
-void load_upper(int n) {
+void take_upper_picture(int n) {
     cockpit_view_entry& e = cockpit_upper_views[static_cast<size_t>(n)];
     bool found = false;
     for (int m = 0; m < n && !found; ++m) {
@@ -122,10 +130,42 @@ void load_upper(int n) {
         else if (std::strcmp(low.picture_name, e.picture_name) == 0) share_picture(e, low), found = true;
     }
     if (!found) {
-        e.picture_slot = load_panel_picture(e.picture_name);
+        e.picture_slot = take_panel_picture(e.picture_name);
         e.picture_owned = 1;
     }
-    found = false;
+}
+
+void take_lower_picture(int n) {
+    cockpit_view_entry& e = cockpit_lower_views[static_cast<size_t>(n)];
+    bool found = false;
+    for (int m = 0; m <= n && !found; ++m) {
+        const auto& up = cockpit_upper_views[static_cast<size_t>(m)];
+        if (std::strcmp(up.picture_name, e.picture_name) == 0) share_picture(e, up), found = true;
+    }
+    for (int m = 0; m < n && !found; ++m) {
+        const auto& low = cockpit_lower_views[static_cast<size_t>(m)];
+        if (std::strcmp(low.picture_name, e.picture_name) == 0) share_picture(e, low), found = true;
+    }
+    if (!found) {
+        e.picture_slot = take_panel_picture(e.picture_name);
+        e.picture_owned = 1;
+    }
+}
+
+// Each distinct mask once, in the order the panels name them (a panel's upper half first).
+void check_mask_of(int n, bool upper) {
+    const char* name = (upper ? cockpit_upper_views : cockpit_lower_views)[static_cast<size_t>(n)].mask_name;
+    bool seen = !upper && std::strcmp(cockpit_upper_views[static_cast<size_t>(n)].mask_name, name) == 0;
+    for (int m = 0; m < n && !seen; ++m) {
+        const size_t i = static_cast<size_t>(m);
+        seen = std::strcmp(cockpit_upper_views[i].mask_name, name) == 0 || std::strcmp(cockpit_lower_views[i].mask_name, name) == 0;
+    }
+    if (!seen) check_mask_file(name);
+}
+
+void compile_upper_mask(int n) {
+    cockpit_view_entry& e = cockpit_upper_views[static_cast<size_t>(n)];
+    bool found = false;
     for (int m = 0; m < n && !found; ++m) {
         const size_t i = static_cast<size_t>(m);
         if (std::strcmp(cockpit_upper_views[i].mask_name, e.mask_name) == 0) {
@@ -142,23 +182,10 @@ void load_upper(int n) {
     }
 }
 
-void load_lower(int n) {
+void compile_lower_mask(int n) {
     cockpit_view_entry& e = cockpit_lower_views[static_cast<size_t>(n)];
-    bool found = false;
-    for (int m = 0; m <= n && !found; ++m) {
-        const auto& up = cockpit_upper_views[static_cast<size_t>(m)];
-        if (std::strcmp(up.picture_name, e.picture_name) == 0) share_picture(e, up), found = true;
-    }
-    for (int m = 0; m < n && !found; ++m) {
-        const auto& low = cockpit_lower_views[static_cast<size_t>(m)];
-        if (std::strcmp(low.picture_name, e.picture_name) == 0) share_picture(e, low), found = true;
-    }
-    if (!found) {
-        e.picture_slot = load_panel_picture(e.picture_name);
-        e.picture_owned = 1;
-    }
     mask_extents& extents = cockpit_lower_extents[static_cast<size_t>(n)];
-    found = false;
+    bool found = false;
     for (int m = 0; m <= n && !found; ++m) {
         const size_t i = static_cast<size_t>(m);
         if (std::strcmp(cockpit_upper_views[i].mask_name, e.mask_name) == 0) {
@@ -220,7 +247,7 @@ float cockpit_panel_offset(float value, int32_t height) {
     }
 }
 
-void view_load_cockpit_views() {
+void view_read_cockpit_views() {
     int32_t size = 0;
     char* text = read_whole_file(COCKPIT_VIEW_FILE, &size);
     if (text == nullptr) view_file_error("Failed to load the cockpit.vew file !");
@@ -251,16 +278,36 @@ void view_load_cockpit_views() {
     mfree(text);
     for (int n = 0; n < COCKPIT_PANELS; ++n) {
         step_progress_panel();
-        load_upper(n);
-        load_lower(n);
+        take_upper_picture(n);
+        check_mask_of(n, true);
+        take_lower_picture(n);
+        check_mask_of(n, false);
     }
     close_progress_panel();
+    cockpit_views_read = 1;
+}
+
+void view_compile_cockpit_masks() {
+    if (cockpit_views_read == 0 || cockpit_views_loaded != 0) return;
+    for (int n = 0; n < COCKPIT_PANELS; ++n) {
+        compile_upper_mask(n);
+        compile_lower_mask(n);
+    }
+    // The panels' pictures are read now too, so turning the head in flight never waits on the disc.
+    for (auto* views : {&cockpit_upper_views, &cockpit_lower_views})
+        for (const cockpit_view_entry& e : *views)
+            if (e.picture_owned != 0) image_get_data(e.picture_slot);
     for (int n = 0; n < COCKPIT_PANELS; ++n) {
         const size_t i = static_cast<size_t>(n);
         cockpit_panel_windows[i] = cockpit_window_of(cockpit_upper_extents[i], cockpit_lower_extents[i]);
         cockpit_panel_values[i] = cockpit_panel_offset(cockpit_panel_values[i], cockpit_panel_windows[i].height);
     }
     cockpit_views_loaded = 1;
+}
+
+void view_load_cockpit_views() {
+    view_read_cockpit_views();
+    view_compile_cockpit_masks();
 }
 
 void view_free_cockpit_views() {
@@ -271,6 +318,7 @@ void view_free_cockpit_views() {
             e = cockpit_view_entry{};
         }
     cockpit_views_loaded = 0;
+    cockpit_views_read = 0;
 }
 
 panel_window view_panel_window(int panel) {

@@ -34,7 +34,16 @@ extern std::array<panel_window, COCKPIT_PANELS> cockpit_panel_windows;
 // After loading, each panel's vertical view offset.
 extern std::array<float, COCKPIT_PANELS> cockpit_panel_values;
 extern uint8_t cockpit_views_loaded;
+// The view file read and every picture and mask it names found sound; the masks not yet compiled.
+extern uint8_t cockpit_views_read;
 
+// At start: the view file read, each panel's pictures taken (read from the disc when first
+// drawn) and every mask file checked, so what is missing or damaged is reported at once.
+void view_read_cockpit_views();
+// When the flight opens: the masks compiled into their lists and the panels' windows and
+// offsets worked out from them. Nothing before the view file is read, nothing twice.
+void view_compile_cockpit_masks();
+// Both at once.
 void view_load_cockpit_views();
 // Gives back every picture and list the panels own; the panels are then as before loading.
 void view_free_cockpit_views();

@@ -90,6 +90,31 @@ TEST_F(CockpitViewFile, SharedPicturesAndMasksLoadOnce) {
     EXPECT_EQ(view_panel_window(0).height, 480) << "freed, the panels are the whole screen again";
 }
 
+// At start the view file is read and its files checked; the masks are compiled and the pictures
+// read when the flight opens, once, after which no panel needs its files.
+TEST_F(CockpitViewFile, MasksCompileAndPicturesReadWhenTheFlightOpens) {
+    std::string text;
+    for (int n = 0; n < 20; ++n)
+        text += n % 2 ? record("b.bmp", "a.bmp", "top3d.bmp", "all3d.bmp", "0.25") : record("a.bmp", "b.bmp", "all3d.bmp", "top3d.bmp", "2");
+    write_view_file(text);
+    view_read_cockpit_views();
+    EXPECT_EQ(cockpit_views_loaded, 0);
+    EXPECT_EQ(cockpit_upper_views[0].list.words, nullptr) << "no mask compiled at start";
+    EXPECT_EQ(view_panel_window(0).height, 480) << "until the flight opens a panel is the whole screen";
+    view_compile_cockpit_masks();
+    const panel_window w0 = view_panel_window(0);
+    EXPECT_EQ((std::vector<int>{w0.x, w0.y, w0.width, w0.height}), (std::vector<int>{0, 0, 640, 340}));
+    EXPECT_FLOAT_EQ(view_panel_value(0), 83.0f / 320.0f);
+    for (const char* file : {"cockpit/a.bmp", "cockpit/b.bmp", "cockpit/all3d.bmp", "cockpit/top3d.bmp"})
+        std::filesystem::remove(file);
+    view_compile_cockpit_masks();
+    EXPECT_FLOAT_EQ(view_panel_value(0), 83.0f / 320.0f) << "a second open changes nothing";
+    view_decode_panel(1);
+    EXPECT_EQ(screen_back_buffer[0], 12);
+    EXPECT_EQ(screen_back_buffer[639], 13);
+    EXPECT_EQ(screen_back_buffer[640 * 480 - 1], 11);
+}
+
 TEST_F(CockpitViewFile, PictureThatIsItsOwnMaskCompilesPlain) {
     // Colour 7 names no element: only the plain mode takes it.
     write_file("cockpit/own.bmp", bmp(640, 240, [](int x, int) { return x < 64 ? 0 : 7; }));
@@ -126,13 +151,20 @@ TEST_F(CockpitViewFile, RefusedFiles) {
          "Error in cockpit.vew file !", VIEW_FILE},
         {"a mask of 239 rows", record("a.bmp", "b.bmp", "small.bmp", "top3d.bmp", "0") + twenty,
          "Cockpit panel picture is not 640 by 240", "hd:cockpit\\small.bmp"},
+        {"a picture of 239 rows", record("a.bmp", "small.bmp", "all3d.bmp", "top3d.bmp", "0") + twenty,
+         "Cockpit panel picture is not 640 by 240", "hd:cockpit\\small.bmp"},
+        {"a missing mask", good + record("a.bmp", "b.bmp", "all3d.bmp", "none.bmp", "0") + twenty,
+         "image file not found", "hd:cockpit\\none.bmp"},
+        {"a missing picture", good + record("none.bmp", "b.bmp", "all3d.bmp", "top3d.bmp", "0") + twenty,
+         "image file not found", "hd:cockpit\\none.bmp"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove("cockpit/cockpit3.vew");
         if (!c.text.empty()) write_view_file(c.text);
         view_free_cockpit_views();
         image_reset_slots();
-        const fatal_error e = fatal_of([] { view_load_cockpit_views(); });
+        // Everything is refused when the view file is read at start, before any flight.
+        const fatal_error e = fatal_of([] { view_read_cockpit_views(); });
         EXPECT_EQ(e.message, c.message) << c.name;
         EXPECT_EQ(e.file_name, c.file_name) << c.name;
     }

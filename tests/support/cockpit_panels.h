@@ -62,6 +62,7 @@ inline void generated_cockpit_close() {
     free_cockpit_instruments();
     image_reset_slots();
     cockpit_views_loaded = 0;
+    cockpit_views_read = 0;
     cockpit_upper_views = {};
     cockpit_lower_views = {};
 }
