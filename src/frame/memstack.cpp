@@ -3,6 +3,10 @@
 
 #include "frame/error.h"
 
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -147,25 +151,45 @@ void init_memstack() {
 }
 
 void init_main_arena() {
-    // The main arena has no size: every ordinary block comes from the heap.
+    // The main arena has no size: every ordinary block comes from the heap. What the program
+    // holds at once is a few tens of megabytes, mostly pictures read whole at start; taking the
+    // heap in one large step, kept as large pages, spares the kernel a fault for every 4 kB of them.
+    static bool heap_taken = false;
+    if (heap_taken) return;
+    heap_taken = true;
+    mallopt(M_MMAP_THRESHOLD, HEAP_STEP);
+    mallopt(M_TRIM_THRESHOLD, 2 * HEAP_STEP);
+    mallopt(M_TOP_PAD, HEAP_STEP);
+    auto* before = static_cast<uint8_t*>(sbrk(0));
+    void* probe = std::malloc(1 << 20);
+    // Kept from being folded away with its free: the step is what this block is for.
+    asm volatile("" : : "r"(probe) : "memory");
+    auto* after = static_cast<uint8_t*>(sbrk(0));
+    std::free(probe);
+    constexpr uintptr_t LARGE_PAGE = 2 << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(before) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    const auto to = reinterpret_cast<uintptr_t>(after);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 void init_low_arena() {
     if (LOW_ARENA_SIZE == 0 || low_arena.start != nullptr) return;
-    void* memory = std::malloc(LOW_ARENA_SIZE);
-    if (memory == nullptr) {
+    // Fresh pages from the system are zero already and become real only where the arena is
+    // used: filling them here would touch all 700000 bytes at start for nothing.
+    void* memory = mmap(nullptr, LOW_ARENA_SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
         error_value = LOW_ARENA_SIZE;
         raise_dorun_error("Insufficient Low Memory!", "", ERR_LOW_MEMORY);
     }
-    std::memset(memory, 0, LOW_ARENA_SIZE);
     arena_make(&low_arena, memory, LOW_ARENA_SIZE);
     low_arena.allocation = memory;
 }
 
 void memstack_exit() {
     mem_unlock_all();
+    if (low_arena.allocation != nullptr) munmap(low_arena.allocation, LOW_ARENA_SIZE);
     for (arena_region* arena : {&low_arena, &main_arena, &cache_arena}) {
-        std::free(arena->allocation);
+        if (arena != &low_arena) std::free(arena->allocation);
         *arena = {};
     }
 }

@@ -10,6 +10,7 @@ constexpr int MEMV_STACK = 100;
 constexpr int MEM_LOCK_MAX = 128;
 constexpr int32_t LOW_ARENA_SIZE = 700000;
 constexpr int32_t MAIN_ARENA_SIZE = 0;
+constexpr int32_t HEAP_STEP = 64 << 20;
 constexpr int32_t CACHE_ARENA_SIZE = 0;
 
 struct mem_table_entry {

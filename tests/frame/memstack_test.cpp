@@ -200,6 +200,11 @@ TEST_F(Arena, FullArenaGivesNothing) {
 
 TEST_F(MemStack, LowMemoryBlocksComeFromTheArenaAndGoBack) {
     init_low_arena();
+    // The arena starts all zeros, to its last byte.
+    const uint8_t* first = low_arena.start + 16;
+    const uint8_t* last = low_arena.start + low_arena.size - 17;
+    EXPECT_EQ(*first, 0);
+    EXPECT_EQ(*last, 0);
     void* p = lmalloc(100);
     EXPECT_TRUE(arena_contains(&low_arena, p));
     EXPECT_EQ(mem_current_bytes, 100);
