@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -24,6 +27,9 @@ std::array<uint8_t, 768> g_dac{};
 // costs a comparison at each retrace, not a conversion and a present.
 std::array<uint8_t, PLAT_SCREEN_W * PLAT_SCREEN_H> g_shown{};
 std::array<uint8_t, 768> g_shown_dac{};
+// Display memory has been handed out for writing since it was last compared with what is shown.
+// A fade that changes only the palette then costs no comparison of the whole screen at each step.
+bool g_memory_handed_out = true;
 bool g_must_present = true;         // opened, exposed or resized: draw whatever memory holds
 int64_t g_present_count = 0;
 int64_t g_last_check_units = -1000;
@@ -84,6 +90,20 @@ int desktop_scale() {
     return std::clamp(scale, 1, 2);
 }
 
+// The screen and the copy of what is shown are written whole at the first picture: their pages
+// are taken in one step rather than one fault at a time (where the kernel cannot, nothing changes).
+void take_screen_pages() {
+    static bool taken = false;
+    if (taken) return;
+    taken = true;
+    for (uint8_t* block : {g_memory.data(), g_shown.data()}) {
+        const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + g_memory.size()) & ~(page - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
+}
+
 // Counted without a window too, so headless runs show what a window would have cost.
 void present_if_changed(bool memory_unchanged = false) {
     g_last_check_units = plat_time_units();
@@ -91,7 +111,8 @@ void present_if_changed(bool memory_unchanged = false) {
     mono_present_if_changed();
     const bool same_dac = g_dac == g_shown_dac;
     if (!g_must_present && same_dac && memory_unchanged) return;
-    const bool same_memory = g_memory == g_shown;
+    const bool same_memory = !g_memory_handed_out || g_memory == g_shown;
+    g_memory_handed_out = false;
     if (!g_must_present && same_dac && same_memory) return;
     // A fade changes only the palette: the copy of memory is then only read, not written again.
     if (!same_memory) g_shown = g_memory;
@@ -332,6 +353,7 @@ bool plat_display_open() {
     if (g_open) return true;
     g_open = true;
     g_must_present = true;
+    take_screen_pages();
     if (plat_headless()) return true;
     if (!display_open_window(desktop_scale())) return true;  // no window: run on as headless
     SDL_ShowCursor(SDL_DISABLE);
@@ -349,7 +371,10 @@ void plat_display_close() {
 
 bool plat_display_is_open() { return g_open; }
 
-uint8_t* plat_display_memory() { return g_memory.data(); }
+uint8_t* plat_display_memory() {
+    g_memory_handed_out = true;
+    return g_memory.data();
+}
 
 void plat_dac_write(int first, int count, const uint8_t* rgb6) {
     for (int i = 0; i < count && first + i < 256; ++i)

@@ -97,7 +97,10 @@ constexpr int PLAT_SCREEN_H = 480;
 bool plat_display_open();          // the 640 by 480 256-colour mode
 void plat_display_close();         // back to "text mode": the window closes
 bool plat_display_is_open();
-uint8_t* plat_display_memory();    // 640 x 480 bytes, persistent
+// 640 x 480 bytes, persistent. Each call hands the memory out for writing until the next
+// retrace: the display compares with what it shows only memory handed out since it last looked,
+// so a pointer kept across a retrace must be asked for again before it is written through.
+uint8_t* plat_display_memory();
 void plat_dac_write(int first, int count, const uint8_t* rgb6);
 void plat_dac_read(int first, int count, uint8_t* rgb6);
 // Sleeps to the next 1/72 s retrace boundary (virtual: advances 1/72 s) and presents the frame
