@@ -19,13 +19,16 @@ summary() { sort -g | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v
 fresh_game() { rm -rf "$work/game"; cp -r "$root/build/game" "$work/game"; }
 
 echo "== exec to the Control Center's page drawn, headless (ms; the opening pictures answered at once)"
-# The page is dumped the moment it is up; the dump's time stamp ends the measurement.
+# The clock starts in the shell that then becomes the program (pinned first, then exec), so the
+# shell's own fork and the pinning tool's start are not counted; the page is dumped the moment
+# it is up, and the dump's time stamp ends the measurement.
 printf '150 key ENTER\n420 key ENTER\n800 dump cc\n801 close\n' > "$work/cc.script"
 for i in $(seq "$runs"); do
   fresh_game
-  (cd "$work/game" && start=$(date +%s%N) &&
-   TORVANE_HEADLESS=1 TORVANE_INPUT_SCRIPT="$work/cc.script" taskset -c 0 "$bin" >/dev/null 2>&1;
-   echo $(( ($(stat -c %.9Y cc.bmp | tr -d .) - start) / 1000 )) | awk '{print $1/1000}')
+  (cd "$work/game" && taskset -p -c 0 $BASHPID >/dev/null &&
+   export TORVANE_HEADLESS=1 TORVANE_INPUT_SCRIPT="$work/cc.script" &&
+   echo "${EPOCHREALTIME/./}" > "$work/exec_us" && exec "$bin" >/dev/null 2>&1)
+  echo $(( $(stat -c %.6Y "$work/game/cc.bmp" | tr -d .) - $(cat "$work/exec_us") )) | awk '{print $1/1000}'
 done | summary
 
 echo "== the fly button to the first flight frame drawn, headless (ms; the pictures between answered on the virtual clock)"
