@@ -90,7 +90,9 @@ TEST(Screenshot, APictureTheDiscCannotTakeIsToldOnTheHeadUpDisplayAndTheFlightGo
     const bounds told = differences(refused.told, written.told);
     for (int y = told.top; y <= told.bottom; ++y)
         for (int x = told.left; x <= told.right; ++x)
-            if (refused.told.at(x, y) != written.told.at(x, y)) EXPECT_EQ(refused.told.at(x, y), HUD) << x << "," << y;
+            if (refused.told.at(x, y) != written.told.at(x, y)) {
+                EXPECT_EQ(refused.told.at(x, y), HUD) << x << "," << y;
+            }
     EXPECT_GT(told.count, 200);
     EXPECT_EQ(told.top, 148);
     EXPECT_EQ(told.bottom, 154);

@@ -88,11 +88,17 @@ struct FrameCameras : ::testing::Test {
         const bool seeker_drawn = camera_pixels_table[1] != nullptr;
         const bool inset_drawn = camera_pixels_table[2] != nullptr;
         // A camera drawn was placed where its own source looks from.
-        if (seeker_drawn) EXPECT_DOUBLE_EQ(terrain_view_records[CAMERA_SEEKER].east, seeker.camera_east);
-        // The large-display view's main camera looks through the seeker itself.
-        else if (vo_view_mode != VIEW_MFD) EXPECT_DOUBLE_EQ(terrain_view_records[CAMERA_SEEKER].east, 0.0);
-        if (inset_drawn) EXPECT_DOUBLE_EQ(terrain_view_records[CAMERA_INSET].east, target.camera_east);
-        else EXPECT_DOUBLE_EQ(terrain_view_records[CAMERA_INSET].east, 0.0);
+        if (seeker_drawn) {
+            EXPECT_DOUBLE_EQ(terrain_view_records[CAMERA_SEEKER].east, seeker.camera_east);
+        } else if (vo_view_mode != VIEW_MFD) {
+            // The large-display view's main camera looks through the seeker itself.
+            EXPECT_DOUBLE_EQ(terrain_view_records[CAMERA_SEEKER].east, 0.0);
+        }
+        if (inset_drawn) {
+            EXPECT_DOUBLE_EQ(terrain_view_records[CAMERA_INSET].east, target.camera_east);
+        } else {
+            EXPECT_DOUBLE_EQ(terrain_view_records[CAMERA_INSET].east, 0.0);
+        }
         return {seeker_drawn, inset_drawn};
     }
 };
