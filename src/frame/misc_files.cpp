@@ -5,8 +5,10 @@
 #include "frame/memstack.h"
 #include "platform/platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,26 +136,46 @@ bool commit_temp_file(const std::string& temp, const std::string& resolved) {
     return true;
 }
 
-int remove_stale_temp_files(const char* root) {
-    namespace fs = std::filesystem;
-    // The program writes no deeper than a theater's saved missions (theater\tvx\saved\): the
-    // bound keeps a start in the wrong, large folder quick.
-    constexpr int DEPTH_MAX = 4;
-    std::error_code ec;
+namespace {
+
+// The program writes no deeper than a theater's saved missions (theater\tvx\saved\): the
+// bound keeps a start in the wrong, large folder quick. Entries straight under the root are at
+// depth 0; folders deeper than the bound are not opened. The folder is read as it lies, names
+// first: only a name the program could have made costs more than a look.
+constexpr int STALE_DEPTH_MAX = 4;
+
+int remove_stale_in(const std::string& folder, int depth) {
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return 0;
     int removed = 0;
-    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it.depth() >= DEPTH_MAX) it.disable_recursion_pending();
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
-        const pid_t owner = temp_file_owner(it->path().filename().string());
+    while (const dirent* entry = readdir(listing)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        const std::string path = folder + "/" + name;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (lstat(path.c_str(), &st) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+        }
+        if (type == DT_DIR) {
+            if (depth < STALE_DEPTH_MAX) removed += remove_stale_in(path, depth + 1);
+            continue;
+        }
+        if (type != DT_REG) continue;
+        const pid_t owner = temp_file_owner(name);
         if (owner == 0) continue;
         // Another copy of the program may be writing in the same tree at this moment.
         if (owner != getpid() && (kill(owner, 0) == 0 || errno == EPERM)) continue;
-        if (fs::remove(it->path(), type_ec)) ++removed;
+        if (std::remove(path.c_str()) == 0) ++removed;
     }
+    closedir(listing);
     return removed;
 }
+
+}  // namespace
+
+int remove_stale_temp_files(const char* root) { return remove_stale_in(root, 0); }
 
 std::string file_display_name(const char* name) {
     const char* resolved = resolve_path(name);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -123,12 +124,17 @@ TEST_F(Misc, StaleTemporaryFilesOfDeadRunsAreRemoved) {
         {"notes.torvane-tmp", false},
         {"a.x12.torvane-tmp", false},
         {"pilots/tvnp0001.plt", false},
+        {"a/b/c/d/deepest.dat" + dead, true},          // as deep as the program could write
+        {"a/b/c/d/e/deeper.dat" + dead, false},        // deeper: that folder is not opened
     };
     for (const auto& c : cases) write_file(dir.file(c.name), "x");
+    // A link under one of our names is not ours, nor is the file it points at.
+    std::filesystem::create_symlink(dir.file("qm_exp.dat.tmp"), dir.file("linked.dat" + dead));
     int expected = 0;
     for (const auto& c : cases) expected += c.removed;
     EXPECT_EQ(remove_stale_temp_files(), expected);
     for (const auto& c : cases) EXPECT_EQ(file_exists(dir.file(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("linked.dat" + dead)));
 }
 
 TEST_F(Misc, WholeFilesReadAndWriteBack) {
