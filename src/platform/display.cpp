@@ -4,15 +4,19 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace plat_internal;
 
@@ -310,41 +314,61 @@ void destroy_window(SDL_Window*& window, SDL_Renderer*& renderer, SDL_Texture*& 
 }
 
 bool write_bmp8(const char* path, int width, int height, const uint8_t* rgb, int colours, const uint8_t* pixels) {
-    std::string bmp;
+    std::string head;
     const uint32_t row_size = (static_cast<uint32_t>(width) + 3u) & ~3u;
     const uint32_t data_offset = 14 + 40 + static_cast<uint32_t>(colours) * 4;
     const uint32_t image_size = row_size * static_cast<uint32_t>(height);
-    bmp.reserve(data_offset + image_size);
-    bmp += "BM";
-    put_u32(bmp, data_offset + image_size);
-    put_u32(bmp, 0);
-    put_u32(bmp, data_offset);
-    put_u32(bmp, 40);
-    put_u32(bmp, static_cast<uint32_t>(width));
-    put_u32(bmp, static_cast<uint32_t>(height));
-    put_u16(bmp, 1);
-    put_u16(bmp, 8);
-    put_u32(bmp, 0);
-    put_u32(bmp, image_size);
-    put_u32(bmp, 2835);
-    put_u32(bmp, 2835);
-    put_u32(bmp, static_cast<uint32_t>(colours));
-    put_u32(bmp, 0);
+    head.reserve(data_offset);
+    head += "BM";
+    put_u32(head, data_offset + image_size);
+    put_u32(head, 0);
+    put_u32(head, data_offset);
+    put_u32(head, 40);
+    put_u32(head, static_cast<uint32_t>(width));
+    put_u32(head, static_cast<uint32_t>(height));
+    put_u16(head, 1);
+    put_u16(head, 8);
+    put_u32(head, 0);
+    put_u32(head, image_size);
+    put_u32(head, 2835);
+    put_u32(head, 2835);
+    put_u32(head, static_cast<uint32_t>(colours));
+    put_u32(head, 0);
     for (int i = 0; i < colours; ++i) {
-        bmp.push_back(static_cast<char>(rgb[i * 3 + 2]));
-        bmp.push_back(static_cast<char>(rgb[i * 3 + 1]));
-        bmp.push_back(static_cast<char>(rgb[i * 3]));
-        bmp.push_back(0);
+        head.push_back(static_cast<char>(rgb[i * 3 + 2]));
+        head.push_back(static_cast<char>(rgb[i * 3 + 1]));
+        head.push_back(static_cast<char>(rgb[i * 3]));
+        head.push_back(0);
     }
+    // The rows go out bottom row first straight from the picture, gathered into one write: a dump
+    // taken in the middle of a run costs no copy of the screen.
+    static const uint8_t padding[4] = {};
+    std::vector<iovec> parts;
+    parts.reserve(static_cast<size_t>(height) * 2 + 1);
+    parts.push_back({head.data(), head.size()});
     for (int y = height - 1; y >= 0; --y) {
-        bmp.append(reinterpret_cast<const char*>(pixels + static_cast<size_t>(y) * static_cast<size_t>(width)),
-                   static_cast<size_t>(width));
-        bmp.append(row_size - static_cast<uint32_t>(width), '\0');
+        parts.push_back({const_cast<uint8_t*>(pixels + static_cast<size_t>(y) * static_cast<size_t>(width)), static_cast<size_t>(width)});
+        if (row_size > static_cast<uint32_t>(width)) parts.push_back({const_cast<uint8_t*>(padding), row_size - static_cast<uint32_t>(width)});
     }
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(bmp.data(), 1, bmp.size(), f) == bmp.size();
-    return std::fclose(f) == 0 && ok;
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t next = 0; ok && next < parts.size();) {
+        const int count = static_cast<int>(std::min<size_t>(parts.size() - next, IOV_MAX));
+        const ssize_t written = writev(fd, parts.data() + next, count);
+        if (written <= 0) {
+            ok = false;
+            break;
+        }
+        // A short write leaves the rest of its parts, the first perhaps cut, for the next round.
+        size_t left = static_cast<size_t>(written);
+        while (next < parts.size() && left >= parts[next].iov_len) left -= parts[next++].iov_len;
+        if (left > 0) {
+            parts[next].iov_base = static_cast<uint8_t*>(parts[next].iov_base) + left;
+            parts[next].iov_len -= left;
+        }
+    }
+    return close(fd) == 0 && ok;
 }
 
 }  // namespace plat_internal
