@@ -2,7 +2,7 @@
 # Measures what a player meets: start-up time and the fly button to the first flight frame
 # (headless), the presentation benchmark, and a flight and the Control Center in a window under
 # Xvfb (pass rate and longest pass, peak resident memory, the still page's processor share).
-# Needs a release build (build/) with its data, and for the window part Xvfb and xdotool.
+# Needs a release build (build/) with its data and two cores, and for the window part Xvfb and xdotool.
 # Usage: bench/measure.sh [runs, default 7]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,30 +18,43 @@ summary() { sort -g | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v
 
 fresh_game() { rm -rf "$work/game"; cp -r "$root/build/game" "$work/game"; }
 
+# The moment a file is made or finished, watched from another core: file time stamps will not do,
+# the kernel may stamp files at its 4 ms tick. Starts the watch and returns once it is set.
+watch_files() {
+  rm -f "$work/written"
+  taskset -c 1 "$root/build/bench/when_written" "$@" > "$work/written" &
+  watch_pid=$!
+  until grep -q ready "$work/written" 2>/dev/null; do sleep 0.01; done
+}
+written_at() { wait $watch_pid || { echo "not written: $1" >&2; exit 1; }; awk -v f="$1" '$1 == f {print $2}' "$work/written"; }
+
 echo "== exec to the Control Center's page drawn, headless (ms; the opening pictures answered at once)"
 # The clock starts in the shell that then becomes the program (pinned first, then exec), so the
-# shell's own fork and the pinning tool's start are not counted; the page is dumped the moment
-# it is up, and the dump's time stamp ends the measurement.
+# shell's own fork and the pinning tool's start are not counted; the page is dumped the moment it
+# is up, and the dump's last write ends the measurement.
 printf '150 key ENTER\n420 key ENTER\n800 dump cc\n801 close\n' > "$work/cc.script"
 for i in $(seq "$runs"); do
   fresh_game
+  watch_files "closed:$work/game/cc.bmp"
   (cd "$work/game" && taskset -p -c 0 $BASHPID >/dev/null &&
    export TORVANE_HEADLESS=1 TORVANE_INPUT_SCRIPT="$work/cc.script" &&
    echo "${EPOCHREALTIME/./}" > "$work/exec_us" && exec "$bin" >/dev/null 2>&1)
-  echo $(( $(stat -c %.6Y "$work/game/cc.bmp" | tr -d .) - $(cat "$work/exec_us") )) | awk '{print $1/1000}'
+  echo $(( $(written_at "$work/game/cc.bmp") - $(cat "$work/exec_us") )) | awk '{print $1/1000}'
 done | summary
 
 echo "== the fly button to the first flight frame drawn, headless (ms; the pictures between answered on the virtual clock)"
 # The page's dump ends just before the click; the flight's trace file is made by the first
-# flight pass, right after its frame is drawn, so its birth time ends the measurement.
+# flight pass, right after its frame is drawn.
 printf '150 key ENTER\n420 key ENTER\n800 dump cc\n801 click 585 440\n1400 close\n' > "$work/fly.script"
 for i in $(seq "$runs"); do
   fresh_game
-  (cd "$work/game" && rm -f "$work/fly.trace" &&
-   TORVANE_HEADLESS=1 TORVANE_INPUT_SCRIPT="$work/fly.script" TORVANE_TRACE="$work/fly.trace" taskset -c 0 "$bin" >/dev/null 2>&1;
-   born=$(stat -c %.9W "$work/fly.trace" | tr -d .)
-   if [ "${born:-0}" -le 0 ]; then echo "the file system keeps no birth times" >&2; exit 1; fi
-   echo $(( (born - $(stat -c %.9Y cc.bmp | tr -d .)) / 1000 )) | awk '{print $1/1000}')
+  rm -f "$work/fly.trace"
+  watch_files "closed:$work/game/cc.bmp" "made:$work/fly.trace"
+  (cd "$work/game" && taskset -p -c 0 $BASHPID >/dev/null &&
+   export TORVANE_HEADLESS=1 TORVANE_INPUT_SCRIPT="$work/fly.script" TORVANE_TRACE="$work/fly.trace" &&
+   exec "$bin" >/dev/null 2>&1)
+  page=$(written_at "$work/game/cc.bmp")
+  echo $(( $(awk -v f="$work/fly.trace" '$1 == f {print $2}' "$work/written") - page )) | awk '{print $1/1000}'
 done | summary
 
 echo "== presentation of one frame (us, one core)"
