@@ -79,21 +79,6 @@ void check_half_size(int slot, const char* name) {
         raise_quo_error("Cockpit panel picture is not 640 by 240", name, ERR_PICTURE);
 }
 
-// Takes a panel picture with its size checked; its data is read when the panel is first drawn.
-int take_panel_picture(const char* name) {
-    const int slot = image_load_image_later(name);
-    check_half_size(slot, name);
-    return slot;
-}
-
-// A mask's file is looked at when the view file is read, so a missing or damaged one is
-// reported at start; it is compiled when the flight opens.
-void check_mask_file(const char* name) {
-    const int slot = image_load_image_later(name);
-    check_half_size(slot, name);
-    image_unload_image(slot, IMAGE_UNLOAD_ALL);
-}
-
 overlay_command_list compile_mask(const char* mask_name, const char* picture_name, mask_extents* extents) {
     const int slot = image_load_image(mask_name);
     check_half_size(slot, mask_name);
@@ -109,101 +94,70 @@ overlay_command_list compile_mask(const char* mask_name, const char* picture_nam
     return list;
 }
 
-void share_picture(cockpit_view_entry& e, const cockpit_view_entry& from) {
-    e.picture_slot = from.picture_slot;
-    e.picture_owned = 0;
+using view_name = char (cockpit_view_entry::*)[COCKPIT_NAME_SIZE];
+
+cockpit_view_entry& half(int n, bool upper) { return (upper ? cockpit_upper_views : cockpit_lower_views)[static_cast<size_t>(n)]; }
+mask_extents& half_extents(int n, bool upper) { return (upper ? cockpit_upper_extents : cockpit_lower_extents)[static_cast<size_t>(n)]; }
+
+struct earlier_half {
+    int panel = -1;
+    bool upper = false;
+};
+
+// The first half before this one that names the same file. An upper half looks at the panels
+// before its own, each upper then lower; a lower half at every upper half up to its own panel's,
+// then at the lower halves before it.
+earlier_half find_earlier(int n, bool upper, view_name name) {
+    const char* wanted = half(n, upper).*name;
+    auto names = [&](int m, bool u) { return std::strcmp(half(m, u).*name, wanted) == 0; };
+    for (int m = 0; m < n; ++m) {
+        if (names(m, true)) return {m, true};
+        if (upper && names(m, false)) return {m, false};
+    }
+    if (upper) return {};
+    if (names(n, true)) return {n, true};
+    for (int m = 0; m < n; ++m)
+        if (names(m, false)) return {m, false};
+    return {};
 }
 
-void share_list(cockpit_view_entry& e, mask_extents& extents, const cockpit_view_entry& from, const mask_extents& from_extents) {
-    e.list = from.list;
-    e.list_owned = 0;
-    extents = from_extents;
+// A picture named before is shared; a new one is taken with its size checked, and its data
+// read when the flight opens.
+void take_picture(int n, bool upper) {
+    cockpit_view_entry& e = half(n, upper);
+    const earlier_half from = find_earlier(n, upper, &cockpit_view_entry::picture_name);
+    if (from.panel >= 0) {
+        e.picture_slot = half(from.panel, from.upper).picture_slot;
+        e.picture_owned = 0;
+        return;
+    }
+    e.picture_slot = image_load_image_later(e.picture_name);
+    check_half_size(e.picture_slot, e.picture_name);
+    e.picture_owned = 1;
 }
 
-void take_upper_picture(int n) {
-    cockpit_view_entry& e = cockpit_upper_views[static_cast<size_t>(n)];
-    bool found = false;
-    for (int m = 0; m < n && !found; ++m) {
-        const auto& up = cockpit_upper_views[static_cast<size_t>(m)];
-        const auto& low = cockpit_lower_views[static_cast<size_t>(m)];
-        if (std::strcmp(up.picture_name, e.picture_name) == 0) share_picture(e, up), found = true;
-        else if (std::strcmp(low.picture_name, e.picture_name) == 0) share_picture(e, low), found = true;
-    }
-    if (!found) {
-        e.picture_slot = take_panel_picture(e.picture_name);
-        e.picture_owned = 1;
-    }
+// Each distinct mask's file is looked at when the view file is read, so a missing or damaged
+// one is reported at start; it is compiled when the flight opens.
+void check_mask(int n, bool upper) {
+    if (find_earlier(n, upper, &cockpit_view_entry::mask_name).panel >= 0) return;
+    const char* name = half(n, upper).mask_name;
+    const int slot = image_load_image_later(name);
+    check_half_size(slot, name);
+    image_unload_image(slot, IMAGE_UNLOAD_ALL);
 }
 
-void take_lower_picture(int n) {
-    cockpit_view_entry& e = cockpit_lower_views[static_cast<size_t>(n)];
-    bool found = false;
-    for (int m = 0; m <= n && !found; ++m) {
-        const auto& up = cockpit_upper_views[static_cast<size_t>(m)];
-        if (std::strcmp(up.picture_name, e.picture_name) == 0) share_picture(e, up), found = true;
+// A mask named before shares its list and extents; a new one is compiled.
+void compile_mask_of(int n, bool upper) {
+    cockpit_view_entry& e = half(n, upper);
+    const earlier_half from = find_earlier(n, upper, &cockpit_view_entry::mask_name);
+    if (from.panel >= 0) {
+        e.list = half(from.panel, from.upper).list;
+        e.list_owned = 0;
+        half_extents(n, upper) = half_extents(from.panel, from.upper);
+        return;
     }
-    for (int m = 0; m < n && !found; ++m) {
-        const auto& low = cockpit_lower_views[static_cast<size_t>(m)];
-        if (std::strcmp(low.picture_name, e.picture_name) == 0) share_picture(e, low), found = true;
-    }
-    if (!found) {
-        e.picture_slot = take_panel_picture(e.picture_name);
-        e.picture_owned = 1;
-    }
-}
-
-// Each distinct mask once, in the order the panels name them (a panel's upper half first).
-void check_mask_of(int n, bool upper) {
-    const char* name = (upper ? cockpit_upper_views : cockpit_lower_views)[static_cast<size_t>(n)].mask_name;
-    bool seen = !upper && std::strcmp(cockpit_upper_views[static_cast<size_t>(n)].mask_name, name) == 0;
-    for (int m = 0; m < n && !seen; ++m) {
-        const size_t i = static_cast<size_t>(m);
-        seen = std::strcmp(cockpit_upper_views[i].mask_name, name) == 0 || std::strcmp(cockpit_lower_views[i].mask_name, name) == 0;
-    }
-    if (!seen) check_mask_file(name);
-}
-
-void compile_upper_mask(int n) {
-    cockpit_view_entry& e = cockpit_upper_views[static_cast<size_t>(n)];
-    bool found = false;
-    for (int m = 0; m < n && !found; ++m) {
-        const size_t i = static_cast<size_t>(m);
-        if (std::strcmp(cockpit_upper_views[i].mask_name, e.mask_name) == 0) {
-            share_list(e, cockpit_upper_extents[static_cast<size_t>(n)], cockpit_upper_views[i], cockpit_upper_extents[i]);
-            found = true;
-        } else if (std::strcmp(cockpit_lower_views[i].mask_name, e.mask_name) == 0) {
-            share_list(e, cockpit_upper_extents[static_cast<size_t>(n)], cockpit_lower_views[i], cockpit_lower_extents[i]);
-            found = true;
-        }
-    }
-    if (!found) {
-        e.list = compile_mask(e.mask_name, e.picture_name, &cockpit_upper_extents[static_cast<size_t>(n)]);
-        e.list_owned = 1;
-    }
-}
-
-void compile_lower_mask(int n) {
-    cockpit_view_entry& e = cockpit_lower_views[static_cast<size_t>(n)];
-    mask_extents& extents = cockpit_lower_extents[static_cast<size_t>(n)];
-    bool found = false;
-    for (int m = 0; m <= n && !found; ++m) {
-        const size_t i = static_cast<size_t>(m);
-        if (std::strcmp(cockpit_upper_views[i].mask_name, e.mask_name) == 0) {
-            share_list(e, extents, cockpit_upper_views[i], cockpit_upper_extents[i]);
-            found = true;
-        }
-    }
-    for (int m = 0; m < n && !found; ++m) {
-        const size_t i = static_cast<size_t>(m);
-        if (std::strcmp(cockpit_lower_views[i].mask_name, e.mask_name) == 0) {
-            share_list(e, extents, cockpit_lower_views[i], cockpit_lower_extents[i]);
-            found = true;
-        }
-    }
-    if (!found) {
-        e.list = compile_mask(e.mask_name, e.picture_name, &extents);
-        e.list_owned = 1;
-    }
+    e.list = compile_mask(e.mask_name, e.picture_name, &half_extents(n, upper));
+    e.list_owned = 1;
 }
 
 }  // namespace
@@ -278,10 +232,10 @@ void view_read_cockpit_views() {
     mfree(text);
     for (int n = 0; n < COCKPIT_PANELS; ++n) {
         step_progress_panel();
-        take_upper_picture(n);
-        check_mask_of(n, true);
-        take_lower_picture(n);
-        check_mask_of(n, false);
+        take_picture(n, true);
+        check_mask(n, true);
+        take_picture(n, false);
+        check_mask(n, false);
     }
     close_progress_panel();
     cockpit_views_read = 1;
@@ -290,8 +244,8 @@ void view_read_cockpit_views() {
 void view_compile_cockpit_masks() {
     if (cockpit_views_read == 0 || cockpit_views_loaded != 0) return;
     for (int n = 0; n < COCKPIT_PANELS; ++n) {
-        compile_upper_mask(n);
-        compile_lower_mask(n);
+        compile_mask_of(n, true);
+        compile_mask_of(n, false);
     }
     // The panels' pictures are read now too, so turning the head in flight never waits on the disc.
     for (auto* views : {&cockpit_upper_views, &cockpit_lower_views})
