@@ -182,6 +182,16 @@ void run_program() {
         sim_end();
         exit_without_flight();
     }
+    prepare_flight(intro);
+    int result = fly_mission();
+    snd_stop_effects();
+    backup_file(settings_text(settings_block.pilot_file_path).c_str());
+    sim_end();
+    if (result == 1) exit_after_flight();
+    exit_without_flight();
+}
+
+void prepare_flight(int intro) {
     effect_menu_flag = &flight_menu_open;
     effect_clear_all();
     mouse_setup_flight();
@@ -205,12 +215,6 @@ void run_program() {
     image_unload_image(info, UNLOAD_ALL);
     image_set_palette(flight_palette_slot);
     hud_reset_colours();
-    int result = fly_mission();
-    snd_stop_effects();
-    backup_file(settings_text(settings_block.pilot_file_path).c_str());
-    sim_end();
-    if (result == 1) exit_after_flight();
-    exit_without_flight();
 }
 
 void exit_after_flight() {
