@@ -10,8 +10,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,13 @@ struct game_frame_setup {
 game_frame_setup& setup() {
     static game_frame_setup s;
     return s;
+}
+
+// Five repetitions, reported as their median and range (besides the mean and spread).
+void median_and_range(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
 // Runs `pass` once an iteration from the scene's start, restarting the scene (untimed) every
@@ -76,13 +85,13 @@ void BM_ViewRenderFrameFullWorld(benchmark::State& state) {
         plat_pass_hook();
     });
 }
-BENCHMARK(BM_ViewRenderFrameFullWorld)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ViewRenderFrameFullWorld)->Apply(median_and_range);
 
 // The whole pass of the flight loop: the simulation step of every module, the cockpit's sounds,
 // the frame and its presentation.
 void BM_ViewRenderFrameFullWorldInCockpit(benchmark::State& state) {
     run_scene(state, "BM_ViewRenderFrameFullWorldInCockpit", [](benchmark::State&) { flight_pass(); });
 }
-BENCHMARK(BM_ViewRenderFrameFullWorldInCockpit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ViewRenderFrameFullWorldInCockpit)->Apply(median_and_range);
 
 }  // namespace
