@@ -61,7 +61,11 @@ watch_files() {
   taskset -c 1 "$watcher" "$@" > "$work/written" &
   watch_pid=$!
   until grep -qx ready "$work/written" 2>/dev/null; do
-    kill -0 "$watch_pid" 2>/dev/null || fail "the file watch ended before it was set"
+    # A watch that ended may have said it was set just before.
+    if ! kill -0 "$watch_pid" 2>/dev/null; then
+      grep -qx ready "$work/written" 2>/dev/null && break
+      fail "the file watch ended before it was set"
+    fi
     sleep 0.01
   done
 }
