@@ -1,8 +1,8 @@
-// Whole-program flights of every generated mission ended at once from the pause menu: only a
-// training flight whose goal is just to fly may count as a success, and instant action counts
-// the strike its briefing names, whatever number of escorts the preferences keep coming. A
-// flight that waits out its minimum time on the runway and never attacks is no success either,
-// and the circuit flight counts a landing on the runway, never a crash into the ground.
+// Whole-program flights of every generated mission ended at once from the pause menu: none is a
+// success, the training flights included, and instant action counts the strike its briefing
+// names, whatever number of escorts the preferences keep coming. A flight that waits out its
+// minimum time on the runway and never attacks is no success either, and the circuit flight
+// counts a landing on the runway, never a crash into the ground.
 #include "control_center/pilot_file.h"
 #include "flight_trace.h"
 #include "forces/ac_internal.h"
@@ -93,7 +93,7 @@ std::string end_after_waiting() {
 
 }  // namespace
 
-TEST(Objectives, EveryGeneratedMissionEndedAtOnceWithNoShotFailsUnlessItsGoalIsOnlyToFly) {
+TEST(Objectives, EveryGeneratedMissionEndedAtOnceWithNoShotFails) {
     // Every mission of the theater has its goal in the table.
     std::set<std::string> known;
     for (const mission_goal& g : GOALS) known.insert(g.mission);
@@ -110,9 +110,9 @@ TEST(Objectives, EveryGeneratedMissionEndedAtOnceWithNoShotFailsUnlessItsGoalIsO
         EXPECT_EQ(r.missile_hits + r.missile_misses + r.gun_hits + r.gun_misses + r.bomb_hits + r.bomb_misses, 0)
             << g.mission;
         EXPECT_EQ(r.air_kills + r.surface_kills, 0) << g.mission;
-        if (!g.only_to_fly) {
-            EXPECT_EQ(r.success, 0) << g.mission << ": " << r.skp_debrief_text;
-        }
+        EXPECT_EQ(r.success, 0) << g.mission << ": " << r.skp_debrief_text;
+        EXPECT_EQ(pilot.career.missions_completed, 0) << g.mission;
+        EXPECT_EQ(pilot.career.rank, 0) << g.mission << ": " << r.skp_debrief_text;
     }
 }
 
