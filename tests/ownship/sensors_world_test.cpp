@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -551,6 +553,109 @@ TEST_F(site_warning_fixture, AMissileThatStopsHomingLeavesTheSiteShowingItsLock)
     run(0.05f);
     EXPECT_EQ(se_site_state_table[SITE], SE_VIEW_LOCKED);
     EXPECT_EQ(se_threat_site_records[0].state, SE_STATE_FIRE) << "a round left: it waits out its reload";
+}
+
+// The same site firing real missiles: the missile module flies what the site launches, and the
+// frame runs the modules in the executive's order, the clock moving before the dispatch.
+struct site_salvo_fixture : site_warning_fixture {
+    void SetUp() override {
+        site_warning_fixture::SetUp();
+        te_module_table[MODULE_MSL] = {"MSL", msl_init, msl_restore, msl_save, msl_update, msl_handle_message};
+        msl_init();
+        os_public.rwr.tone_mode = 1;
+    }
+    void TearDown() override {
+        msl_init();
+        site_warning_fixture::TearDown();
+    }
+    void frame(float dt) {
+        world_tables.sim_dt = dt;
+        os_fs().frame_time = dt;
+        os_rwr_update();
+        se_update();
+        msl_update();
+        world_tables.sim_time += dt;
+        msg_dispatch(world_tables.sim_time);
+    }
+    // A missile of the site's is in the air homing on the ownship.
+    static bool site_missile_guiding() {
+        for (int i = 0; i < msl_list.count; ++i)
+            if (msl_list.launcher[i] == SITE && msl_list.target[i] == 0 && msl_list.guidance_state[i] == MSL_GUIDED)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(site_salvo_fixture, TheLaunchLightShowsEverySiteMissileHomingOnTheOwnshipUntilItEnds) {
+    constexpr int REALISM_GROUND_THREAT_SKILL = 14;
+    struct salvo_case {
+        const char* name;
+        uint8_t skill;
+        int32_t rounds;
+        uint8_t state;   // firing with its reload running out, or locked with the launch ahead
+        int launches;
+    };
+    // A kind-1 site fires one missile a salvo at skill 0 and two, 10 s apart, at skill 1.
+    const salvo_case cases[] = {
+        {"the last salvo, nothing in flight", 0, 1, SE_STATE_FIRE, 1},
+        {"every round in one salvo", 1, 2, SE_STATE_LOCK, 2},
+    };
+    constexpr float DT = 0.05f, START = 6.0f;   // the receiver's self-test is over by the launch
+    constexpr float REBUILD = 1.1f + 2 * DT;    // the receiver's cycle and the site's frame
+    for (const salvo_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_tables.sim_time = 0.0f;
+        msl_init();
+        msg_queue_init();
+        os_rwr_reset_state();
+        module_calls().clear();
+        settings_block.realism_options[REALISM_GROUND_THREAT_SKILL] = c.skill;
+        std::memset(se_site_state_table, 0, sizeof se_site_state_table);
+        se_threat_site_record& r = se_threat_site_records[0];
+        r.state = c.state;
+        r.rounds = c.rounds;
+        r.next_fire_time = c.state == SE_STATE_FIRE ? START : -1.0f;
+        r.launch_time = c.state == SE_STATE_LOCK ? START : -1.0f;
+
+        float first_guided = -1.0f, last_guided = -1.0f;
+        std::vector<std::pair<float, bool>> lights;   // the time and the launch light, a frame each
+        int launched = 0;
+        bool sector_launching = false;
+        for (float t = 0.0f; t < 60.0f; t += DT) {
+            const int before = msl_list.count;
+            frame(DT);
+            if (msl_list.count > before) launched += msl_list.count - before;
+            const float now = world_tables.sim_time;
+            if (site_missile_guiding()) {
+                if (first_guided < 0.0f) first_guided = now;
+                last_guided = now;
+            }
+            lights.push_back({now, os_public.rwr.launch_light != 0});
+            sector_launching = sector_launching || any_sector_launching();
+        }
+        ASSERT_EQ(launched, c.launches);
+        ASSERT_GT(first_guided, START);
+        ASSERT_GT(last_guided, first_guided + 5.0f) << "the missiles fly for a while";
+        ASSERT_LT(last_guided, 50.0f) << "and end within the run";
+        for (const auto& [now, light] : lights) {
+            if (now < first_guided || now > last_guided + REBUILD) {
+                EXPECT_FALSE(light) << now << " s: no missile of the site homes on the ownship";
+            } else if (now > first_guided + REBUILD && now <= last_guided) {
+                EXPECT_TRUE(light) << now << " s: a missile of the site homes on the ownship";
+            }
+        }
+        EXPECT_TRUE(sector_launching) << "the site's sector blinks";
+        EXPECT_EQ(posted(MODULE_AO, AO_MSG_LAUNCH_WARNING), 1) << "one launch cue for one unbroken launch";
+        bool launch_tone = false;
+        for (const auto& call : module_calls())
+            if (call.what == "message" && call.module == MODULE_AO && call.code == AO_MSG_THREAT_TONE &&
+                (call.payload & 0xFF) == SE_VIEW_GUIDING)
+                launch_tone = true;
+        EXPECT_TRUE(launch_tone) << "the threat tone plays the launch";
+        EXPECT_EQ(r.rounds, 0);
+        EXPECT_EQ(r.state, SE_STATE_IDLE) << "spent and guiding nothing";
+        EXPECT_EQ(se_site_state_table[SITE], SE_VIEW_NONE);
+    }
 }
 
 TEST_F(world_fixture, WithTheToneOnTheSelectedThreatShowsInASharedSector) {
