@@ -13,11 +13,6 @@ namespace {
 constexpr float STEP = 0.05f;
 
 struct regimes : ownship_fixture {
-    void SetUp() override {
-        ownship_fixture::SetUp();
-        world_tables.sim_time = 0.0f;
-        pilot_control = {};
-    }
     // One sub-step's length for the steps called on their own.
     void sub_step(float h = STEP) {
         f().step_dt = h;
