@@ -1,14 +1,10 @@
 // The sensors against a small world of four hostile fighters ahead: radar detection and track,
 // jamming, the missile tone, the SAM dwell, the ground map's Doppler gate, the warning receiver's
 // cycle and cues, the target-lock view's pick and the seeker's hold after a weapon.
-#include "fixture.h"
+#include "fighters_ahead.h"
 
 #include "forces/msl.h"
-#include "forces/se.h"
 #include "ownship/fm.h"
-#include "ownship/os_sensors.h"
-#include "recorder.h"
-#include "sensor_level_flight.h"
 #include "view/vo.h"
 
 #include <algorithm>
@@ -19,77 +15,7 @@
 
 namespace {
 
-constexpr int FIGHTERS = 4;
 constexpr int MISSILE_RANGE_OPTION = 10;   // the realism byte of the missiles' range
-
-struct world_fixture : ownship_fixture {
-    void SetUp() override {
-        ownship_fixture::SetUp();
-        install_recorders(true);
-        te_module_table[MODULE_OS] = {"OS", os_init, os_restore, os_save, os_update, os_handle_message};
-        start(own_file_desc{});
-        world_tables.entity_side[0] = 1;
-        level_north(15000.0f);
-        // Four fighters ahead, flying south toward the ownship, 20000 to 50000 ft out.
-        vm_record& m = world_tables.vm_records[20];
-        m = {};
-        m.id = 103;
-        m.length = 56.8f;
-        m.width = 37.3f;
-        m.height = 15.5f;
-        m.radar_cross_section = 48000.0f;
-        m.emitter_kind = 11;
-        world_tables.vm_index[103] = 20;
-        ac_shared_block = {};
-        ac_list.count = FIGHTERS;
-        const double place[FIGHTERS][2] = {{50000, 3000}, {20000, -2000}, {35000, 6000}, {42000, -8000}};
-        for (int i = 0; i < FIGHTERS; ++i) {
-            const int e = i + 1;
-            ac_list.entity[i] = e;
-            ac_airborne_table[i] = 1;
-            ac_class_table[i] = 2;
-            ac_engine_state_table[i] = 1;
-            os_internal.selection.ac_index_map[e] = i;
-            world_tables.entity_vm_id[e] = 103;
-            world_tables.entity_class[e] = 2;
-            world_tables.entity_side[e] = 2;
-            world_tables.entity_state[e] = 1;
-            world_tables.entity_position[e] = {place[i][0], place[i][1], -15000.0f};
-            world_tables.entity_velocity[e][0] = -500.0f;
-            world_tables.entity_attitude[e][0] = 3.14159f;
-        }
-    }
-    void level_north(float altitude) {
-        sensor_level_north(0.0, 0.0, altitude);
-        world_tables.entity_velocity[0][0] = 800.0f;
-    }
-    // Steps the sensors only, the world standing still, for a time.
-    void step(float seconds, float dt = 0.05f) {
-        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) {
-            os_fs().frame_time = dt;
-            os_radar_update();
-            os_rwr_update();
-            os_target_view_update();
-            msg_dispatch(world_tables.sim_time);
-            world_tables.sim_time += dt;
-        }
-    }
-    void radar(uint8_t cls, uint8_t mode) {
-        os_internal.radar.radar_class = cls;
-        os_public.radar.radar_mode = mode;
-        os_internal.radar.radar_mode_change_pending = 1;
-    }
-    void select_store(uint8_t type) {
-        os_public.stores.stations[0] = {type, {}, 1};
-        os_public.stores.selected_station = 0;
-    }
-    int posted(int module, uint32_t code) {
-        int n = 0;
-        for (const auto& c : module_calls())
-            if (c.what == "message" && c.module == module && c.code == code) ++n;
-        return n;
-    }
-};
 
 TEST_F(world_fixture, RangeWhileSearchListsTheFightersWhereTheyAre) {
     radar(1, RADAR_RWS);
@@ -331,18 +257,8 @@ TEST_F(world_fixture, TheFreeCursorMovesOnceAFrameInEveryAirSearchMode) {
 
 TEST_F(world_fixture, GroundMapDopplerGate) {
     // Two moving units on the ground ahead: one running along the sight line, one parked.
-    world_tables.vm_records[21] = {};
-    world_tables.vm_records[21].id = 439;
-    world_tables.vm_records[21].radar_cross_section = 40000.0f;
-    world_tables.vm_index[439] = 21;
-    for (int e : {30, 31}) {
-        world_tables.entity_vm_id[e] = 439;
-        world_tables.entity_class[e] = 6;
-        world_tables.entity_side[e] = 2;
-        world_tables.entity_state[e] = 1;
-    }
-    world_tables.entity_position[30] = {30000.0, 1000.0, 0.0f};
-    world_tables.entity_position[31] = {32000.0, -1000.0, 0.0f};
+    ground_unit(30, 30000.0, 1000.0);
+    ground_unit(31, 32000.0, -1000.0);
     world_tables.entity_velocity[30][0] = -30.0f;
     se_list.count = 2;
     se_list.entity[0] = 30;
