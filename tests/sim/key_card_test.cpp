@@ -2,6 +2,7 @@
 // player would and must do what the card groups it under, and every command the card must
 // cover is on it.
 #include "frame/settings.h"
+#include "game/menus.h"
 #include "pilot_input_state.h"
 #include "platform/platform.h"
 #include "recorder.h"
@@ -301,8 +302,13 @@ TEST_F(card_fixture, ThePauseMenuKeysAreTheMenusOwn) {
         seen.insert(name);
     }
     EXPECT_EQ(seen.size(), menu_codes.size());
-    // The menu's lines as the card names them.
-    for (const char* line : {"\"Continue MIssIon\"", "\"End Mission\"", "\"Save CURRent State\"", "\"Restart MIssiOn\"",
-                             "\"Exit to DOs\""})
-        EXPECT_NE(paragraph.find(line), std::string::npos) << line;
+    // The menu's lines as the card names them: as the player sees them, in the head-up display's
+    // font, which draws every letter as a capital.
+    int choices = 0;
+    for (const menu_line* l = pause_menu_list->next; l != nullptr; l = l->next, ++choices) {
+        std::string shown = l->text;
+        for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(paragraph.find("\"" + shown + "\""), std::string::npos) << shown;
+    }
+    EXPECT_EQ(choices, PAUSE_MENU_CHOICES);
 }
