@@ -60,23 +60,33 @@ grey_picture read_grey(const std::string& path) {
 // only over a few pixels, a stripe or a repeated shape stays alike along it.
 double worst_autocorrelation(const grey_picture& g, int frame) {
     const int top = frame * SIDE;
+    // The frame less its mean, twice across and twice down, so every shifted row is one run.
+    std::vector<double> d(static_cast<size_t>(4 * SIDE * SIDE));
     double mean = 0.0;
     for (int y = 0; y < SIDE; ++y)
         for (int x = 0; x < SIDE; ++x) mean += g.at(x, top + y);
     mean /= SIDE * SIDE;
     double variance = 0.0;
-    for (int y = 0; y < SIDE; ++y)
-        for (int x = 0; x < SIDE; ++x) variance += (g.at(x, top + y) - mean) * (g.at(x, top + y) - mean);
+    for (int y = 0; y < 2 * SIDE; ++y)
+        for (int x = 0; x < 2 * SIDE; ++x) {
+            const double v = g.at(x % SIDE, top + y % SIDE) - mean;
+            d[static_cast<size_t>(y * 2 * SIDE + x)] = v;
+            if (x < SIDE && y < SIDE) variance += v * v;
+        }
     if (variance <= 0.0) return 1.0;   // one flat colour repeats at every shift
+    const double* p = d.data();
     double worst = -1.0;
-    for (int dy = 0; dy < SIDE; ++dy)
+    // A shift and its opposite line the frame up alike, so half the shifts are measured.
+    for (int dy = 0; dy <= SIDE / 2; ++dy)
         for (int dx = 0; dx < SIDE; ++dx) {
             const int ex = std::min(dx, SIDE - dx), ey = std::min(dy, SIDE - dy);
             if (ex * ex + ey * ey < (SIDE / 4) * (SIDE / 4)) continue;
             double sum = 0.0;
-            for (int y = 0; y < SIDE; ++y)
-                for (int x = 0; x < SIDE; ++x)
-                    sum += (g.at(x, top + y) - mean) * (g.at((x + dx) % SIDE, top + (y + dy) % SIDE) - mean);
+            for (int y = 0; y < SIDE; ++y) {
+                const double* row = p + y * 2 * SIDE;
+                const double* shifted = p + (y + dy) * 2 * SIDE + dx;
+                for (int x = 0; x < SIDE; ++x) sum += row[x] * shifted[x];
+            }
             worst = std::max(worst, sum / variance);
         }
     return worst;
