@@ -77,24 +77,11 @@ TEST(Coast, TheShoreInTheFrontViewFollowsTheHeightFieldsCoastline) {
         east -= 6000.0;
     }
 
-    temp_dir dir;
-    const std::string game = game_flying(dir, "instant1");
-    std::string own = read_file(game + "/theater/tvx/instant1.own");
-    const float zero = 0.0f, heading = HEADING, altitude = ALTITUDE;
-    std::memcpy(&own[16], &altitude, 4);
-    std::memcpy(&own[20], &north, 8);
-    std::memcpy(&own[28], &east, 8);
-    std::memcpy(&own[36], &heading, 4);
-    std::memcpy(&own[40], &zero, 4);
-    std::memcpy(&own[44], &zero, 4);
-    write_file(game + "/theater/tvx/instant1.own", own);
-    const std::string dumps = dir.file("dumps"), trace_path = dir.file("trace.txt");
-    const program_run r = fly_dumping(game, "100 dump coast\n140 close\n", trace_path, dumps);
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    const screen_dump picture = read_screen_dump(dumps + "/coast.bmp");
-    ASSERT_TRUE(picture.ok);
-    const screen_dump_palette palette = read_screen_dump_palette(dumps + "/coast.bmp");
-    const std::vector<trace_line> trace = read_trace(trace_path);
+    const placed_dump d = fly_placed_and_dump("instant1", north, east, ALTITUDE, HEADING, "100 dump coast\n140 close\n", "coast");
+    ASSERT_TRUE(d.picture.ok);
+    const screen_dump& picture = d.picture;
+    const screen_dump_palette& palette = d.palette;
+    const std::vector<trace_line>& trace = d.trace;
     ASSERT_FALSE(trace.empty());
     // The line of the pass that drew the dump.
     const trace_line* at = &trace.front();

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,29 +57,15 @@ bool field_colour(const uint8_t* c) { return (c[1] > c[0] + 8 && c[1] > c[2] + 8
 constexpr double REPEAT_BOUND = 0.45;
 
 TEST(Ground, FieldsSeenFromTheReconnaissanceViewDoNotRepeatLikeWallpaper) {
-    temp_dir dir;
-    const std::string game = game_flying(dir, "instant1");
-    std::string own = read_file(game + "/theater/tvx/instant1.own");
-    const double north = NORTH, east = EAST;
-    const float zero = 0.0f, altitude = ALTITUDE;
-    std::memcpy(&own[16], &altitude, 4);
-    std::memcpy(&own[20], &north, 8);
-    std::memcpy(&own[28], &east, 8);
-    std::memcpy(&own[36], &zero, 4);   // heading north: the view's rows run east and west
-    std::memcpy(&own[40], &zero, 4);
-    std::memcpy(&own[44], &zero, 4);
-    write_file(game + "/theater/tvx/instant1.own", own);
-    const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
-    const program_run r = fly_dumping(game, "60 key F10\n100 dump fields\n110 close\n", trace, dumps);
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    const screen_dump picture = read_screen_dump(dumps + "/fields.bmp");
-    ASSERT_TRUE(picture.ok);
-    const screen_dump_palette palette = read_screen_dump_palette(dumps + "/fields.bmp");
+    // Heading north: the view's rows run east and west.
+    const placed_dump d =
+        fly_placed_and_dump("instant1", NORTH, EAST, ALTITUDE, 0.0f, "60 key F10\n100 dump fields\n110 close\n", "fields");
+    ASSERT_TRUE(d.picture.ok);
     grey_dump g;
     int fields = 0;
     for (int y = 0; y < screen_dump::H; ++y)
         for (int x = 0; x < screen_dump::W; ++x) {
-            const uint8_t* c = palette.rgb[picture.at(x, y)];
+            const uint8_t* c = d.palette.rgb[d.picture.at(x, y)];
             fields += field_colour(c);
             g.px.push_back(0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2]);
         }
