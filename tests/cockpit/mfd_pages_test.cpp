@@ -412,8 +412,9 @@ TEST_F(MfdPages, RadarLines) {
          {{112, 444}, {112, 376}, {112, 430}}, {{112, 410}, {77, 410}}},
         {"ground spot", [](radar_record& r) { r.steer_shown = 1; r.steer_x = 0.5f; r.steer_y = 0.5f; },
          {{147, 410}, {147, 406}, {143, 410}, {151, 410}}, {{147, 405}, {147, 411}}},
+        // The limit lines and the cursor's strokes start below the header line of readouts (row 350).
         {"azimuth limits", [](radar_record& r) { r.az_limits_shown = 1; r.scan_half_width = 0.5f; r.scan_centre = 0.25f; },
-         {{163, 400}, {94, 400}, {163, 340}, {163, 479}}, {{164, 400}, {112, 400}}},
+         {{163, 400}, {94, 400}, {163, 350}, {163, 479}}, {{164, 400}, {112, 400}, {163, 349}}},
         {"bracket cursor",
          [](radar_record& r) {
              r.cursor_mode = 1;
@@ -426,7 +427,7 @@ TEST_F(MfdPages, RadarLines) {
              r.cursor_x = 0.5f;
              r.cursor_y = 0.5f;
          },
-         {{147, 340}, {147, 479}, {42, 410}, {181, 410}}, {{146, 340}, {42, 409}}},
+         {{147, 350}, {147, 479}, {42, 410}, {181, 410}}, {{146, 350}, {147, 349}, {42, 409}}},
         {"elevation scale",
          [](radar_record& r) {
              r.el_caret_shown = 1;
