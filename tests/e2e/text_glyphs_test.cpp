@@ -8,6 +8,7 @@
 #include "control_center/pages.h"
 #include "control_center/pilot_file.h"
 #include "control_center/record_pages.h"
+#include "display_pages.h"
 #include "frame/font.h"
 #include "frame/glyph_text.h"
 #include "frame/screen.h"
@@ -366,33 +367,15 @@ std::vector<std::string> text_faults(const text_drawing& d) {
 
 // Draws a radar, data-link, stores, navigation, damage and TV page as the displays do, on the
 // generated fonts and symbol pictures, on the small and the large display.
-struct TextsOnDisplays : ::testing::Test {
+struct TextsOnDisplays : ::testing::Test, display_page_records {
     static inline std::unique_ptr<scoped_chdir> in;
-    static inline std::vector<int> slots;
     fatal_guard guard;
-    radar_record radar{};
-    map_record map{};
-    stores_record stores{};
-    nav_record nav{};
-    damage_record damage{};
-    seeker_record seeker{};
 
-    static glyph_strip_font strip(const char* name, int glyph_width) {
-        const int slot = image_load_image(name);
-        image_decode(slot);
-        image_unload_image(slot, IMAGE_KEEP_PIXELS);
-        slots.push_back(slot);
-        return {glyph_width, image_get_height(slot), image_get_width(slot), 0, image_get_pixels(slot)};
-    }
     static void SetUpTestSuite() {
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
         fatal_guard g;
         fresh_screen_open();
-        mfd_register_draw_hooks();
-        mfd_load_fonts();
-        mfd_font_large = strip("cd:cockpit\\mfdfnt27.bmp", 18);
-        radar_symbol_strip = {strip("cd:cockpit\\radar.bmp", 15), strip("cd:cockpit\\bradar.bmp", 30)};
-        jtids_symbol_strip = {strip("cd:cockpit\\jtids.bmp", 15), strip("cd:cockpit\\bjtids.bmp", 30)};
+        mfd_font_large = load_display_strips();
         for (int k : {HUD_PICTURE_FONT, HUD_PICTURE_VVI, HUD_PICTURE_TAPE}) {
             sprite_record& sp = hud_pictures[static_cast<size_t>(k)];
             sp = {};
@@ -406,31 +389,16 @@ struct TextsOnDisplays : ::testing::Test {
         mfd_workspaces_free();
         image_unload_all();
         image_reset_slots();
-        slots.clear();
         hud_pictures = {};
         hud_font = {};
         mfd_font_small = mfd_font_medium = mfd_font_large = {};
         radar_symbol_strip = {};
         jtids_symbol_strip = {};
         cockpit_layout = 0;
-        display_pointer_table.radar = nullptr;
-        display_pointer_table.map = nullptr;
-        display_pointer_table.stores = nullptr;
-        display_pointer_table.nav = nullptr;
-        display_pointer_table.damage = nullptr;
-        display_pointer_table.seeker = nullptr;
         display_pointer_table.hud = nullptr;
         in.reset();
     }
-    void SetUp() override {
-        mfd_workspaces_alloc();
-        display_pointer_table.radar = &radar;
-        display_pointer_table.map = &map;
-        display_pointer_table.stores = &stores;
-        display_pointer_table.nav = &nav;
-        display_pointer_table.damage = &damage;
-        display_pointer_table.seeker = &seeker;
-    }
+    void SetUp() override { mfd_workspaces_alloc(); }
 
     // A page painter on the small (140-pixel, at the left display's place) or the large display.
     text_drawing display(const std::string& name, bool small, std::function<void(int, int)> paint) {
