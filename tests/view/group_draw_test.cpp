@@ -198,6 +198,34 @@ TEST_F(GroupDrawing, AFlashShowsOnlyTheFlashForOneCamera) {
     EXPECT_NE(group_sky_item.clump, nullptr);
 }
 
+// The flash whites out the whole view from any eye, not only from one near the world's origin.
+TEST_F(GroupDrawing, AFlashWhitesOutTheWholeViewWhereverTheEyeIs) {
+    struct row {
+        const char* name;
+        render_pose eye;
+    };
+    const row rows[] = {
+        {"near the origin, looking north", at(0.0, 1000.0f)},
+        {"far out, banked and turned", {-150000.0, -200000.0, 8000.0f, 20.0f, 10.0f, -30.0f}},
+        {"looking back at the origin from the south", {0.0, 30000.0, 500.0f, 0.0f, -5.0f, 180.0f}},
+        {"looking straight up", {5000.0, -9000.0, 20000.0f, 0.0f, -90.0f, 45.0f}},
+    };
+    const uint8_t* palette = rw_device_palette();
+    for (const row& r : rows) {
+        group_position_camera(r.eye, 0);
+        render_clear_camera(slot);
+        group_flash_flag = 1;
+        group_flush_lists(CAMERA_MAIN);
+        const uint8_t* pixels = render_camera_pixels(slot);
+        int white = 0;
+        for (int i = 0; i < 640 * 480; ++i) {
+            const uint8_t* c = palette + 3 * pixels[i];
+            white += c[0] >= 230 && c[1] >= 230 && c[2] >= 215;   // the flash's near-white
+        }
+        EXPECT_EQ(white, 640 * 480) << r.name;
+    }
+}
+
 TEST_F(GroupDrawing, ACameraSlotWithoutACameraIsFatal) {
     struct row {
         const char* message;
