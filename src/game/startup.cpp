@@ -120,14 +120,15 @@ void program_main(int argc, char** argv) {
     mfd_register_draw_hooks();
     cockpit_register_view_hooks();
     mfd_set_hooks({[] { return flight_state; }});
-    plat_init();
-    plat_set_close_handler(on_window_closed);
-    // The break signals end the program the way closing its window does.
-    plat_catch_break_signals();
+    // The help switch needs no display: it is answered before the platform looks for one.
     if (argc > 1) {
         check_help_switch(argv[1]);
         set_drive_letter(argv[1]);
     }
+    plat_init();
+    plat_set_close_handler(on_window_closed);
+    // The break signals end the program the way closing its window does.
+    plat_catch_break_signals();
     drive_prefix[0][0] = '\0';
     drive_prefix[1][0] = '\0';
     check_disk();

@@ -10,6 +10,7 @@
 #include "frame/misc.h"
 #include "frame/settings.h"
 #include "maps/map.h"
+#include "screen_dump.h"
 #include "sim/bkp.h"
 #include "sim/terrain.h"
 #include "support.h"
@@ -81,6 +82,22 @@ inline std::string game_flying(const temp_dir& dir, const char* mission,
     return game;
 }
 
+// The ownship of a game copy's mission starting at a point: its mission file's altitude (ft),
+// north and east (ft) and heading (degrees), with the wings and the nose level.
+inline void start_ownship_at(const std::string& game, const char* mission, double north, double east, float altitude,
+                             float heading) {
+    const std::string path = game + "/theater/tvx/" + mission + ".own";
+    std::string own = read_file(path);
+    const float level = 0.0f;
+    std::memcpy(&own[16], &altitude, 4);
+    std::memcpy(&own[20], &north, 8);
+    std::memcpy(&own[28], &east, 8);
+    std::memcpy(&own[36], &heading, 4);
+    std::memcpy(&own[40], &level, 4);
+    std::memcpy(&own[44], &level, 4);
+    write_file(path, own);
+}
+
 // Flies the mission in a copy of the game that `prepare` may change first, and reads the trace
 // with the listed slots.
 inline std::vector<trace_line> fly_prepared(const char* mission, const std::string& script, const std::string& slots,
@@ -110,6 +127,31 @@ inline program_run fly_dumping(const std::string& game, const std::string& scrip
                                  .script = OPENING_KEYS + in_flight(script),
                                  .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}},
                                  .timeout_seconds = timeout_seconds});
+}
+
+// One dump of a flight of the mission with its ownship started as start_ownship_at starts it,
+// by a script whose ticks count from the flight's start: the picture (not ok when the run
+// failed), its palette and the trace.
+struct placed_dump {
+    screen_dump picture;
+    screen_dump_palette palette;
+    std::vector<trace_line> trace;
+};
+
+inline placed_dump fly_placed_and_dump(const char* mission, double north, double east, float altitude, float heading,
+                                       const std::string& script, const std::string& dump) {
+    temp_dir dir;
+    const std::string game = game_flying(dir, mission);
+    start_ownship_at(game, mission, north, east, altitude, heading);
+    const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
+    const program_run r = fly_dumping(game, script, trace, dumps);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    placed_dump out;
+    if (r.exit_code != 0) return out;
+    out.picture = read_screen_dump(dumps + "/" + dump + ".bmp");
+    out.palette = read_screen_dump_palette(dumps + "/" + dump + ".bmp");
+    out.trace = read_trace(trace);
+    return out;
 }
 
 inline std::vector<trace_line> fly(const char* mission, const std::string& script, const std::string& slots,
