@@ -226,6 +226,163 @@ TEST_F(GroupDrawing, AFlashWhitesOutTheWholeViewWhereverTheEyeIs) {
     }
 }
 
+// Drawing an item: its kind chooses the colour treatment (world, effects, self-lit lights, or the
+// one in use left alone) and whether it is drawn unlit.
+TEST_F(GroupDrawing, AnItemsKindChoosesItsShadeSetAndLighting) {
+    enum set { OWN, B, C, KEPT };
+    struct row {
+        int kind;
+        set shade;
+        bool unlit;
+    };
+    const row rows[] = {{0, B, false},  {1, B, false},     {2, B, false},  {3, B, false},  {4, KEPT, false},
+                        {5, B, true},   {6, B, true},      {7, OWN, false}, {8, KEPT, false}, {10, OWN, false},
+                        {11, OWN, true}, {12, OWN, true},  {13, B, false}, {14, KEPT, false}, {15, KEPT, false},
+                        {16, C, true},  {17, B, true},     {18, B, true},  {19, B, true}};
+    uint8_t* own = nullptr;
+    rw_device_shade_tables(nullptr, &own);
+    std::vector<uint8_t> before(RW_COLOUR_TABLE_SIZE, 0);
+    const uint8_t* expected[] = {own, shade_colour_table_b(), shade_colour_table_c(), before.data()};
+    ASSERT_NE(expected[1], nullptr);
+    ASSERT_NE(expected[2], nullptr);
+    ASSERT_EQ(draw(1, at(1000.0, 1000.0f)), 1);
+    for (const row& r : rows) {
+        draw_item it = *item(0);
+        it.kind = static_cast<uint8_t>(r.kind);
+        it.texture_modes = RW_TEXTURE_LIT | RW_TEXTURE_FILTER;
+        rw_device_use_shade_tables(nullptr, before.data());
+        render_draw_instance(it);
+        EXPECT_EQ(rw_device_drawing_colour_table(), expected[r.shade]) << r.kind;
+        EXPECT_EQ(it.texture_modes, r.unlit ? RW_TEXTURE_FILTER : RW_TEXTURE_LIT | RW_TEXTURE_FILTER) << r.kind;
+        const clump_entry& e = clump_table[static_cast<size_t>(it.clump_index)];
+        for (int m = e.first_material; m < e.first_material + e.material_count; ++m)
+            EXPECT_EQ(rw_material_texture_modes(material_table[static_cast<size_t>(m)].material), it.texture_modes) << r.kind;
+    }
+    shade_select_set_a();
+}
+
+// Without textures an item's materials are drawn bare and the table keeps what they had; with
+// textures they get it back, at the item's frame, or the item's own texture at its frame number.
+TEST_F(GroupDrawing, AnItemRemovesAndRestoresItsTexturesAndSetsTheirFrames) {
+    ASSERT_EQ(draw(650, at(1500.0, 30.0f)), 1);
+    draw_item lights = *item(0);
+    const clump_entry& e = clump_table[static_cast<size_t>(lights.clump_index)];
+    ASSERT_GT(e.material_count, 0);
+    rw_texture* glow = render_find_texture("lights");
+    rw_texture* coast = render_get_texture("coast");
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(coast, nullptr);
+    auto textures = [&] {
+        std::vector<rw_texture*> t;
+        for (int m = e.first_material; m < e.first_material + e.material_count; ++m)
+            t.push_back(rw_material_texture(material_table[static_cast<size_t>(m)].material));
+        return t;
+    };
+    const std::vector<rw_texture*> loaded = textures();
+    for (rw_texture* t : loaded) ASSERT_EQ(t, glow);
+    struct row {
+        const char* name;
+        uint8_t flags, frame;
+        rw_texture* texture;
+        int32_t frame_number;
+        bool bare;
+        int glow_frame, coast_frame;   // -1: left as it was
+    };
+    const row rows[] = {
+        {"textures off: bare, frames untouched", 0, 2, coast, 3, true, 1, 1},
+        {"textures on again, at the item's frame", DRAW_TEXTURED, 2, coast, 3, false, 2, 1},
+        {"no frame: the item's texture at its number", DRAW_TEXTURED, DRAW_NO_FRAME, coast, 3, false, 1, 3},
+        {"no frame and no texture: nothing set", DRAW_TEXTURED, DRAW_NO_FRAME, nullptr, 3, false, 1, 1},
+        {"bare again", 0, DRAW_NO_FRAME, coast, 2, true, 1, 1},
+    };
+    for (const row& r : rows) {
+        rw_texture_set_frame(glow, 1);
+        rw_texture_set_frame(coast, 1);
+        draw_item it = lights;
+        it.flags = static_cast<uint8_t>(DRAW_OBJECT_LIST | r.flags);
+        it.texture_frame = r.frame;
+        it.texture = r.texture;
+        it.texture_frame_number = r.frame_number;
+        render_draw_instance(it);
+        for (rw_texture* t : textures()) EXPECT_EQ(t, r.bare ? nullptr : glow) << r.name;
+        for (int m = e.first_material; m < e.first_material + e.material_count; ++m)
+            EXPECT_EQ(material_table[static_cast<size_t>(m)].texture, glow) << r.name << ": the table keeps it";
+        EXPECT_EQ(rw_texture_get_frame(glow), r.glow_frame) << r.name;
+        EXPECT_EQ(rw_texture_get_frame(coast), r.coast_frame) << r.name;
+    }
+}
+
+// At queueing the kind and the instance's size on screen set its texture detail.
+TEST_F(GroupDrawing, TheKindAndTheScreenAreaSetAnItemsDetail) {
+    constexpr uint16_t SMOOTH = RW_TEXTURE_FORESHORTEN | RW_TEXTURE_FILTER;
+    constexpr uint16_t ALL = SMOOTH | RW_TEXTURE_LIT;
+    // A fighter 40000 ft ahead covers a pixel or so; the large block 2000 ft ahead a large part of the view.
+    const render_pose speck = at(40000.0, 1000.0f), near = at(2000.0, 1000.0f);
+    struct row {
+        int group;
+        const render_pose& pose;
+        int kind;
+        uint8_t textured;
+        uint16_t modes;
+    };
+    const row rows[] = {
+        {1, speck, 0, 0, 0},             {1, speck, 13, 0, 0},            {1, speck, 4, 0, 0},
+        {1, speck, 16, 0, 0},            {1, speck, 5, DRAW_TEXTURED, SMOOTH}, {1, speck, 6, DRAW_TEXTURED, SMOOTH},
+        {1, speck, 15, DRAW_TEXTURED, 0}, {1, speck, 17, DRAW_TEXTURED, 0}, {1, speck, 18, DRAW_TEXTURED, 0},
+        {1, speck, 19, DRAW_TEXTURED, 0}, {3, near, 0, DRAW_TEXTURED, ALL}, {3, near, 3, DRAW_TEXTURED, ALL},
+        {3, near, 13, DRAW_TEXTURED, ALL}, {3, near, 4, DRAW_TEXTURED, SMOOTH}, {3, near, 16, DRAW_TEXTURED, SMOOTH},
+        {3, near, 15, DRAW_TEXTURED, 0},  {3, near, 19, DRAW_TEXTURED, SMOOTH},
+    };
+    for (const row& r : rows) {
+        group_begin_camera(slot, 0);
+        ASSERT_EQ(draw(r.group, r.pose, r.kind), 1) << r.group << " " << r.kind;
+        draw_item probe = *item(0);
+        const int32_t area = render_item_screen_area(probe);
+        if (r.group == 1) ASSERT_LE(area, 8) << "the speck is no larger than a few pixels";
+        else ASSERT_GT(area, 127);
+        EXPECT_EQ(item(0)->flags & DRAW_TEXTURED, r.textured) << r.group << " " << r.kind;
+        EXPECT_EQ(item(0)->texture_modes, r.modes) << r.group << " " << r.kind;
+    }
+}
+
+// At night every runway's approach lights are queued with the light points' own band, and are
+// drawn self-lit; by day they are not queued.
+TEST_F(GroupDrawing, RunwayLightsShowAtNightFarBeyondTheObjectsBand) {
+    air_base_table = {};
+    air_base_table.count = 1;
+    air_base_table.bases[0].runway_count = 2;
+    air_base_table.bases[0].runways[0].north = 100000.0;   // far beyond the objects' band
+    air_base_table.bases[0].runways[0].heading = 90.0f;
+    air_base_table.bases[0].runways[1].north = 5000.0;
+    air_base_table.bases[0].runways[1].heading = 90.0f;
+    ground_lights_build();
+    air_base_table = {};
+    group_position_camera(at(0.0, 3000.0f), 0);
+    struct row {
+        uint8_t night;
+        int lights;
+    };
+    for (const row& r : {row{0, 0}, row{1, 2}}) {
+        group_begin_camera(slot, 0);
+        night_flag = r.night;
+        ground_lights_draw(CAMERA_MAIN);
+        std::vector<const draw_item*> found;
+        for (int i = 0; i < group_draw_list.item_count; ++i)
+            if (item(i)->kind == DRAW_KIND_LIGHTS) found.push_back(item(i));
+        ASSERT_EQ(static_cast<int>(found.size()), r.lights) << int{r.night};
+        for (const draw_item* l : found) {
+            EXPECT_EQ(l->clump_index, group_get_member(650, 0));
+            EXPECT_EQ(l->texture_frame, DRAW_NO_FRAME);
+            EXPECT_EQ(l->texture_modes & RW_TEXTURE_LIT, 0) << "never lit by the scene";
+        }
+        if (r.lights == 2) {
+            EXPECT_GT(found[0]->distance, GROUP_FAR_MAIN) << "the far runway";
+            EXPECT_TRUE(found[1]->flags & DRAW_TEXTURED) << "the near runway is within the near band";
+        }
+    }
+    night_flag = 0;
+}
+
 TEST_F(GroupDrawing, ACameraSlotWithoutACameraIsFatal) {
     struct row {
         const char* message;
