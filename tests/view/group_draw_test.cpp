@@ -6,6 +6,7 @@
 #include "frame/memstack.h"
 #include "frame/panel.h"
 #include "frame/settings.h"
+#include "sim/terrain.h"
 #include "support.h"
 #include "view_fixture.h"
 #include "view/devpal.h"
@@ -13,6 +14,7 @@
 #include "view/group.h"
 #include "view/group_draw.h"
 #include "view/render.h"
+#include "view/terrain_draw.h"
 #include "view/terrain_texture.h"
 #include "view/view.h"
 #include "view/vo.h"
@@ -381,6 +383,55 @@ TEST_F(GroupDrawing, RunwayLightsShowAtNightFarBeyondTheObjectsBand) {
         }
     }
     night_flag = 0;
+}
+
+// Each camera's viewpoint in the simulation's terms (north, east, down; radians) becomes the kit's
+// placement: east, minus north, up; roll, minus pitch and minus heading in degrees.
+TEST_F(GroupDrawing, TheTerrainPlacesEachCameraFromItsOwnSource) {
+    seeker_record seeker{};
+    target_view_record target{};
+    display_pointer_table.seeker = &seeker;
+    display_pointer_table.target_view = &target;
+    vo_view_camera = {1000.0, 2000.0, -3000.0f, 0.5f, 0.1f, -0.2f};
+    seeker.camera_north = -4000.0, seeker.camera_east = 5000.0, seeker.camera_down = -600.0f;
+    seeker.los_azimuth = -1.0f, seeker.los_elevation = -0.3f, seeker.los_roll = 0.25f;
+    target.camera_north = 7000.0, target.camera_east = -8000.0, target.camera_down = -9000.0f;
+    target.view_heading = 3.0f, target.view_pitch = 0.7f, target.view_roll = 1.5f;
+    constexpr float DEG = 57.29577951f;
+    struct row {
+        int camera;
+        render_pose placed;
+    };
+    const row rows[] = {
+        {CAMERA_MAIN, {2000.0, -1000.0, 3000.0f, -0.2f * DEG, -0.1f * DEG, -0.5f * DEG}},
+        {CAMERA_SEEKER, {5000.0, 4000.0, 600.0f, 0.25f * DEG, 0.3f * DEG, 1.0f * DEG}},
+        {CAMERA_INSET, {-8000.0, -7000.0, 9000.0f, 1.5f * DEG, -0.7f * DEG, -3.0f * DEG}},
+    };
+    for (const row& r : rows) {
+        terrain_set_view_source(r.camera, 0);
+        const terrain_view_record& v = terrain_view_records[r.camera];
+        const render_pose got[] = {{v.east, v.minus_north, v.altitude, v.roll, v.minus_pitch, v.minus_heading},
+                                   group_camera_slot[0].pose, group_current_pose};
+        for (const render_pose& g : got) {
+            EXPECT_DOUBLE_EQ(g.x, r.placed.x) << r.camera;
+            EXPECT_DOUBLE_EQ(g.z, r.placed.z) << r.camera;
+            EXPECT_FLOAT_EQ(g.y, r.placed.y) << r.camera;
+            EXPECT_NEAR(g.angle_z, r.placed.angle_z, 1e-3f) << r.camera;
+            EXPECT_NEAR(g.angle_x, r.placed.angle_x, 1e-3f) << r.camera;
+            EXPECT_NEAR(g.angle_y, r.placed.angle_y, 1e-3f) << r.camera;
+        }
+        // The terrain's eye is the placement read back into north and east; the inset draws no terrain.
+        terrain_current_eye = {-1.0, -1.0, -1.0f};
+        terrain_update_view(r.camera);
+        if (r.camera == CAMERA_INSET) {
+            EXPECT_DOUBLE_EQ(terrain_current_eye.east, -1.0);
+        } else {
+            EXPECT_DOUBLE_EQ(terrain_current_eye.east, r.placed.x) << r.camera;
+            EXPECT_DOUBLE_EQ(terrain_current_eye.north, -r.placed.z) << r.camera;
+            EXPECT_FLOAT_EQ(terrain_current_eye.altitude, r.placed.y) << r.camera;
+        }
+    }
+    display_pointer_table = {};
 }
 
 TEST_F(GroupDrawing, ACameraSlotWithoutACameraIsFatal) {
