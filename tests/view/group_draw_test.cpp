@@ -412,9 +412,11 @@ TEST_F(GroupDrawing, TheTerrainPlacesEachCameraFromItsOwnSource) {
         const terrain_view_record& v = terrain_view_records[r.camera];
         const render_pose got[] = {{v.east, v.minus_north, v.altitude, v.roll, v.minus_pitch, v.minus_heading},
                                    group_camera_slot[0].pose, group_current_pose};
+        const double want_x = r.placed.x, want_z = r.placed.z;
         for (const render_pose& g : got) {
-            EXPECT_DOUBLE_EQ(g.x, r.placed.x) << r.camera;
-            EXPECT_DOUBLE_EQ(g.z, r.placed.z) << r.camera;
+            const double x = g.x, z = g.z;
+            EXPECT_DOUBLE_EQ(x, want_x) << r.camera;
+            EXPECT_DOUBLE_EQ(z, want_z) << r.camera;
             EXPECT_FLOAT_EQ(g.y, r.placed.y) << r.camera;
             EXPECT_NEAR(g.angle_z, r.placed.angle_z, 1e-3f) << r.camera;
             EXPECT_NEAR(g.angle_x, r.placed.angle_x, 1e-3f) << r.camera;
@@ -426,8 +428,8 @@ TEST_F(GroupDrawing, TheTerrainPlacesEachCameraFromItsOwnSource) {
         if (r.camera == CAMERA_INSET) {
             EXPECT_DOUBLE_EQ(terrain_current_eye.east, -1.0);
         } else {
-            EXPECT_DOUBLE_EQ(terrain_current_eye.east, r.placed.x) << r.camera;
-            EXPECT_DOUBLE_EQ(terrain_current_eye.north, -r.placed.z) << r.camera;
+            EXPECT_DOUBLE_EQ(terrain_current_eye.east, want_x) << r.camera;
+            EXPECT_DOUBLE_EQ(terrain_current_eye.north, -want_z) << r.camera;
             EXPECT_FLOAT_EQ(terrain_current_eye.altitude, r.placed.y) << r.camera;
         }
     }

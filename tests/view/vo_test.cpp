@@ -707,10 +707,12 @@ TEST_F(VisualOutput, TheTracerTableFollowsTheGunsBurstsThroughTheUpdate) {
                 const int32_t n = burst.round[i];
                 ASSERT_GE(n, 0);
                 ASSERT_LT(n, GUN_BURSTS * GUN_ROUNDS);
+                // Copied out: the packed table leaves its coordinates unaligned for a reference.
                 const gun_round_position& p = gun_round_table[n / GUN_ROUNDS][n % GUN_ROUNDS];
-                EXPECT_NEAR(p.north, 1000.0 + speed * r.flown[k][i], 0.01) << r.name << " burst " << k << " round " << i;
-                EXPECT_NEAR(p.east, 2000.0, 0.01) << r.name;
-                norths.push_back(p.north);
+                const double north = p.north, east = p.east;
+                EXPECT_NEAR(north, 1000.0 + speed * r.flown[k][i], 0.01) << r.name << " burst " << k << " round " << i;
+                EXPECT_NEAR(east, 2000.0, 0.01) << r.name;
+                norths.push_back(north);
             }
         }
         // And the world drawing puts a tracer shell at each of them, in the table's order.
@@ -720,8 +722,9 @@ TEST_F(VisualOutput, TheTracerTableFollowsTheGunsBurstsThroughTheUpdate) {
         world_group_draw = group_draw;
         ASSERT_EQ(g_tracer_poses.size(), norths.size()) << r.name;
         for (size_t i = 0; i < norths.size(); ++i) {
-            EXPECT_DOUBLE_EQ(g_tracer_poses[i].z, -norths[i]) << r.name << " shell " << i;
-            EXPECT_DOUBLE_EQ(g_tracer_poses[i].x, 2000.0) << r.name << " shell " << i;
+            const double x = g_tracer_poses[i].x, z = g_tracer_poses[i].z;
+            EXPECT_DOUBLE_EQ(z, -norths[i]) << r.name << " shell " << i;
+            EXPECT_DOUBLE_EQ(x, 2000.0) << r.name << " shell " << i;
         }
     };
     check({"two bursts", {{0.1, 0.05, 0.0}, {0.1, 0.05}}});
