@@ -1,7 +1,9 @@
 // Group instances drawn through the kit on the generated models: the queue's order, a terrain
 // cell's children, the bands, the 300-item limit, magnifying, the flush around the cloud layer,
-// the flash and the inset, terrain texture detail, ground lights, and one rotation for cameras and models.
+// the flash and the inset, each kind's detail and drawing, terrain texture detail, ground lights,
+// the terrain's cameras and cell window, and one rotation for cameras and models.
 #include "forces/ac.h"
+#include "formats/mission_files.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/panel.h"
@@ -47,13 +49,16 @@ struct GroupDrawing : ::testing::Test {
                                          "clumpbegin\ntranslate 300 0 -200\nblock 100 100 100\nclumpend\n"
                                          "clumpend\nmodelend\n");
         write_file(dir.file("big.rwx"), "modelbegin\nclumpbegin\nblock 3000 3000 3000\nclumpend\nmodelend\n");
-        write_file(dir.file("test.grp"), "*Test\r\n1 = fighter\r\n2 = kids\r\n3 = big\r\n410 = gridlite\r\n"
+        // A flat cross with arms of over two terrain cells, reaching within sight from far off.
+        write_file(dir.file("slab.rwx"), "modelbegin\nclumpbegin\nblock 700000 100 1000\nblock 1000 100 700000\n"
+                                         "clumpend\nmodelend\n");
+        write_file(dir.file("test.grp"), "*Test\r\n1 = fighter\r\n2 = kids\r\n3 = big\r\n4 = slab\r\n410 = gridlite\r\n"
                                          "603 = flash\r\n650 = rwylight\r\n1000 = cloud\r\n1001 = sky\r\n1002 = sun\r\n" +
                                              trail_group_lines());
         in = std::make_unique<scoped_chdir>(dir.path);
         start_render_layer();
         for (group_record& g : group_table) g.flags = 0;
-        for (int g : {1, 2, 3, 410, 603, 650, 700, 701, 1000, 1001, 1002}) group_set_flags(g, GROUP_ALWAYS);
+        for (int g : {1, 2, 3, 4, 410, 603, 650, 700, 701, 1000, 1001, 1002}) group_set_flags(g, GROUP_ALWAYS);
         group_reset_tables();
         group_read_file("test.grp");
         close_progress_panel();
@@ -434,6 +439,58 @@ TEST_F(GroupDrawing, TheTerrainPlacesEachCameraFromItsOwnSource) {
         }
     }
     display_pointer_table = {};
+}
+
+// The terrain looks at ten columns and ten rows of cells around the eye's own: five below it and
+// four above, even where a cell beyond them would lie within sight.
+TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfATenByTenWindow) {
+    height_field_desc field;
+    field.columns = field.rows = 24;
+    const size_t cells = static_cast<size_t>(field.columns) * field.rows;
+    field.tile_groups.assign(cells, 4);   // the cross in every cell
+    field.tile_params.assign(cells, 0);
+    field.cell_samples.assign(cells, 0);
+    field.samples.push_back({2, 2, {0, 0, 0, 0}, {}});
+    const std::string bytes = height_field_bytes(field);
+    char* image = static_cast<char*>(mmalloc(bytes.size()));
+    std::memcpy(image, bytes.data(), bytes.size());
+    terrain_use_image(image, static_cast<int32_t>(bytes.size()), "window.grp");
+    // Eyes in cell (10, 10), high enough to see 80 nm: by its north-east corner, where the cells
+    // 4 to 5 cells away east and north lie within 1.42 times that, and by its south-west corner,
+    // from where the cells 4 to 5 cells away west and south do.
+    const double C = TERRAIN_CELL;
+    const terrain_eye north_east{11.0 * C - 1.0, 11.0 * C - 1.0, 6000.0f};
+    const terrain_eye south_west{10.0 * C + 1.0, 10.0 * C + 1.0, 6000.0f};
+    struct row {
+        const char* name;
+        const terrain_eye& eye;
+        float heading;   // degrees
+        bool columns;    // the cells' east index, else their north index
+        int sign;        // 1: the highest index drawn, -1: the lowest
+        int extreme;
+    };
+    const row rows[] = {
+        {"looking east", north_east, 90.0f, true, 1, 14},
+        {"looking north", north_east, 0.0f, false, 1, 14},
+        {"looking west", south_west, 270.0f, true, -1, 5},
+        {"looking south", south_west, 180.0f, false, -1, 5},
+    };
+    for (const row& r : rows) {
+        group_begin_camera(slot, 0);
+        group_position_camera({r.eye.east, -r.eye.north, r.eye.altitude, 0.0f, 0.0f, -r.heading}, 0);
+        terrain_set_visibility(slot, r.eye.altitude);
+        ASSERT_FLOAT_EQ(terrain_visibility, 486088.0f);
+        terrain_draw_tiles_near(r.eye);
+        int most = -1000;
+        for (int16_t i : list(1)) {
+            const double x = item(i)->pose.x, z = item(i)->pose.z;
+            most = std::max(most, r.sign * static_cast<int>(std::lround((r.columns ? x : -z) / C)));
+        }
+        // The cell past the window's edge lies within reach and its cross within sight: only the
+        // window leaves it out.
+        EXPECT_EQ(r.sign * most, r.extreme) << r.name;
+    }
+    terrain_free_height_field();
 }
 
 TEST_F(GroupDrawing, ACameraSlotWithoutACameraIsFatal) {
