@@ -439,6 +439,8 @@ void rw_device_use_shade_tables(const uint8_t* shading, const uint8_t* colour) {
     rw_kit.draw_colour = colour != nullptr ? colour : rw_kit.colour.data();
 }
 
+const uint8_t* rw_device_drawing_colour_table() { return rw_kit.draw_colour; }
+
 int32_t rw_texture_size() { return rw_kit.texture_size; }
 
 bool rw_names_equal(const char* a, const char* b) {

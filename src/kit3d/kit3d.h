@@ -272,6 +272,8 @@ uint8_t rw_device_match(int r, int g, int b);
 // The device's own shading and colour tables, and the pair it draws with (null, null: its own).
 void rw_device_shade_tables(uint8_t** shading, uint8_t** colour);
 void rw_device_use_shade_tables(const uint8_t* shading, const uint8_t* colour);
+// The colour table drawing goes through now: the device's own, or the one last handed over.
+const uint8_t* rw_device_drawing_colour_table();
 int32_t rw_texture_size();   // S, the side of every texture frame
 
 // ---- Textures ---------------------------------------------------------------------------------

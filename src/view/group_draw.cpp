@@ -304,6 +304,16 @@ group_camera_record& camera_slot(int camera) {
 
 bool has_camera(int camera) { return camera >= 0 && camera < GROUP_CAMERA_SLOTS && camera_slot(camera).render_slot != 0; }
 
+// The camera's own axes, moved `distance` along its line of sight: a model placed so sits
+// square before the eye, its minus z toward the view.
+void place_before_eye(rw_matrix& m, float distance) {
+    const rw_camera* camera = rw_camera_current();
+    if (camera != nullptr) m = *rw_camera_matrix(camera);
+    else rw_matrix_identity(&m);
+    for (int a = 0; a < 3; ++a) m.m[3][a] = -distance * m.m[2][a];
+    m.general = 1;
+}
+
 }  // namespace
 
 draw_item group_flash_item = fixed_item(DRAW_KIND_FLASH, DRAW_FIXED, 0, 0.0f, 0.0f);
@@ -364,6 +374,12 @@ void group_end_camera(int camera) {
 
 int group_draw(int32_t group, int32_t variant, const render_pose& pose, int kind, int camera_kind, int texture_frame,
                int magnify, rw_texture* texture, int32_t texture_frame_number) {
+    return group_draw_scaled(group, variant, pose, kind, camera_kind, texture_frame, magnify, texture,
+                             texture_frame_number, 1.0f);
+}
+
+int group_draw_scaled(int32_t group, int32_t variant, const render_pose& pose, int kind, int camera_kind,
+                      int texture_frame, int magnify, rw_texture* texture, int32_t texture_frame_number, float scale) {
     auto& dl = group_draw_list;
     if (dl.item_count >= GROUP_DRAW_ITEMS) return 0;
     float far = GROUP_FAR_MAIN, near = GROUP_NEAR_MAIN;
@@ -378,13 +394,14 @@ int group_draw(int32_t group, int32_t variant, const render_pose& pose, int kind
     item.distance = pose_distance(group_current_pose, pose);
     item.texture = texture;
     item.texture_frame_number = texture_frame_number;
+    item.scale = scale;
 
     int result = group == NEAR_GROUP && item.distance < NEAR_GROUP_RANGE ? 1 : 0;
     if (item.distance > far || index < 0) return result;
     if (magnify) {
         static constexpr float K[5] = {0.0f, 0.0f, 1.0f / 8192.0f, 1.0f / 4096.0f, 1.0f / 2048.0f};
         const int level = settings_index(settings_block.draw_range_setting, 5);
-        if (level >= 2 && item.distance > MAGNIFY_START) item.scale = 1.0f / ((item.distance - MAGNIFY_START) * K[level] + 1.0f);
+        if (level >= 2 && item.distance > MAGNIFY_START) item.scale *= 1.0f / ((item.distance - MAGNIFY_START) * K[level] + 1.0f);
     }
     if (k.textured) item.flags |= DRAW_TEXTURED;
     if (k.smooth_modes) item.texture_modes |= RW_TEXTURE_FORESHORTEN | RW_TEXTURE_FILTER;
@@ -502,6 +519,10 @@ void render_place_instance(draw_item& item) {
     } else if (item.kind == DRAW_KIND_SUN) {
         rw_matrix_rotate(&m, 1.0f, 0.0f, 0.0f, p.angle_x, RW_REPLACE);
         rw_matrix_rotate(&m, 0.0f, 0.0f, 1.0f, p.angle_z, RW_POSTCONCAT);
+    } else if (item.kind == DRAW_KIND_FLASH) {
+        // Placed like an object the flash sat at the world's origin and the eye saw only the
+        // background; it hangs at its distance before the eye instead, turned with the camera.
+        place_before_eye(m, item.distance);
     } else {
         const render_pose origin = render_origin();
         rw_matrix_rotate(&m, 0.0f, 0.0f, 1.0f, p.angle_z, RW_REPLACE);

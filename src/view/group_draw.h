@@ -114,6 +114,10 @@ void group_end_camera(int camera);
 
 int group_draw(int32_t group, int32_t variant, const render_pose& pose, int kind, int camera_kind, int texture_frame,
                int magnify, rw_texture* texture, int32_t texture_frame_number);
+// As group_draw, with `scale` multiplying the instance's offset from the eye (below 1 it is drawn
+// nearer, hence larger); its screen area, texture detail and sort distance are those of it so drawn.
+int group_draw_scaled(int32_t group, int32_t variant, const render_pose& pose, int kind, int camera_kind,
+                      int texture_frame, int magnify, rw_texture* texture, int32_t texture_frame_number, float scale);
 void group_draw_terrain_cell(int32_t group, const render_pose& pose, float near_distance, float far_distance, float param);
 int group_draw_cell_layer(const render_pose& pose);
 void group_flush_lists(int camera_kind);

@@ -262,11 +262,9 @@ void object_draw(int slot, int camera_kind) {
         break;
     case FRAME_SCALE: {
         if (f.scale == 0.0f) break;
-        // Bringing the instance nearer by the scale draws it that many times larger.
-        const int32_t first = group_draw_list.item_count;
-        group_draw(f.group, 0, r.pose, r.draw_kind, camera_kind, DRAW_NO_FRAME, 0, nullptr, 0);
-        for (int32_t i = first; i < group_draw_list.item_count; ++i)
-            group_draw_list.items[static_cast<size_t>(i)].scale = 1.0f / f.scale;
+        // Bringing the instance nearer by the scale draws it that many times larger; it is queued
+        // so, or a growing fireball would be sorted and detailed as the small model at its place.
+        group_draw_scaled(f.group, 0, r.pose, r.draw_kind, camera_kind, DRAW_NO_FRAME, 0, nullptr, 0, 1.0f / f.scale);
         break;
     }
     default: break;

@@ -61,7 +61,8 @@ constexpr const char* DEVICE_FILE_NAME = "dosrw.ini";
         raise_dorun_error(messages[status - 1], "", ERR_RENDERWARE);
     }
     error_value = result;
-    // No device or mode for what the device file asks: that file is the one to look at.
+    // No device or mode for what the device file asks: the report names that file, where an empty
+    // name would leave the player nothing to look at.
     const bool asked_by_file = result == DEVICE3D_NO_DEVICE || result == DEVICE3D_NO_MODE;
     raise_dorun_error("Unable to access renderware!!\nrender - Unknown Error !", asked_by_file ? DEVICE_FILE_NAME : "",
                       ERR_RENDERWARE_OPEN);

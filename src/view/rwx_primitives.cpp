@@ -12,6 +12,11 @@ int fail(int number) {
 
 bool is_zero(float v) { return v == 0.0f; }
 
+// A script's division count is outside input and the vertex count grows with it (with its square
+// for the round shapes): these bounds keep one shape in memory and its counts far from overflowing.
+constexpr long RING_DIVISIONS_MAX = 4096;    // cylinder, cone, disc: 2n vertices at most
+constexpr long ROUND_DIVISIONS_MAX = 256;    // hemisphere, sphere: 4n^2 + 2 vertices at most
+
 // A vertex through the top of the modelling stack, flagged as added by a script.
 bool add_point(rw_clump* c, rw_vec3 p) {
     rw_vec3 q = rw_matrix_transform_point(rw_transform_current(), p);
@@ -152,7 +157,7 @@ int rwx_block(float w, float h, float d) {
 
 int rwx_cylinder(float h, float b, float t, long divisions) {
     if (rwx_current_clump() == nullptr) return fail(39);
-    if (divisions < 3 || divisions > 4096 || is_zero(b) || is_zero(t) || ((b < 0.0f) != (t < 0.0f))) return fail(11);
+    if (divisions < 3 || divisions > RING_DIVISIONS_MAX || is_zero(b) || is_zero(t) || ((b < 0.0f) != (t < 0.0f))) return fail(11);
     const int32_t n = static_cast<int32_t>(divisions);
     rw_clump* prim = rw_clump_create(2 * n, n);
     rw_clump_set_flags(prim, RW_CLUMP_BUILDING);
@@ -174,7 +179,7 @@ int rwx_cylinder(float h, float b, float t, long divisions) {
 
 int rwx_cone(float h, float r, long divisions) {
     if (rwx_current_clump() == nullptr) return fail(39);
-    if (divisions < 3 || divisions > 4096 || is_zero(r)) return fail(11);
+    if (divisions < 3 || divisions > RING_DIVISIONS_MAX || is_zero(r)) return fail(11);
     const int32_t n = static_cast<int32_t>(divisions);
     rw_clump* prim = rw_clump_create(n + 1, n);
     rw_clump_set_flags(prim, RW_CLUMP_BUILDING);
@@ -195,7 +200,7 @@ int rwx_cone(float h, float r, long divisions) {
 
 int rwx_disc(float h, float r, long divisions) {
     if (rwx_current_clump() == nullptr) return fail(39);
-    if (divisions < 3 || divisions > 4096 || is_zero(r)) return fail(11);
+    if (divisions < 3 || divisions > RING_DIVISIONS_MAX || is_zero(r)) return fail(11);
     rw_matrix_translate_raw(rw_transform_push(), {0.0f, h, 0.0f}, RW_PRECONCAT);
     int result = rwx_cone(0.0f, r, divisions);
     rw_transform_pop();
@@ -204,13 +209,13 @@ int rwx_disc(float h, float r, long divisions) {
 
 int rwx_hemisphere(float r, long divisions) {
     if (rwx_current_clump() == nullptr) return fail(39);
-    if (divisions < 1 || divisions > 256 || is_zero(r)) return fail(11);
+    if (divisions < 1 || divisions > ROUND_DIVISIONS_MAX || is_zero(r)) return fail(11);
     return round_shape(r, divisions, false);
 }
 
 int rwx_sphere(float r, long divisions) {
     if (rwx_current_clump() == nullptr) return fail(39);
-    if (divisions < 0 || divisions > 256 || is_zero(r)) return fail(11);
+    if (divisions < 0 || divisions > ROUND_DIVISIONS_MAX || is_zero(r)) return fail(11);
     if (divisions == 0) return rwx_block(r, r, r);
     return round_shape(r, divisions, true);
 }

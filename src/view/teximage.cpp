@@ -53,11 +53,15 @@ void write_output_row(image_record* image, int32_t mode) {
     ++g_rs.rows_written;
 }
 
+// The frame count is the source's height over its width, from outside input: beyond this a
+// narrow strip would ask for a texture of thousands of frames, so it is taken as one picture.
+constexpr int64_t FRAMES_MAX = 64;
+
 bool start_resampling(image_record* image, int32_t w, int32_t h) {
     const int32_t s = rw_texture_size();
     int64_t q = (static_cast<int64_t>(h) << 16) / w;
     int32_t out_h = s;
-    if ((q & 0xffff) == 0 && (q >> 16) >= 2 && (q >> 16) <= 64) out_h = s * static_cast<int32_t>(q >> 16);
+    if ((q & 0xffff) == 0 && (q >> 16) >= 2 && (q >> 16) <= FRAMES_MAX) out_h = s * static_cast<int32_t>(q >> 16);
     if (!rw_image_allocate(image, s, out_h, 24)) {
         rw_error_set(3);
         return false;

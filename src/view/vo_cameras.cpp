@@ -110,8 +110,8 @@ void vo_external_camera(int view, int32_t e, view_camera_record& camera) {
         vo_orbit_elevation = approach(vo_orbit_elevation, vo_elevation_table[static_cast<size_t>(ei)], false, dt);
         advance_zoom(dt);
         float distance = model_size(e) * vo_zoom;
-        // Where a followed weapon went off the orbit would sit inside its fireball and crater:
-        // the explosion is watched from outside them instead.
+        // Where a followed weapon went off an orbit at its own small size would sit inside its
+        // fireball and crater, showing only their inside: the explosion is watched from outside.
         if (view == VIEW_WEAPON && weapon_gone(e)) distance = std::max(distance, IMPACT_VIEW_DISTANCE);
         const float h = std::cos(vo_orbit_elevation) * distance;
         const float v = -std::sin(vo_orbit_elevation) * distance;

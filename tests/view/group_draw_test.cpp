@@ -1,11 +1,14 @@
 // Group instances drawn through the kit on the generated models: the queue's order, a terrain
 // cell's children, the bands, the 300-item limit, magnifying, the flush around the cloud layer,
-// the flash and the inset, terrain texture detail, ground lights, and one rotation for cameras and models.
+// the flash and the inset, each kind's detail and drawing, terrain texture detail, ground lights,
+// the terrain's cameras and cell window, and one rotation for cameras and models.
 #include "forces/ac.h"
+#include "formats/mission_files.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/panel.h"
 #include "frame/settings.h"
+#include "sim/terrain.h"
 #include "support.h"
 #include "view_fixture.h"
 #include "view/devpal.h"
@@ -13,6 +16,7 @@
 #include "view/group.h"
 #include "view/group_draw.h"
 #include "view/render.h"
+#include "view/terrain_draw.h"
 #include "view/terrain_texture.h"
 #include "view/view.h"
 #include "view/vo.h"
@@ -45,13 +49,16 @@ struct GroupDrawing : ::testing::Test {
                                          "clumpbegin\ntranslate 300 0 -200\nblock 100 100 100\nclumpend\n"
                                          "clumpend\nmodelend\n");
         write_file(dir.file("big.rwx"), "modelbegin\nclumpbegin\nblock 3000 3000 3000\nclumpend\nmodelend\n");
-        write_file(dir.file("test.grp"), "*Test\r\n1 = fighter\r\n2 = kids\r\n3 = big\r\n410 = gridlite\r\n"
+        // A flat cross with arms of over two terrain cells, reaching within sight from far off.
+        write_file(dir.file("slab.rwx"), "modelbegin\nclumpbegin\nblock 700000 100 1000\nblock 1000 100 700000\n"
+                                         "clumpend\nmodelend\n");
+        write_file(dir.file("test.grp"), "*Test\r\n1 = fighter\r\n2 = kids\r\n3 = big\r\n4 = slab\r\n410 = gridlite\r\n"
                                          "603 = flash\r\n650 = rwylight\r\n1000 = cloud\r\n1001 = sky\r\n1002 = sun\r\n" +
                                              trail_group_lines());
         in = std::make_unique<scoped_chdir>(dir.path);
         start_render_layer();
         for (group_record& g : group_table) g.flags = 0;
-        for (int g : {1, 2, 3, 410, 603, 650, 700, 701, 1000, 1001, 1002}) group_set_flags(g, GROUP_ALWAYS);
+        for (int g : {1, 2, 3, 4, 410, 603, 650, 700, 701, 1000, 1001, 1002}) group_set_flags(g, GROUP_ALWAYS);
         group_reset_tables();
         group_read_file("test.grp");
         close_progress_panel();
@@ -196,6 +203,294 @@ TEST_F(GroupDrawing, AFlashShowsOnlyTheFlashForOneCamera) {
     EXPECT_EQ(flush_order(CAMERA_MAIN).size(), 3u);
     EXPECT_NE(group_flash_item.clump, nullptr) << "the fixed items take their models with the file";
     EXPECT_NE(group_sky_item.clump, nullptr);
+}
+
+// The flash whites out the whole view from any eye, not only from one near the world's origin.
+TEST_F(GroupDrawing, AFlashWhitesOutTheWholeViewWhereverTheEyeIs) {
+    struct row {
+        const char* name;
+        render_pose eye;
+    };
+    const row rows[] = {
+        {"near the origin, looking north", at(0.0, 1000.0f)},
+        {"far out, banked and turned", {-150000.0, -200000.0, 8000.0f, 20.0f, 10.0f, -30.0f}},
+        {"looking back at the origin from the south", {0.0, 30000.0, 500.0f, 0.0f, -5.0f, 180.0f}},
+        {"looking straight up", {5000.0, -9000.0, 20000.0f, 0.0f, -90.0f, 45.0f}},
+    };
+    const uint8_t* palette = rw_device_palette();
+    for (const row& r : rows) {
+        group_position_camera(r.eye, 0);
+        render_clear_camera(slot);
+        group_flash_flag = 1;
+        group_flush_lists(CAMERA_MAIN);
+        const uint8_t* pixels = render_camera_pixels(slot);
+        int white = 0;
+        for (int i = 0; i < 640 * 480; ++i) {
+            const uint8_t* c = palette + 3 * pixels[i];
+            white += c[0] >= 230 && c[1] >= 230 && c[2] >= 215;   // the flash's near-white
+        }
+        EXPECT_EQ(white, 640 * 480) << r.name;
+    }
+}
+
+// Drawing an item: its kind chooses the colour treatment (world, effects, self-lit lights, or the
+// one in use left alone) and whether it is drawn unlit.
+TEST_F(GroupDrawing, AnItemsKindChoosesItsShadeSetAndLighting) {
+    enum set { OWN, B, C, KEPT };
+    struct row {
+        int kind;
+        set shade;
+        bool unlit;
+    };
+    const row rows[] = {{0, B, false},  {1, B, false},     {2, B, false},  {3, B, false},  {4, KEPT, false},
+                        {5, B, true},   {6, B, true},      {7, OWN, false}, {8, KEPT, false}, {10, OWN, false},
+                        {11, OWN, true}, {12, OWN, true},  {13, B, false}, {14, KEPT, false}, {15, KEPT, false},
+                        {16, C, true},  {17, B, true},     {18, B, true},  {19, B, true}};
+    uint8_t* own = nullptr;
+    rw_device_shade_tables(nullptr, &own);
+    std::vector<uint8_t> before(RW_COLOUR_TABLE_SIZE, 0);
+    const uint8_t* expected[] = {own, shade_colour_table_b(), shade_colour_table_c(), before.data()};
+    ASSERT_NE(expected[1], nullptr);
+    ASSERT_NE(expected[2], nullptr);
+    ASSERT_EQ(draw(1, at(1000.0, 1000.0f)), 1);
+    for (const row& r : rows) {
+        draw_item it = *item(0);
+        it.kind = static_cast<uint8_t>(r.kind);
+        it.texture_modes = RW_TEXTURE_LIT | RW_TEXTURE_FILTER;
+        rw_device_use_shade_tables(nullptr, before.data());
+        render_draw_instance(it);
+        EXPECT_EQ(rw_device_drawing_colour_table(), expected[r.shade]) << r.kind;
+        EXPECT_EQ(it.texture_modes, r.unlit ? RW_TEXTURE_FILTER : RW_TEXTURE_LIT | RW_TEXTURE_FILTER) << r.kind;
+        const clump_entry& e = clump_table[static_cast<size_t>(it.clump_index)];
+        for (int m = e.first_material; m < e.first_material + e.material_count; ++m)
+            EXPECT_EQ(rw_material_texture_modes(material_table[static_cast<size_t>(m)].material), it.texture_modes) << r.kind;
+    }
+    shade_select_set_a();
+}
+
+// Without textures an item's materials are drawn bare and the table keeps what they had; with
+// textures they get it back, at the item's frame, or the item's own texture at its frame number.
+TEST_F(GroupDrawing, AnItemRemovesAndRestoresItsTexturesAndSetsTheirFrames) {
+    ASSERT_EQ(draw(650, at(1500.0, 30.0f)), 1);
+    draw_item lights = *item(0);
+    const clump_entry& e = clump_table[static_cast<size_t>(lights.clump_index)];
+    ASSERT_GT(e.material_count, 0);
+    rw_texture* glow = render_find_texture("lights");
+    rw_texture* coast = render_get_texture("coast");
+    ASSERT_NE(glow, nullptr);
+    ASSERT_NE(coast, nullptr);
+    auto textures = [&] {
+        std::vector<rw_texture*> t;
+        for (int m = e.first_material; m < e.first_material + e.material_count; ++m)
+            t.push_back(rw_material_texture(material_table[static_cast<size_t>(m)].material));
+        return t;
+    };
+    const std::vector<rw_texture*> loaded = textures();
+    for (rw_texture* t : loaded) ASSERT_EQ(t, glow);
+    struct row {
+        const char* name;
+        uint8_t flags, frame;
+        rw_texture* texture;
+        int32_t frame_number;
+        bool bare;
+        int glow_frame, coast_frame;   // -1: left as it was
+    };
+    const row rows[] = {
+        {"textures off: bare, frames untouched", 0, 2, coast, 3, true, 1, 1},
+        {"textures on again, at the item's frame", DRAW_TEXTURED, 2, coast, 3, false, 2, 1},
+        {"no frame: the item's texture at its number", DRAW_TEXTURED, DRAW_NO_FRAME, coast, 3, false, 1, 3},
+        {"no frame and no texture: nothing set", DRAW_TEXTURED, DRAW_NO_FRAME, nullptr, 3, false, 1, 1},
+        {"bare again", 0, DRAW_NO_FRAME, coast, 2, true, 1, 1},
+    };
+    for (const row& r : rows) {
+        rw_texture_set_frame(glow, 1);
+        rw_texture_set_frame(coast, 1);
+        draw_item it = lights;
+        it.flags = static_cast<uint8_t>(DRAW_OBJECT_LIST | r.flags);
+        it.texture_frame = r.frame;
+        it.texture = r.texture;
+        it.texture_frame_number = r.frame_number;
+        render_draw_instance(it);
+        for (rw_texture* t : textures()) EXPECT_EQ(t, r.bare ? nullptr : glow) << r.name;
+        for (int m = e.first_material; m < e.first_material + e.material_count; ++m)
+            EXPECT_EQ(material_table[static_cast<size_t>(m)].texture, glow) << r.name << ": the table keeps it";
+        EXPECT_EQ(rw_texture_get_frame(glow), r.glow_frame) << r.name;
+        EXPECT_EQ(rw_texture_get_frame(coast), r.coast_frame) << r.name;
+    }
+}
+
+// At queueing the kind and the instance's size on screen set its texture detail.
+TEST_F(GroupDrawing, TheKindAndTheScreenAreaSetAnItemsDetail) {
+    constexpr uint16_t SMOOTH = RW_TEXTURE_FORESHORTEN | RW_TEXTURE_FILTER;
+    constexpr uint16_t ALL = SMOOTH | RW_TEXTURE_LIT;
+    // A fighter 40000 ft ahead covers a pixel or so; the large block 2000 ft ahead a large part of the view.
+    const render_pose speck = at(40000.0, 1000.0f), near = at(2000.0, 1000.0f);
+    struct row {
+        int group;
+        const render_pose& pose;
+        int kind;
+        uint8_t textured;
+        uint16_t modes;
+    };
+    const row rows[] = {
+        {1, speck, 0, 0, 0},             {1, speck, 13, 0, 0},            {1, speck, 4, 0, 0},
+        {1, speck, 16, 0, 0},            {1, speck, 5, DRAW_TEXTURED, SMOOTH}, {1, speck, 6, DRAW_TEXTURED, SMOOTH},
+        {1, speck, 15, DRAW_TEXTURED, 0}, {1, speck, 17, DRAW_TEXTURED, 0}, {1, speck, 18, DRAW_TEXTURED, 0},
+        {1, speck, 19, DRAW_TEXTURED, 0}, {3, near, 0, DRAW_TEXTURED, ALL}, {3, near, 3, DRAW_TEXTURED, ALL},
+        {3, near, 13, DRAW_TEXTURED, ALL}, {3, near, 4, DRAW_TEXTURED, SMOOTH}, {3, near, 16, DRAW_TEXTURED, SMOOTH},
+        {3, near, 15, DRAW_TEXTURED, 0},  {3, near, 19, DRAW_TEXTURED, SMOOTH},
+    };
+    for (const row& r : rows) {
+        group_begin_camera(slot, 0);
+        ASSERT_EQ(draw(r.group, r.pose, r.kind), 1) << r.group << " " << r.kind;
+        draw_item probe = *item(0);
+        const int32_t area = render_item_screen_area(probe);
+        if (r.group == 1) ASSERT_LE(area, 8) << "the speck is no larger than a few pixels";
+        else ASSERT_GT(area, 127);
+        EXPECT_EQ(item(0)->flags & DRAW_TEXTURED, r.textured) << r.group << " " << r.kind;
+        EXPECT_EQ(item(0)->texture_modes, r.modes) << r.group << " " << r.kind;
+    }
+}
+
+// At night every runway's approach lights are queued with the light points' own band, and are
+// drawn self-lit; by day they are not queued.
+TEST_F(GroupDrawing, RunwayLightsShowAtNightFarBeyondTheObjectsBand) {
+    air_base_table = {};
+    air_base_table.count = 1;
+    air_base_table.bases[0].runway_count = 2;
+    air_base_table.bases[0].runways[0].north = 100000.0;   // far beyond the objects' band
+    air_base_table.bases[0].runways[0].heading = 90.0f;
+    air_base_table.bases[0].runways[1].north = 5000.0;
+    air_base_table.bases[0].runways[1].heading = 90.0f;
+    ground_lights_build();
+    air_base_table = {};
+    group_position_camera(at(0.0, 3000.0f), 0);
+    struct row {
+        uint8_t night;
+        int lights;
+    };
+    for (const row& r : {row{0, 0}, row{1, 2}}) {
+        group_begin_camera(slot, 0);
+        night_flag = r.night;
+        ground_lights_draw(CAMERA_MAIN);
+        std::vector<const draw_item*> found;
+        for (int i = 0; i < group_draw_list.item_count; ++i)
+            if (item(i)->kind == DRAW_KIND_LIGHTS) found.push_back(item(i));
+        ASSERT_EQ(static_cast<int>(found.size()), r.lights) << int{r.night};
+        for (const draw_item* l : found) {
+            EXPECT_EQ(l->clump_index, group_get_member(650, 0));
+            EXPECT_EQ(l->texture_frame, DRAW_NO_FRAME);
+            EXPECT_EQ(l->texture_modes & RW_TEXTURE_LIT, 0) << "never lit by the scene";
+        }
+        if (r.lights == 2) {
+            EXPECT_GT(found[0]->distance, GROUP_FAR_MAIN) << "the far runway";
+            EXPECT_TRUE(found[1]->flags & DRAW_TEXTURED) << "the near runway is within the near band";
+        }
+    }
+    night_flag = 0;
+}
+
+// Each camera's viewpoint in the simulation's terms (north, east, down; radians) becomes the kit's
+// placement: east, minus north, up; roll, minus pitch and minus heading in degrees.
+TEST_F(GroupDrawing, TheTerrainPlacesEachCameraFromItsOwnSource) {
+    seeker_record seeker{};
+    target_view_record target{};
+    display_pointer_table.seeker = &seeker;
+    display_pointer_table.target_view = &target;
+    vo_view_camera = {1000.0, 2000.0, -3000.0f, 0.5f, 0.1f, -0.2f};
+    seeker.camera_north = -4000.0, seeker.camera_east = 5000.0, seeker.camera_down = -600.0f;
+    seeker.los_azimuth = -1.0f, seeker.los_elevation = -0.3f, seeker.los_roll = 0.25f;
+    target.camera_north = 7000.0, target.camera_east = -8000.0, target.camera_down = -9000.0f;
+    target.view_heading = 3.0f, target.view_pitch = 0.7f, target.view_roll = 1.5f;
+    constexpr float DEG = 57.29577951f;
+    struct row {
+        int camera;
+        render_pose placed;
+    };
+    const row rows[] = {
+        {CAMERA_MAIN, {2000.0, -1000.0, 3000.0f, -0.2f * DEG, -0.1f * DEG, -0.5f * DEG}},
+        {CAMERA_SEEKER, {5000.0, 4000.0, 600.0f, 0.25f * DEG, 0.3f * DEG, 1.0f * DEG}},
+        {CAMERA_INSET, {-8000.0, -7000.0, 9000.0f, 1.5f * DEG, -0.7f * DEG, -3.0f * DEG}},
+    };
+    for (const row& r : rows) {
+        terrain_set_view_source(r.camera, 0);
+        const terrain_view_record& v = terrain_view_records[r.camera];
+        const render_pose got[] = {{v.east, v.minus_north, v.altitude, v.roll, v.minus_pitch, v.minus_heading},
+                                   group_camera_slot[0].pose, group_current_pose};
+        const double want_x = r.placed.x, want_z = r.placed.z;
+        for (const render_pose& g : got) {
+            const double x = g.x, z = g.z;
+            EXPECT_DOUBLE_EQ(x, want_x) << r.camera;
+            EXPECT_DOUBLE_EQ(z, want_z) << r.camera;
+            EXPECT_FLOAT_EQ(g.y, r.placed.y) << r.camera;
+            EXPECT_NEAR(g.angle_z, r.placed.angle_z, 1e-3f) << r.camera;
+            EXPECT_NEAR(g.angle_x, r.placed.angle_x, 1e-3f) << r.camera;
+            EXPECT_NEAR(g.angle_y, r.placed.angle_y, 1e-3f) << r.camera;
+        }
+        // The terrain's eye is the placement read back into north and east; the inset draws no terrain.
+        terrain_current_eye = {-1.0, -1.0, -1.0f};
+        terrain_update_view(r.camera);
+        if (r.camera == CAMERA_INSET) {
+            EXPECT_DOUBLE_EQ(terrain_current_eye.east, -1.0);
+        } else {
+            EXPECT_DOUBLE_EQ(terrain_current_eye.east, want_x) << r.camera;
+            EXPECT_DOUBLE_EQ(terrain_current_eye.north, -want_z) << r.camera;
+            EXPECT_FLOAT_EQ(terrain_current_eye.altitude, r.placed.y) << r.camera;
+        }
+    }
+    display_pointer_table = {};
+}
+
+// The terrain looks at ten columns and ten rows of cells around the eye's own: five below it and
+// four above, even where a cell beyond them would lie within sight.
+TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfATenByTenWindow) {
+    height_field_desc field;
+    field.columns = field.rows = 24;
+    const size_t cells = static_cast<size_t>(field.columns) * field.rows;
+    field.tile_groups.assign(cells, 4);   // the cross in every cell
+    field.tile_params.assign(cells, 0);
+    field.cell_samples.assign(cells, 0);
+    field.samples.push_back({2, 2, {0, 0, 0, 0}, {}});
+    const std::string bytes = height_field_bytes(field);
+    char* image = static_cast<char*>(mmalloc(bytes.size()));
+    std::memcpy(image, bytes.data(), bytes.size());
+    terrain_use_image(image, static_cast<int32_t>(bytes.size()), "window.grp");
+    // Eyes in cell (10, 10), high enough to see 80 nm: by its north-east corner, where the cells
+    // 4 to 5 cells away east and north lie within 1.42 times that, and by its south-west corner,
+    // from where the cells 4 to 5 cells away west and south do.
+    const double C = TERRAIN_CELL;
+    const terrain_eye north_east{11.0 * C - 1.0, 11.0 * C - 1.0, 6000.0f};
+    const terrain_eye south_west{10.0 * C + 1.0, 10.0 * C + 1.0, 6000.0f};
+    struct row {
+        const char* name;
+        const terrain_eye& eye;
+        float heading;   // degrees
+        bool columns;    // the cells' east index, else their north index
+        int sign;        // 1: the highest index drawn, -1: the lowest
+        int extreme;
+    };
+    const row rows[] = {
+        {"looking east", north_east, 90.0f, true, 1, 14},
+        {"looking north", north_east, 0.0f, false, 1, 14},
+        {"looking west", south_west, 270.0f, true, -1, 5},
+        {"looking south", south_west, 180.0f, false, -1, 5},
+    };
+    for (const row& r : rows) {
+        group_begin_camera(slot, 0);
+        group_position_camera({r.eye.east, -r.eye.north, r.eye.altitude, 0.0f, 0.0f, -r.heading}, 0);
+        terrain_set_visibility(slot, r.eye.altitude);
+        ASSERT_FLOAT_EQ(terrain_visibility, 486088.0f);
+        terrain_draw_tiles_near(r.eye);
+        int most = -1000;
+        for (int16_t i : list(1)) {
+            const double x = item(i)->pose.x, z = item(i)->pose.z;
+            most = std::max(most, r.sign * static_cast<int>(std::lround((r.columns ? x : -z) / C)));
+        }
+        // The cell past the window's edge lies within reach and its cross within sight: only the
+        // window leaves it out.
+        EXPECT_EQ(r.sign * most, r.extreme) << r.name;
+    }
+    terrain_free_height_field();
 }
 
 TEST_F(GroupDrawing, ACameraSlotWithoutACameraIsFatal) {

@@ -366,6 +366,52 @@ TEST_F(ObjectDrawing, AScaleOfTwoPlacesTheModelAtHalfItsDistance) {
     EXPECT_NEAR(origin.z, -1500.0, 0.01);
 }
 
+// A growing fireball is queued as large as it is drawn: its screen area sets its texture detail
+// and its sort distance is that of the enlarged model, so nearer objects do not paint over it.
+TEST_F(ObjectDrawing, AScaleFrameIsQueuedAtTheSizeItIsDrawn) {
+    object_frame_table[0] = {5, 0, 64.0f};
+    animation(0, 0, 1, 10, FRAME_SCALE);
+    object_add({OBJECT_HOLD, 0, 0, 0, 0, at(32000.0, 1000.0f), nullptr, 0});
+    object_frame(CAMERA_MAIN);
+    ASSERT_EQ(group_draw_list.item_count, 1);
+    const draw_item fireball = group_draw_list.items[0];
+    // The same model itself where the scale draws it (a 64th of the way), and where it is.
+    ASSERT_EQ(group_draw(5, 0, at(500.0, 1000.0f), 0, CAMERA_MAIN, DRAW_NO_FRAME, 0, nullptr, 0), 1);
+    const draw_item enlarged = group_draw_list.items[1];
+    ASSERT_EQ(group_draw(5, 0, at(32000.0, 1000.0f), 0, CAMERA_MAIN, DRAW_NO_FRAME, 0, nullptr, 0), 1);
+    const draw_item small = group_draw_list.items[2];
+    struct row {
+        const char* name;
+        const draw_item& item;
+        float nearest, farthest;   // the sort distance lies between them
+        uint16_t modes;
+        uint8_t textured;
+    };
+    const uint16_t enlarged_modes = RW_TEXTURE_LIT | RW_TEXTURE_FORESHORTEN | RW_TEXTURE_FILTER;
+    const row rows[] = {
+        {"the fireball", fireball, 480.0f, 540.0f, enlarged_modes, DRAW_TEXTURED},
+        {"the model where the fireball is drawn", enlarged, 480.0f, 540.0f, enlarged_modes, DRAW_TEXTURED},
+        {"the model at the fireball's place", small, 31980.0f, 32040.0f, 0, 0},
+    };
+    for (const row& r : rows) {
+        EXPECT_GT(r.item.distance, r.nearest) << r.name;
+        EXPECT_LT(r.item.distance, r.farthest) << r.name;
+        EXPECT_EQ(r.item.texture_modes, r.modes) << r.name;
+        EXPECT_EQ(r.item.flags & DRAW_TEXTURED, r.textured) << r.name;
+    }
+    EXPECT_FLOAT_EQ(fireball.distance, enlarged.distance);
+    EXPECT_FLOAT_EQ(fireball.scale, 1.0f / 64.0f);
+    // A model 2000 ft away is farther than the fireball as drawn: the fireball is painted after it.
+    group_draw_list.item_count = 0;
+    group_begin_camera(scene.slot, 0);
+    ASSERT_EQ(group_draw(5, 0, at(2000.0, 1000.0f, 20.0), 0, CAMERA_MAIN, DRAW_NO_FRAME, 0, nullptr, 0), 1);
+    object_frame(CAMERA_MAIN);
+    int16_t order[GROUP_DRAW_ITEMS];
+    ASSERT_EQ(group_list_items(0, order, GROUP_DRAW_ITEMS), 2);
+    EXPECT_EQ(order[0], 0) << "the nearer model first";
+    EXPECT_EQ(order[1], 1) << "the fireball last";
+}
+
 TEST_F(ObjectDrawing, AnObjectEndedByItsUpdateIsNotDrawn) {
     object_frame_table[0] = {5, 0, 1.0f};
     animation(0, 0, 1, 10);

@@ -82,6 +82,47 @@ TEST_F(RenderLayer, ShadeSetsKeepSelfLitEntriesAtFullBrightnessOnlyInSetC) {
     EXPECT_NE(b[0 * 256 + 210], 210);
 }
 
+// Texture colours are matched either to the world entries or to the light entries, never both,
+// and never to entry 0: every colour of the palette, whichever class it lies in.
+TEST_F(RenderLayer, TextureColoursMatchOnlyTheUsableClassOfEntries) {
+    const uint8_t* palette = rw_device_palette();
+    struct row {
+        const char* name;
+        void (*sync)();
+        int32_t usable_class;
+        int first, last;
+    };
+    const row rows[] = {
+        {"the light entries", devpal_sync_entries, 1, DEVPAL_LIGHTS_FIRST, DEVPAL_LIGHTS_LAST},
+        {"the world entries", devpal_sync_entries2, 0, DEVPAL_WORLD_FIRST, DEVPAL_WORLD_LAST},
+    };
+    for (const row& r : rows) {
+        r.sync();
+        EXPECT_EQ(devpal_usable_class, r.usable_class) << r.name;
+        for (int e = 0; e < 256; ++e) {
+            const uint8_t* c = palette + 3 * e;
+            const int m = rw_device_match(c[0], c[1], c[2]);
+            EXPECT_GE(m, r.first) << r.name << ": entry " << e;
+            EXPECT_LE(m, r.last) << r.name << ": entry " << e;
+            // A colour of the usable class is found as it is.
+            if (e >= r.first && e <= r.last) {
+                EXPECT_EQ(0, std::memcmp(palette + 3 * m, c, 3)) << r.name << ": entry " << e;
+            }
+        }
+    }
+    // Installing a palette copies it, with entry 0 black there and in the picture, and leaves
+    // the world entries usable.
+    devpal_sync_entries();
+    uint8_t* light = image_slot_table[static_cast<size_t>(flight_light_palette_slot)].palette;
+    light[0] = light[1] = light[2] = 90;
+    devpal_install(flight_light_palette_slot);
+    EXPECT_EQ(devpal_usable_class, 0);
+    EXPECT_EQ(light[0] | light[1] | light[2], 0);
+    EXPECT_EQ(0, std::memcmp(rw_device_palette(), light, 768));
+    for (int e : {0, 1, 208, 209, 255})
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(devpal_copy[static_cast<size_t>(e)][static_cast<size_t>(c)], light[3 * e + c]) << e;
+}
+
 TEST_F(RenderLayer, NullNamesInAnyCaseMakeEmptyEntries) {
     for (const char* name : {"NULL", "null", "Null"}) {
         SCOPED_TRACE(name);

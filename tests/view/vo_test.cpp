@@ -4,6 +4,7 @@
 #include "forces/msl.h"
 #include "forces/se.h"
 #include "frame/settings.h"
+#include "ownship/gun.h"
 #include "recorder.h"
 #include "sim/bkp.h"
 #include "sim/msg.h"
@@ -14,6 +15,8 @@
 #include "sound/ao.h"
 #include "support.h"
 #include "view/view.h"
+#include "view/group_draw.h"
+#include "view/world_objects.h"
 #include "view/vo.h"
 #include "platform/platform.h"
 
@@ -668,6 +671,71 @@ TEST_F(VisualOutput, MissileTrailsGrowToFivePoints) {
     }
     EXPECT_EQ(w.trail_count, 5);
     EXPECT_NEAR(w.trail[0].north, world_tables.entity_position[40].north - 6.2, 1e-3);
+}
+
+std::vector<render_pose> g_tracer_poses;
+int record_tracer(int32_t group, int32_t, const render_pose& pose, int kind, int, int, int, rw_texture*, int32_t) {
+    if (group == 600 && kind == 18) g_tracer_poses.push_back(pose);
+    return 1;
+}
+
+// The gun's rounds reach the picture through the view's update: each burst in the order it began,
+// each with its live rounds oldest first, drawn where the gun has flown them.
+TEST_F(VisualOutput, TheTracerTableFollowsTheGunsBurstsThroughTheUpdate) {
+    add_aircraft(3, 2, 9000.0, 2000.0);
+    add_aircraft(4, 2, 9000.0, 2500.0);
+    vo_init();
+    gun_init();
+    world_tables.sim_dt = 0.05f;
+    const double speed = 2000.0;   // the first gun's rounds leave at 2000 ft/s, here due north
+    auto fire = [](int32_t target) { gun_fire({1, 0, target, 5}); };
+    fire(3), fire(4), gun_update();
+    fire(3), fire(4), gun_update();
+    fire(3);
+    vo_update();
+    struct row {
+        const char* name;
+        std::vector<std::vector<double>> flown;   // seconds each round has flown, per burst
+    };
+    auto check = [&](const row& r) {
+        ASSERT_EQ(tracer_table.burst_count, static_cast<int32_t>(r.flown.size())) << r.name;
+        std::vector<double> norths;
+        for (size_t k = 0; k < r.flown.size(); ++k) {
+            const auto& burst = tracer_table.bursts[k];
+            ASSERT_EQ(burst.round_count, static_cast<int32_t>(r.flown[k].size())) << r.name << " burst " << k;
+            for (size_t i = 0; i < r.flown[k].size(); ++i) {
+                const int32_t n = burst.round[i];
+                ASSERT_GE(n, 0);
+                ASSERT_LT(n, GUN_BURSTS * GUN_ROUNDS);
+                // Copied out: the packed table leaves its coordinates unaligned for a reference.
+                const gun_round_position& p = gun_round_table[n / GUN_ROUNDS][n % GUN_ROUNDS];
+                const double north = p.north, east = p.east;
+                EXPECT_NEAR(north, 1000.0 + speed * r.flown[k][i], 0.01) << r.name << " burst " << k << " round " << i;
+                EXPECT_NEAR(east, 2000.0, 0.01) << r.name;
+                norths.push_back(north);
+            }
+        }
+        // And the world drawing puts a tracer shell at each of them, in the table's order.
+        g_tracer_poses.clear();
+        world_group_draw = record_tracer;
+        world_draw_objects(CAMERA_MAIN, 0);
+        world_group_draw = group_draw;
+        ASSERT_EQ(g_tracer_poses.size(), norths.size()) << r.name;
+        for (size_t i = 0; i < norths.size(); ++i) {
+            const double x = g_tracer_poses[i].x, z = g_tracer_poses[i].z;
+            EXPECT_DOUBLE_EQ(z, -norths[i]) << r.name << " shell " << i;
+            EXPECT_DOUBLE_EQ(x, 2000.0) << r.name << " shell " << i;
+        }
+    };
+    check({"two bursts", {{0.1, 0.05, 0.0}, {0.1, 0.05}}});
+    // The first burst's rounds end: the table holds the other burst alone from the next update.
+    const int32_t first = gun_burst_list.burst[0];
+    while (gun_burst_list.live_rounds[first] > 0) gun_round_end(first, gun_burst_list.live_slots[first][0]);
+    vo_update();
+    check({"the second burst alone", {{0.1, 0.05}}});
+    gun_init();
+    vo_update();
+    check({"the gun silent", {}});
 }
 
 TEST_F(VisualOutput, WeaponRecordsComeAndGo) {
