@@ -282,3 +282,41 @@ TEST_F(ground_fixture, RollOutStepsTheBankTowardLevel) {
     os_fm_controls();
     EXPECT_FLOAT_EQ(s.rollout_target, 0.0f);
 }
+
+// The smoke trail follows the engine: a burning or damaged engine (states 2 and 4) starts it, a
+// change between those two keeps it, and leaving them stops it. The posts go out once per change.
+TEST_F(ground_fixture, EngineSmokeStartsAndStopsWithTheSmokingStates) {
+    const struct {
+        const char* name;
+        uint8_t before, after;
+        bool on, off;
+    } cases[] = {
+        {"running to burning", 0, 2, true, false},     {"running to damaged", 0, 4, true, false},
+        {"damaged to burning", 4, 2, false, false},    {"burning to damaged", 2, 4, false, false},
+        {"damaged to seized", 4, 3, false, true},      {"burning to running", 2, 0, false, true},
+        {"flamed out to seized", 1, 3, false, false},  {"damaged stays damaged", 4, 4, false, false},
+    };
+    for (const auto& c : cases) {
+        own_file_desc own;
+        own.altitude = 8000.0f;
+        own.speed = 600.0f;
+        start(own);
+        pilot_control.throttle = 2.0f;
+        world_tables.sim_dt = 0.05f;
+        os_internal.engine.prev_engine_state = c.before;
+        os_internal.engine.os_engine_state = c.after;
+        module_calls().clear();
+        os_update();
+        msg_dispatch(world_tables.sim_time);
+        ASSERT_EQ(os_internal.engine.os_engine_state, c.after) << c.name << ": the step left the engine's state alone";
+        EXPECT_EQ(posted(MODULE_VO, VO_MSG_SMOKE_ON), c.on) << c.name;
+        EXPECT_EQ(posted(MODULE_VO, VO_MSG_SMOKE_OFF), c.off) << c.name;
+        EXPECT_EQ(os_internal.engine.prev_engine_state, c.after) << c.name;
+
+        // The next frame in the same state posts nothing.
+        module_calls().clear();
+        os_update();
+        msg_dispatch(world_tables.sim_time);
+        EXPECT_FALSE(posted(MODULE_VO, VO_MSG_SMOKE_ON) || posted(MODULE_VO, VO_MSG_SMOKE_OFF)) << c.name;
+    }
+}
