@@ -3,7 +3,6 @@
 // reticle with its range ring and aspect arrow, the seeker diamond and cross.
 #include "hud_painter_fixture.h"
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -175,9 +174,7 @@ TEST_F(HudWeapons, ReticleRangeRing) {
         SetUp();
         record.range_arc_on = 1;
         record.target_range = c.range;
-        const auto start = std::chrono::steady_clock::now();
         hud_srm_reticle();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
         // The reticle: circle of 20 and its four ticks out to 25.
         for (auto [x, y] : {std::pair{cx + 20, cy}, {cx - 20, cy}, {cx, cy + 20}, {cx, cy - 20}, {cx + 25, cy},
                             {cx - 25, cy}, {cx, cy + 25}, {cx, cy - 25}})

@@ -71,7 +71,7 @@ struct program_options {
     std::string script;                      // contents of the input script, empty for none
     std::map<std::string, std::string> env;  // extra environment
     std::vector<std::string> unset_env;      // taken away after `env` is set, headless included
-    int timeout_seconds = 120;
+    int timeout_seconds = 120;               // a hang guard, never a bound on speed: 60 at least
     std::function<void(int pid)> on_start;   // runs in the test once the program started
     long file_size_limit = 0;                // bytes a file may grow to, as a full disc; 0: none
 };
