@@ -281,6 +281,9 @@ TEST_F(Flight, ScreenshotRequestIsClearedAndTheNextFrameIsShort) {
 // pass under a script. The pass after the entry, a resume or a screenshot is a tenth of a second,
 // so the time spent before it is not simulated.
 TEST_F(Flight, EachPassSimulatesTheClocksTime) {
+    // The clock from 0 with no pass seen, as a process starts: a pass is measured from the one
+    // before it, and an earlier test's last pass is not that one.
+    real_clock();
     virtual_clock();
     write_file(dir.file("shots/demo.dat"), read_file(std::string(TORVANE_GAME_DIR) + "/shots/demo.dat"));
     write_file(dir.file("shots/demo.inf"), "1");

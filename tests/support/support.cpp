@@ -237,6 +237,10 @@ void virtual_clock() {
 
 void real_clock() {
     plat_init();
+    // A key whose release was still to come when the test before ended stays held, and a held
+    // key types nothing when it is pressed again.
+    constexpr int KEY_IDS = 0x200;  // set-1 scan codes, the 0xE0 ones from 0x100
+    for (int id = 0; id < KEY_IDS; ++id) plat_key_release(id);
     plat_internal::script_unload();
     plat_internal::clock_restart();
     plat_mouse_reset();

@@ -108,7 +108,7 @@ struct sandbox_test : ::testing::Test {
 // Puts the platform on its virtual clock once a process, with a script whose only event lies far
 // in the future: waits, fades and tunes then take no real time.
 void virtual_clock();
-// Back on the real clock with no script left and the mouse driver reset, as at the start of a
-// process: for tests of the platform's own input, and for children that load a script of their
+// Back on the real clock with no script left, no key held and the mouse driver reset, as at the
+// start of a process: for tests of the platform's own input, and for children that load a script of their
 // own from tick 0.
 void real_clock();
