@@ -156,7 +156,8 @@ void draw_vertical_chord(int x) {
     draw_line(x, 303 - h, x, 303 + h, NEEDLE_COLOUR);
 }
 
-// A needle of slope c / s; a level needle (c 0) is a chord like any other.
+// A needle of slope c / s. A level needle (wings level, the glide slope; rolled 90, the localiser)
+// is drawn as its horizontal chord, not folded onto the other's vertical one, so both cues show.
 void draw_ils_line(double px, double py, double s, double c, int vertical_x) {
     if (s == 0.0) {
         draw_vertical_chord(vertical_x);
@@ -378,7 +379,10 @@ float ils_glide_slope_deflection(float needle) {
 void draw_ils_needles() {
     const instrument_record& r = record();
     const float loc = ils_localizer_deflection(r.localizer_needle), gs = ils_glide_slope_deflection(r.glide_slope_needle);
-    const int px = 320 + chop(loc * 29.0), py = 303 + chop(gs * 29.0);
+    // The record's glide-slope value grows upward as the head-up display draws it (below the path
+    // the needle rises: fly up); screen rows grow downward, so the offset is taken off the centre
+    // row here and both needles give the same cue.
+    const int px = 320 + chop(loc * 29.0), py = 303 - chop(gs * 29.0);
     const double roll = instrument_reading(r.roll) * DEG;
     const double s = std::sin(roll), c = std::cos(roll);
     // The localiser needle runs along the aircraft's vertical axis, the glide slope across it.

@@ -278,7 +278,7 @@ void draw_stores_mfd(int x, int y, const glyph_strip_font& font) {
     } else if (s.jettison_station == OS_STATIONS) {
         put_text(jettison, "%s", "JETT ALL");
         for (int i = 0; i < OS_STATIONS; ++i)
-            if (s.stations[i].count != 0 && s.stations[i].type != 0 && s.stations[i].type < MFD_STORE_TYPES) bracket(i);
+            if (s.stations[i].count != 0) bracket(i);
     }
     put_text(store_line(MFD_STORE_LINE_GUN), "GUN %d", s.gun_rounds);
     put_text(store_line(MFD_STORE_LINE_CHAFF), "Chaff %d", s.chaff_count);

@@ -22,6 +22,10 @@ namespace {
 
 constexpr float BULLET_SPEED = 2000.0f;   // ft/s over the aircraft's own forward speed
 constexpr float FUNNEL_TIME_CONSTANTS[HUD_FUNNEL_POINTS] = {0.1f, 0.1f, 0.2f, 0.3f, 0.3f, 0.4f};
+// The gun line: where the projection puts the body's x-axis, so the funnel turns about it and the
+// lead symbols are measured from it (a target needing no lead then sits exactly on it). The load
+// ticks and the funnel's roll take only a direction toward the fixed boresight height the other
+// symbols share (HUD_BORESIGHT_Y), two pixels lower, and keep it.
 constexpr float FUNNEL_PIVOT_Y = 0.54206096f;
 constexpr int NO_TARGET_CLASS = 2;
 constexpr float PIPPER_RANGE = 3000.0f;

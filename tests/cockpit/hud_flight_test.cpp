@@ -388,13 +388,13 @@ TEST_F(HudFlight, Readouts) {
         {"no store's name", hud_store_readout, [](hud_record& r) { r.store_name = 0, r.store_count = 7; }, LEFT + 21,
          BOTTOM - 27, "XXX"},
         {"steer point", hud_steer_readout, [](hud_record& r) { r.steer_range = 12, r.steer_point_index = 2; },
-         LEFT + 171, BOTTOM - 9, " 12>3 "},
+         LEFT + 171, BOTTOM - 9, " 12?3 "},
         {"runway", hud_steer_readout,
          [](hud_record& r) { r.hud_mode = 1, r.steer_range = 5, std::memcpy(r.steer_base_name, "ABCD", 5); },
-         LEFT + 160, BOTTOM - 9, "  5>ABCD"},
+         LEFT + 160, BOTTOM - 9, "  5?ABCD"},
         {"runway name without its end", hud_steer_readout,
          [](hud_record& r) { r.hud_mode = 1, r.steer_range = 5, std::memcpy(r.steer_base_name, "ABCDE", 5); },
-         LEFT + 160, BOTTOM - 9, "  5>ABCDE"},
+         LEFT + 160, BOTTOM - 9, "  5?ABCDE"},
         {"time", hud_time_readout, [](hud_record& r) { r.time_readout_on = 1, r.time_readout = 125; }, LEFT + 171,
          BOTTOM - 17, "02:05"},
         {"range", hud_range_readout, [](hud_record& r) { r.target_range = 12.34f; }, LEFT + 171, BOTTOM - 26, "12.3"},
@@ -489,7 +489,7 @@ TEST_F(HudFlight, BottomLineFitsTheWindowUnclipped) {
     hud_mode_name();
     EXPECT_GT(lit_total(), 0);
     EXPECT_EQ(lit_total(), lit_in(w.x0, w.y0, w.x1, w.y1));
-    EXPECT_EQ(text_at(LEFT + 160, BOTTOM - 9, 8), "999>ABCD");
+    EXPECT_EQ(text_at(LEFT + 160, BOTTOM - 9, 8), "999?ABCD");
 }
 
 // Level with the flight-path symbol at the centre, the -5 rung's labels would fall on the heading

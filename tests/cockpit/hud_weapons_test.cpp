@@ -3,6 +3,7 @@
 // reticle with its range ring and aspect arrow, the seeker diamond and cross.
 #include "hud_painter_fixture.h"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -165,6 +166,12 @@ TEST_F(HudWeapons, ReticleRangeRing) {
         {"no range: only the top tick", 0.0f, {{cx, cy - 17}, {cx, cy - 19}}, {{cx + 16, cy}, {cx + 1, cy - 16}}},
         {"2000 ft reaches 60 degrees round", 2000.0f / 6076.1f, {{cx + 8, cy - 14}, {cx + 13, cy - 8}},
          {{cx + 16, cy}, {cx - 16, cy}}},
+        {"12000 ft closes the ring, its tick on top", 12000.0f / 6076.1f, {{cx + 16, cy}, {cx - 16, cy}, {cx, cy + 16}},
+         {{cx + 18, cy}, {cx + 12, cy - 13}}},
+        {"past 12000 ft the tick goes on round: 13500 ft at 315 degrees", 13500.0f / 6076.1f,
+         {{cx + 16, cy}, {cx - 16, cy}, {cx, cy + 16}, {cx + 12, cy - 13}, {cx + 13, cy - 14}}, {{cx + 18, cy}}},
+        {"2.5 nm, 15190 ft: past a whole turn, the tick just below the right", 2.5f,
+         {{cx + 16, cy}, {cx - 16, cy}, {cx, cy + 16}, {cx + 17, cy + 1}, {cx + 18, cy + 1}}, {{cx + 12, cy - 13}}},
         {"a huge range closes the ring", 1.0e30f, {{cx + 16, cy}, {cx - 16, cy}, {cx, cy + 16}}, {}},
         {"infinity closes the ring", std::numeric_limits<float>::infinity(), {{cx + 16, cy}, {cx - 16, cy}}, {}},
         {"a negative range draws as none", -1.0e30f, {{cx, cy - 17}}, {{cx + 16, cy}, {cx - 16, cy}}},
@@ -174,7 +181,10 @@ TEST_F(HudWeapons, ReticleRangeRing) {
         SetUp();
         record.range_arc_on = 1;
         record.target_range = c.range;
+        const auto start = std::chrono::steady_clock::now();
         hud_srm_reticle();
+        // A hang guard: a wild range must not walk the arc without end.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.name;
         // The reticle: circle of 20 and its four ticks out to 25.
         for (auto [x, y] : {std::pair{cx + 20, cy}, {cx - 20, cy}, {cx, cy + 20}, {cx, cy - 20}, {cx + 25, cy},
                             {cx - 25, cy}, {cx, cy + 25}, {cx, cy - 25}})

@@ -2,8 +2,11 @@
 // indicator drawn into the back buffer, with the redraw flags each sets, and which painters the
 // cockpit frame calls in each view.
 #include "cockpit_panels.h"
+#include "glyph_reader.h"
 #include "cockpit/cockpit.h"
 #include "cockpit/instruments.h"
+#include "cockpit/mfd.h"
+#include "frame/draw.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/screen.h"
@@ -301,6 +304,308 @@ TEST_F(Instruments, LargeDisplayViewLamp) {
     vo_mfd_side = 0;
     draw_mfd_view_lamps();
     EXPECT_EQ(set_flags(), (std::vector<int>{47})) << "the other side";
+}
+
+// Every lit pixel of a lamp picture stands at (x, y).
+bool shows_picture(const std::vector<uint8_t>& picture, int w, int h, int x, int y) {
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const uint8_t want = picture[static_cast<size_t>(j * w + i)];
+            if (want != 0 && pixel(x + i, y + j) != want) return false;
+        }
+    return true;
+}
+
+// The shared elements stand 240 rows higher in the instrument view, the lower panel's where they are.
+TEST_F(Instruments, SharedElementsMoveUpInTheInstrumentView) {
+    struct lamp_case {
+        const char* name;
+        void (*light)(instrument_record&);
+        const char* picture;
+        int x, y;
+    };
+    const lamp_case lamps[] = {
+        {"master caution", [](instrument_record& r) { r.master_caution = 1; }, "hd:cockpit\\master.bmp", 43, 255},
+        {"fire", [](instrument_record& r) { r.engine_out_lamp = 1; }, "hd:cockpit\\fire.bmp", 20, 289},
+        {"stall", [](instrument_record& r) { r.stall_lamp = 1; }, "hd:cockpit\\stall.bmp", 1, 308},
+        {"left SOI", [](instrument_record& r) { r.soi_left_mfd = 1; }, "hd:cockpit\\mfd_soi.bmp", 29, 465},
+        {"right SOI", [](instrument_record& r) { r.soi_right_mfd = 1; }, "hd:cockpit\\mfd_soi.bmp", 444, 465},
+        {"IFF", [](instrument_record& r) { r.iff_foe_lamp = 1; }, "hd:cockpit\\iff.bmp", 296, 243},
+        {"air-to-air", [](instrument_record& r) { r.master_mode_lamp = 1; }, "hd:cockpit\\aa.bmp", 355, 243},
+        {"air-to-ground", [](instrument_record& r) { r.master_mode_lamp = 2; }, "hd:cockpit\\ag.bmp", 385, 243},
+        {"brakes", [](instrument_record& r) { r.brake_lamp = 1; }, "hd:cockpit\\brakes.bmp", 571, 261},
+        {"autopilot", [](instrument_record& r) { r.autopilot_on = 1; }, "hd:cockpit\\auto.bmp", 587, 277},
+        {"tacan", [](instrument_record& r) { r.tacan_on = 1; }, "hd:cockpit\\tacan.bmp", 604, 293},
+        {"ecm", [](instrument_record& r) { r.ecm_on = 1; }, "hd:cockpit\\ecm.bmp", 619, 308},
+    };
+    for (const lamp_case& c : lamps) {
+        int w = 0, h = 0;
+        const std::vector<uint8_t> picture = decoded_pixels(c.picture, &w, &h);
+        ASSERT_GT(w, 0) << c.name;
+        for (int view : {VIEW_COCKPIT, VIEW_INSTRUMENT}) {
+            record = {};
+            record.instruments_on = 1;
+            c.light(record);
+            in_view(view);
+            const int shift = view == VIEW_INSTRUMENT ? INSTRUMENT_VIEW_SHIFT : 0;
+            EXPECT_TRUE(shows_picture(picture, w, h, c.x, c.y - shift)) << c.name << " in view " << view;
+            if (shift != 0) {
+                EXPECT_FALSE(shows_picture(picture, w, h, c.x, c.y)) << c.name << " drawn once, moved up";
+            }
+        }
+    }
+    // Drawn instruments and readouts: a pixel each draws in a known colour or glyph.
+    struct drawn_case {
+        const char* name;
+        void (*set)(instrument_record&);
+        int x, y, colour;
+    };
+    const drawn_case drawn[] = {
+        {"airspeed needle straight up", [](instrument_record& r) { r.indicated_airspeed = 900; }, 264, 410, NEEDLE_COLOUR},
+        {"altimeter needle to the right", [](instrument_record& r) { r.altitude = 250; }, 395, 432, NEEDLE_COLOUR},
+        {"small ball's aircraft symbol", [](instrument_record&) {}, 474, 302, AIRCRAFT_SYMBOL_COLOUR},
+        {"small ball's sky", [](instrument_record&) {}, 480, 290, BALL_SKY_COLOUR},
+        {"small ball's ground", [](instrument_record&) {}, 480, 315, BALL_GROUND_COLOUR},
+    };
+    for (const drawn_case& c : drawn) {
+        for (int view : {VIEW_COCKPIT, VIEW_INSTRUMENT}) {
+            record = {};
+            record.instruments_on = 1;
+            c.set(record);
+            in_view(view);
+            const int shift = view == VIEW_INSTRUMENT ? INSTRUMENT_VIEW_SHIFT : 0;
+            EXPECT_EQ(pixel(c.x, c.y - shift), c.colour) << c.name << " in view " << view;
+        }
+    }
+    record = {};
+    record.instruments_on = 1;
+    record.fuel_flow = 12340;
+    std::strcpy(record.message_window[0], "ILS");
+    for (int view : {VIEW_COCKPIT, VIEW_INSTRUMENT}) {
+        in_view(view);
+        const int shift = view == VIEW_INSTRUMENT ? INSTRUMENT_VIEW_SHIFT : 0;
+        const int flow[5] = {1, 2, 3, 4, 0};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(shows_glyph(instrument_white10, 7, 10, flow[i], 528 + 7 * i, 309 - shift)) << "fuel flow " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(glyph_cell_inked(screen_back_buffer, mfd_font_small, glyph_index("ILS"[i]),
+                                         439 + i * mfd_font_small.glyph_width, 248 - shift))
+                << "message window letter " << i << " in view " << view;
+    }
+}
+
+// The four system lamps are one element: a change of any one redraws all four, each lit lamp
+// its picture, each dark one the panel saved under it.
+TEST_F(Instruments, SystemLampsRedrawTogether) {
+    struct lamp {
+        const char* picture;
+        int x, y;
+    };
+    const lamp lamps[4] = {{"hd:cockpit\\brakes.bmp", 571, 261},
+                           {"hd:cockpit\\auto.bmp", 587, 277},
+                           {"hd:cockpit\\tacan.bmp", 604, 293},
+                           {"hd:cockpit\\ecm.bmp", 619, 308}};
+    std::vector<std::vector<uint8_t>> dark;
+    for (const lamp& l : lamps) dark.push_back(region(l.x, l.y, 20, 14));
+    record.brake_lamp = 1;
+    record.tacan_on = 1;
+    EXPECT_EQ(frame(), (std::vector<int>{29, 30, 31, 32}));
+    for (int i = 0; i < 4; ++i) {
+        int w = 0, h = 0;
+        const std::vector<uint8_t> picture = decoded_pixels(lamps[i].picture, &w, &h);
+        ASSERT_EQ(w, 20);
+        ASSERT_EQ(h, 14);
+        const bool on = i == 0 || i == 2;
+        EXPECT_EQ(shows_picture(picture, w, h, lamps[i].x, lamps[i].y), on) << lamps[i].picture;
+        if (!on) {
+            EXPECT_EQ(region(lamps[i].x, lamps[i].y, 20, 14), dark[static_cast<size_t>(i)]) << lamps[i].picture;
+        }
+    }
+    // Paint over the dark autopilot lamp: unchanged bytes leave it, a change of another lamp
+    // restores it with the rest.
+    auto smear = [] {
+        for (int y = 277; y < 291; ++y) draw_hspan(587, 606, y, 1);
+    };
+    smear();
+    EXPECT_EQ(frame(), (std::vector<int>{}));
+    EXPECT_EQ(pixel(590, 280), 1) << "no change, nothing redrawn";
+    record.brake_lamp = 0;
+    EXPECT_EQ(frame(), (std::vector<int>{29, 30, 31, 32}));
+    EXPECT_EQ(region(587, 277, 20, 14), dark[1]) << "the unchanged dark lamp is restored too";
+    EXPECT_EQ(region(571, 261, 20, 14), dark[0]) << "the lamp that went out";
+    int w = 0, h = 0;
+    const std::vector<uint8_t> tacan = decoded_pixels(lamps[2].picture, &w, &h);
+    EXPECT_TRUE(shows_picture(tacan, w, h, 604, 293)) << "the lamp still on";
+}
+
+// The large ball's two pictures by roll: blue on the left of the horizon and yellow on its right
+// while the roll lies from 0 to below 180, the other way round for a negative roll or from 180 on.
+TEST_F(Instruments, LargeBallPicturesSwapByRoll) {
+    in_view(VIEW_INSTRUMENT);
+    ASSERT_GE(adi_blue_slot, 0);
+    ASSERT_GE(adi_yellow_slot, 0);
+    const uint8_t* blue = image_get_pixels(adi_blue_slot);
+    const uint8_t* yellow = image_get_pixels(adi_yellow_slot);
+    const int w = image_get_width(adi_blue_slot);
+    ASSERT_EQ(w, image_get_width(adi_yellow_slot));
+    struct ball_case {
+        const char* name;
+        float roll;
+        int x, y;
+        bool blue;
+    };
+    const ball_case cases[] = {
+        {"level: blue above the horizon", 0.0f, 300, 290, true},
+        {"level: yellow below it", 0.0f, 300, 318, false},
+        {"banked right: blue left of the horizon", 45.0f, 300, 288, true},
+        {"banked right: yellow right of it", 45.0f, 340, 288, false},
+        {"banked left: the pictures change sides", -45.0f, 300, 288, false},
+        {"banked left: blue on the right", -45.0f, 340, 288, true},
+        {"rolled 160: yellow above", 160.0f, 320, 288, false},
+        {"rolled 160: blue below", 160.0f, 320, 318, true},
+        {"rolled 200, from 180 on: yellow above", 200.0f, 320, 288, false},
+        {"rolled 200: blue below", 200.0f, 320, 318, true},
+        {"inverted at 180: yellow above", 180.0f, 300, 290, false},
+        {"inverted at -180: yellow above", -180.0f, 300, 290, false},
+    };
+    for (const ball_case& c : cases) {
+        record.pitch = 0.0f;
+        record.roll = c.roll;
+        instruments_reset_memory();
+        frame();
+        const size_t at = static_cast<size_t>((c.y - 273) * w + (c.x - 290));
+        ASSERT_NE(blue[at], yellow[at]) << c.name << ": the pictures differ there";
+        EXPECT_EQ(pixel(c.x, c.y), c.blue ? blue[at] : yellow[at]) << c.name;
+    }
+}
+
+// The large ball's ILS needles give the head-up display's cue: the glide-slope needle rises above
+// the centre when the aircraft is below the path (the record's value above the path's centre
+// value), as the head-up display's does.
+TEST_F(Instruments, LargeBallIlsNeedles) {
+    in_view(VIEW_INSTRUMENT);
+    constexpr float ON_PATH = -0.3864f, HALF = 0.075f;   // half the needles' full deflection
+    struct needle_case {
+        const char* name;
+        float localizer, glide_slope, roll;
+        std::vector<std::pair<int, int>> on, off;
+    };
+    const needle_case cases[] = {
+        {"on the path and the centreline", 0.0f, ON_PATH, 0.0f, {{295, 303}, {345, 303}, {320, 280}, {320, 326}},
+         {{300, 289}, {300, 317}}},
+        {"below the path: the needle rises (fly up)", 0.0f, ON_PATH + HALF, 0.0f, {{300, 289}, {340, 289}},
+         {{295, 303}, {300, 317}}},
+        {"above the path: the needle sinks (fly down)", 0.0f, ON_PATH - HALF, 0.0f, {{300, 317}, {340, 317}},
+         {{295, 303}, {300, 289}}},
+        {"right of the centreline: the localiser to the right", HALF, ON_PATH, 0.0f, {{334, 285}, {334, 320}},
+         {{320, 285}, {320, 320}}},
+        {"full deflection stops at the ring", 1.0f, ON_PATH - 1.0f, 0.0f, {{349, 303}}, {{320, 280}}},
+        {"rolled 90: the glide slope stands upright through the point", HALF, ON_PATH, 90.0f,
+         {{334, 285}, {334, 320}, {300, 303}}, {{320, 285}}},
+    };
+    for (const needle_case& c : cases) {
+        record.ils_needles_on = 1;
+        record.localizer_needle = c.localizer;
+        record.glide_slope_needle = c.glide_slope;
+        record.roll = c.roll;
+        const std::vector<int> flags = without_steering(frame());
+        EXPECT_NE(std::find(flags.begin(), flags.end(), 36), flags.end()) << c.name << ": drawn in every frame";
+        for (auto [x, y] : c.on) EXPECT_EQ(pixel(x, y), NEEDLE_COLOUR) << c.name << " " << x << "," << y;
+        for (auto [x, y] : c.off) EXPECT_NE(pixel(x, y), NEEDLE_COLOUR) << c.name << " " << x << "," << y;
+    }
+    record.ils_needles_on = 0;
+    EXPECT_EQ(without_steering(frame()), (std::vector<int>{})) << "without the needles the ball waits for a change";
+}
+
+// The point at `length` along `angle` from a dial's centre, as the needle's tip.
+std::pair<int, int> tip(int cx, int cy, int length, double angle) {
+    return {cx + static_cast<int>(std::trunc(length * std::cos(angle))), cy - static_cast<int>(std::trunc(length * std::sin(angle)))};
+}
+
+TEST_F(Instruments, FuelGaugeTwoNeedles) {
+    in_view(VIEW_INSTRUMENT);
+    auto angle = [](int32_t q) { return 3.666239 - q / 30000.0 * 2.0 * PI; };
+    struct fuel_case {
+        const char* name;
+        int32_t total, tanks;
+        int total_colour, tanks_colour;
+    };
+    const fuel_case cases[] = {
+        {"7500 lb inside, tanks empty", 7500, 0, NEEDLE_COLOUR, AUX_NEEDLE_COLOUR},
+        {"tanks at half a turn", 7500, 15000, NEEDLE_COLOUR, AUX_NEEDLE_COLOUR},
+        {"one value: the total's needle on top", 3000, 3000, NEEDLE_COLOUR, NEEDLE_COLOUR},
+        {"30000 lb is a whole turn", 30000, 1000, NEEDLE_COLOUR, AUX_NEEDLE_COLOUR},
+    };
+    std::pair<int, int> old_tanks{-1, -1};
+    for (const fuel_case& c : cases) {
+        record.total_fuel = c.total;
+        record.tank_fuel = c.tanks;
+        EXPECT_EQ(without_steering(frame()), (std::vector<int>{34})) << c.name;
+        const auto t = tip(611, 398, 20, angle(c.total)), a = tip(611, 398, 20, angle(c.tanks));
+        EXPECT_EQ(pixel(t.first, t.second), c.total_colour) << c.name;
+        EXPECT_EQ(pixel(a.first, a.second), c.tanks_colour) << c.name;
+        EXPECT_EQ(pixel(611, 398), NEEDLE_COLOUR) << c.name;
+        if (old_tanks.first >= 0 && old_tanks != a && old_tanks != t) {
+            EXPECT_NE(pixel(old_tanks.first, old_tanks.second), AUX_NEEDLE_COLOUR) << c.name << ": the old needle wiped";
+        }
+        old_tanks = a;
+    }
+    EXPECT_EQ(tip(611, 398, 20, angle(30000)), tip(611, 398, 20, angle(0)));
+    EXPECT_EQ(without_steering(frame()), (std::vector<int>{})) << "no change, no redraw";
+}
+
+TEST_F(Instruments, RpmDial) {
+    in_view(VIEW_INSTRUMENT);
+    struct rpm_case {
+        int32_t rpm;
+        int x, y;   // a needle pixel, 15 from the centre (413, 408)
+    };
+    // One turn for 120 percent, clockwise from the top.
+    const rpm_case cases[] = {{30, 428, 408}, {60, 413, 423}, {90, 398, 408}, {0, 413, 393}, {120, 413, 393}};
+    int previous = -1;
+    for (const rpm_case& c : cases) {
+        record.engine_percent = c.rpm;
+        EXPECT_EQ(without_steering(frame()), (std::vector<int>{41})) << c.rpm;
+        EXPECT_EQ(pixel(c.x, c.y), NEEDLE_COLOUR) << c.rpm;
+        const auto t = tip(413, 408, 20, PI / 2 - c.rpm / 120.0 * 2.0 * PI);
+        EXPECT_EQ(pixel(t.first, t.second), NEEDLE_COLOUR) << c.rpm;
+        if (previous >= 0 && (cases[previous].x != c.x || cases[previous].y != c.y)) {
+            EXPECT_NE(pixel(cases[previous].x, cases[previous].y), NEEDLE_COLOUR) << c.rpm << ": the old needle wiped";
+        }
+        previous = static_cast<int>(&c - cases);
+    }
+}
+
+TEST_F(Instruments, AngleOfAttackTape) {
+    in_view(VIEW_INSTRUMENT);
+    ASSERT_GE(aoa_tape_slot, 0);
+    const uint8_t* tape = image_get_pixels(aoa_tape_slot);
+    const int w = image_get_width(aoa_tape_slot), h = image_get_height(aoa_tape_slot);
+    ASSERT_GE(h, 250);
+    struct aoa_case {
+        const char* name;
+        float aoa;
+        int first_row;   // picture height - trunc(aoa x 5) - 156
+    };
+    const aoa_case cases[] = {
+        {"10 degrees", 10.0f, h - 50 - 156},
+        {"none", 0.0f, h - 156},
+        {"2.3 degrees: 11 rows", 2.3f, h - 11 - 156},
+        {"a negative angle runs the other way", -5.0f, h + 25 - 156},
+    };
+    for (const aoa_case& c : cases) {
+        record.angle_of_attack = c.aoa;
+        EXPECT_EQ(without_steering(frame()), (std::vector<int>{35})) << c.name;
+        for (int row = 0; row < 70; ++row)
+            for (int col = 0; col < w; ++col) {
+                const int y = 279 + row, x = 222 + col;
+                const uint8_t want = y == 315 && x <= 241 ? NEEDLE_COLOUR : tape[(c.first_row + row) * w + col];
+                ASSERT_EQ(pixel(x, y), want) << c.name << " at " << x << "," << y;
+            }
+    }
+    record.angle_of_attack = 10.01f;
+    EXPECT_EQ(without_steering(frame()), (std::vector<int>{35})) << "compared as a float";
+    EXPECT_EQ(without_steering(frame()), (std::vector<int>{}));
 }
 
 // Which painters the cockpit frame runs.

@@ -564,6 +564,13 @@ TEST_F(MfdPages, StoresLines) {
              s.jettison_station = 9;
          },
          {{0, "AIM9"}, {1, ">1<"}, {16, "FUEL"}, {17, ">1<"}, {2, "----"}, {3, ""}, {18, "JETT ALL"}}},
+        {"jettison all goes by the count, not the type",
+         [](stores_record& s) {
+             s.stations[2] = {0, {}, 2};
+             s.stations[5] = {6, {}, 0};
+             s.jettison_station = 9;
+         },
+         {{4, "----"}, {5, "><"}, {10, "MK82"}, {11, "0"}, {18, "JETT ALL"}}},
         {"counts and consumables",
          [](stores_record& s) {
              s.stations[4] = {12, {}, 1};
@@ -580,7 +587,7 @@ TEST_F(MfdPages, StoresLines) {
              s.stations[3] = {255, {}, 3};
              s.jettison_station = 9;
          },
-         {{4, "----"}, {5, ""}, {6, "----"}, {7, ""}}},
+         {{4, "----"}, {5, "><"}, {6, "----"}, {7, "><"}}},
     };
     for (const row& r : rows) {
         stores = {};

@@ -226,7 +226,7 @@ TEST(TextGlyphs, EveryFixedTextAndFormatUsesGlyphsItsFontHas) {
         {"head-up display store names", &hud, all_of(hud_store_names.data(), hud_store_names.size())},
         {"head-up display labels", &hud, {"aL ", "R ", "C", "T", "DGFT", "MSL", "PAUSE"}},
         {"head-up display readouts", &hud,
-         {"%#1.3f", "%#.1f", "%3d>", "%-2lld", "%02d:%02d", "%#3.1f", "%+4dk", "%d", "%02d"}, true},
+         {"%#1.3f", "%#.1f", "%3d?", "%-2lld", "%02d:%02d", "%#3.1f", "%+4dk", "%d", "%02d"}, true},
         {"display store names, small", &mfd8, all_of(mfd_store_type_names, MFD_STORE_TYPES)},
         {"display store names, large", &mfd27, all_of(mfd_store_type_names, MFD_STORE_TYPES)},
         {"data-link title", &mfd8, {"jTIdS"}},

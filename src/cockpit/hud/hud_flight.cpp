@@ -451,9 +451,7 @@ void hud_steer_readout() {
     const hud_record& r = hud_values();
     const bool ils = r.hud_mode == 1;
     char text[HUD_TEXT_SIZE];
-    // The range and the steer point's name are parted by the steering caret: the question mark
-    // read as a doubt about the range.
-    int n = std::snprintf(text, sizeof text, "%3d>", r.steer_range);
+    int n = std::snprintf(text, sizeof text, "%3d?", r.steer_range);
     n = std::clamp(n, 0, HUD_TEXT_SIZE - 1);
     if (ils) {
         // The name field need not hold its end: take no more than it has.

@@ -11,8 +11,9 @@ namespace {
 
 constexpr double ARC_DEGREES = 3.141592654 / 180.0;
 constexpr double NEEDLE_DEGREES = 0.01745329252222222;
-// The range ring runs 30 degrees per 1000 ft from the top; beyond a full turn it would only
-// draw over itself, and a wild range must not walk the arc for millions of steps.
+// The range ring runs 30 degrees per 1000 ft from the top. Only the arc stops at a full turn:
+// beyond it the arc would draw over itself, and a wild range must not walk it for millions of
+// steps; the tick goes on round.
 constexpr double RING_START = -90.0, RING_END = 270.0;
 
 void line(int x0, int y0, int x1, int y1) { draw_line(x0, y0, x1, y1, HUD_COLOUR); }
@@ -134,12 +135,16 @@ void hud_srm_reticle() {
     line(cx - 20, cy, cx - 25, cy);
     if (r.range_arc_on != 0 && !std::isnan(r.target_range)) {
         const double range = r.target_range;
-        const double e = std::clamp(range * 6076.1 / 1000.0 * 30.0 - 90.0, RING_START, RING_END);
-        draw_arc(cx, cy, 0, 0, 16.0, HUD_COLOUR, static_cast<int>(RING_START), hud_trunc(e));
+        // A negative range has no ring: it stays at the top like a range of 0.
+        const double e = std::max(range * 6076.1 / 1000.0 * 30.0 - 90.0, RING_START);
+        draw_arc(cx, cy, 0, 0, 16.0, HUD_COLOUR, static_cast<int>(RING_START), hud_trunc(std::min(e, RING_END)));
         line(cx, cy - 16, cx, cy - 20);
+        // An infinite range has no angle to put the tick at.
         const double a = e * ARC_DEGREES;
-        line(hud_trunc(16.0 * std::cos(a) + cx), hud_trunc(16.0 * std::sin(a) + cy), hud_trunc(20.0 * std::cos(a) + cx),
-             hud_trunc(20.0 * std::sin(a) + cy));
+        if (std::isfinite(a)) {
+            line(hud_trunc(16.0 * std::cos(a) + cx), hud_trunc(16.0 * std::sin(a) + cy),
+                 hud_trunc(20.0 * std::cos(a) + cx), hud_trunc(20.0 * std::sin(a) + cy));
+        }
     }
     if (r.aspect_caret_on != 0) hud_aspect_arrow(0, 0, 20);
 }
