@@ -27,8 +27,9 @@ run_repeated() {
 # Every test binary whole in one process (ctest runs each test in a process of its own, which
 # hides a test that leans on what ran before it or on state fresh only at process start), the
 # binaries side by side. The whole-program tests run the program in a process of its own for each
-# case and take most of the time: their binary runs in shards, each shard whole in one process,
-# small enough to end well within the timeout on two cores.
+# case and take most of the time: their binary runs in 32 shards, each shard whole in one process,
+# small enough to end well within the timeout on two cores or on a loaded machine (8 shards of
+# the sanitizer build took over 20 minutes each with the load at four times the cores).
 whole_repeated() {
     local build=$1 logs=$PWD/$1/whole-runs t name shards shard log rc
     rm -rf "$logs"
@@ -37,7 +38,7 @@ whole_repeated() {
         [[ -f $t && -x $t ]] || continue
         name=$(basename "$t")
         shards=1
-        [ "$name" = test_e2e ] && shards=8
+        [ "$name" = test_e2e ] && shards=32
         for ((shard = 0; shard < shards; ++shard)); do
             while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
             run_repeated "$t" "$logs/$name-$shard.log" "$shards" "$shard" &
