@@ -1,26 +1,85 @@
 #!/usr/bin/env bash
-# Builds everything, generates the data set and runs every test: first the
-# suite built with AddressSanitizer and UBSan, then the release build.
+# Builds everything, generates the data set and runs every test: first the suite built with
+# AddressSanitizer and UBSan, then the release build.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/packages.sh
 jobs=$(nproc)
 export TORVANE_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-# Each test binary once whole and shuffled (ctest runs every test in a process of its own, which
-# hides a test that leans on what ran before it), from where ctest runs them; the fixed seed
-# keeps a failing order repeatable.
-whole_shuffled() {
-    local t
-    for t in "$PWD/$1"/tests/test_*; do
+# A whole-binary run still going after this has hung: it fails instead of stalling CI.
+whole_timeout=20m
+failed=()
+
+# One test binary (or one shard of it) shuffled and twice over in one process, from the folder
+# ctest runs it in; the fixed seed keeps a failing order repeatable. Its output goes to LOG, its
+# exit code to LOG's .rc file.
+run_repeated() {
+    local binary=$1 log=$2 shards=$3 shard=$4 rc=0
+    cd "$(dirname "$binary")"
+    # Tests start the memory manager and the picture store afresh and so drop what the test
+    # before held; the leak check stays with ctest's runs of one test a process.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
+        timeout --kill-after=1m "$whole_timeout" "$binary" --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=1 \
+        --gtest_brief=1 >"$log" 2>&1 || rc=$?
+    echo "$rc" >"$log.rc"
+}
+
+# Every test binary whole in one process (ctest runs each test in a process of its own, which
+# hides a test that leans on what ran before it or on state fresh only at process start), the
+# binaries side by side. The whole-program tests run the program in a process of its own for each
+# case and take most of the time: their binary runs in 32 shards, each shard whole in one process,
+# small enough to end well within the timeout on two cores or on a loaded machine (8 shards of
+# the sanitizer build took over 20 minutes each with the load at four times the cores).
+whole_repeated() {
+    local build=$1 logs=$PWD/$1/whole-runs t name shards shard log rc
+    rm -rf "$logs"
+    mkdir -p "$logs"
+    for t in "$PWD/$build"/tests/test_* "$PWD/$build"/fuzz/test_*; do
         [[ -f $t && -x $t ]] || continue
-        (cd "$1/tests" && "$t" --gtest_shuffle --gtest_random_seed=1 --gtest_brief=1)
+        name=$(basename "$t")
+        shards=1
+        [ "$name" = test_e2e ] && shards=32
+        for ((shard = 0; shard < shards; ++shard)); do
+            while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+            run_repeated "$t" "$logs/$name-$shard.log" "$shards" "$shard" &
+        done
+    done
+    wait
+    for log in "$logs"/*.log; do
+        rc=$(cat "$log.rc" 2>/dev/null || echo "none")
+        [ "$rc" = 0 ] && continue
+        cat "$log"
+        name=$build/$(basename "$log" .log)
+        if [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
+            echo "$name run whole, shuffled and repeated: still running after $whole_timeout"
+        else
+            echo "$name run whole, shuffled and repeated: failed (exit code $rc)"
+        fi
+        failed+=("$name")
     done
 }
+
+timed_whole_repeated() {
+    local start=$SECONDS
+    whole_repeated "$1"
+    echo "$1: every test binary run whole, shuffled and repeated in $((SECONDS - start)) s"
+}
+
+# The sanitizer build: the whole runs, then ctest's run of every test in a process of its own,
+# which adds the leak check at each test's end and the checks that are no gtest case.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORVANE_SANITIZE=ON -DTORVANE_BENCH=OFF >/dev/null
 cmake --build build-asan
+timed_whole_repeated build-asan
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600)
+# The release build: the whole runs stand for ctest's runs of the same gtest cases (a process a
+# test adds nothing there that the sanitizer build's ctest run has not checked, and would cost
+# the time of a third run), so ctest runs only the checks that are no gtest case.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
-whole_shuffled build
+timed_whole_repeated build
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "Failed when run whole, shuffled and repeated: ${failed[*]}"
+fi
 cd build
-ctest --output-on-failure -j "$jobs" --timeout 600
+ctest --output-on-failure -j "$jobs" --timeout 600 --label-exclude gtest
+[ ${#failed[@]} -eq 0 ]

@@ -66,7 +66,9 @@ void fuzz_screenshot(const uint8_t* data, size_t size) {
     static bool screen_open = false;
     if (!screen_open) {
         screen_open = true;
-        fuzz_run([] { init_vesa(); }, {}, false);
+        // Set up, not run: a run frees what it allocated, and the screen's buffer would be
+        // gone under its pointer for every later reader in the process.
+        fuzz_setup([] { init_vesa(); });
     }
     fuzz_write("shots/demo.dat", data, size);
     fuzz_write("shots/demo.inf", std::string("1"));

@@ -203,6 +203,9 @@ void fire_gun() {
     msg_post(MODULE_AO, AO_MSG_GUN_FIRING, MSG_NOW, nullptr, 0);
     // Rounds follow the time the trigger is held, whatever the frame rate: each carries the
     // whole hundredths gathered, and the rest waits for the next one.
+    // Cut from each frame's own time, a frame of 1/72 s would fire one bullet and a frame below
+    // 0.01 s none while the rounds left still fell; 0.06 s is the shortest whole-hundredths gap
+    // at which rounds of 2 s flight keep a burst under its 39 live rounds.
     float& gathered = os_wpn().gun_time_gathered;
     gathered += os_fs().frame_time;
     if (gathered < ROUND_INTERVAL - 1e-5f) return;

@@ -162,7 +162,7 @@ TEST(AircraftFlight, TraceSlotsAreCheckedAtStart) {
     for (const char* bad : {"1,,2", "171", "a"}) {
         temp_dir dir;
         program_run r = run_program_headless(
-            {.script = "100 close\n", .env = {{"TORVANE_TRACE_SLOTS", bad}}, .timeout_seconds = 30});
+            {.script = "100 close\n", .env = {{"TORVANE_TRACE_SLOTS", bad}}});
         EXPECT_EQ(r.exit_code, 2) << bad;
         EXPECT_NE(r.err.find("TORVANE_TRACE_SLOTS"), std::string::npos) << bad;
         EXPECT_EQ(r.out, "") << bad;

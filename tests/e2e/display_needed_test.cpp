@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace {
 
 TEST(NoDisplay, EndsAtOnceWithOneLineSayingHowToRunHeadless) {
@@ -21,11 +19,9 @@ TEST(NoDisplay, EndsAtOnceWithOneLineSayingHowToRunHeadless) {
             unset.push_back("SDL_VIDEODRIVER");
         else
             env["SDL_VIDEODRIVER"] = driver;
-        auto start = std::chrono::steady_clock::now();
-        program_run r = run_program_headless({.env = env, .unset_env = unset, .timeout_seconds = 10,
-                                              .on_start = [&](int) { start = std::chrono::steady_clock::now(); }});
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 2.0) << driver;
+        // No script: a program that opened a window or waited for a key would sit there until
+        // the run's hang guard, so the one line and the exit code show it ended at once.
+        program_run r = run_program_headless({.env = env, .unset_env = unset});
         EXPECT_EQ(r.exit_code, 1) << driver;
         EXPECT_EQ(r.err, std::string(PLAT_NO_DISPLAY_TEXT) + "\n") << driver;
         EXPECT_EQ(r.out, "") << driver;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +19,14 @@ bool catches_term_signal(const std::string& status) {
     if (at == std::string::npos) return false;
     unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
     return (mask >> (SIGTERM - 1)) & 1;
+}
+
+// The process is the program already, not the test's fork of itself on its way there: the fork
+// carries this process's handlers, and SDL, started here by an earlier test, catches SIGTERM.
+bool runs_the_program(int pid) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    return !ec && std::filesystem::equivalent(exe, TORVANE_BIN, ec);
 }
 
 TEST(Program, HelpSwitchPrintsOnlyTheVersion) {
@@ -119,12 +128,12 @@ TEST(Program, SameScriptTwiceGivesTheSameTrace) {
 TEST(Program, TermSignalEndsAsClosingTheWindowDoes) {
     // Without a script the program waits for a real key; headless, only the signal ends it.
     program_options options;
-    options.timeout_seconds = 20;
     options.on_start = [](int pid) {
         // Once the program catches the signal (a slow start on a busy machine must not meet the
-        // default action), and a little after, so it is waiting for its key.
+        // default action), and a little after, so it is likely waiting for its key; the signal
+        // ends it the same way earlier. The wait for the catch gives up only after a minute.
         const std::string status = "/proc/" + std::to_string(pid) + "/status";
-        for (int i = 0; i < 1500 && !catches_term_signal(read_file(status)); ++i)
+        for (int i = 0; i < 6000 && !(runs_the_program(pid) && catches_term_signal(read_file(status))); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         kill(pid, SIGTERM);

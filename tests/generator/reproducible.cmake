@@ -1,12 +1,14 @@
-# Runs two builds of the data generator into fresh folders, the second with another heap layout,
-# and fails on any file that one writes and the other does not, or that differs in a byte.
+# Runs two builds of the data generator into fresh folders, the second with another heap layout
+# and a home folder that does not exist yet (as on a fresh machine, where the tools the generator
+# runs find none of what their earlier runs left), and fails on any file that one writes and the
+# other does not, or that differs in a byte.
 # Run as: cmake -DFIRST=<mkdata> -DSECOND=<mkdata> -DDATA=<data folder> -DWORK=<scratch> -P reproducible.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${FIRST} ${DATA} ${WORK}/first RESULT_VARIABLE first_result)
 # Small blocks from mmap and filled memory: any order taken from addresses changes with them.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4096:glibc.malloc.perturb=165"
-  ${SECOND} ${DATA} ${WORK}/second RESULT_VARIABLE second_result)
+  HOME=${WORK}/fresh-home ${SECOND} ${DATA} ${WORK}/second RESULT_VARIABLE second_result)
 if(NOT first_result EQUAL 0 OR NOT second_result EQUAL 0)
   message(FATAL_ERROR "mkdata failed: ${first_result} / ${second_result}")
 endif()

@@ -82,10 +82,11 @@ TEST_F(MonoAdapter, ModePortChoosesThePageAndVideo) {
 // Presented with the main window, and only after a mode write or a change of the shown page.
 TEST_F(MonoAdapter, PresentsOnlyWhatChanged) {
     setenv("TORVANE_MONO", "1", 1);
-    EXPECT_EQ(plat_mono_present_count(), 0);
+    // The count runs on through the process; the tests before this one presented too.
+    const int64_t at_start = plat_mono_present_count();
     show(0);
     plat_wait_retrace();
-    EXPECT_EQ(plat_mono_present_count(), 0) << "no probe has found the card yet";
+    EXPECT_EQ(plat_mono_present_count() - at_start, 0) << "no probe has found the card yet";
     ASSERT_TRUE(probe());
     EXPECT_TRUE(plat_mono_found());
     struct step {

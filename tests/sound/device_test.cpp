@@ -11,10 +11,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
+// What one open of the mixer rendered: the capture of the mix, which starts with the open at
+// tick 0 and is completed when the mixer closes. (The recent samples run on through the process.)
+struct mix_capture {
+    temp_dir dir;
+    mix_capture() {
+        real_clock();
+        virtual_clock();
+        setenv("TORVANE_AUDIO_CAPTURE", dir.file("mix.wav").c_str(), 1);
+    }
+    ~mix_capture() { unsetenv("TORVANE_AUDIO_CAPTURE"); }
+    int64_t samples() const {
+        const std::string wav = read_file(dir.file("mix.wav"));
+        if (wav.size() < 44) return -1;
+        uint32_t data_bytes = 0;
+        for (int i = 0; i < 4; ++i) data_bytes |= static_cast<uint32_t>(static_cast<uint8_t>(wav[40 + i])) << (8 * i);
+        return data_bytes / 2;
+    }
+};
+
 TEST(SoundDevice, TheMixerIsTheDeviceUntilAFlightWithoutVolume) {
-    virtual_clock();
+    mix_capture capture;
     init_memstack();
     ASSERT_NE(snd_init(), 0);
     EXPECT_EQ(sound_device, 16);
@@ -26,8 +48,6 @@ TEST(SoundDevice, TheMixerIsTheDeviceUntilAFlightWithoutVolume) {
     const int32_t ticks = sound_ticks;
     plat_clock_advance(18 * 10);
     EXPECT_EQ(sound_ticks - ticks, 10);
-    std::vector<int16_t> recent(2000, 1);
-    EXPECT_EQ(plat_audio_recent(recent.data(), 2000), 1600 + 160) << "the open renders up to the next tick";
 
     settings_block.cue_volume = settings_block.tone_volume = 7;
     settings_block.master_volume = 0;
@@ -38,6 +58,7 @@ TEST(SoundDevice, TheMixerIsTheDeviceUntilAFlightWithoutVolume) {
     settings_block.cue_volume = settings_block.tone_volume = 0;
     snd_shutdown();
     EXPECT_FALSE(plat_audio_is_open());
+    EXPECT_EQ(capture.samples(), 1600 + 160) << "the open renders up to the next tick";
 }
 
 // The verbose report names the driver: the mixer, or none once a flight has no volume.

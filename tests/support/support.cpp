@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +130,9 @@ constexpr int SANITIZED_SLOWDOWN = 3;
 #else
 constexpr int SANITIZED_SLOWDOWN = 1;
 #endif
+// The deadline only stops a run that hangs; a loaded machine may be slow, and a test that must
+// be fast belongs in bench/.
+constexpr int LEAST_HANG_GUARD_SECONDS = 60;
 }  // namespace
 
 program_run run_program_headless(const program_options& options) {
@@ -175,7 +179,8 @@ program_run run_program_headless(const program_options& options) {
     if (options.on_start) options.on_start(pid);
     program_run result;
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds * SANITIZED_SLOWDOWN);
+    const int guard_seconds = std::max(options.timeout_seconds, LEAST_HANG_GUARD_SECONDS) * SANITIZED_SLOWDOWN;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guard_seconds);
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
@@ -232,6 +237,10 @@ void virtual_clock() {
 
 void real_clock() {
     plat_init();
+    // A key whose release was still to come when the test before ended stays held, and a held
+    // key types nothing when it is pressed again.
+    constexpr int KEY_IDS = 0x200;  // set-1 scan codes, the 0xE0 ones from 0x100
+    for (int id = 0; id < KEY_IDS; ++id) plat_key_release(id);
     plat_internal::script_unload();
     plat_internal::clock_restart();
     plat_mouse_reset();

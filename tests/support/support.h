@@ -71,7 +71,7 @@ struct program_options {
     std::string script;                      // contents of the input script, empty for none
     std::map<std::string, std::string> env;  // extra environment
     std::vector<std::string> unset_env;      // taken away after `env` is set, headless included
-    int timeout_seconds = 120;
+    int timeout_seconds = 120;               // a hang guard, never a bound on speed: 60 at least
     std::function<void(int pid)> on_start;   // runs in the test once the program started
     long file_size_limit = 0;                // bytes a file may grow to, as a full disc; 0: none
 };
@@ -108,7 +108,7 @@ struct sandbox_test : ::testing::Test {
 // Puts the platform on its virtual clock once a process, with a script whose only event lies far
 // in the future: waits, fades and tunes then take no real time.
 void virtual_clock();
-// Back on the real clock with no script left and the mouse driver reset, as at the start of a
-// process: for tests of the platform's own input, and for children that load a script of their
+// Back on the real clock with no script left, no key held and the mouse driver reset, as at the
+// start of a process: for tests of the platform's own input, and for children that load a script of their
 // own from tick 0.
 void real_clock();

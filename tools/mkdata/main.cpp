@@ -1,5 +1,7 @@
 // mkdata: writes the game's data set, drawn and synthesized by code, in the formats the game reads.
 #include "mkdata.h"
+#include "picture.h"
+#include "sound_voices.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,12 +43,21 @@ std::string read_source_file(const mkdata_context& ctx, const std::string& relat
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: mkdata DATA_DIR OUTPUT_DIR\n");
+    // --fonts names another font folder, for checks of what happens when a face is missing; the
+    // build never passes it, so the data set is always drawn with the system's faces.
+    mkdata_context ctx;
+    if (argc == 5 && std::string(argv[1]) == "--fonts") {
+        ctx = {argv[3], argv[4], argv[2]};
+    } else if (argc == 3) {
+        ctx = {argv[1], argv[2], ""};
+    } else {
+        std::fprintf(stderr, "usage: mkdata [--fonts FONT_DIR] DATA_DIR OUTPUT_DIR\n");
         return 2;
     }
-    mkdata_context ctx{argv[1], argv[2]};
     try {
+        // Everything from outside first: a missing font or voice stops the run before it writes.
+        open_faces(ctx);
+        check_voices();
         generate_layout(ctx);
         generate_settings(ctx);
         generate_pilots(ctx);

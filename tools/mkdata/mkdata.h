@@ -11,6 +11,7 @@
 struct mkdata_context {
     std::string data_dir;   // hand-written sources (data/)
     std::string out_dir;    // the game's working directory (build/game)
+    std::string font_dir;   // where the faces are read; empty: the system's font folders
 };
 
 // Read-only data: written again on every run.

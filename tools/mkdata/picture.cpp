@@ -7,10 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#ifdef MKDATA_HAVE_FREETYPE
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#endif
 
 namespace {
 
@@ -63,64 +61,61 @@ palette_table make_palette() {
     return p;
 }
 
-#ifdef MKDATA_HAVE_FREETYPE
-const char* face_file(face f) {
+// Every face comes from the Debian packages tools/packages.sh installs; a missing one stops the
+// generator, since another face in its place would change every picture with text in it.
+struct face_source {
+    const char* file;
+    const char* package;
+};
+
+face_source face_file(face f) {
     switch (f) {
-    case face::sans_bold: return "DejaVuSans-Bold.ttf";
-    case face::sans_condensed_bold: return "DejaVuSansCondensed-Bold.ttf";
-    case face::sans_condensed: return "DejaVuSansCondensed.ttf";
-    case face::mono: return "DejaVuSansMono.ttf";
-    case face::serif_bold: return "DejaVuSerif-Bold.ttf";
+    case face::sans_bold: return {"DejaVuSans-Bold.ttf", "fonts-dejavu-core"};
+    case face::sans_condensed_bold: return {"DejaVuSansCondensed-Bold.ttf", "fonts-dejavu-extra"};
+    case face::sans_condensed: return {"DejaVuSansCondensed.ttf", "fonts-dejavu-extra"};
+    case face::mono: return {"DejaVuSansMono.ttf", "fonts-dejavu-core"};
+    case face::serif_bold: return {"DejaVuSerif-Bold.ttf", "fonts-dejavu-core"};
     }
-    return "DejaVuSans.ttf";
+    throw std::logic_error("a face without a font file");
 }
+
+constexpr face ALL_FACES[] = {face::sans_bold, face::sans_condensed_bold, face::sans_condensed, face::mono, face::serif_bold};
+
+// Debian's folder first; the others are where other systems keep the same files.
+constexpr const char* SYSTEM_FONT_FOLDERS[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/",
+                                               "/usr/share/fonts/dejavu/"};
 
 FT_Library ft_library() {
     static FT_Library library = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    if (library == nullptr && FT_Init_FreeType(&library) != 0) {
+        library = nullptr;
+        throw std::runtime_error("FreeType failed to start");
     }
     return library;
 }
 
-FT_Face ft_face(face f) {
+std::vector<std::string> font_folders(const mkdata_context& ctx) {
+    if (!ctx.font_dir.empty()) return {ctx.font_dir + "/"};
+    return {std::begin(SYSTEM_FONT_FOLDERS), std::end(SYSTEM_FONT_FOLDERS)};
+}
+
+FT_Face ft_face(const mkdata_context& ctx, face f) {
     static std::map<int, FT_Face> faces;
     auto found = faces.find(static_cast<int>(f));
     if (found != faces.end()) return found->second;
-    FT_Face result = nullptr;
-    if (FT_Library lib = ft_library()) {
-        for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/"}) {
-            if (FT_New_Face(lib, (std::string(dir) + face_file(f)).c_str(), 0, &result) == 0) break;
-            result = nullptr;
+    const face_source source = face_file(f);
+    const std::vector<std::string> folders = font_folders(ctx);
+    std::string looked;
+    for (const std::string& dir : folders) {
+        FT_Face result = nullptr;
+        if (FT_New_Face(ft_library(), (dir + source.file).c_str(), 0, &result) == 0) {
+            faces[static_cast<int>(f)] = result;
+            return result;
         }
+        looked += (looked.empty() ? "" : dir == folders.back() ? " or " : ", ") + dir;
     }
-    faces[static_cast<int>(f)] = result;
-    return result;
-}
-#endif
-
-// The pixel font scaled up: each lit cell becomes a square of `scale` pixels.
-glyph_cell pixel_glyph(const mkdata_context& ctx, int pixel_height, char c) {
-    const auto& font = pixel_font(ctx);
-    int scale = std::max(1, pixel_height / 9);
-    glyph_cell g;
-    g.advance = 6 * scale;
-    g.mask.w = 5 * scale;
-    g.mask.h = 8 * scale;
-    g.mask.baseline = 7 * scale;
-    g.mask.a.assign(static_cast<size_t>(g.mask.w * g.mask.h), 0.0f);
-    int code = static_cast<unsigned char>(c);
-    if (code >= 'a' && code <= 'z') code -= 32;
-    if (code >= 128) return g;
-    for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 5; ++col)
-            if (font[static_cast<size_t>(code)][static_cast<size_t>(row)] & (0x10 >> col))
-                for (int y = 0; y < scale; ++y)
-                    for (int x = 0; x < scale; ++x)
-                        g.mask.a[static_cast<size_t>((row * scale + y) * g.mask.w + col * scale + x)] = 1.0f;
-    return g;
+    throw std::runtime_error(std::string("cannot open the font ") + source.file + " in " + looked + " (" + source.package +
+                             "; tools/packages.sh installs it)");
 }
 
 }  // namespace
@@ -294,45 +289,34 @@ const std::array<std::array<uint8_t, 7>, 128>& pixel_font(const mkdata_context& 
 }
 
 glyph_cell render_glyph(const mkdata_context& ctx, face f, int pixel_height, char c) {
-#ifdef MKDATA_HAVE_FREETYPE
-    if (FT_Face ft = ft_face(f)) {
-        FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixel_height));
-        if (FT_Load_Char(ft, static_cast<unsigned char>(c), FT_LOAD_RENDER) == 0) {
-            const FT_Bitmap& bm = ft->glyph->bitmap;
-            glyph_cell g;
-            g.advance = static_cast<int>((ft->glyph->advance.x + 32) >> 6);
-            g.left = ft->glyph->bitmap_left;
-            g.mask.w = static_cast<int>(bm.width);
-            g.mask.h = static_cast<int>(bm.rows);
-            g.mask.baseline = ft->glyph->bitmap_top;
-            g.mask.a.resize(static_cast<size_t>(g.mask.w) * g.mask.h);
-            for (int y = 0; y < g.mask.h; ++y)
-                for (int x = 0; x < g.mask.w; ++x)
-                    g.mask.a[static_cast<size_t>(y) * g.mask.w + x] = bm.buffer[y * bm.pitch + x] / 255.0f;
-            return g;
-        }
-    }
-#else
-    (void)f;
-#endif
-    return pixel_glyph(ctx, pixel_height, c);
+    FT_Face ft = ft_face(ctx, f);
+    FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixel_height));
+    if (FT_Load_Char(ft, static_cast<unsigned char>(c), FT_LOAD_RENDER) != 0)
+        throw std::runtime_error(std::string("cannot draw the character '") + c + "' with " + face_file(f).file);
+    const FT_Bitmap& bm = ft->glyph->bitmap;
+    glyph_cell g;
+    g.advance = static_cast<int>((ft->glyph->advance.x + 32) >> 6);
+    g.left = ft->glyph->bitmap_left;
+    g.mask.w = static_cast<int>(bm.width);
+    g.mask.h = static_cast<int>(bm.rows);
+    g.mask.baseline = ft->glyph->bitmap_top;
+    g.mask.a.resize(static_cast<size_t>(g.mask.w) * g.mask.h);
+    for (int y = 0; y < g.mask.h; ++y)
+        for (int x = 0; x < g.mask.w; ++x) g.mask.a[static_cast<size_t>(y) * g.mask.w + x] = bm.buffer[y * bm.pitch + x] / 255.0f;
+    return g;
 }
 
 int face_line_height(const mkdata_context& ctx, face f, int pixel_height, int* ascent) {
-#ifdef MKDATA_HAVE_FREETYPE
-    if (FT_Face ft = ft_face(f)) {
-        FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixel_height));
-        int a = static_cast<int>((ft->size->metrics.ascender + 63) >> 6);
-        int d = static_cast<int>((-ft->size->metrics.descender + 63) >> 6);
-        *ascent = a;
-        return a + d;
-    }
-#else
-    (void)f;
-#endif
-    glyph_cell g = pixel_glyph(ctx, pixel_height, 'A');
-    *ascent = g.mask.baseline;
-    return g.mask.h;
+    FT_Face ft = ft_face(ctx, f);
+    FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(pixel_height));
+    int a = static_cast<int>((ft->size->metrics.ascender + 63) >> 6);
+    int d = static_cast<int>((-ft->size->metrics.descender + 63) >> 6);
+    *ascent = a;
+    return a + d;
+}
+
+void open_faces(const mkdata_context& ctx) {
+    for (face f : ALL_FACES) ft_face(ctx, f);
 }
 
 text_mask render_text(const mkdata_context& ctx, face f, int pixel_height, const std::string& text) {

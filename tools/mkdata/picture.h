@@ -88,9 +88,10 @@ inline std::string ilbm_bytes(const indexed_picture& p, const palette_table& pal
     return ilbm_bytes(p.w, p.h, p.px, palette, planar, byterun1);
 }
 
-// Text: a coverage mask of a line at a pixel height, from a DejaVu face when FreeType is
-// there, else from the cockpit's pixel font scaled up.
+// Text: a coverage mask of a line at a pixel height, from a DejaVu face through FreeType.
 enum class face { sans_bold, sans_condensed_bold, sans_condensed, mono, serif_bold };
+// Opens every face before anything is drawn, so a missing font stops the generator at once.
+void open_faces(const mkdata_context& ctx);
 struct text_mask {
     int w = 0, h = 0, baseline = 0;
     std::vector<float> a;

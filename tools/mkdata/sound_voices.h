@@ -13,6 +13,8 @@ struct spoken_line {
     wave sound;
 };
 
+// Stops the generator at once when espeak-ng or a voice the lines are spoken with is missing.
+void check_voices();
 // The six warnings of the voice bank, each at its cue's rate, coloured like a headset.
 std::vector<spoken_line> spoken_warnings(const mkdata_context& ctx);
 // The line for the end picture, at 11025 Hz.
