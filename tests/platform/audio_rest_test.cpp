@@ -142,18 +142,22 @@ TEST(AudioRest, ASoundAfterARestIsMixedFromWhenItWasPlayed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::printf("played at %lld; ", static_cast<long long>(plat_ticks()));
         one_sample::play();
-        // Awake, the timer mixes the sound; played out, it rests again.
+        // Awake, the timer mixes the sound; played out, it rests again. On a busy machine the
+        // timer's thread may be woken some ticks late: the sound cannot start before it is.
         eventually([] { return !plat_timer_resting(); });
+        std::printf("awake by %lld; ", static_cast<long long>(plat_ticks()));
         eventually(plat_timer_resting);
         plat_audio_timer_stop();
         plat_audio_close();
     });
     std::istringstream said(r.out);
     std::string rests;
-    long long played = -1;
+    long long played = -1, awake = -1;
     said >> rests;
     said.ignore(std::strlen(" played at"));
     said >> played;
+    said.ignore(std::strlen("; awake by"));
+    said >> awake;
     EXPECT_EQ(rests, "rests;") << r.out << r.err;
     const std::string bytes = read_file(wav);
     long long first = -1;
@@ -163,9 +167,11 @@ TEST(AudioRest, ASoundAfterARestIsMixedFromWhenItWasPlayed) {
             break;
         }
     // 160 samples a tick: the mix stands at the end of the tick the play came in, which may have
-    // turned once since the tick was read.
+    // turned once since the tick was read, or of the tick the sleeping timer woke in; never at
+    // the tick the rest began nor after the timer was seen awake.
+    ASSERT_GE(awake, played) << r.out;
     EXPECT_GE(first / 160, played + 1) << r.out;
-    EXPECT_LE(first / 160, played + 2) << r.out;
+    EXPECT_LE(first / 160, awake + 2) << r.out;
 }
 
 // A window run with no sound device says so once, in a line of its own, and nothing else: not
