@@ -94,7 +94,6 @@ struct career_fixture : gui_fixture {
         cc_store_mode = 0;
         // The box of a test before belongs to that test's memory.
         message_box = {};
-        gui_waiting_message.clear();
         cc_pilot_file = {};
         pilot_roster = {};
     }

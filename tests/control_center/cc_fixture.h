@@ -6,6 +6,7 @@
 #include "control_center/missions.h"
 #include "control_center/theater.h"
 #include "control_center/pages.h"
+#include "control_center/pilot_file.h"
 #include "formats/pictures.h"
 #include "frame/font.h"
 #include "frame/image.h"
@@ -181,7 +182,10 @@ struct gui_fixture : sandbox_test {
         map_rebuild_flag = 0;
         // No message box left up to take the clicks, and no refusal waiting to be shown.
         message_box = {};
+        gui_waiting_message.clear();
         nuclear_store_refused = 0;
+        // No career of an earlier test's pilot: the record pages would read its theaters.
+        cc_pilot_file = {};
         // No theater or mission list of an earlier test: their blocks were in its memory table.
         mission_list = {};
         row_training = row_active = row_instant = row_saved = -1;
