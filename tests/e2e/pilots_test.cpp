@@ -106,6 +106,17 @@ TEST(Pilots, AZeroFilledPilotFileIsRefusedNamingItAndTheBackupStays) {
     EXPECT_EQ(r.err, "torvane: " + refusal + "\n");
     EXPECT_EQ(read_file(game + PLT), zeros);
     EXPECT_EQ(read_file(game + BAK), backup) << "a damaged pilot file never replaces the backup";
+
+    // A start through the Control Center names it in a box and writes nothing over it.
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    const program_run looked = run_program_headless(
+        {.working_dir = game, .script = OPENING_KEYS + "900 dump box\n" + close_box(1000) + leave(1200),
+         .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(looked.exit_code, 0) << looked.out << looked.err;
+    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "TVNP0001.PLT IS DAMAGED!"));
+    EXPECT_EQ(read_file(game + PLT), zeros);
+    EXPECT_EQ(read_file(game + BAK), backup);
 }
 
 TEST(Pilots, ABackupThatCannotBeMadeIsNamedAndTheFlightIsRecorded) {
