@@ -35,6 +35,17 @@ std::string add_pilot(const std::string& keys) {
     return "900 click 25 365\n1000 click 130 430\n" + keys + "1120 key ENTER\n1200 click 127 456\n1400 click 570 430\n";
 }
 
+// A start that opens the Control Center, dumps what it shows (the box a start may open) into
+// `box`, closes the box and leaves.
+program_run start_and_leave(const temp_dir& dir, const std::string& game, std::string& box) {
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    box = dumps + "/box.bmp";
+    return run_program_headless({.working_dir = game,
+                                 .script = OPENING_KEYS + "900 dump box\n" + close_box(1000) + leave(1200),
+                                 .env = {{"TORVANE_DUMP_DIR", dumps}}});
+}
+
 TEST(Pilots, TheCareerTemplateHoldsAWholePilotFileAndBackup) {
     const std::string& game = career_template();
     plt_file_record plt, bak;
@@ -108,13 +119,10 @@ TEST(Pilots, AZeroFilledPilotFileIsRefusedNamingItAndTheBackupStays) {
     EXPECT_EQ(read_file(game + BAK), backup) << "a damaged pilot file never replaces the backup";
 
     // A start through the Control Center names it in a box and writes nothing over it.
-    const std::string dumps = dir.file("dumps");
-    fs::create_directories(dumps);
-    const program_run looked = run_program_headless(
-        {.working_dir = game, .script = OPENING_KEYS + "900 dump box\n" + close_box(1000) + leave(1200),
-         .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    std::string box;
+    const program_run looked = start_and_leave(dir, game, box);
     EXPECT_EQ(looked.exit_code, 0) << looked.out << looked.err;
-    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "TVNP0001.PLT IS DAMAGED!"));
+    EXPECT_TRUE(dump_shows_message(box, "TVNP0001.PLT IS DAMAGED!"));
     EXPECT_EQ(read_file(game + PLT), zeros);
     EXPECT_EQ(read_file(game + BAK), backup);
 }
@@ -250,17 +258,14 @@ TEST(Pilots, ADamagedPilotFileOpensTheControlCenterWithNoPilotChosen) {
     const std::string damaged = read_file(game + PLT).substr(0, 500);
     write_file(game + PLT, damaged);
     const std::string backup = read_file(game + BAK);
-    const std::string dumps = dir.file("dumps");
-    fs::create_directories(dumps);
 
     // The start names the file in a box over the main page; leaving keeps the file as it is.
-    const program_run looked = run_program_headless(
-        {.working_dir = game, .script = OPENING_KEYS + "900 dump box\n" + close_box(1000) + leave(1200),
-         .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    std::string box;
+    const program_run looked = start_and_leave(dir, game, box);
     EXPECT_EQ(looked.exit_code, 0) << looked.out << looked.err;
     EXPECT_EQ(looked.out, "Have A Nice Day\n");
     EXPECT_EQ(looked.err, "");
-    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "TVNP0001.PLT IS DAMAGED!"));
+    EXPECT_TRUE(dump_shows_message(box, "TVNP0001.PLT IS DAMAGED!"));
     EXPECT_STREQ(read_settings(game).pilot_name, "") << "no pilot chosen";
     EXPECT_EQ(read_file(game + PLT), damaged);
 
