@@ -395,6 +395,16 @@ void gui_show_pointer() {
     if (pointer) screen_blit(gui_mouse_x, gui_mouse_y, gui_pointer_save_under, 0, 0, w, h, w, -1);
 }
 
+std::string gui_waiting_message;
+
+void gui_message_box(const char* message) {
+    if (gui_drawing_enabled) {
+        show_message_box(message);
+        return;
+    }
+    if (gui_waiting_message.empty()) gui_waiting_message = message;
+}
+
 void gui_event_loop() {
     gui_quit_flag = 0;
     gui_fly_flag = 0;
@@ -407,6 +417,10 @@ void gui_event_loop() {
     // this very picture and a pass only waits for the retrace.
     int quiet_passes = 0;
     gui_draw_page();
+    if (!gui_waiting_message.empty()) {
+        show_message_box(gui_waiting_message.c_str());
+        gui_waiting_message.clear();
+    }
     gui_read_mouse();
     while (!gui_quit_flag && !gui_fly_flag) {
         bool active = gui_current_page_number == CALIBRATION_PAGE || message_box.open || held;

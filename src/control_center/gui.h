@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 constexpr int MAX_NUM_PAGES = 18;
 constexpr int MAX_NUM_BUTTONS = 50;
@@ -296,6 +297,13 @@ void gui_read_mouse();
 // One frame of the pointer: drawn over the back buffer into the display copy, then taken away.
 void gui_show_pointer();
 void gui_event_loop();
+// The message box for a refusal. While no page may be drawn (the Control Center setting itself
+// up) the message waits for the event loop's first page: a box drawn before it would be painted
+// over, and its saved background then put back over the page. The first message waits, as an
+// open box drops the ones after it.
+void gui_message_box(const char* message);
+// The message waiting for the first page, empty when none does.
+extern std::string gui_waiting_message;
 void gui_mouse_press(int x, int y);
 void gui_mouse_drag(int x, int y);
 void gui_mouse_release(int x, int y);

@@ -91,11 +91,11 @@ void remove_save_file(const char* save_file) {
 }
 
 // A save that is not there cannot be flown: its entry is not offered (a crash between a save
-// and its list, or a file removed by hand).
+// and its list, a file removed by hand, or an entry cut short that names a folder).
 bool save_file_present(const char* save_file) {
     const char* path = resolve_path(save_file);
     std::error_code ec;
-    return path[0] != '\0' && std::filesystem::exists(path, ec);
+    return path[0] != '\0' && std::filesystem::is_regular_file(path, ec);
 }
 
 void read_entries(const char* text) {

@@ -12,6 +12,9 @@ constexpr int DEBRIEF_TEXT_SIZE = 602;
 constexpr int PLT_SHORT_FIELD = 20;       // callsign and second name, right-aligned
 constexpr int PLT_LONG_FIELD = 80;        // theater and mission file names, right-aligned
 constexpr int PILOT_RANKS = 6;
+constexpr int PILOT_STATES = 4;           // training, active, deceased, retired
+constexpr int AIRCRAFT_STATES = 3;        // undamaged, damaged, lost
+constexpr int32_t PLT_YEAR_MAX = 9999;    // a flight date's year, with or without its century
 
 // These three records are stored byte for byte in pilot files and mission saves.
 #pragma pack(push, 4)
@@ -114,9 +117,11 @@ struct plt_file_record {
     std::vector<plt_mission_entry> entries;   // newest first
 };
 
-// The step of the reading that found a pilot file short or a count out of range, as the
+// The step of the reading that found a pilot file short or a field out of range, as the
 // "FILE IO ERROR [SKP.n]. PLT file corrupted" messages number them.
 enum plt_read_step : int {
+    PLT_UNREADABLE = -2,       // the name is there, yet gives no file to read (a folder)
+    PLT_MISSING = -1,          // no file of the name
     PLT_READ_WHOLE = 0,
     PLT_READ_CAREER = 1,
     PLT_READ_COUNT = 2,
@@ -127,14 +132,21 @@ enum plt_read_step : int {
 // Parses a pilot file's bytes into out; PLT_READ_WHOLE when they hold it all, else the step
 // that failed (out then holds what came before). Bytes after the last entry are not read. A
 // count larger than the file ends at the first entry it lacks, so no count makes it allocate
-// more than the bytes can hold.
+// more than the bytes can hold. A field no career can hold is refused at the step that reads
+// it, as a file cut short is: a blank callsign or name, a rank, pilot state, aircraft state or
+// success flag past its last value, a date with no such day or month, a negative count or
+// flight time. The program writes none of them, so a file of zeros or of 0xFF is caught.
 plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out);
+// Reads a pilot file whole and parses it: PLT_MISSING when there is none, PLT_UNREADABLE when
+// the name is there but cannot be read. `bytes`, when given, takes the file as it stands.
+plt_read_step plt_read_file(const char* path, plt_file_record& out, std::string* bytes = nullptr);
 // The bytes of a pilot file: names written cut to their fields, right-aligned ("%20.20s",
 // "%80.80s"), so no name can shift the records after it.
 std::string plt_format(const plt_file_record& file);
 // One entry's bytes, as plt_format writes them.
 void plt_format_entry(std::string& out, const plt_mission_entry& entry);
-// "FILE IO ERROR [SKP.n]. PLT file corrupted. Delete " and the name, through the raise path.
+// "FILE IO ERROR [SKP.n]. PLT file corrupted. Delete " and the name, through the raise path;
+// for a name that cannot be read, "FILE IO ERROR [SKP]. Could not open pilot scoring file, ".
 [[noreturn]] void plt_raise_corrupt(plt_read_step step, const std::string& name);
 
 // One mission of the Control Center's copy, its names with every blank removed.
@@ -156,8 +168,9 @@ struct cc_pilot_file_record {
 extern cc_pilot_file_record cc_pilot_file;
 
 // Reads a pilot file whole into cc_pilot_file. A missing file gives an empty career with the
-// settings' callsign and name; a file cut short, or with a count out of range, ends the
-// program with "FILE IO ERROR [SKP.n]. PLT file corrupted. Delete " and its name.
+// settings' callsign and name; a damaged file (plt_parse refuses it) ends the program with
+// "FILE IO ERROR [SKP.n]. PLT file corrupted. Delete " and its name. The roster looks at a
+// pilot's file with plt_read_file before it chooses him, so a damaged one is named instead.
 void cc_read_pilot_file(const char* path);
 // The distinct theaters of cc_pilot_file's entries, in the order they first appear.
 void cc_build_theater_list();

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 cc_pilot_file_record cc_pilot_file;
@@ -50,6 +53,32 @@ std::string packed_name(std::string s) {
     return s;
 }
 
+bool not_blank(const std::string& field) { return field.find_first_not_of(' ') != std::string::npos; }
+
+bool date_valid(const plt_date& d) {
+    return d.day >= 1 && d.day <= 31 && d.month >= 1 && d.month <= 12 && d.year >= 0 && d.year <= PLT_YEAR_MAX;
+}
+
+bool counts_valid(std::initializer_list<int32_t> counts) {
+    return std::all_of(counts.begin(), counts.end(), [](int32_t n) { return n >= 0; });
+}
+
+// A career the scorekeeper could have written. A NaN flight time fails the comparison too.
+bool header_valid(const plt_file_record& f) {
+    const pilot_career_block& c = f.career;
+    return not_blank(f.callsign) && not_blank(f.name) && c.rank < PILOT_RANKS && c.pilot_state < PILOT_STATES &&
+           date_valid(c.rank_date) && c.flight_time >= 0.0f &&
+           counts_valid({c.missions_completed, c.air_kills, c.surface_kills, c.friendly_kills, c.aircraft_lost,
+                         c.missile_hits, c.missile_misses, c.gun_hits, c.gun_misses, c.bomb_hits, c.bomb_misses}) &&
+           std::all_of(std::begin(c.medals), std::end(c.medals), [](int32_t n) { return n >= 0; });
+}
+
+bool result_valid(const mission_result_block& r) {
+    return date_valid(r.flight_date) && r.flight_time >= 0.0f && r.aircraft < AIRCRAFT_STATES && r.success <= 1 &&
+           counts_valid({r.air_kills, r.surface_kills, r.friendly_kills, r.missile_hits, r.missile_misses, r.gun_hits,
+                         r.gun_misses, r.bomb_hits, r.bomb_misses});
+}
+
 void take_settings_names() {
     cc_pilot_file.callsign = settings_text(settings_block.pilot_callsign);
     cc_pilot_file.name = settings_text(settings_block.pilot_name);
@@ -60,7 +89,8 @@ void take_settings_names() {
 plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out) {
     out = {};
     plt_cursor in{data, size, 0};
-    if (!in.field(out.callsign, PLT_SHORT_FIELD) || !in.field(out.name, PLT_SHORT_FIELD) || !in.copy(out.career))
+    if (!in.field(out.callsign, PLT_SHORT_FIELD) || !in.field(out.name, PLT_SHORT_FIELD) || !in.copy(out.career) ||
+        !header_valid(out))
         return PLT_READ_CAREER;
     int32_t count = 0;
     if (!in.copy(count) || count < 0) return PLT_READ_COUNT;
@@ -68,7 +98,8 @@ plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out) {
     // entry it lacks, with nothing made for the rest.
     for (int32_t i = 0; i < count; ++i) {
         plt_mission_entry& e = out.entries.emplace_back();
-        if (!in.field(e.theater, PLT_LONG_FIELD) || !in.field(e.mission, PLT_LONG_FIELD) || !in.copy(e.result))
+        if (!in.field(e.theater, PLT_LONG_FIELD) || !in.field(e.mission, PLT_LONG_FIELD) || !in.copy(e.result) ||
+            !result_valid(e.result))
             return PLT_READ_RESULT;
         int32_t shots = 0;
         if (!in.copy(shots) || shots < 0 || shots > SHOT_LOG_MAX) return PLT_READ_SHOT_COUNT;
@@ -79,7 +110,23 @@ plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out) {
     return PLT_READ_WHOLE;
 }
 
+plt_read_step plt_read_file(const char* path, plt_file_record& out, std::string* bytes) {
+    out = {};
+    int32_t length = 0;
+    char* text = read_whole_file(path, &length);
+    if (text == nullptr) {
+        const std::string resolved = resolve_path(path);
+        std::error_code ec;
+        return !resolved.empty() && std::filesystem::exists(resolved, ec) ? PLT_UNREADABLE : PLT_MISSING;
+    }
+    const plt_read_step step = plt_parse(text, static_cast<size_t>(length), out);
+    if (bytes != nullptr) bytes->assign(text, static_cast<size_t>(length));
+    mfree(text);
+    return step;
+}
+
 void plt_raise_corrupt(plt_read_step step, const std::string& name) {
+    if (step == PLT_UNREADABLE) raise_fatal(("FILE IO ERROR [SKP]. Could not open pilot scoring file, " + name).c_str());
     const std::string message =
         "FILE IO ERROR [SKP." + std::to_string(static_cast<int>(step)) + "]. PLT file corrupted. Delete " + name;
     raise_fatal(message.c_str());
@@ -87,15 +134,12 @@ void plt_raise_corrupt(plt_read_step step, const std::string& name) {
 
 void cc_read_pilot_file(const char* path) {
     cc_pilot_file = {};
-    int32_t length = 0;
-    char* text = read_whole_file(path, &length);
-    if (text == nullptr) {
+    plt_file_record file;
+    const plt_read_step step = plt_read_file(path, file);
+    if (step == PLT_MISSING) {
         take_settings_names();
         return;
     }
-    plt_file_record file;
-    const plt_read_step step = plt_parse(text, static_cast<size_t>(length), file);
-    mfree(text);
     if (step != PLT_READ_WHOLE) plt_raise_corrupt(step, resolve_path(path));
 
     cc_pilot_file.present = 1;

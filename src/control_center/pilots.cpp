@@ -11,10 +11,14 @@
 #include "frame/settings.h"
 #include "platform/platform.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,10 +29,20 @@ namespace {
 
 constexpr const char* PICTURE_PATTERN = "pilots\\*.bmp";
 constexpr const char* HELP_PICTURE = "cd:bmps\\plthelp.bmp";
-// The characters a pilot file's name fields are read back with.
-constexpr const char* PLT_NAME_CHARACTERS =
-    "qwertyuioplkjhgfdsazxcvbnmQWERTYUIOPLKJHGFDSAZXCVBNM 1234567890.:_/\\";
 constexpr int ROW_WIDTH = PILOT_NAME_SIZE - 1;
+// The pilot files the program names: "tvnp", four digits, ".plt".
+constexpr const char* PILOT_FILE_STEM = "tvnp";
+constexpr size_t PILOT_FILE_STEM_SIZE = 4;
+constexpr size_t PILOT_NUMBER_DIGITS = 4;
+constexpr const char* PILOT_FILE_EXTENSION = ".plt";
+constexpr const char* ROSTER_NOT_WRITTEN = "PILOTS.LST NOT WRITTEN!";
+
+// Lines of pilots.lst the roster does not list (a damaged line, or one past the roster's
+// limit): written back as they were read, so a pilot left out is there again once his line or
+// his files are mended.
+std::vector<std::string> g_kept_lines;
+// How many entries pilots.lst holds as it stands: those after them were added since.
+int g_entries_on_disc = 0;
 
 // A text into a fixed field, cut to it; the rest of the field is cleared, so a settings file
 // keeps no trace of a longer name that was there before.
@@ -81,6 +95,36 @@ void set_entry_text(const std::string& text) {
     gui_place_cursor(e);
 }
 
+// The number of a pilot file the program names, -1 for any other name. Letter case aside, as
+// the files are found without regard to it.
+int pilot_file_number(const std::string& file) {
+    const size_t digits_end = PILOT_FILE_STEM_SIZE + PILOT_NUMBER_DIGITS;
+    if (file.size() != digits_end + std::strlen(PILOT_FILE_EXTENSION) ||
+        strncasecmp(file.c_str(), PILOT_FILE_STEM, PILOT_FILE_STEM_SIZE) != 0 ||
+        strcasecmp(file.c_str() + digits_end, PILOT_FILE_EXTENSION) != 0)
+        return -1;
+    int number = 0;
+    for (size_t i = PILOT_FILE_STEM_SIZE; i < digits_end; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(file[i]))) return -1;
+        number = number * 10 + (file[i] - '0');
+    }
+    return number;
+}
+
+bool regular_file(const std::string& name) {
+    const std::string path = resolve_path(name.c_str());
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+// A file's own name in capitals, as the message box writes it (its font has no '/').
+std::string shown_file(const std::string& path) {
+    const size_t at = path.find_last_of("\\/:");
+    std::string name = at == std::string::npos ? path : path.substr(at + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 int first_entry_named(const char* name) {
     for (int i = 0; i < pilot_roster.count; ++i) {
         const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
@@ -131,33 +175,85 @@ void read_callsigns() {
     }
 }
 
+// A pilot line the roster cannot list, said on the exit report with the file at fault: a row
+// without a name could not be told from the others, a file name the program never makes (cut,
+// or a byte of it damaged) or one another pilot holds names no career of his, and a pilot
+// without his saved-missions list could not be chosen.
+bool left_out(const std::string& name, const std::string& file) {
+    const std::string pilot = "Pilot \"" + name + "\" left out of the roster, ";
+    if (name.empty()) {
+        error_note_file("A pilot without a name left out of the roster", PILOTS_FILE_NAME);
+        return true;
+    }
+    if (pilot_file_number(file) < 0) {
+        error_note_file((pilot + "its pilot file name is damaged").c_str(), PILOTS_FILE_NAME);
+        return true;
+    }
+    for (int i = 0; i < pilot_roster.count; ++i) {
+        if (strcasecmp(pilot_roster.entries[static_cast<size_t>(i)].file, file.c_str()) != 0) continue;
+        error_note_file((pilot + "its pilot file is another pilot's").c_str(), PILOTS_FILE_NAME);
+        return true;
+    }
+    const std::string list = missions_saved_list_name(file.c_str());
+    if (!regular_file(list)) {
+        error_note_file((pilot + "its saved-missions list is missing").c_str(), list.c_str());
+        return true;
+    }
+    return false;
+}
+
+// A portrait the roster may name: none, or a picture file that is there and whose name fits the
+// entry. Any other name (cut, damaged, a picture since removed) would end the start where the
+// picture is shown.
+bool portrait_found(const std::string& picture) {
+    constexpr size_t EXTENSION = 4;
+    return picture.empty() || (picture.size() > EXTENSION && picture.size() < PILOT_PICTURE_SIZE &&
+                               strcasecmp(picture.c_str() + picture.size() - EXTENSION, ".bmp") == 0 && regular_file(picture));
+}
+
 void read_pilots() {
     const std::vector<std::string> lines = read_list_file(PILOTS_FILE_NAME, "pilots file not found");
     pilot_roster.count = 0;
     pilot_roster.current = -1;
+    g_kept_lines.clear();
     copy_field(pilot_roster.counter_text, lines.empty() ? std::string("0000") : lines[0]);
     gui_list_record* list = cc_pages.roster_list;
     if (list != nullptr) gui_list_clear(list);
-    for (size_t i = 1; i < lines.size() && pilot_roster.count < PILOT_ROSTER_MAX; ++i) {
+    for (size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
+        if (line.empty()) continue;
+        if (pilot_roster.count >= PILOT_ROSTER_MAX) {
+            g_kept_lines.push_back(line);
+            continue;
+        }
         const size_t at = line.find('@');
         const std::string name = line.substr(0, std::min<size_t>(at, ROW_WIDTH));
-        // A row without a name could not be told from the others, nor chosen.
-        if (name.empty()) continue;
+        const size_t second = at == std::string::npos ? std::string::npos : line.find('@', at + 1);
+        const std::string file =
+            at == std::string::npos ? std::string() : line.substr(at + 1, second == std::string::npos ? second : second - at - 1);
+        if (left_out(name, file)) {
+            g_kept_lines.push_back(line);
+            continue;
+        }
         pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(pilot_roster.count++)];
         e = {};
         copy_field(e.name, name);
-        if (at != std::string::npos) {
-            const size_t second = line.find('@', at + 1);
-            copy_field(e.file, line.substr(at + 1, second == std::string::npos ? std::string::npos : second - at - 1));
+        copy_field(e.file, file);
+        const std::string picture = second == std::string::npos ? std::string() : line.substr(second + 1);
+        if (second != std::string::npos && portrait_found(picture)) {
+            copy_field(e.picture, picture);
+        } else {
             if (second != std::string::npos)
-                copy_field(e.picture, line.substr(second + 1));
-            else if (kept_pictures() > 0)
-                copy_field(e.picture, pilot_pictures.paths[0].data());
+                error_note_file(("Pilot \"" + name + "\" shown with the first portrait, his own \"" + picture +
+                                 "\" is missing")
+                                    .c_str(),
+                                PILOTS_FILE_NAME);
+            if (kept_pictures() > 0) copy_field(e.picture, pilot_pictures.paths[0].data());
         }
         const gui_text_label_record row = list_row(e.name);
         if (list != nullptr) gui_list_add(list, &row);
     }
+    g_entries_on_disc = pilot_roster.count;
 }
 
 void choose_callsign_named(const std::string& callsign) {
@@ -165,12 +261,94 @@ void choose_callsign_named(const std::string& callsign) {
     if (cc_pages.callsign_list != nullptr && cc_pages.callsign_list->row_count > 0) callsign_choose(row < 0 ? 0 : row);
 }
 
+// No pilot chosen: the name cleared everywhere it shows, and no saved missions listed.
+void clear_pilot_choice() {
+    if (cc_pages.roster_list != nullptr) cc_pages.roster_list->selected = -1;
+    cc_set_label(cc_pages.roster_name_label, "");
+    set_entry_text("");
+    settings_block.pilot_name[0] = '\0';
+    pilot_roster.current = -1;
+    cc_pilot_file = {};
+    row_saved = -1;
+    missions_clear_saved_list();
+    missions_refill_saved_list();
+}
+
+// A pilot whose file cannot be a career is not chosen; the settings keep his file, so the
+// restore button can put his backup back.
+void refuse_damaged_pilot(const pilot_roster_entry& e) {
+    const std::string path = PILOTS_DIRECTORY + std::string(e.file);
+    clear_pilot_choice();
+    copy_field(settings_block.pilot_file_path, path);
+    cc_show_pilot_record();
+    cc_update_status_panel();
+    cc_redraw_page();
+    gui_message_box((shown_file(e.file) + " IS DAMAGED!").c_str());
+}
+
+bool pilot_file_damaged(const pilot_roster_entry& e) {
+    plt_file_record file;
+    const plt_read_step step = plt_read_file((PILOTS_DIRECTORY + std::string(e.file)).c_str(), file);
+    return step != PLT_MISSING && step != PLT_READ_WHOLE;
+}
+
+// A new pilot's number: one past the counter, and past any number a pilot of the roster, a
+// line kept from it or a file in the pilots folder holds, so a damaged counter never hands a
+// pilot's files to another. -1 when the four digits are used up.
+int next_pilot_number() {
+    char* end = nullptr;
+    long counter = std::strtol(pilot_roster.counter_text, &end, 10);
+    if (end == pilot_roster.counter_text || counter < 0) counter = 0;
+    auto taken = [](long n) {
+        char stem[16];
+        std::snprintf(stem, sizeof stem, "%s%04ld", PILOT_FILE_STEM, n);
+        for (int i = 0; i < pilot_roster.count; ++i)
+            if (pilot_file_number(pilot_roster.entries[static_cast<size_t>(i)].file) == n) return true;
+        for (const std::string& line : g_kept_lines)
+            if (strcasestr(line.c_str(), stem) != nullptr) return true;
+        const std::string file = std::string(stem) + PILOT_FILE_EXTENSION;
+        return regular_file(PILOTS_DIRECTORY + file) || regular_file(missions_saved_list_name(file.c_str()));
+    };
+    for (long n = counter + 1; n <= PILOT_COUNTER_MAX; ++n)
+        if (!taken(n)) return static_cast<int>(n);
+    return -1;
+}
+
+// Pilots added since pilots.lst was last written, when it cannot be written now: taken back
+// whole with their saved-missions lists, so nothing of them is left half made.
+void take_back_new_pilots() {
+    gui_list_record* list = cc_pages.roster_list;
+    for (int i = pilot_roster.count - 1; i >= g_entries_on_disc; --i) {
+        const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
+        const char* path = resolve_path(missions_saved_list_name(e.file).c_str());
+        if (path[0] != '\0') std::remove(path);
+        if (const int row = e.deleted ? -1 : row_of(list, e.name); row >= 0) gui_list_remove(list, row);
+        if (pilot_roster.current == i) clear_pilot_choice();
+    }
+    pilot_roster.count = std::min(pilot_roster.count, g_entries_on_disc);
+    cc_update_status_panel();
+}
+
+// The row of the pilot whose file a path names, -1 for none.
+int row_of_pilot_file(const std::string& path) {
+    for (int i = 0; i < pilot_roster.count; ++i) {
+        const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
+        if (!e.deleted && strcasecmp((PILOTS_DIRECTORY + std::string(e.file)).c_str(), path.c_str()) == 0)
+            return row_of(cc_pages.roster_list, e.name);
+    }
+    return -1;
+}
+
 }  // namespace
 
-bool pilot_name_acceptable(const char* name) {
-    const size_t n = std::strlen(name);
-    if (n == 0 || n >= PILOT_NAME_SIZE || name[0] == ' ') return false;
-    return std::strspn(name, PLT_NAME_CHARACTERS) == n;
+const char* pilot_name_refusal(const char* name) {
+    if (std::strchr(name, '@') != nullptr) return "NO AT SIGN IN A PILOT NAME!";
+    // The pilot file pads a name with blanks on the left and drops them when it is read.
+    if (name[0] == ' ') return "NAME STARTS WITH A BLANK!";
+    // pilots.lst ends at a line that starts with one.
+    if (name[0] == '#') return "NAME STARTS WITH A HASH!";
+    if (std::strlen(name) >= PILOT_NAME_SIZE) return "NAME TOO LONG!";
+    return nullptr;
 }
 
 void pilot_read_roster() {
@@ -202,18 +380,25 @@ std::string pilot_roster_text() {
         if (e.deleted) continue;
         text += std::string(e.name) + "@" + e.file + "@" + e.picture + "\r\n";
     }
+    for (const std::string& line : g_kept_lines) text += line + "\r\n";
     return text + "#";
 }
 
 bool pilot_write_roster() {
     const std::string text = pilot_roster_text();
-    return write_whole_file(PILOTS_FILE_NAME, text.data(), static_cast<int32_t>(text.size())) == 1;
+    if (write_whole_file(PILOTS_FILE_NAME, text.data(), static_cast<int32_t>(text.size())) != 1) return false;
+    g_entries_on_disc = pilot_roster.count;
+    return true;
 }
 
 void pilot_choose(int row) {
     gui_list_record* list = cc_pages.roster_list;
     if (list == nullptr || row < 0 || row >= list->row_count) return;
     const std::string name = list->rows[static_cast<size_t>(row)].text;
+    if (const int i = first_entry_named(name.c_str()); i >= 0 && pilot_file_damaged(pilot_roster.entries[static_cast<size_t>(i)])) {
+        refuse_damaged_pilot(pilot_roster.entries[static_cast<size_t>(i)]);
+        return;
+    }
     cc_set_label(cc_pages.roster_name_label, name);
     set_entry_text(name);
     copy_field(settings_block.pilot_name, name);
@@ -273,15 +458,24 @@ void pilot_add_callback(gui_button_record* b, int event) {
     gui_text_entry_record* entry = cc_pages.roster_name_entry;
     if (list == nullptr || entry == nullptr) return;
     const std::string name = entry->label.text;
-    if (!pilot_name_acceptable(name.c_str()) || row_of(list, name) >= 0 || pilot_roster.count >= PILOT_ROSTER_MAX) return;
-    char* end = nullptr;
-    const long counter = std::strtol(pilot_roster.counter_text, &end, 10);
-    if (end == pilot_roster.counter_text || counter < 0 || counter >= PILOT_COUNTER_MAX) return;
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%04ld", counter + 1);
-    const std::string file = std::string("tvnp") + digits + ".plt";
+    if (name.empty() || row_of(list, name) >= 0 || pilot_roster.count >= PILOT_ROSTER_MAX) return;
+    if (const char* refusal = pilot_name_refusal(name.c_str())) {
+        gui_message_box(refusal);
+        return;
+    }
+    const int number = next_pilot_number();
+    if (number < 0) {
+        gui_message_box("NO PILOT NUMBER IS LEFT!");
+        return;
+    }
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", number);
+    const std::string file = PILOT_FILE_STEM + std::string(digits) + PILOT_FILE_EXTENSION;
     // Without its saved-missions list the pilot could not be chosen.
-    if (!missions_create_saved_pilot_file(file.c_str())) return;
+    if (!missions_create_saved_pilot_file(file.c_str())) {
+        gui_message_box((shown_file(missions_saved_list_name(file.c_str())) + " NOT WRITTEN!").c_str());
+        return;
+    }
     copy_field(pilot_roster.counter_text, digits);
     const gui_text_label_record row = list_row(name);
     gui_list_add(list, &row);
@@ -303,28 +497,51 @@ void pilot_delete_callback(gui_button_record* b, int event) {
     const int i = first_entry_named(list->rows[static_cast<size_t>(list->selected)].text);
     if (i < 0) return;
     pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
+    // The roster goes first: a list still naming a pilot whose files are gone would lose him
+    // at the next start, and a failed write leaves him whole.
+    e.deleted = 1;
+    if (!pilot_write_roster()) {
+        e.deleted = 0;
+        gui_message_box(ROSTER_NOT_WRITTEN);
+        return;
+    }
     missions_remove_saved_files();
     // Names from the roster file stay inside the pilots folder: resolving refuses anything else.
     for (const std::string& name : {missions_saved_list_name(e.file), PILOTS_DIRECTORY + std::string(e.file)}) {
         const char* path = resolve_path(name.c_str());
         if (path[0] != '\0') std::remove(path);
     }
-    e.deleted = 1;
     gui_list_remove(list, list->selected);
-    cc_set_label(cc_pages.roster_name_label, "");
-    set_entry_text("");
-    settings_block.pilot_name[0] = '\0';
-    pilot_roster.current = -1;
-    cc_pilot_file = {};
+    clear_pilot_choice();
     cc_update_status_panel();
-    pilot_write_roster();
     cc_redraw_page();
 }
 
 void pilot_restore_backup_callback(gui_button_record* b, int event) {
     if (!cc_button_released(b, event)) return;
-    restore_backup_file(settings_text(settings_block.pilot_file_path).c_str());
-    // The pages show the career as the backup holds it.
+    const std::string path = settings_text(settings_block.pilot_file_path);
+    char backup[BACKUP_NAME_SIZE];
+    if (!backup_name(path.c_str(), backup, sizeof backup)) return;
+    // The backup is read and checked before anything is written: a damaged one put over the
+    // pilot file would lose the career it still holds.
+    plt_file_record file;
+    std::string bytes;
+    const plt_read_step step = plt_read_file(backup, file, &bytes);
+    if (step != PLT_READ_WHOLE) {
+        gui_message_box((shown_file(backup) + (step == PLT_MISSING ? " NOT FOUND!" : " IS DAMAGED!")).c_str());
+        return;
+    }
+    if (write_whole_file(path.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())) != 1) {
+        gui_message_box((shown_file(path) + " NOT WRITTEN!").c_str());
+        return;
+    }
+    // The pilot is chosen again, his pages showing the career as the backup holds it; one that
+    // was refused for a damaged file can be flown again.
+    if (const int row = row_of_pilot_file(path); row >= 0) {
+        cc_pages.roster_list->selected = row;
+        pilot_choose(row);
+        return;
+    }
     cc_show_pilot_record();
     cc_update_status_panel();
 }
@@ -354,10 +571,20 @@ void pilot_picture_next_callback(gui_button_record* b, int event) {
 void cc_picture_done_callback(gui_button_record* b, int event) {
     if (!cc_button_released(b, event)) return;
     pilot_help_close();
-    if (pilot_roster.current >= 0 && kept_pictures() > 0) {
-        pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(pilot_roster.current)];
-        copy_field(e.picture, pilot_pictures.paths[static_cast<size_t>(pilot_pictures.current)].data());
+    pilot_roster_entry* e = pilot_roster.current >= 0 ? &pilot_roster.entries[static_cast<size_t>(pilot_roster.current)] : nullptr;
+    char previous[PILOT_PICTURE_SIZE] = {};
+    if (e != nullptr && kept_pictures() > 0) {
+        std::memcpy(previous, e->picture, sizeof previous);
+        copy_field(e->picture, pilot_pictures.paths[static_cast<size_t>(pilot_pictures.current)].data());
     }
-    pilot_write_roster();
+    if (pilot_write_roster()) {
+        cc_show_page(CC_PAGE_ROSTER);
+        return;
+    }
+    // The roster on the disc stays as it was, and so does the one shown: the picture as before,
+    // and no pilot it does not name.
+    if (e != nullptr && kept_pictures() > 0) std::memcpy(e->picture, previous, sizeof previous);
+    take_back_new_pilots();
     cc_show_page(CC_PAGE_ROSTER);
+    gui_message_box(ROSTER_NOT_WRITTEN);
 }

@@ -47,6 +47,7 @@ void pilot_choose(int row);
 void callsign_choose(int row);
 void pilot_picture_show(int i);
 void pilot_help_close();
-// A name the roster and the pilot file can both carry: not empty, without '@', of the
-// characters a pilot file's name field is read back with.
-bool pilot_name_acceptable(const char* name);
+// Why the roster or the pilot file could not carry a new pilot's name back as it was typed
+// (an '@', a leading blank or '#', too long), as the message box says it; null for a name
+// both keep whole.
+const char* pilot_name_refusal(const char* name);

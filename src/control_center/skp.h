@@ -15,6 +15,10 @@ void skp_restore();
 // Called by the top-level run as a flight begins: a restored save's copy of the career replaces
 // the pilot file now. Nothing happens for a new mission or a second call.
 void skp_flight_begins();
+// Copies the settings' pilot file, when it is whole, over its backup (the name up to its first
+// '.', then ".bak"), through a temporary file; a copy the disc cannot take is named on the exit
+// report and the old backup stays.
+void skp_backup_pilot_file();
 // Appends the save section: the scorekeeper's state and a copy of the pilot file.
 void skp_save();
 // Times every shot still in the air.

@@ -64,8 +64,9 @@ int32_t skp_required_targets(int32_t listed);
 // The world slot an entity number names, or false for a number outside the tables.
 bool skp_entity_valid(int32_t entity);
 
-// The pilot file of the settings: read it whole, or know it is not there. A file cut short
-// ends the program with its "PLT file corrupted" message and is left as it was.
+// The pilot file of the settings: read it whole, or know it is not there. A damaged file ends
+// a flight with its "PLT file corrupted" message and is left as it was; without a flight it
+// reads as no file.
 bool skp_read_pilot_file(plt_file_record& out);
 // A career as a new pilot starts it: rank 0, state 0, the rank dated by the flight.
 pilot_career_block skp_new_career();

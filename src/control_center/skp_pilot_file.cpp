@@ -1,12 +1,12 @@
-// The pilot file as the scorekeeper writes it: the stored layout, the entry of a mission, and the
-// safe rewrite through the file's "TMP" name.
+// The pilot file as the scorekeeper writes it: the stored layout, the entry of a mission, the
+// safe rewrite through the file's "TMP" name, and the backup copy taken after a flight.
 #include "control_center/skp_internal.h"
 
 #include "control_center/pilots.h"
 #include "frame/error.h"
-#include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "sim/te.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -71,23 +71,32 @@ std::string plt_format(const plt_file_record& file) {
 }
 
 bool skp_read_pilot_file(plt_file_record& out) {
-    out = {};
     const std::string name = pilot_file_name();
-    int32_t length = 0;
-    char* text = read_whole_file(name.c_str(), &length);
-    if (text == nullptr) {
-        // Only a pilot file that is not there makes a new pilot. One that is there but cannot be
-        // read would be written over with a new career, and the old one lost.
-        const std::string resolved = resolve_path(name.c_str());
-        std::error_code ec;
-        if (!resolved.empty() && std::filesystem::exists(resolved, ec))
-            skp_file_error("Could not open pilot scoring file, ", name);
-        return false;
+    const plt_read_step step = plt_read_file(name.c_str(), out);
+    if (step == PLT_READ_WHOLE) return true;
+    // Only a pilot file that is not there makes a new pilot. One that is there but cannot be read
+    // or is damaged would be written over with a new career, and the old one lost. Without a
+    // flight nothing is written: the file stays for the Control Center, which names it and offers
+    // the backup, instead of ending a start that only looked.
+    if (step != PLT_MISSING && flight_flown) {
+        if (step == PLT_UNREADABLE) skp_file_error("Could not open pilot scoring file, ", name);
+        plt_raise_corrupt(step, skp_shown_name(name));
     }
-    const plt_read_step step = plt_parse(text, static_cast<size_t>(length), out);
-    mfree(text);
-    if (step != PLT_READ_WHOLE) plt_raise_corrupt(step, skp_shown_name(name));
-    return true;
+    out = {};
+    return false;
+}
+
+void skp_backup_pilot_file() {
+    const std::string name = pilot_file_name();
+    char backup[BACKUP_NAME_SIZE];
+    if (!backup_name(name.c_str(), backup, sizeof backup)) return;
+    plt_file_record file;
+    std::string bytes;
+    // Only a whole career replaces the one kept: a damaged file would take the good copy with it.
+    if (plt_read_file(name.c_str(), file, &bytes) != PLT_READ_WHOLE) return;
+    // A copy that cannot be made costs the flight nothing; the old copy stays whole.
+    if (write_whole_file(backup, bytes.data(), static_cast<int32_t>(bytes.size())) != 1)
+        error_note_unwritten_file("Could not write pilot file backup", backup);
 }
 
 pilot_career_block skp_new_career() {

@@ -69,6 +69,9 @@ extern uint8_t verbose_report_flag;
 // each on standard error, whatever the exit. The first ERROR_NOTE_MAX are kept.
 constexpr int ERROR_NOTE_MAX = 8;
 void error_note_unwritten_file(const char* what, const char* file_name);
+// Any other file the run went on without (a damaged line of a list left out): the same note,
+// "what: file", once for each call.
+void error_note_file(const char* what, const char* file_name);
 // The lines those notes give, as exit_report prints them.
 std::string exit_report_notes();
 void error_clear_notes();

@@ -46,10 +46,12 @@ std::array<std::string, ERROR_NOTE_MAX> g_notes;
 int g_note_count = 0;
 }  // namespace
 
-void error_note_unwritten_file(const char* what, const char* file_name) {
+void error_note_file(const char* what, const char* file_name) {
     if (g_note_count >= ERROR_NOTE_MAX) return;
     g_notes[static_cast<size_t>(g_note_count++)] = std::string(what) + ": " + file_display_name(file_name);
 }
+
+void error_note_unwritten_file(const char* what, const char* file_name) { error_note_file(what, file_name); }
 
 std::string exit_report_notes() {
     std::string out;

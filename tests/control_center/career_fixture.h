@@ -24,6 +24,23 @@ struct plt_entry_desc {
     std::vector<shot_record> shots;
 };
 
+// A day of the virtual clock's, as the scorekeeper dates careers and flights.
+inline constexpr plt_date A_FLIGHT_DATE = {15, 6, 1996};
+
+// A career as a new pilot's first flight starts it.
+inline pilot_career_block new_career() {
+    pilot_career_block c{};
+    c.rank_date = A_FLIGHT_DATE;
+    return c;
+}
+
+// One flight of the given theater and mission, all its counts 0.
+inline plt_entry_desc flight_of(const std::string& theater, const std::string& mission) {
+    plt_entry_desc e{theater, mission, {}, {}};
+    e.result.flight_date = A_FLIGHT_DATE;
+    return e;
+}
+
 // A pilot file as the scorekeeper writes it: "%20s" names, the career, the count, each
 // entry's "%80s" names, result block, shot count and shots.
 inline std::string plt_bytes(const std::string& callsign, const std::string& name, const pilot_career_block& career,
@@ -108,8 +125,9 @@ struct career_fixture : gui_fixture {
     }
     // The message the box shows, and the box closed again for the next check.
     static std::string take_message() {
-        std::string m = message_box.open ? message_box.message : "";
+        std::string m = message_box.open ? message_box.message : gui_waiting_message;
         message_box.open = 0;
+        gui_waiting_message.clear();
         return m;
     }
     // A press and release of the left button at one point of the current page.

@@ -258,24 +258,33 @@ TEST_F(CareerPages, AddingAPilot) {
         std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", name);
         click(125, 455);
     };
+    // An empty name and one already there change nothing, as before; a name the roster or the
+    // pilot file could not give back as typed is refused with the reason.
     struct refused_case {
         const char* what;
         const char* name;
+        const char* message;
     };
-    const refused_case refused[] = {{"empty", ""},          {"a name already there", "Tomas Varga"},
-                                    {"an '@'", "Ann@Lee"},  {"a character the pilot file cannot carry", "Ann-Lee"},
-                                    {"a leading blank", " Ann"}};
+    const refused_case refused[] = {
+        {"empty", "", ""},
+        {"a name already there", "Tomas Varga", ""},
+        {"an '@', the roster's field mark", "Ann@Lee", "NO AT SIGN IN A PILOT NAME!"},
+        {"a leading blank, taken for padding", " Ann", "NAME STARTS WITH A BLANK!"},
+        {"a leading '#', the roster's end mark", "#Ann", "NAME STARTS WITH A HASH!"},
+    };
     for (const auto& c : refused) {
         add(c.name);
         EXPECT_EQ(pilot_roster.count, 2) << c.what;
         EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_ROSTER) << c.what;
+        EXPECT_EQ(take_message(), c.message) << c.what;
     }
-    add("Ann Lee");
+    // A hyphen, common in names, both files carry.
+    add("Ann-Lee");
     ASSERT_EQ(pilot_roster.count, 3);
     EXPECT_STREQ(pilot_roster.entries[2].file, "tvnp0012.plt");
     EXPECT_STREQ(pilot_roster.counter_text, "0012");
     EXPECT_EQ(read_file(dir.file("pilots/tvnp0012.pts")), "0000\r\n#");
-    EXPECT_STREQ(settings_block.pilot_name, "Ann Lee");
+    EXPECT_STREQ(settings_block.pilot_name, "Ann-Lee");
     EXPECT_STREQ(settings_block.pilot_file_path, "hd:pilots\\tvnp0012.plt");
     EXPECT_EQ(cc_pages.roster_list->selected, 2);
     EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_PILOT_PICTURE);
@@ -287,16 +296,73 @@ TEST_F(CareerPages, AddingAPilot) {
     EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_ROSTER);
     EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")),
               "0012\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n"
-              "Ann Lee@tvnp0012.plt@hd:pilots\\pilot2.bmp\r\n#");
+              "Ann-Lee@tvnp0012.plt@hd:pilots\\pilot2.bmp\r\n#");
     // A counter at 9999 gives no further pilot.
     std::strcpy(pilot_roster.counter_text, "9999");
     add("Bo Dahl");
     EXPECT_EQ(pilot_roster.count, 3);
+    EXPECT_EQ(take_message(), "NO PILOT NUMBER IS LEFT!");
+}
+
+TEST_F(CareerPages, ARosterThatCannotBeWrittenIsSaidAndNothingIsHalfMade) {
+    write_file(dir.file("pilots/tvnp0002.plt"), plt_bytes("Rook", "Tomas Varga", new_career(), {}));
+    build_and_start();
+    cc_show_page(CC_PAGE_ROSTER);
+    // A folder in the roster's place: the roster read at the start stays in memory, and no write
+    // can put a file over the folder.
+    std::filesystem::remove(dir.file("pilots/pilots.lst"));
+    std::filesystem::create_directories(dir.file("pilots/pilots.lst"));
+    std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", "Ann");
+    click(125, 455);
+    ASSERT_EQ(gui_get_current_page_number(), CC_PAGE_PILOT_PICTURE);
+    EXPECT_TRUE(file_exists(dir.file("pilots/tvnp0012.pts")));
+    // Leaving the picture page writes the roster: it fails, the box says so, and the new pilot is
+    // taken back whole.
+    click(560, 420);
+    EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_ROSTER);
+    EXPECT_EQ(take_message(), "PILOTS.LST NOT WRITTEN!");
+    EXPECT_EQ(pilot_roster.count, 2);
+    EXPECT_EQ(cc_pages.roster_list->row_count, 2);
+    EXPECT_FALSE(file_exists(dir.file("pilots/tvnp0012.pts")));
+    EXPECT_EQ(settings_block.pilot_name[0], '\0') << "no pilot chosen";
+    // Deleting a pilot writes the roster first: it fails, and the pilot and his files stay.
+    gui_list_record* list = cc_pages.roster_list;
+    click(list->x + 5, list->rows[1].y + 2);
+    ASSERT_STREQ(settings_block.pilot_name, "Tomas Varga");
+    click(180, 455);
+    EXPECT_EQ(take_message(), "PILOTS.LST NOT WRITTEN!");
+    EXPECT_EQ(list->row_count, 2);
+    EXPECT_TRUE(file_exists(dir.file("pilots/tvnp0002.plt")));
+    EXPECT_TRUE(file_exists(dir.file("pilots/tvnp0002.pts")));
+    // With the disc back, the next pilot is added and written as before.
+    std::filesystem::remove(dir.file("pilots/pilots.lst"));
+    std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", "Bo");
+    click(125, 455);
+    click(560, 420);
+    EXPECT_EQ(take_message(), "");
+    EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")),
+              "0013\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n"
+              "Bo@tvnp0013.plt@hd:pilots\\pilot1.bmp\r\n#");
+}
+
+TEST_F(CareerPages, ANewPilotsNumberNamesNoFilesOfAnother) {
+    // A roster whose counter was damaged back to 1, beside a pilot's leftover files of number 3.
+    write_file(dir.file("pilots/pilots.lst"), "0\x10" "01\r\nMira Holt@tvnp0001.plt\r\nTomas Varga@tvnp0002.plt\r\n#");
+    write_file(dir.file("pilots/tvnp0003.plt"), plt_bytes("Rook", "Left Over", new_career(), {}));
+    write_file(dir.file("pilots/tvnp0001.pts"), "0005\r\n#");
+    build_and_start();
+    cc_show_page(CC_PAGE_ROSTER);
+    std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", "Ann");
+    click(125, 455);
+    ASSERT_EQ(pilot_roster.count, 3);
+    EXPECT_STREQ(pilot_roster.entries[2].file, "tvnp0004.plt");
+    EXPECT_STREQ(pilot_roster.counter_text, "0004");
+    EXPECT_EQ(read_file(dir.file("pilots/tvnp0001.pts")), "0005\r\n#") << "Mira's saved missions stay hers";
 }
 
 TEST_F(CareerPages, DeletingAPilot) {
     write_file(dir.file("pilots/tvnp0002.pts"), "0000\r\n#");
-    write_file(dir.file("pilots/tvnp0002.plt"), plt_bytes("Rook", "Tomas Varga", {}, {}));
+    write_file(dir.file("pilots/tvnp0002.plt"), plt_bytes("Rook", "Tomas Varga", new_career(), {}));
     write_file(dir.file("keep.plt"), "x");
     build_and_start();
     cc_show_page(CC_PAGE_ROSTER);
@@ -316,12 +382,15 @@ TEST_F(CareerPages, DeletingAPilot) {
     click(list->x + 5, list->rows[0].y + 2);
     click(180, 455);
     EXPECT_EQ(list->row_count, 1);
-    // A roster file naming a file outside the pilots folder reaches nothing there: its
-    // saved-missions list cannot be read, and choosing the pilot ends the program.
+    // A roster line naming a file outside the pilots folder is no pilot the program made: it is
+    // left out and said on the exit report, and nothing outside the folder is reached.
     write_file(dir.file("pilots/pilots.lst"), "0003\r\nA@..\\keep.plt\r\nB@tvnp0001.plt\r\n#");
-    const fatal_error e = fatal_of([] { pilot_read_roster(); });
-    EXPECT_EQ(e.message, "saved pilot file not found");
-    EXPECT_EQ(e.file_name, "hd:pilots\\..\\keep..pts");
+    pilot_read_roster();
+    ASSERT_EQ(list->row_count, 1);
+    EXPECT_STREQ(list->rows[0].text, "B");
+    EXPECT_STREQ(settings_block.pilot_name, "B");
+    EXPECT_EQ(exit_report_notes(),
+              "torvane: Pilot \"A\" left out of the roster, its pilot file name is damaged: pilots/pilots.lst\n");
     EXPECT_TRUE(file_exists(dir.file("keep.plt")));
 }
 
@@ -330,13 +399,22 @@ TEST_F(CareerPages, RosterFilesAreCutToTheirFields) {
     build_and_start();
     EXPECT_EQ(pilot_roster.count, 0) << "a '#' line ends the roster even as its first pilot line";
     write_file(dir.file("pilots/pilots.lst"),
-               "0001\nMira Holt@tvnp0001.plt\nAnnabel Lee Jones Smith@tvnp0001.plt.and.more.than.twenty@" +
-                   std::string(60, 'p') + "\n@nameless.plt\n#");
+               "0001\nMira Holt@tvnp0001.plt\nAnnabel Lee Jones Smith@tvnp0002.plt@" + std::string(60, 'p') +
+                   "\nTomas@tvnp0002.plt.and.more.than.twenty\n@nameless.plt\n#");
     pilot_read_roster();
-    ASSERT_EQ(pilot_roster.count, 2) << "a line without a name is left out";
+    ASSERT_EQ(pilot_roster.count, 2) << "a line without a name, or whose file name runs on, is left out";
     EXPECT_STREQ(pilot_roster.entries[1].name, "Annabel Lee Jones S");
-    EXPECT_EQ(std::strlen(pilot_roster.entries[1].file), PILOT_FILE_SIZE - 1u);
-    EXPECT_EQ(std::strlen(pilot_roster.entries[1].picture), PILOT_PICTURE_SIZE - 1u);
+    EXPECT_STREQ(pilot_roster.entries[1].file, "tvnp0002.plt");
+    EXPECT_STREQ(pilot_roster.entries[1].picture, "hd:pilots\\pilot1.bmp") << "a portrait longer than its field is none";
+    // The lines left out go back into the file as they were.
+    EXPECT_EQ(pilot_roster_text(),
+              "0001\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nAnnabel Lee Jones S@tvnp0002.plt@hd:pilots\\pilot1.bmp"
+              "\r\nTomas@tvnp0002.plt.and.more.than.twenty\r\n@nameless.plt\r\n#");
+    EXPECT_EQ(exit_report_notes(),
+              "torvane: Pilot \"Annabel Lee Jones S\" shown with the first portrait, his own \"" + std::string(60, 'p') +
+                  "\" is missing: pilots/pilots.lst\n"
+                  "torvane: Pilot \"Tomas\" left out of the roster, its pilot file name is damaged: pilots/pilots.lst\n"
+                  "torvane: A pilot without a name left out of the roster: pilots/pilots.lst\n");
     std::filesystem::remove(dir.file("pilots/callsign.lst"));
     const fatal_error e = fatal_of([] { pilot_read_roster(); });
     EXPECT_EQ(e.message, "callsign file not found");
@@ -368,7 +446,7 @@ struct RecordPages : career_fixture {
         c.medals[5] = 4;
         plt_entry_desc active{"theater\\a.thr", "missions\\one.mis", {}, {}};
         active.result.mission_kind = 1;
-        active.result.flight_date = {9, 13, 97};
+        active.result.flight_date = {9, 12, 97};
         active.result.flight_time = 754.0f;
         active.result.aircraft = 1;
         active.result.success = 1;
@@ -379,7 +457,7 @@ struct RecordPages : career_fixture {
         active.result.bomb_hits = 2;
         active.result.bomb_misses = 1;
         std::strcpy(active.result.skp_debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
-        plt_entry_desc training{"theater\\b.thr", "missions\\two.mis", {}, {}};
+        plt_entry_desc training = flight_of("theater\\b.thr", "missions\\two.mis");
         plt_entry_desc active2 = active;
         active2.mission = "missions\\two.mis";
         active2.result.success = 0;
@@ -409,9 +487,10 @@ TEST_F(RecordPages, PilotRecordTexts) {
         const char *rank_text, *state_text;
     };
     const rank_case ranks[] = {{0, 0, "Lieutenant", "Training"}, {3, 2, "Lieutenant-Colonel", "Deceased"},
-                               {5, 3, "General", "Retired"},     {6, 4, "", ""}};
+                               {5, 3, "General", "Retired"}};
+    const pilot_career_block shown = cc_pilot_file.career;
     for (const auto& c : ranks) {
-        pilot_career_block career = cc_pilot_file.career;
+        pilot_career_block career = shown;
         career.rank = c.rank;
         career.pilot_state = c.state;
         write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Anvil", "Mira Holt", career, {}));
@@ -419,8 +498,15 @@ TEST_F(RecordPages, PilotRecordTexts) {
         EXPECT_STREQ(cc_pages.record_values[1]->text, c.rank_text);
         EXPECT_STREQ(cc_pages.record_values[2]->text, c.state_text);
     }
+    // A rank or state past the last is no career: the file is damaged.
+    pilot_career_block beyond = shown;
+    beyond.rank = 6;
+    beyond.pilot_state = 4;
+    write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Anvil", "Mira Holt", beyond, {}));
+    EXPECT_EQ(fatal_of([] { cc_show_pilot_record(); }).message,
+              "FILE IO ERROR [SKP.1]. PLT file corrupted. Delete pilots/tvnp0001.plt");
     // A callsign the list does not hold gives way to the list's first.
-    write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Ghost", "Mira Holt", {}, {}));
+    write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Ghost", "Mira Holt", new_career(), {}));
     pilot_choose(0);
     EXPECT_STREQ(settings_block.pilot_callsign, "Anvil");
 }
@@ -432,7 +518,7 @@ TEST_F(RecordPages, MissionSummaryTabsAndBrowsing) {
     ASSERT_EQ(gui_get_current_page_number(), CC_PAGE_MISSION_SUMMARY);
     EXPECT_EQ(history_kind, 1);
     EXPECT_EQ(cc_record_entry, 0);
-    const char* expected[] = {"Alpha Coast", "NA 9 97", "Damaged", "Complete", "0", "2",     "0",
+    const char* expected[] = {"Alpha Coast", "DEC 9 97", "Damaged", "Complete", "0", "2",     "0",
                               "FIRSTSTRIKE", "00:12",   "PH DFC ", "79",       "NA", "NA", "66%"};
     for (size_t i = 0; i < 14; ++i) EXPECT_EQ(summary(i), expected[i]) << "summary label " << i;
     EXPECT_STREQ(cc_pages.debrief_text->text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
@@ -467,7 +553,7 @@ TEST_F(RecordPages, MissionSummaryTabsAndBrowsing) {
 }
 
 TEST_F(RecordPages, PilotsWithoutMissions) {
-    write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Ghost", "Mira Holt", {}, {}));
+    write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Ghost", "Mira Holt", new_career(), {}));
     build_and_start();
     click(430, 360);
     click(610, 120);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -304,7 +305,7 @@ struct PilotFile : sandbox_test {
         std::snprintf(settings_block.pilot_name, sizeof settings_block.pilot_name, "%s", "Ada Lind");
     }
     static plt_entry_desc entry(const std::string& theater, const std::string& mission, int kind, int shots) {
-        plt_entry_desc e{theater, mission, {}, {}};
+        plt_entry_desc e = flight_of(theater, mission);
         e.result.mission_kind = kind;
         for (int i = 0; i < shots; ++i) {
             shot_record s{};
@@ -317,7 +318,7 @@ struct PilotFile : sandbox_test {
 };
 
 TEST_F(PilotFile, AFileOfTheStoredLayoutReadsIn) {
-    pilot_career_block career{};
+    pilot_career_block career = new_career();
     career.rank = 3;
     career.pilot_state = 1;
     career.medals[5] = 2;
@@ -363,7 +364,7 @@ TEST_F(PilotFile, MoreEntriesThanTwelveAllReadIn) {
         const std::string n = std::to_string(i);
         entries.push_back(entry(std::string("theater\\t").append(n).append(".thr"), std::string("m").append(n), 1, 1));
     }
-    write_file(dir.file("pilots/p.plt"), plt_bytes("Rook", "Ada", {}, entries));
+    write_file(dir.file("pilots/p.plt"), plt_bytes("Rook", "Ada", new_career(), entries));
     cc_read_pilot_file("hd:pilots\\p.plt");
     EXPECT_EQ(cc_pilot_file.entries.size(), 15u);
     EXPECT_EQ(cc_pilot_file.theaters.size(), 15u);
@@ -371,7 +372,7 @@ TEST_F(PilotFile, MoreEntriesThanTwelveAllReadIn) {
 }
 
 TEST_F(PilotFile, ShortFilesAndCountsOutOfRangeAreCorrupt) {
-    const std::string good = plt_bytes("Rook", "Ada", {}, {entry("t", "m", 0, 3)});
+    const std::string good = plt_bytes("Rook", "Ada", new_career(), {entry("t", "m", 0, 3)});
     auto with_count = [&](size_t at, int32_t v) {
         std::string b = good;
         std::memcpy(&b[at], &v, 4);
@@ -403,6 +404,71 @@ TEST_F(PilotFile, ShortFilesAndCountsOutOfRangeAreCorrupt) {
         EXPECT_EQ(e.message, "FILE IO ERROR [SKP." + std::to_string(c.step) + "]. PLT file corrupted. Delete pilots/p.plt")
             << c.what;
     }
+}
+
+TEST_F(PilotFile, AFieldNoCareerHoldsIsDamagedAtTheStepThatReadsIt) {
+    pilot_career_block career = new_career();
+    career.rank = 1;
+    career.pilot_state = 1;
+    career.flight_time = 600.0f;
+    career.missions_completed = 1;
+    plt_entry_desc flown = entry("theater\\tvx.thr", "cd:theater\\tvx\\train1.mis", 0, 2);
+    flown.result.flight_time = 600.0f;
+    flown.result.success = 1;
+    const std::string good = plt_bytes("Rook", "Ada Lind", career, {flown});
+    struct field_case {
+        const char* what;
+        std::function<void(pilot_career_block&, mission_result_block&, std::string& callsign, std::string& name)> change;
+        int step;   // 0: a career the program can write, read whole
+    };
+    const field_case cases[] = {
+        {"as written", [](auto&, auto&, auto&, auto&) {}, 0},
+        {"the last rank and state", [](pilot_career_block& c, auto&, auto&, auto&) { c.rank = 5, c.pilot_state = 3; }, 0},
+        {"the last day of a year", [](pilot_career_block& c, auto&, auto&, auto&) { c.rank_date = {31, 12, 9999}; }, 0},
+        {"a year without its century", [](auto&, mission_result_block& r, auto&, auto&) { r.flight_date = {1, 1, 0}; }, 0},
+        {"a lost aircraft", [](auto&, mission_result_block& r, auto&, auto&) { r.aircraft = 2; }, 0},
+        {"a blank callsign", [](auto&, auto&, std::string& callsign, auto&) { callsign = ""; }, 1},
+        {"a blank name", [](auto&, auto&, auto&, std::string& name) { name = "    "; }, 1},
+        {"a rank past general", [](pilot_career_block& c, auto&, auto&, auto&) { c.rank = 6; }, 1},
+        {"a state past retired", [](pilot_career_block& c, auto&, auto&, auto&) { c.pilot_state = 4; }, 1},
+        {"day 0", [](pilot_career_block& c, auto&, auto&, auto&) { c.rank_date.day = 0; }, 1},
+        {"day 32", [](pilot_career_block& c, auto&, auto&, auto&) { c.rank_date.day = 32; }, 1},
+        {"month 13", [](pilot_career_block& c, auto&, auto&, auto&) { c.rank_date.month = 13; }, 1},
+        {"a negative year", [](pilot_career_block& c, auto&, auto&, auto&) { c.rank_date.year = -1; }, 1},
+        {"a year of five digits", [](pilot_career_block& c, auto&, auto&, auto&) { c.rank_date.year = 10000; }, 1},
+        {"a negative flight time", [](pilot_career_block& c, auto&, auto&, auto&) { c.flight_time = -1.0f; }, 1},
+        {"a flight time that is no number", [](pilot_career_block& c, auto&, auto&, auto&) { c.flight_time = NAN; }, 1},
+        {"a negative kill count", [](pilot_career_block& c, auto&, auto&, auto&) { c.air_kills = -1; }, 1},
+        {"a negative medal count", [](pilot_career_block& c, auto&, auto&, auto&) { c.medals[3] = -2; }, 1},
+        {"a flight of month 0", [](auto&, mission_result_block& r, auto&, auto&) { r.flight_date.month = 0; }, 3},
+        {"an aircraft state past lost", [](auto&, mission_result_block& r, auto&, auto&) { r.aircraft = 3; }, 3},
+        {"a success flag of 2", [](auto&, mission_result_block& r, auto&, auto&) { r.success = 2; }, 3},
+        {"a negative round count", [](auto&, mission_result_block& r, auto&, auto&) { r.gun_misses = -5; }, 3},
+        {"a negative flight's time", [](auto&, mission_result_block& r, auto&, auto&) { r.flight_time = -0.5f; }, 3},
+    };
+    for (const auto& c : cases) {
+        pilot_career_block k = career;
+        plt_entry_desc e = flown;
+        std::string callsign = "Rook", name = "Ada Lind";
+        c.change(k, e.result, callsign, name);
+        write_file(dir.file("pilots/p.plt"), plt_bytes(callsign, name, k, {e}));
+        if (c.step == 0) {
+            cc_read_pilot_file("hd:pilots\\p.plt");
+            EXPECT_EQ(cc_pilot_file.present, 1) << c.what;
+            continue;
+        }
+        const fatal_error err = fatal_of([] { cc_read_pilot_file("hd:pilots\\p.plt"); });
+        EXPECT_EQ(err.message, "FILE IO ERROR [SKP." + std::to_string(c.step) + "]. PLT file corrupted. Delete pilots/p.plt")
+            << c.what;
+    }
+    // Files of one byte throughout, of a career's length.
+    for (const char fill : {'\0', '\xff', ' '}) {
+        write_file(dir.file("pilots/p.plt"), std::string(good.size(), fill));
+        plt_file_record f;
+        EXPECT_EQ(plt_read_file("hd:pilots\\p.plt", f), PLT_READ_CAREER) << static_cast<int>(fill);
+    }
+    plt_file_record none;
+    EXPECT_EQ(plt_read_file("hd:pilots\\none.plt", none), PLT_MISSING);
 }
 
 TEST(RecordTexts, DatesTimesAndShares) {

@@ -183,6 +183,7 @@ struct gui_fixture : sandbox_test {
         map_rebuild_flag = 0;
         // No message box left up to take the clicks, and no refusal waiting to be shown.
         message_box = {};
+        gui_waiting_message.clear();
         nuclear_store_refused = 0;
         // No theater or mission list of an earlier test: their blocks were in its memory table.
         mission_list = {};

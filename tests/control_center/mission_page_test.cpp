@@ -75,12 +75,12 @@ struct MissionPage : career_fixture {
     void pilot_completed(const std::vector<std::string>& missions) {
         std::vector<plt_entry_desc> entries;
         for (const auto& m : missions) {
-            plt_entry_desc e{"theater\\t.thr", m, {}, {}};
+            plt_entry_desc e = flight_of("theater\\t.thr", m);
             e.result.mission_kind = MISSION_ACTIVE;
             e.result.success = 1;
             entries.push_back(e);
         }
-        write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Cinder", "Mira Holt", {}, entries));
+        write_file(dir.file("pilots/tvnp0001.plt"), plt_bytes("Cinder", "Mira Holt", new_career(), entries));
         cc_read_pilot_file("hd:pilots\\tvnp0001.plt");
     }
 };

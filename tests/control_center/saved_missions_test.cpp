@@ -234,8 +234,13 @@ TEST_F(SavedMissions, EntriesWhoseSaveIsGoneAreNotOffered) {
     missions_read_saved_pilot_file();
     ASSERT_EQ(saved_mission_list.count, 1);
     EXPECT_STREQ(saved_mission_list.entries[0].save_file, "hd:theater\\o\\saved\\00010002.sav");
-    // Something in the save's place is offered, and its restore says what is wrong with it.
+    // A folder in the save's place is no save, and is not offered.
     std::filesystem::create_directories(dir.file("theater/tvx/saved/00010001.sav"));
+    missions_read_saved_pilot_file();
+    EXPECT_EQ(saved_mission_list.count, 1);
+    // A file there is offered whatever it holds, and its restore says what is wrong with it.
+    std::filesystem::remove(dir.file("theater/tvx/saved/00010001.sav"));
+    write_file(dir.file("theater/tvx/saved/00010001.sav"), "x");
     missions_read_saved_pilot_file();
     EXPECT_EQ(saved_mission_list.count, 2);
 }

@@ -134,10 +134,11 @@ struct skp_fixture : sandbox_test {
     }
     void write_pilot(const plt_file_record& file) const { write_file(dir.file(PILOT_FILE), plt_format(file)); }
     static plt_mission_entry entry(const std::string& mission, uint8_t success, int32_t difficulty, int shots = 0) {
-        plt_mission_entry e;
+        plt_mission_entry e{};
         e.theater = padded(THEATER, PLT_LONG_FIELD);
         e.mission = padded(mission, PLT_LONG_FIELD);
         e.result.mission_kind = 1;
+        e.result.flight_date = {15, 6, 96};
         e.result.success = success;
         e.result.difficulty = difficulty;
         for (int i = 0; i < shots; ++i) {
@@ -148,11 +149,12 @@ struct skp_fixture : sandbox_test {
         return e;
     }
     static plt_file_record career_of(uint8_t rank, std::vector<plt_mission_entry> entries) {
-        plt_file_record f;
+        plt_file_record f{};
         f.callsign = padded("Anvil", PLT_SHORT_FIELD);
         f.name = padded("Mira Holt", PLT_SHORT_FIELD);
         f.career.rank = rank;
         f.career.pilot_state = 1;
+        f.career.rank_date = {15, 6, 96};
         f.entries = std::move(entries);
         return f;
     }

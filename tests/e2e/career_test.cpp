@@ -9,6 +9,8 @@
 #include "frame/panel.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
+#include "message_box_dump.h"
+#include "pilot_career.h"
 #include "screen_dump.h"
 #include "support.h"
 
@@ -156,37 +158,6 @@ int light_pixels(const std::string& rgb, int x0, int y0, int width, int height) 
     return n;
 }
 
-// The rows of the message box's place on a screen of 640 by 480.
-std::vector<uint8_t> message_box_place(const uint8_t* screen, int width, int height) {
-    std::vector<uint8_t> box;
-    for (int y = MESSAGE_BOX_Y; y < MESSAGE_BOX_Y + height; ++y)
-        for (int x = PANEL_X; x < PANEL_X + width; ++x) box.push_back(screen[y * SCREEN_WIDTH + x]);
-    return box;
-}
-
-struct drawn_box {
-    int width, height;
-    std::vector<uint8_t> pixels;
-};
-
-// The message box the program shows for `text`, drawn here on the generated pictures.
-drawn_box drawn_message_box(const char* text) {
-    virtual_clock();
-    scoped_chdir in{TORVANE_GAME_DIR};
-    fatal_guard guard;
-    init_memstack();
-    image_reset_slots();
-    init_vesa();
-    message_box = {};
-    show_message_box(text);
-    drawn_box box{message_box.width, message_box.height,
-                  message_box_place(screen_back_buffer, message_box.width, message_box.height)};
-    mfree(message_box.background);
-    message_box = {};
-    image_reset_slots();
-    return box;
-}
-
 TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     temp_dir dir;
     const std::string game = game_with_lieutenant_sortie(dir, PRESET_ROOKIE);
@@ -326,8 +297,8 @@ TEST(Career, ADamagedPilotFileEndsTheFlightInTheReportAndStaysAsItWas) {
     const std::string game = game_with_lieutenant_sortie(dir);
     const std::string pilot_file = game + "/pilots/tvnp0001.plt";
     // A career of one mission whose file was cut inside that mission's result.
-    const std::string damaged = std::string(15, ' ') + "Anvil" + std::string(11, ' ') + "Mira Holt" +
-                                std::string(92, '\0') + std::string("\1\0\0\0", 4) + std::string(200, ' ');
+    const std::string unflown = unflown_pilot();
+    const std::string damaged = unflown.substr(0, unflown.size() - 4) + std::string("\1\0\0\0", 4) + std::string(200, ' ');
     write_file(pilot_file, damaged);
     // Escape, then End Mission.
     const program_run r = fly(game, "300 key ESC\n600 key DOWN\n700 key ENTER\n", dir.file("trace.txt"));

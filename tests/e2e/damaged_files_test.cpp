@@ -1,5 +1,7 @@
 // Whole-program runs over damaged data files: the report as it stands, then one line on standard
-// error that names the file at fault.
+// error that names the file at fault; and a career's files damaged every way, losing no pilot.
+#include "control_center/pilot_file.h"
+#include "pilot_career.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,131 @@ TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
         EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err + "\n"))) << r.err;
         EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "an escape sequence reached the terminal";
     }
+}
+
+// One way a file is damaged: its bytes before, its bytes after (a folder in its place when
+// `folder` is set).
+struct file_damage {
+    std::string what;
+    std::function<std::string(const std::string&)> change;
+    bool folder = false;
+};
+
+// Cut at each length, filled with zeros or 0xFF, a folder in its place, and one byte changed at
+// each position: the ways a disc or an editor damages a file.
+std::vector<file_damage> damages_of(const std::vector<size_t>& cuts, const std::vector<size_t>& bytes, char changed_to) {
+    std::vector<file_damage> out;
+    for (size_t cut : cuts)
+        out.push_back({"cut to " + std::to_string(cut), [cut](const std::string& b) { return b.substr(0, std::min(cut, b.size())); }});
+    out.push_back({"all zero", [](const std::string& b) { return std::string(b.size(), '\0'); }});
+    out.push_back({"all 0xFF", [](const std::string& b) { return std::string(b.size(), '\xff'); }});
+    out.push_back({"a folder", [](const std::string& b) { return b; }, true});
+    for (size_t at : bytes)
+        out.push_back({"byte " + std::to_string(at) + " changed", [at, changed_to](const std::string& b) {
+                           std::string d = b;
+                           if (at < d.size()) d[at] = d[at] == changed_to ? static_cast<char>(~changed_to) : changed_to;
+                           return d;
+                       }});
+    return out;
+}
+
+bool whole_career(const std::string& path) {
+    const std::string bytes = read_file(path);
+    plt_file_record f;
+    return fs::is_regular_file(path) && plt_parse(bytes.data(), bytes.size(), f) == PLT_READ_WHOLE;
+}
+
+// A run over a damaged pilot's file ends in order, each line on standard error naming a file
+// of the pilots folder; or, for a file the Control Center cannot start without, with one line
+// that names it.
+void expect_an_orderly_end(const program_run& r, const std::string& damaged) {
+    if (r.exit_code == 1) {
+        const std::string name = std::regex_replace(fs::path(damaged).filename().string(), std::regex(R"(\.)"), R"(\.)");
+        EXPECT_TRUE(std::regex_match(r.err, std::regex("torvane: [^\n]*pilots[/\\\\]" + name + "\n"))) << r.err;
+        return;
+    }
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "Have A Nice Day\n");
+    std::istringstream in(r.err);
+    for (std::string line; std::getline(in, line);)
+        EXPECT_TRUE(std::regex_match(line, std::regex(R"(torvane: .*: pilots/.+)"))) << line;
+}
+
+TEST(DamagedFiles, APilotsFilesDamagedEveryWayLoseNoPilot) {
+    const std::string& career = career_template();
+    const size_t career_size = read_file(career + PILOT_FILE).size();
+    const size_t roster_size = read_file(career + PILOT_ROSTER).size();
+    // The pilot file's fields: the names, each value of the career, the count, and the entry's
+    // names, result values and shot count.
+    std::vector<size_t> fields = {0, 19, 20, 39};
+    for (size_t at = 40; at < PLT_HEADER_SIZE; at += 4) fields.push_back(at);
+    for (size_t at = PLT_HEADER_SIZE + 2 * PLT_LONG_FIELD; at < PLT_HEADER_SIZE + 2 * PLT_LONG_FIELD + 88; at += 4)
+        fields.push_back(at);
+    fields.push_back(PLT_HEADER_SIZE + PLT_ENTRY_SIZE - 4);
+    const std::vector<size_t> career_cuts = {0, 1, 20, 40, 132, PLT_HEADER_SIZE, PLT_HEADER_SIZE + PLT_LONG_FIELD,
+                                             PLT_HEADER_SIZE + 2 * PLT_LONG_FIELD + 400, career_size - 1};
+    std::vector<size_t> roster_bytes;
+    for (size_t at = 0; at < roster_size; at += 2) roster_bytes.push_back(at);
+    std::vector<size_t> roster_cuts;
+    for (size_t at = 0; at < roster_size; at += 7) roster_cuts.push_back(at);
+
+    struct target {
+        const char* path;
+        std::vector<file_damage> damages;
+    };
+    const target targets[] = {
+        {PILOT_BACKUP, damages_of(career_cuts, fields, '\xff')},
+        {PILOT_FILE, damages_of(career_cuts, fields, '\xff')},
+        // A byte of the roster becomes a control character, as one flipped bit of a digit does.
+        {PILOT_ROSTER, damages_of(roster_cuts, roster_bytes, '\x10')},
+    };
+    // One copy of the career; the files a Control Center session writes come back before each run.
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    auto put_back = [&] {
+        fs::remove_all(game + "/pilots");
+        fs::copy(career + "/pilots", game + "/pilots", fs::copy_options::recursive);
+        fs::copy_file(career + "/qm_exp.dat", game + "/qm_exp.dat", fs::copy_options::overwrite_existing);
+    };
+    int runs = 0;
+    for (const target& t : targets) {
+        for (const file_damage& d : t.damages) {
+            SCOPED_TRACE(std::string(t.path) + ", " + d.what);
+            put_back();
+            const std::string original = read_file(game + t.path);
+            if (d.folder) {
+                fs::remove(game + t.path);
+                fs::create_directories(game + t.path);
+            } else {
+                write_file(game + t.path, d.change(original));
+            }
+            const bool pilot_whole = whole_career(game + PILOT_FILE);
+            const bool backup_whole = whole_career(game + PILOT_BACKUP);
+            const std::string pilot = read_file(game + PILOT_FILE);
+            const std::string roster = fs::is_regular_file(game + PILOT_ROSTER) ? read_file(game + PILOT_ROSTER) : "";
+            // With a damaged backup: the roster page's restore, then the message box's button (an
+            // empty row of the roster list where no box stands), and the window closed. Else a start
+            // whose damaged pilot file is told in a box at once, which is closed, and the leave
+            // button: the end of a start without a flight reads the career too.
+            const std::string script = t.path == PILOT_BACKUP
+                                           ? RESTORE_AT_1100 + "1300 click 324 417\n1500 close\n"
+                                           : (pilot_whole ? "" : close_box(900)) + leave(1000);
+            expect_an_orderly_end(run_program_headless({.working_dir = game, .script = OPENING_KEYS + script}), t.path);
+            // No pilot whole before is lost: his own career stays, or the backup's comes back whole;
+            // a damaged backup is never put back, and a damaged pilot file is left for the restore.
+            if (pilot_whole) {
+                EXPECT_TRUE(whole_career(game + PILOT_FILE));
+            }
+            if (!backup_whole || !pilot_whole) {
+                EXPECT_EQ(read_file(game + PILOT_FILE), pilot);
+            }
+            if (!roster.empty()) {
+                EXPECT_EQ(read_file(game + PILOT_ROSTER), roster);
+            }
+            ++runs;
+        }
+    }
+    std::printf("%d damaged pilot files\n", runs);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A player's way through the missions, run by the real program: a mission chosen and flown from the
 // Control Center, the flight saved from the pause menu, restored in the next run, and deleted.
 #include "frame/settings.h"
+#include "pilot_career.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST(PlayerMissions, FlySaveRestoreAndDeleteAsAPlayer) {
 
     // A third deletes it. Choosing it and going back starts and ends the simulation without a
     // flight, which leaves the pilot file as it was.
-    const std::string plt = std::string(20 - 5, ' ') + "Anvil" + std::string(20 - 9, ' ') + "Mira Holt" + std::string(92 + 4, '\0');
+    const std::string plt = unflown_pilot();
     write_file(game + "/pilots/tvnp0001.plt", plt);
     r = run_program_headless({.working_dir = game,
                               .script = OPENING_KEYS + TO_MISSION_PAGE + SAVED_MISSIONS + FIRST_ROW + BACK +

@@ -1,6 +1,7 @@
 // Whole-program runs over the player's saves: damaged and missing saves, a full disc during a save,
 // deleting entries, leftovers of a killed run, and a run killed at each write of a kept file.
 #include "control_center/pilot_file.h"
+#include "pilot_career.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,7 @@ std::string list_naming(const std::string& save_field) {
 }
 
 // A pilot who has flown nothing yet, as the Control Center's roster names him.
-std::string new_pilot() {
-    return std::string(20 - 5, ' ') + "Anvil" + std::string(20 - 9, ' ') + "Mira Holt" + std::string(92 + 4, '\0');
-}
+std::string new_pilot() { return unflown_pilot(); }
 
 // The main page's missions button, the mission page's saved-missions box, the list's first row,
 // back to the main page and the fly button.
@@ -57,7 +56,6 @@ TEST(Saves, AFileThatIsNoSaveEndsBeforeTheFlightNamingIt) {
         {"all zero", [](const std::string& p) { write_file(p, std::string(150000, '\0')); }},
         {"all 0xFF", [](const std::string& p) { write_file(p, std::string(150000, '\xff')); }},
         {"a picture", [](const std::string& p) { write_file(p, read_file(std::string(TORVANE_GAME_DIR) + "/pally.bmp")); }},
-        {"a folder", [](const std::string& p) { fs::create_directories(p); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,16 +74,26 @@ TEST(Saves, AFileThatIsNoSaveEndsBeforeTheFlightNamingIt) {
 }
 
 TEST(Saves, AnEntryWhoseSaveIsGoneIsNotOffered) {
-    temp_dir dir;
-    const std::string game = copy_game_dir(dir);
-    // A run killed after the list and before the save's rename, as an older program wrote them.
-    write_file(game + PTS, list_naming("hd:theater\\tvx\\saved\\00010003.sav"));
-    write_file(game + PLT, new_pilot());
-    const program_run r =
-        run_program_headless({.working_dir = game, .script = OPENING_KEYS + CHOOSE_FIRST_SAVE + FLY + "2800 close\n"});
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file(game + PLT), new_pilot());
+    struct gone_case {
+        const char* what;
+        bool folder;
+    };
+    // A run killed after the list and before the save's rename, as an older program wrote them;
+    // or a folder where the save should be, which is no save.
+    const gone_case cases[] = {{"no file", false}, {"a folder in its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + PTS, list_naming("hd:theater\\tvx\\saved\\00010003.sav"));
+        if (c.folder) fs::create_directories(game + "/theater/tvx/saved/00010003.sav");
+        write_file(game + PLT, new_pilot());
+        const program_run r =
+            run_program_headless({.working_dir = game, .script = OPENING_KEYS + CHOOSE_FIRST_SAVE + FLY + "2800 close\n"});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file(game + PLT), new_pilot());
+    }
 }
 
 TEST(Saves, ASaveTheDiscCannotTakeIsRefusedAndTheFlightGoesOn) {

@@ -1,0 +1,323 @@
+// Whole-program runs over a career's files: a damaged backup, pilot file or roster, a backup or a
+// roster the disc cannot take, a saved-missions entry cut short, and names with a hyphen.
+#include "control_center/pilot_file.h"
+#include "frame/settings.h"
+#include "message_box_dump.h"
+#include "pilot_career.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* PLT = PILOT_FILE;
+constexpr const char* BAK = PILOT_BACKUP;
+constexpr const char* ROSTER = PILOT_ROSTER;
+
+plt_read_step parse(const std::string& bytes, plt_file_record& out) { return plt_parse(bytes.data(), bytes.size(), out); }
+
+settings_block_record read_settings(const std::string& game) {
+    settings_block_record s{};
+    const std::string bytes = read_file(game + "/qm_exp.dat");
+    std::memcpy(&s, bytes.data(), std::min(bytes.size(), sizeof s));
+    return s;
+}
+
+// The roster page: the name entry, the name typed, the add button, the picture page's back.
+std::string add_pilot(const std::string& keys) {
+    return "900 click 25 365\n1000 click 130 430\n" + keys + "1120 key ENTER\n1200 click 127 456\n1400 click 570 430\n";
+}
+
+// A start that opens the Control Center, dumps what it shows (the box a start may open) into
+// `box`, closes the box and leaves.
+program_run start_and_leave(const temp_dir& dir, const std::string& game, std::string& box) {
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    box = dumps + "/box.bmp";
+    return run_program_headless({.working_dir = game,
+                                 .script = OPENING_KEYS + "900 dump box\n" + close_box(1000) + leave(1200),
+                                 .env = {{"TORVANE_DUMP_DIR", dumps}}});
+}
+
+TEST(Pilots, TheCareerTemplateHoldsAWholePilotFileAndBackup) {
+    const std::string& game = career_template();
+    plt_file_record plt, bak;
+    ASSERT_EQ(parse(read_file(game + PLT), plt), PLT_READ_WHOLE);
+    ASSERT_EQ(parse(read_file(game + BAK), bak), PLT_READ_WHOLE);
+    EXPECT_EQ(plt.entries.size(), 1u);
+    EXPECT_EQ(bak.entries.size(), 1u);
+    EXPECT_EQ(plt.name, std::string(11, ' ') + "Mira Holt");
+    EXPECT_GT(plt.career.flight_time, bak.career.flight_time) << "the backup is the career before the second flight";
+}
+
+TEST(Pilots, RestoringADamagedBackupIsRefusedNamingItAndThePilotFileStays) {
+    struct backup_case {
+        const char* what;
+        std::function<void(const std::string& bak)> damage;
+        const char* message;
+    };
+    const backup_case cases[] = {
+        {"cut to half", [](const std::string& b) { write_file(b, read_file(b).substr(0, read_file(b).size() / 2)); },
+         "TVNP0001.BAK IS DAMAGED!"},
+        {"empty", [](const std::string& b) { write_file(b, ""); }, "TVNP0001.BAK IS DAMAGED!"},
+        {"all 0xFF", [](const std::string& b) { write_file(b, std::string(read_file(b).size(), '\xff')); },
+         "TVNP0001.BAK IS DAMAGED!"},
+        {"all zero", [](const std::string& b) { write_file(b, std::string(read_file(b).size(), '\0')); },
+         "TVNP0001.BAK IS DAMAGED!"},
+        {"missing", [](const std::string& b) { fs::remove(b); }, "TVNP0001.BAK NOT FOUND!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_of_career(dir);
+        const std::string pilot = read_file(game + PLT);
+        c.damage(game + BAK);
+        const std::string dumps = dir.file("dumps");
+        fs::create_directories(dumps);
+        const program_run r = run_program_headless({.working_dir = game,
+                                                    .script = OPENING_KEYS + RESTORE_AT_1100 + "1300 dump box\n" +
+                                                              close_box(1400) + "1600 close\n",
+                                                    .env = {{"TORVANE_DUMP_DIR", dumps}}});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", c.message));
+        EXPECT_EQ(read_file(game + PLT), pilot);
+        expect_a_clean_start(game);
+    }
+}
+
+TEST(Pilots, RestoringAWholeBackupPutsItBackAndChoosesThePilot) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    const std::string backup = read_file(game + BAK);
+    const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + RESTORE_AT_1100 +
+                                                                               "1300 click 570 430\n" + leave(1500)});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(game + PLT), backup);
+    EXPECT_STREQ(read_settings(game).pilot_name, "Mira Holt");
+}
+
+TEST(Pilots, AZeroFilledPilotFileIsRefusedNamingItAndTheBackupStays) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    const std::string zeros(read_file(game + PLT).size(), '\0');
+    const std::string backup = read_file(game + BAK);
+    write_file(game + PLT, zeros);
+    const program_run r = fly_settings_mission(game);
+    const std::string refusal = "FILE IO ERROR [SKP.1]. PLT file corrupted. Delete pilots/tvnp0001.plt";
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, refusal + "\n");
+    EXPECT_EQ(r.err, "torvane: " + refusal + "\n");
+    EXPECT_EQ(read_file(game + PLT), zeros);
+    EXPECT_EQ(read_file(game + BAK), backup) << "a damaged pilot file never replaces the backup";
+
+    // A start through the Control Center names it in a box and writes nothing over it.
+    std::string box;
+    const program_run looked = start_and_leave(dir, game, box);
+    EXPECT_EQ(looked.exit_code, 0) << looked.out << looked.err;
+    EXPECT_TRUE(dump_shows_message(box, "TVNP0001.PLT IS DAMAGED!"));
+    EXPECT_EQ(read_file(game + PLT), zeros);
+    EXPECT_EQ(read_file(game + BAK), backup);
+}
+
+TEST(Pilots, ABackupThatCannotBeMadeIsNamedAndTheFlightIsRecorded) {
+    struct backup_case {
+        const char* what;
+        std::function<void(const std::string& game)> prepare;
+        long file_size_limit;
+    };
+    const backup_case cases[] = {
+        {"a folder in the backup's place",
+         [](const std::string& game) {
+             fs::remove(game + BAK);
+             fs::create_directories(game + BAK);
+         },
+         0},
+        // The career before the flight holds a hundred shots for its mission, the flight none: the
+        // disc takes the new pilot file and the settings, not a copy of the old pilot file.
+        {"a full disc",
+         [](const std::string& game) {
+             plt_file_record f;
+             ASSERT_EQ(parse(read_file(game + PLT), f), PLT_READ_WHOLE);
+             f.entries[0].shots.assign(SHOT_LOG_MAX, shot_record{});
+             write_file(game + PLT, plt_format(f));
+         },
+         4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_of_career(dir);
+        c.prepare(game);
+        const bool folder = fs::is_directory(game + BAK);
+        const std::string backup = folder ? "" : read_file(game + BAK);
+        const std::string before = read_file(game + PLT);
+        const program_run r = fly_settings_mission(game, {}, c.file_size_limit);
+        EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "torvane: Could not write pilot file backup: pilots/tvnp0001.bak\n");
+        plt_file_record f;
+        EXPECT_EQ(parse(read_file(game + PLT), f), PLT_READ_WHOLE);
+        EXPECT_NE(read_file(game + PLT), before) << "the flight is recorded";
+        ASSERT_EQ(f.entries.size(), 1u);
+        EXPECT_TRUE(f.entries[0].shots.empty());
+        EXPECT_EQ(fs::is_directory(game + BAK), folder);
+        if (!folder) {
+            EXPECT_EQ(read_file(game + BAK), backup) << "the old backup stays whole";
+        }
+    }
+}
+
+TEST(Pilots, ANewPilotTheDiscCannotTakeLeavesNothing) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string roster = read_file(game + ROSTER);
+    // Room for the new pilot's saved-missions list, not for the roster that names him (nor for a
+    // dump: the box that says so is checked where the disc can take it).
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + add_pilot("1050 key SHIFT+A\n1060 key N\n1070 key N\n") + close_box(1700) + "1900 close\n",
+         .file_size_limit = static_cast<long>(roster.size()) + 1});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(game + ROSTER), roster);
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0003.pts")) << "nothing of the new pilot is left";
+    expect_a_clean_start(game);
+}
+
+TEST(Pilots, ASavedMissionsEntryNamingAFolderIsNotOffered) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    ASSERT_TRUE(fs::is_directory(game + "/theater/tvx/saved"));
+    write_file(game + "/pilots/tvnp0001.pts", "0002\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\");
+    // The missions button, the saved-missions box, the list's first row, back, and fly.
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 440\n"
+                                  "2000 click 585 440\n2800 close\n"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(file_exists(game + PLT)) << "nothing was flown";
+}
+
+TEST(Pilots, ARosterEntryThatNamesNoPilotOfOursIsLeftOutAndSaidOnce) {
+    struct roster_case {
+        const char* what;
+        std::function<void(const std::string& game)> damage;
+        std::string note;
+        const char* chosen;
+    };
+    const std::string mira_left_out = "torvane: Pilot \"Mira Holt\" left out of the roster, ";
+    const roster_case cases[] = {
+        {"cut inside the first pilot's line",
+         [](const std::string& game) { write_file(game + ROSTER, "0002\r\nMira Holt"); },
+         mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", ""},
+        {"a byte of a file name damaged",
+         [](const std::string& game) {
+             std::string roster = read_file(game + ROSTER);
+             roster.replace(roster.find("tvnp0001"), 8, "tvnp\x10" "001");
+             write_file(game + ROSTER, roster);
+         },
+         mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", "Tomas Varga"},
+        {"a file name another pilot holds",
+         [](const std::string& game) {
+             std::string roster = read_file(game + ROSTER);
+             roster.replace(roster.find("tvnp0002"), 8, "tvnp0001");
+             write_file(game + ROSTER, roster);
+         },
+         "torvane: Pilot \"Tomas Varga\" left out of the roster, its pilot file is another pilot's: pilots/pilots.lst\n",
+         "Mira Holt"},
+        {"a saved-missions list missing", [](const std::string& game) { fs::remove(game + "/pilots/tvnp0001.pts"); },
+         mira_left_out + "its saved-missions list is missing: pilots/tvnp0001.pts\n", "Tomas Varga"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        c.damage(game);
+        const std::string roster = read_file(game + ROSTER);
+        const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + leave(1000)});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "Have A Nice Day\n");
+        EXPECT_EQ(r.err, c.note);
+        EXPECT_STREQ(read_settings(game).pilot_name, c.chosen) << "the other pilot stays and is chosen";
+        EXPECT_EQ(read_file(game + ROSTER), roster);
+    }
+}
+
+TEST(Pilots, ADamagedPilotFileOpensTheControlCenterWithNoPilotChosen) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    const std::string damaged = read_file(game + PLT).substr(0, 500);
+    write_file(game + PLT, damaged);
+    const std::string backup = read_file(game + BAK);
+
+    // The start names the file in a box over the main page; leaving keeps the file as it is.
+    std::string box;
+    const program_run looked = start_and_leave(dir, game, box);
+    EXPECT_EQ(looked.exit_code, 0) << looked.out << looked.err;
+    EXPECT_EQ(looked.out, "Have A Nice Day\n");
+    EXPECT_EQ(looked.err, "");
+    EXPECT_TRUE(dump_shows_message(box, "TVNP0001.PLT IS DAMAGED!"));
+    EXPECT_STREQ(read_settings(game).pilot_name, "") << "no pilot chosen";
+    EXPECT_EQ(read_file(game + PLT), damaged);
+
+    // The roster page's restore puts the backup back, and the pilot is chosen again.
+    const program_run restored = run_program_headless(
+        {.working_dir = game, .script = OPENING_KEYS + close_box(900) + "1000 click 25 365\n1200 click 366 171\n"
+                                                                        "1400 click 570 430\n" + leave(1600)});
+    EXPECT_EQ(restored.exit_code, 0) << restored.out << restored.err;
+    EXPECT_EQ(restored.err, "");
+    EXPECT_EQ(read_file(game + PLT), backup);
+    EXPECT_STREQ(read_settings(game).pilot_name, "Mira Holt");
+    expect_a_clean_start(game);
+}
+
+TEST(Pilots, ANameWithAHyphenIsTakenAndReadsBackAfterAFlight) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    // Ann-Lee, back to the main page, fly, and End Mission.
+    const program_run added = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS +
+                   add_pilot("1050 key SHIFT+A\n1060 key N\n1070 key N\n1080 key MINUS\n1090 key SHIFT+L\n1100 key E\n"
+                             "1110 key E\n") +
+                   "1600 click 570 430\n2000 click 585 440\n2800 key ESC\n3000 key DOWN\n3100 key ENTER\n"});
+    ASSERT_EQ(added.exit_code, 3) << added.out << added.err;
+    EXPECT_NE(read_file(game + ROSTER).find("\r\nAnn-Lee@tvnp0003.plt@"), std::string::npos) << read_file(game + ROSTER);
+    plt_file_record f;
+    ASSERT_EQ(parse(read_file(game + "/pilots/tvnp0003.plt"), f), PLT_READ_WHOLE);
+    EXPECT_EQ(f.name, std::string(13, ' ') + "Ann-Lee");
+    EXPECT_EQ(f.entries.size(), 1u);
+    // The next start chooses her again by her name, and her file reads.
+    expect_a_clean_start(game);
+    EXPECT_STREQ(read_settings(game).pilot_name, "Ann-Lee");
+    EXPECT_STREQ(read_settings(game).pilot_file_path, "hd:pilots\\tvnp0003.plt");
+}
+
+TEST(Pilots, ANameTheRosterCannotCarryIsRefusedSayingWhy) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string roster = read_file(game + ROSTER);
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "900 click 25 365\n1000 click 130 430\n1050 key SHIFT+A\n1060 key SHIFT+2\n"
+                                  "1070 key L\n1120 key ENTER\n1200 click 127 456\n1400 dump box\n" +
+                   close_box(1500) + "1700 close\n",
+         .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "NO AT SIGN IN A PILOT NAME!"));
+    EXPECT_EQ(read_file(game + ROSTER), roster);
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0003.pts"));
+}
+
+}  // namespace
