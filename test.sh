@@ -30,13 +30,15 @@ run_repeated() {
 # case and take most of the time: their binary runs in 32 shards, each shard whole in one process,
 # small enough to end well within the timeout on two cores or on a loaded machine (8 shards of
 # the sanitizer build took over 20 minutes each with the load at four times the cores).
+# A binary named in SKIP is left out.
 whole_repeated() {
-    local build=$1 logs=$PWD/$1/whole-runs t name shards shard log rc
+    local build=$1 skip=${2:-} logs=$PWD/$1/whole-runs t name shards shard log rc
     rm -rf "$logs"
     mkdir -p "$logs"
     for t in "$PWD/$build"/tests/test_* "$PWD/$build"/fuzz/test_*; do
         [[ -f $t && -x $t ]] || continue
         name=$(basename "$t")
+        [ "$name" = "$skip" ] && continue
         shards=1
         [ "$name" = test_e2e ] && shards=32
         for ((shard = 0; shard < shards; ++shard)); do
@@ -61,15 +63,18 @@ whole_repeated() {
 
 timed_whole_repeated() {
     local start=$SECONDS
-    whole_repeated "$1"
+    whole_repeated "$@"
     echo "$1: every test binary run whole, shuffled and repeated in $((SECONDS - start)) s"
 }
 
 # The sanitizer build: the whole runs, then ctest's run of every test in a process of its own,
-# which adds the leak check at each test's end and the checks that are no gtest case.
+# which adds the leak check at each test's end and the checks that are no gtest case. The
+# whole-program tests are left out of its whole runs: what the sanitizer checks there is the
+# program each case starts in a process of its own, with the leak check on, as ctest's run does;
+# their repeat in one process is the release build's, where it costs a third of the time.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORVANE_SANITIZE=ON -DTORVANE_BENCH=OFF >/dev/null
 cmake --build build-asan
-timed_whole_repeated build-asan
+timed_whole_repeated build-asan test_e2e
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600)
 # The release build: the whole runs stand for ctest's runs of the same gtest cases (a process a
 # test adds nothing there that the sanitizer build's ctest run has not checked, and would cost
