@@ -11,6 +11,7 @@
 
 namespace {
 
+// Records fill from the first; an empty one has none after it.
 struct name_origin_record {
     uint32_t hash;
     uint32_t sequence;   // 0: empty
@@ -57,7 +58,7 @@ const name_origin_record* origin_of(const std::string& line, const char* file_na
     const name_origin_record* named = nullptr;
     const name_origin_record* mentioned = nullptr;
     for (const name_origin_record& o : g_origins) {
-        if (o.sequence == 0) continue;
+        if (o.sequence == 0) break;
         if (!file.empty() && o.hash == file_hash && file == o.name) {
             if (named == nullptr || o.sequence > named->sequence) named = &o;
         } else if ((mentioned == nullptr || o.sequence > mentioned->sequence) && mentions(line, o.name)) {
@@ -76,7 +77,8 @@ void error_note_name_origin(const char* name, const char* holder) {
     const uint32_t hash = hash_of(key);
     name_origin_record* slot = nullptr;
     for (name_origin_record& o : g_origins) {
-        if (o.sequence != 0 && o.hash == hash && key == o.name) {
+        if (o.sequence == 0) break;
+        if (o.hash == hash && key == o.name) {
             slot = &o;
             break;
         }

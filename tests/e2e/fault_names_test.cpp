@@ -48,11 +48,20 @@ struct fault_case {
     bool fly = true;   // straight into the flight; else through the Control Center, which reads the fonts
 };
 
-// The run of a case: straight into the flight, or through the Control Center.
-program_options fault_run(const std::string& game, const fault_case& c) {
+// A case run in a fresh copy of the game ends with the report and the line, having flown nothing.
+void expect_report(const fault_case& c) {
+    SCOPED_TRACE(c.what);
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    c.damage(game);
     program_options options{.working_dir = game, .script = OPENING_KEYS + c.flight};
     if (c.fly) options.env.insert_or_assign("TORVANE_FLY", std::string("1"));
-    return options;
+    const program_run r = run_program_headless(options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    // No pilot file was made.
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.plt"));
 }
 
 // The pause menu's End Mission: the scorekeeper writes the pilot file.
@@ -85,18 +94,7 @@ TEST(FaultNames, AFlightOnADamagedFileEndsNamingTheFileAtFault) {
          "FILE IO ERROR [SKP]. Bad temp pilot file name, \n",
          "torvane: FILE IO ERROR [SKP]. Bad temp pilot file name,: qm_exp.dat\n", END_MISSION},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        temp_dir dir;
-        const std::string game = copy_game_dir(dir);
-        c.damage(game);
-        const program_run r = run_program_headless(fault_run(game, c));
-        EXPECT_EQ(r.exit_code, 1);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        // Nothing was flown: no pilot file was made.
-        EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.plt"));
-    }
+    for (const auto& c : cases) expect_report(c);
 }
 
 // A cockpit mask of the panel's size, all 3D window but for the row-0 pixels given (column, colour).
@@ -154,16 +152,7 @@ TEST(FaultNames, ANameReadFromAFileIsNamedWithTheFileThatHeldIt) {
          "Abnormal exit!\nerror number 299\n",
          "torvane: Quo debug error: Linecount=641, i=0: cockpit/front_um.bmp, named by cockpit/cockpit3.vew\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        temp_dir dir;
-        const std::string game = copy_game_dir(dir);
-        c.damage(game);
-        const program_run r = run_program_headless(fault_run(game, c));
-        EXPECT_EQ(r.exit_code, 1);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-    }
+    for (const auto& c : cases) expect_report(c);
 }
 
 }  // namespace
