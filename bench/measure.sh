@@ -2,103 +2,224 @@
 # Measures what a player meets: start-up time and the fly button to the first flight frame
 # (headless), the presentation benchmark, and a flight and the Control Center in a window under
 # Xvfb (pass rate and longest pass, peak resident memory, the still page's processor share).
+# Every run plays the busy strike mission (instant1). A step that fails stops the script with a
+# line naming it, and no figure is printed from it.
 # Needs a release build (build/) with its data and two cores, and for the window part Xvfb and xdotool.
-# Usage: bench/measure.sh [runs, default 7]
+# Usage: bench/measure.sh [--headless-only] [runs, default 7]
+#   --headless-only: the headless figures and the presentation benchmark only, each benchmark
+#   briefly (the suite's check runs it so, with 1 run).
+# MEASURE_BUILD names another build folder, MEASURE_PROGRAM and MEASURE_WATCHER another program
+# and file watch (the suite's check breaks a step with them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+headless_only=0
+if [[ ${1:-} == --headless-only ]]; then
+  headless_only=1
+  shift
+fi
 runs=${1:-7}
+if ! [[ $runs =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: bench/measure.sh [--headless-only] [runs]" >&2
+  exit 2
+fi
 root=$PWD
-bin=$root/build/torvane
+build=${MEASURE_BUILD:-$root/build}
+bin=${MEASURE_PROGRAM:-$build/torvane}
+watcher=${MEASURE_WATCHER:-$build/bench/when_written}
+mission='cd:theater\tvx\instant1.mis'
 work=$(mktemp -d)
-trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 xvfb_pid=
+watch_pid=
+pid=
+trap 'for p in $pid $watch_pid $xvfb_pid; do kill $p 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
-# Median and range of the numbers on standard input.
-summary() { sort -g | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2; printf "median %.2f (range %.2f-%.2f, %d runs)\n", m, v[1], v[NR], NR}'; }
+step=
+fail() {
+  echo "measure.sh: $step: $*" >&2
+  exit 1
+}
 
-fresh_game() { rm -rf "$work/game"; cp -r "$root/build/game" "$work/game"; }
+# Median and range of the numbers in a file, one a line.
+summary() { sort -g "$1" | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2; printf "median %.2f (range %.2f-%.2f, %d runs)\n", m, v[1], v[NR], NR}'; }
+
+# A copy of the game whose settings name the mission (80 bytes at offset 84, zero-padded).
+fresh_game() {
+  [[ -f $build/game/qm_exp.dat ]] || fail "no data set at $build/game"
+  rm -rf "$work/game"
+  cp -r "$build/game" "$work/game"
+  { printf '%s' "$mission"; head -c $((80 - ${#mission})) /dev/zero; } |
+    dd of="$work/game/qm_exp.dat" bs=1 seek=84 conv=notrunc status=none
+}
+
+need_program() { [[ -x $bin ]] || fail "no program at $bin"; }
 
 # The moment a file is made or finished, watched from another core: file time stamps will not do,
 # the kernel may stamp files at its 4 ms tick. Starts the watch and returns once it is set.
 watch_files() {
+  [[ -x $watcher ]] || fail "no file watch at $watcher"
   rm -f "$work/written"
-  taskset -c 1 "$root/build/bench/when_written" "$@" > "$work/written" &
+  taskset -c 1 "$watcher" "$@" > "$work/written" &
   watch_pid=$!
-  until grep -q ready "$work/written" 2>/dev/null; do sleep 0.01; done
+  until grep -qx ready "$work/written" 2>/dev/null; do
+    # A watch that ended may have said it was set just before.
+    if ! kill -0 "$watch_pid" 2>/dev/null; then
+      grep -qx ready "$work/written" 2>/dev/null && break
+      fail "the file watch ended before it was set"
+    fi
+    sleep 0.01
+  done
 }
-written_at() { wait $watch_pid || { echo "not written: $1" >&2; exit 1; }; awk -v f="$1" '$1 == f {print $2}' "$work/written"; }
+
+# Once the program has ended: each file was written, and the watch saw it.
+watch_end() {
+  local f
+  for f in "$@"; do [[ -e $f ]] || fail "the program ended without writing $f"; done
+  local code=0
+  wait "$watch_pid" || code=$?
+  watch_pid=
+  ((code == 0)) || fail "the file watch ended with code $code without seeing $* written"
+}
+
+# Sets the variable $1 to the microsecond the watch saw the file $2 written.
+written_at() {
+  local at
+  at=$(awk -v f="$2" '$1 == f {print $2}' "$work/written")
+  [[ $at =~ ^[0-9]+$ ]] || fail "the file watch gave no time for $2"
+  printf -v "$1" '%s' "$at"
+}
+
+# Appends a span in microseconds, in milliseconds, to the file $1.
+add_figure() {
+  (($2 > 0)) || fail "a span of $2 us, not a time"
+  awk -v us="$2" 'BEGIN {printf "%.3f\n", us / 1000}' >> "$1"
+}
+
+program_ended() { fail "the program ended with code $1: $(tail -n 1 "$work/program.out" 2>/dev/null)"; }
 
 echo "== exec to the Control Center's page drawn, headless (ms; the opening pictures answered at once)"
 # The clock starts in the shell that then becomes the program (pinned first, then exec), so the
 # shell's own fork and the pinning tool's start are not counted; the page is dumped the moment it
 # is up, and the dump's last write ends the measurement.
 printf '150 key ENTER\n420 key ENTER\n800 dump cc\n801 close\n' > "$work/cc.script"
+: > "$work/start.ms"
 for i in $(seq "$runs"); do
+  step="start-up, run $i"
+  need_program
   fresh_game
   watch_files "closed:$work/game/cc.bmp"
   (cd "$work/game" && taskset -p -c 0 $BASHPID >/dev/null &&
    export TORVANE_HEADLESS=1 TORVANE_INPUT_SCRIPT="$work/cc.script" &&
-   echo "${EPOCHREALTIME/./}" > "$work/exec_us" && exec "$bin" >/dev/null 2>&1)
-  echo $(( $(written_at "$work/game/cc.bmp") - $(cat "$work/exec_us") )) | awk '{print $1/1000}'
-done | summary
+   echo "${EPOCHREALTIME/./}" > "$work/exec_us" && exec "$bin" >"$work/program.out" 2>&1) || program_ended $?
+  watch_end "$work/game/cc.bmp"
+  written_at page "$work/game/cc.bmp"
+  add_figure "$work/start.ms" $((page - $(cat "$work/exec_us")))
+done
+summary "$work/start.ms"
 
 echo "== the fly button to the first flight frame drawn, headless (ms; the pictures between answered on the virtual clock)"
 # The page's dump ends just before the click; the flight's trace file is made by the first
 # flight pass, right after its frame is drawn.
 printf '150 key ENTER\n420 key ENTER\n800 dump cc\n801 click 585 440\n1400 close\n' > "$work/fly.script"
+: > "$work/fly.ms"
 for i in $(seq "$runs"); do
+  step="fly button, run $i"
+  need_program
   fresh_game
   rm -f "$work/fly.trace"
   watch_files "closed:$work/game/cc.bmp" "made:$work/fly.trace"
   (cd "$work/game" && taskset -p -c 0 $BASHPID >/dev/null &&
    export TORVANE_HEADLESS=1 TORVANE_INPUT_SCRIPT="$work/fly.script" TORVANE_TRACE="$work/fly.trace" &&
-   exec "$bin" >/dev/null 2>&1)
-  page=$(written_at "$work/game/cc.bmp")
-  echo $(( $(awk -v f="$work/fly.trace" '$1 == f {print $2}' "$work/written") - page )) | awk '{print $1/1000}'
-done | summary
+   exec "$bin" >"$work/program.out" 2>&1) || program_ended $?
+  watch_end "$work/game/cc.bmp" "$work/fly.trace"
+  written_at page "$work/game/cc.bmp"
+  written_at flight "$work/fly.trace"
+  add_figure "$work/fly.ms" $((flight - page))
+done
+summary "$work/fly.ms"
 
 echo "== presentation of one frame (us, one core)"
-taskset -c 0 build/bench/bench_presentation_bench --benchmark_filter='BM_Present' 2>/dev/null | grep -E '_median|_max|_min' || true
+step="presentation"
+bench_bin=$build/bench/bench_presentation_bench
+[[ -x $bench_bin ]] || fail "no benchmark at $bench_bin"
+quick=()
+((headless_only)) && quick=(--benchmark_min_time=0.01)
+taskset -c 0 "$bench_bin" --benchmark_filter=BM_Present "${quick[@]}" >"$work/present.out" 2>&1 ||
+  fail "the benchmark ended with code $?: $(tail -n 1 "$work/present.out")"
+grep -q 'ERROR OCCURRED' "$work/present.out" && fail "$(grep -m 1 'ERROR OCCURRED' "$work/present.out")"
+grep -E '_median|_max|_min' "$work/present.out" || fail "the benchmark printed no figures"
 
+if ((headless_only)); then
+  echo "== window figures skipped: headless only"
+  exit 0
+fi
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "== window figures skipped: Xvfb and xdotool are needed"
   exit 0
 fi
-Xvfb :77 -screen 0 1920x1080x24 >/dev/null 2>&1 &
+step="Xvfb"
+# A display number no other server holds, told by the server itself once it listens.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-sleep 1
-export DISPLAY=:77 SDL_AUDIODRIVER=dummy
+until [[ -s $work/display ]]; do
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "the server did not start"
+  sleep 0.05
+done
+export DISPLAY=:$(head -n 1 "$work/display") SDL_AUDIODRIVER=dummy
 unset TORVANE_HEADLESS SDL_VIDEODRIVER
 
 # Answers the two opening pictures as a player would.
 opening_keys() { sleep 1.5; xdotool key Return; sleep 2.7; xdotool key Return; }
 status_field() { awk -v f="$2:" '$1 == f {print $2}' "/proc/$1/status"; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+running() { kill -0 "$pid" 2>/dev/null || { local code=0; wait "$pid" || code=$?; pid=; program_ended $code; }; }
+# Closes the window as the signal does; the program must then end as a player's close ends it.
+close_window() {
+  kill -TERM "$pid"
+  local code=0
+  wait "$pid" || code=$?
+  pid=
+  ((code == 0)) || program_ended $code
+}
+clock_ticks=$(getconf CLK_TCK)
+still_seconds=20
 
-echo "== the Control Center in a window: peak resident memory (kB) and the still page's share of a core (%)"
+echo "== the Control Center in a window: peak resident memory (kB) and the still page's share of a core over ${still_seconds} s (%)"
+: > "$work/hwm.kb"
+: > "$work/still.pct"
 for i in $(seq 3); do
+  step="still page, run $i"
+  need_program
   fresh_game
-  (cd "$work/game" && exec taskset -c 0 "$bin" >/dev/null 2>&1) &
+  (cd "$work/game" && exec taskset -c 0 "$bin" >"$work/program.out" 2>&1) &
   pid=$!
   opening_keys
   sleep 6
-  before=$(cpu_ticks $pid); sleep 10; after=$(cpu_ticks $pid)
-  echo "VmHWM $(status_field $pid VmHWM) cpu $(awk -v a=$before -v b=$after 'BEGIN {print (b - a) / 10}')"
-  kill -TERM $pid; wait $pid || true
+  running
+  before=$(cpu_ticks $pid); sleep $still_seconds; running; after=$(cpu_ticks $pid)
+  status_field $pid VmHWM >> "$work/hwm.kb"
+  awk -v a="$before" -v b="$after" -v hz="$clock_ticks" -v s=$still_seconds 'BEGIN {printf "%.2f\n", (b - a) * 100 / (hz * s)}' >> "$work/still.pct"
+  close_window
 done
+echo "VmHWM $(summary "$work/hwm.kb")"
+echo "still page cpu $(summary "$work/still.pct")"
 
 echo "== a flight in a window: passes a second over 20 s, longest gap between passes (ticks of 10 ms), peak resident memory (kB)"
 for i in $(seq 3); do
+  step="flight in a window, run $i"
+  need_program
   fresh_game
-  (cd "$work/game" && TORVANE_FLY=1 TORVANE_TRACE="$work/trace" exec taskset -c 0 "$bin" >/dev/null 2>&1) &
-  pid=$!
   rm -f "$work/trace"
+  (cd "$work/game" && TORVANE_FLY=1 TORVANE_TRACE="$work/trace" exec taskset -c 0 "$bin" >"$work/program.out" 2>&1) &
+  pid=$!
   opening_keys
-  sleep 12
-  sleep 22
+  sleep 34
+  running
   hwm=$(status_field $pid VmHWM)
-  kill -TERM $pid; wait $pid || true
+  close_window
+  [[ -s $work/trace ]] || fail "the flight wrote no trace"
   # The last 20 s of passes: the trace's second field is the 100 Hz tick of each pass.
-  awk -v hwm="$hwm" '{t[NR]=$2} END {last=t[NR]; n=0; gap=0; for (i=NR; i>1 && t[i] >= last-2000; --i) {n++; if (t[i]-t[i-1] > gap) gap=t[i]-t[i-1]}
-       printf "passes/s %.1f longest gap %d ticks VmHWM %s\n", n/20, gap, hwm}' "$work/trace"
+  awk -v hwm="$hwm" '{t[NR]=$2} END {last=t[NR]; if (last - t[1] < 2000) exit 1; n=0; gap=0;
+       for (i=NR; i>1 && t[i] >= last-2000; --i) {n++; if (t[i]-t[i-1] > gap) gap=t[i]-t[i-1]}
+       printf "passes/s %.1f longest gap %d ticks VmHWM %s\n", n/20, gap, hwm}' "$work/trace" ||
+    fail "the flight's trace spans less than 20 s"
 done

@@ -17,7 +17,6 @@
 #include "platform/platform.h"
 #include "sim/bkp.h"
 #include "sim/os_public.h"
-#include "sim/te.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
 #include "view/effects.h"
@@ -37,7 +36,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -389,116 +387,5 @@ void BM_WorldDrawFull(benchmark::State& state) {
     vo_init();
 }
 BENCHMARK(BM_WorldDrawFull)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The whole flight frame of camera 0 (terrain, world, effects, rasteriser) with the full world
-// in view.
-void BM_ViewRenderFrameFullWorld(benchmark::State& state) {
-    if (!setup().ok) {
-        state.SkipWithError("the generated data set is missing");
-        return;
-    }
-    populate_full_world();
-    vo_update();
-    const auto emitters = particle_emitter_table;
-    const auto particles = particle_table;
-    const auto smoke = smoke_column_table;
-    const auto objects = object_table;
-    for (auto _ : state) {
-        particle_emitter_table = emitters;
-        particle_table = particles;
-        smoke_column_table = smoke;
-        object_table = objects;
-        view_render_frame();
-        benchmark::DoNotOptimize(camera_pixels_table[0][320 * 640]);
-    }
-    object_clear_all();
-    particle_clear_all();
-    smoke_clear_all();
-    vo_init();
-}
-BENCHMARK(BM_ViewRenderFrameFullWorld)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// What a flight's pass draws from and what its simulation step moves: the frame is drawn from
-// the full world, the step runs on the mission's own world, and each is put back before the other.
-struct pass_state {
-    world_tables_record world;
-    ownship_public_block ownship;
-    void take() {
-        world = world_tables;
-        ownship = os_public;
-    }
-    void give() const {
-        world_tables = world;
-        os_public = ownship;
-    }
-};
-
-// The whole flight pass in the front cockpit view: one simulation step of the sample strike
-// mission (every module's update, in the executive's order), then the full world drawn, the
-// cockpit's panel composited over it, and the screen presented.
-void BM_ViewRenderFrameFullWorldInCockpit(benchmark::State& state) {
-    if (!setup().ok) {
-        state.SkipWithError("the generated data set is missing");
-        return;
-    }
-    // The mission's modules are built and stood on the terrain as at a flight's start.
-    static pass_state sim, drawn;
-    sim_start();
-    sim_place_on_terrain();
-    sim.take();
-    cockpit_panel_index = 0;
-    view_decode_panel(0);
-    vo_view_mode = VIEW_COCKPIT;
-    vo_look_azimuth = 0.0f;
-    populate_full_world();
-    vo_update();
-    drawn.take();
-    const auto emitters = particle_emitter_table;
-    const auto particles = particle_table;
-    const auto smoke = smoke_column_table;
-    const auto objects = object_table;
-    const int32_t aircraft_count = vo_aircraft_count, site_count = vo_ground_site_count, weapon_count = vo_weapon_count;
-    const auto aircraft = vo_aircraft;
-    const auto sites = vo_ground_sites;
-    const auto weapons = vo_weapons;
-    const auto tracers = tracer_table;
-    gun_round_position rounds[GUN_BURSTS][GUN_ROUNDS];
-    std::memcpy(rounds, gun_round_table, sizeof rounds);
-    const view_camera_record camera = vo_view_camera;
-    int64_t steps = 0;
-    for (auto _ : state) {
-        sim.give();
-        sim_step();
-        sim.take();
-        ++steps;
-        drawn.give();
-        particle_emitter_table = emitters;
-        particle_table = particles;
-        smoke_column_table = smoke;
-        object_table = objects;
-        vo_aircraft_count = aircraft_count;
-        vo_ground_site_count = site_count;
-        vo_weapon_count = weapon_count;
-        vo_aircraft = aircraft;
-        vo_ground_sites = sites;
-        vo_weapons = weapons;
-        tracer_table = tracers;
-        std::memcpy(gun_round_table, rounds, sizeof rounds);
-        vo_view_camera = camera;
-        vo_view_mode = VIEW_COCKPIT;
-        set_redraw_flags();
-        view_render_frame();
-        plat_display_present();
-        benchmark::DoNotOptimize(camera_pixels_table[0][320 * 640]);
-    }
-    // The mission's world has moved on: its ownship flew the steps' time.
-    state.counters["sim_seconds"] = static_cast<double>(sim.world.sim_time);
-    state.counters["steps"] = static_cast<double>(steps);
-    object_clear_all();
-    particle_clear_all();
-    smoke_clear_all();
-    vo_init();
-}
-BENCHMARK(BM_ViewRenderFrameFullWorldInCockpit)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

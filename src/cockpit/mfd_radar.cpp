@@ -98,8 +98,11 @@ void draw_range_scale(int x, int y, const radar_record& r, const radar_geometry&
     mfd_draw_cell(fs, CELL_RANGE_DOWN, rx + gw / 2, up_y + gh * 2 + g.n);
 }
 
+// The cursor follows the target to the top of the scope, where its strokes would cut through
+// the header's readouts ("175@" read as "175P"): it is drawn below the header line.
 void draw_cursor(int x, int y, const radar_record& r, const radar_geometry& g, int cx, const glyph_strip_font& fs) {
     const pixel_point c = radar_pixel(y, g, cx, r.cursor_x, r.cursor_y);
+    const below_header_clip clip(y, g, fs);
     if (r.cursor_mode == 1) {
         const int bx = chop(c.x - g.m * 0.5), by = chop(c.y - g.m * 0.5);
         for (int k = 0; k < g.o; ++k) {
@@ -107,7 +110,6 @@ void draw_cursor(int x, int y, const radar_record& r, const radar_geometry& g, i
             draw_line(bx + k + g.m, by, bx + k + g.m, by + g.m, MFD_LINE_COLOUR);
         }
         if (r.az_limits_shown) {
-            const below_header_clip clip(y, g, fs);
             const int nx = c.x + g.m + 2, ny = chop(c.y - (fs.glyph_width + g.m) * 0.5);
             draw_number(r.cover_top_kft, 2, nx, ny, fs, true);
             draw_number(r.cover_bottom_kft, 2, nx, ny + g.m, fs, true);
@@ -331,6 +333,8 @@ void draw_radar_mfd(int x, int y, const glyph_strip_font& small_font, const glyp
     if (r.objective_flag) mfd_draw_cell(fs, CELL_P, x + g.p_x, y + g.p_y);
     if (r.radar_mode != 0) draw_range_scale(x, y, r, g, fs);
     if (r.az_limits_shown) {
+        // A narrowed scan puts the limit lines through the readouts: they start below them.
+        const below_header_clip clip(y, g, fs);
         draw_mfd_line(x, y, r.scan_centre + r.scan_half_width, -1.0f, r.scan_centre + r.scan_half_width, 1.0f);
         draw_mfd_line(x, y, r.scan_centre - r.scan_half_width, -1.0f, r.scan_centre - r.scan_half_width, 1.0f);
     }
@@ -375,8 +379,9 @@ void draw_jtids(int x, int y, const glyph_strip_font& small_font, const glyph_st
     draw_mfd_line(x, y, 1.0f, 0.0f, -1.0f, 0.0f);
     draw_mfd_circle(x, y, 0.0f, 0.0f, 1.0f);
     draw_mfd_circle(x, y, 0.0f, 0.0f, 0.5f);
-    // Far enough in that the first letter clears the face's left edge in either display size.
-    const menu_line title{-0.7f, -0.9f, "jTIdS", nullptr};
+    // Far enough in that the first letter clears the face's left edge in either display size;
+    // on the large display a little further left, where the last letter clears the outer ring.
+    const menu_line title{small_display() ? -0.7f : -0.72f, -0.9f, "jTIdS", nullptr};
     mfd_text(x, y, &title, text_font);
 
     if (m.map_contact_count > MAP_CONTACTS_MAX) raise_quo_error("draw_jtids,numtargets out of range!", "mfd", 202);

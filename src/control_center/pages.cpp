@@ -407,7 +407,9 @@ void build_pilot_record() {
 
 void build_mission_summary() {
     add_hot_spot(32, 80, 607, 21, record_tab_pilot_callback);
-    constexpr std::array<std::array<int, 2>, 4> arrows = {{{140, 33}, {254, 31}, {356, 33}, {560, 31}}};
+    // The theater's up arrow stands at 264, not 254: the name between the arrows, from 156 in
+    // the 8-pixel courier, has room for "Kestrel Coast".
+    constexpr std::array<std::array<int, 2>, 4> arrows = {{{140, 33}, {264, 31}, {356, 33}, {560, 31}}};
     constexpr std::array<const char*, 4> pictures = {"cd:bmps/down_ar3.bmp", "cd:bmps/up_arw3.bmp", "cd:bmps/down_ar3.bmp",
                                                      "cd:bmps/up_arw3.bmp"};
     for (size_t i = 0; i < arrows.size(); ++i) {

@@ -43,7 +43,24 @@ enum summary_label : size_t {
 
 
 void set_record(record_label i, const std::string& text) { cc_set_label(cc_pages.record_values[i], text); }
-void set_summary(summary_label i, const std::string& text) { cc_set_label(cc_pages.summary_values[i], text); }
+
+// The theater and the mission lines stand between their browsing arrows: a text is cut before
+// it would run under the up arrow.
+std::string fitted_between_arrows(summary_label i, const std::string& text) {
+    const gui_text_label_record* label = cc_pages.summary_values[i];
+    const gui_button_record* arrow = i == SUMMARY_THEATER ? cc_pages.summary_browse[1]
+                                     : i == SUMMARY_TITLE ? cc_pages.summary_browse[3]
+                                                          : nullptr;
+    if (label == nullptr || arrow == nullptr) return text;
+    const int room = arrow->x - 1 - (label->x + label->x_offset);
+    std::string fitted = text.substr(0, GUI_LABEL_TEXT_SIZE - 1);
+    while (!fitted.empty() && gui_text_width(fitted.c_str(), label->font) > room) fitted.pop_back();
+    return fitted;
+}
+
+void set_summary(summary_label i, const std::string& text) {
+    cc_set_label(cc_pages.summary_values[i], fitted_between_arrows(i, text));
+}
 
 void set_summary_all(const std::string& text) {
     for (size_t i = 0; i < SUMMARY_LABELS; ++i) set_summary(static_cast<summary_label>(i), text);

@@ -29,6 +29,12 @@ bool share_met(int32_t part, int32_t listed) {
     return listed == 0 || static_cast<int64_t>(part) * 100 >= static_cast<int64_t>(listed) * SKP_OBJECTIVE_SHARE_PERCENT;
 }
 
+// Down in an aircraft that is whole and still flown: a wreck on the ground, or an aircraft the
+// pilot has left, is not airborne either, yet neither has landed.
+bool ownship_landed() {
+    return os_public.os_airborne == 0 && world_tables.entity_state[0] == 1 && os_public.os_fate == 0;
+}
+
 }  // namespace
 
 int32_t skp_required_targets(int32_t listed) {
@@ -79,7 +85,7 @@ void skp_evaluate_mission() {
             skp_append(failure, FAILURE, "YOU DID NOT DESTROY ANY OF THE %d PRIORITY TARGETS. ", priority.listed);
     }
 
-    if (os_public.os_must_land && os_public.os_airborne == 1) {
+    if (os_public.os_must_land && !ownship_landed()) {
         and_if_failed();
         success = false;
         skp_append(completion, COMPLETION, "YOU MUST LAND ");

@@ -180,6 +180,25 @@ void fire_salvo(int32_t site, se_threat_site_record& rec, const se_site_weapon_e
     rec.next_fire_time = last + weapon.reload_time;
 }
 
+// Out of rounds with nothing left to guide on the ownship. A salvo's missiles reach the
+// missile list only in the dispatch after this step, its later rounds one interval apart, so a
+// round still to leave the rails for the ownship counts as guiding: a site that went idle with
+// its last salvo would never show the warning receiver the launch it is guiding.
+bool spent(int32_t site, const se_threat_site_record& rec, const se_site_weapon_entry& weapon) {
+    if (rec.rounds > 0) return false;
+    if (msl_guiding_at(0, site)) return false;
+    if (rec.track_target != 0 || rec.weapon_kind == SE_WEAPON_KINDS) return true;
+    // The salvo's last round is due one reload before the next salvo; a frame's grace keeps
+    // the rounding of that difference from letting the site go in the frame of its launch.
+    const float last_round = rec.next_fire_time - weapon.reload_time;
+    return world_tables.sim_time >= last_round + world_tables.sim_dt;
+}
+
+void go_idle(se_threat_site_record& rec) {
+    rec.state = SE_STATE_IDLE;
+    rec.next_fire_time = rec.launch_time = -1.0f;
+}
+
 // The states of a site or armed unit (classes 6, 8 and 9).
 void site_logic(int32_t id, se_threat_site_record& rec) {
     uint8_t& view = se_site_state_table[id];
@@ -244,10 +263,7 @@ void site_logic(int32_t id, se_threat_site_record& rec) {
     case SE_STATE_FIRE: {
         if (rec.next_fire_time > now) {
             // A spent site with nothing left guiding need not sit out its reload.
-            if (rec.rounds <= 0 && view != SE_VIEW_GUIDING) {
-                rec.state = SE_STATE_IDLE;
-                rec.next_fire_time = rec.launch_time = -1.0f;
-            }
+            if (spent(id, rec, weapon)) go_idle(rec);
             break;
         }
         sighting s = look(id, rec.track_target);
@@ -266,11 +282,7 @@ void site_logic(int32_t id, se_threat_site_record& rec) {
             break;
         }
         fire_salvo(id, rec, weapon);
-        // Spent: idle again, unless a missile of this site still guides on the ownship.
-        if (rec.rounds <= 0 && view != SE_VIEW_GUIDING) {
-            rec.state = SE_STATE_IDLE;
-            rec.next_fire_time = rec.launch_time = -1.0f;
-        }
+        if (spent(id, rec, weapon)) go_idle(rec);
         break;
     }
     default:

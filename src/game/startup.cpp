@@ -120,14 +120,15 @@ void program_main(int argc, char** argv) {
     mfd_register_draw_hooks();
     cockpit_register_view_hooks();
     mfd_set_hooks({[] { return flight_state; }});
-    plat_init();
-    plat_set_close_handler(on_window_closed);
-    // The break signals end the program the way closing its window does.
-    plat_catch_break_signals();
+    // The help switch needs no display: it is answered before the platform looks for one.
     if (argc > 1) {
         check_help_switch(argv[1]);
         set_drive_letter(argv[1]);
     }
+    plat_init();
+    plat_set_close_handler(on_window_closed);
+    // The break signals end the program the way closing its window does.
+    plat_catch_break_signals();
     drive_prefix[0][0] = '\0';
     drive_prefix[1][0] = '\0';
     check_disk();
@@ -182,6 +183,16 @@ void run_program() {
         sim_end();
         exit_without_flight();
     }
+    prepare_flight(intro);
+    int result = fly_mission();
+    snd_stop_effects();
+    backup_file(settings_text(settings_block.pilot_file_path).c_str());
+    sim_end();
+    if (result == 1) exit_after_flight();
+    exit_without_flight();
+}
+
+void prepare_flight(int intro) {
     effect_menu_flag = &flight_menu_open;
     effect_clear_all();
     mouse_setup_flight();
@@ -205,12 +216,6 @@ void run_program() {
     image_unload_image(info, UNLOAD_ALL);
     image_set_palette(flight_palette_slot);
     hud_reset_colours();
-    int result = fly_mission();
-    snd_stop_effects();
-    backup_file(settings_text(settings_block.pilot_file_path).c_str());
-    sim_end();
-    if (result == 1) exit_after_flight();
-    exit_without_flight();
 }
 
 void exit_after_flight() {

@@ -26,6 +26,10 @@ int read_clock();
 const char* title_picture_for(int seconds_mod_20);
 
 [[noreturn]] void run_program();
+// Everything between the Control Center and the flight loop: the mission built, the sounds and
+// the displays made ready, the flight view opened and the world set on its terrain. `intro` is
+// the picture still shown, faded out on the way (-1 for none).
+void prepare_flight(int intro);
 [[noreturn]] void exit_after_flight();
 [[noreturn]] void exit_without_flight();
 [[noreturn]] void show_end_picture(int code);

@@ -481,13 +481,15 @@ void step_ground_search(os_radar_state& R, radar_record& r) {
         R.radar_scan_valid = 1;
         R.radar_next_frame_time =
             world_tables.sim_time + RADAR_GROUND_FRAME_TIME[os_avionics_level()][std::clamp(R.radar_ground_width_index, 0, 2)];
+        const int32_t before = os_internal.selection.os_toi;
         os_radar_ground_visibility();
         os_radar_ground_contacts();
         if (r.contact_count == 0) {
             clear_target();
             R.radar_cursor_slaved = 0;
             os_radar_reset_lock();
-        } else if (R.radar_designated < 0) {
+        } else if (os_internal.selection.os_toi != before) {
+            // A dropped-out target gave way to the nearest contact, not the pilot's choice: free the cursor.
             R.radar_cursor_slaved = 0;
         }
     } else {

@@ -27,6 +27,10 @@ constexpr int32_t VOICE_GAIN = 3;
 constexpr int FRACTION_BITS = 16;
 constexpr int MIX_CHUNK = 512;
 constexpr int CAPTURE_HEADER_SIZE = 44;
+// Silent for this many ticks, the timer and the device rest: the device has played out the
+// last sound's tail by then, and a short gap (between two bursts of the gun) keeps them awake.
+constexpr int REST_AFTER_SILENT_TICKS = 100;
+constexpr const char* NO_DEVICE_TEXT = "torvane: no sound device: the game runs silent";
 
 struct voice_state {
     const plat_sample_record* sample = nullptr;   // nullptr: silent
@@ -51,6 +55,10 @@ int g_voice_count = PLAT_AUDIO_VOICES;
 bool g_open = false;
 bool g_memory = true;
 SDL_AudioDeviceID g_device = 0;
+bool g_device_resting = false;   // closed while nothing sounded, opened again by the next sound
+int64_t g_rest_tick = 0;         // when it closed
+int g_silent_ticks = 0;
+bool g_said_no_device = false;
 std::array<voice_pair, PLAT_AUDIO_VOICES> g_voices;
 // The voice of each logical channel, -1 while unbound.
 std::array<int, PLAT_AUDIO_CHANNELS> g_channel_voice = [] {
@@ -143,6 +151,18 @@ void remember(const int16_t* out, int n) {
     g_recent_total += n;
 }
 
+void remember_silence(int64_t n) {
+    const int64_t kept = std::min<int64_t>(n, RECENT_MAX);
+    for (int64_t i = n - kept; i < n; ++i) g_recent[static_cast<size_t>((g_recent_total + i) % RECENT_MAX)] = 0;
+    g_recent_total += n;
+}
+
+bool anything_sounds() {
+    for (const voice_pair& v : g_voices)
+        if (v.main.sample != nullptr || v.fading.sample != nullptr) return true;
+    return false;
+}
+
 void write_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -230,6 +250,14 @@ void mix(int16_t* out, int n) {
 
 // Rendering into memory: the mix runs up to the end of the current timer period.
 void render_memory_until(int64_t target) {
+    if (g_rendered >= target) return;
+    if (!anything_sounds()) {
+        // Silent voices mix to zeros: after a rest that may be hours of them, written at once.
+        remember_silence(target - g_rendered);
+        capture_silence(target - g_rendered);
+        g_rendered = target;
+        return;
+    }
     int16_t out[MIX_CHUNK];
     while (g_rendered < target) {
         int k = static_cast<int>(std::min<int64_t>(target - g_rendered, MIX_CHUNK));
@@ -264,10 +292,16 @@ void timer_routine() {
     render_memory_until((tick + 1) * per_call);
 }
 
-void open_sdl_device() {
-    // Headless the mix goes to memory whatever the device: none is opened, so SDL stays unloaded.
-    if (plat_headless()) return;
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+void say_no_device() {
+    if (g_said_no_device) return;
+    g_said_no_device = true;
+    std::fprintf(stderr, "%s\n", NO_DEVICE_TEXT);
+}
+
+// SDL's default output for the mix with a hold on SDL's audio, or 0 and no hold. The caller holds
+// sdl_audio_calls() and not g_lock.
+SDL_AudioDeviceID open_sdl_device() {
+    if (!sdl_audio_start()) return 0;
     SDL_AudioSpec want{};
     want.freq = rate();
     want.format = AUDIO_S16SYS;
@@ -275,7 +309,64 @@ void open_sdl_device() {
     want.samples = static_cast<Uint16>(std::clamp(rate() / std::max(g_buffers_per_second, 1), 64, 8192));
     want.callback = device_callback;
     // SDL converts to what the hardware wants, so the mix is always what it was asked to be.
-    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) sdl_audio_stop();
+    return device;
+}
+
+void close_sdl_device(SDL_AudioDeviceID device) {
+    if (device == 0) return;
+    SDL_CloseAudioDevice(device);
+    sdl_audio_stop();
+}
+
+// Asked by the timer's thread after each tick: once nothing has sounded for a while the device
+// closes and SDL's audio stops (its thread and its drivers' watches go quiet), and the timer rests.
+bool rest_if_silent() {
+    std::lock_guard<std::mutex> calls(sdl_audio_calls());
+    SDL_AudioDeviceID closing = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(g_lock);
+        if (anything_sounds()) {
+            g_silent_ticks = 0;
+            return false;
+        }
+        if (++g_silent_ticks < REST_AFTER_SILENT_TICKS) return false;
+        if (g_device != 0) {
+            closing = g_device;
+            g_device = 0;
+            g_device_resting = true;
+            g_rest_tick = plat_ticks();
+        }
+    }
+    // Closing waits for the callback, which takes the lock: so it happens outside it.
+    close_sdl_device(closing);
+    return true;
+}
+
+// On the timer's thread when a sound wakes it: the device opens again, and the capture, which
+// follows the device, is given the silence it did not play. Without a device now the mix goes
+// to memory from here on.
+void wake_device() {
+    std::lock_guard<std::mutex> calls(sdl_audio_calls());
+    {
+        std::lock_guard<std::recursive_mutex> hold(g_lock);
+        g_silent_ticks = 0;
+        if (!g_device_resting) return;
+    }
+    const SDL_AudioDeviceID device = open_sdl_device();
+    {
+        std::lock_guard<std::recursive_mutex> hold(g_lock);
+        g_device_resting = false;
+        capture_silence((plat_ticks() - g_rest_tick) * rate() / 100);
+        g_device = device;
+        if (device == 0) {
+            g_memory = true;
+            g_rendered = plat_ticks() * rate() / 100;
+            say_no_device();
+        }
+    }
+    if (device != 0) SDL_PauseAudioDevice(device, 0);
 }
 
 void silence_all() {
@@ -301,11 +392,21 @@ int plat_audio_open(int mask) {
     const int failed = mask & ~PLAT_AUDIO_DEVICE_MIX;
     if ((mask & PLAT_AUDIO_DEVICE_MIX) == 0) return mask;
     if (g_open) return failed;
+    std::lock_guard<std::mutex> calls(sdl_audio_calls());
+    // Headless the mix goes to memory whatever the device: none is opened, so SDL stays unloaded.
+    SDL_AudioDeviceID device = 0;
+    if (!plat_headless()) {
+        library_stderr_muted muted;
+        device = open_sdl_device();
+    }
     {
         std::lock_guard<std::recursive_mutex> hold(g_lock);
+        g_device = device;
+        g_device_resting = false;
+        g_silent_ticks = 0;
+        if (device == 0 && !plat_headless()) say_no_device();
         silence_all();
         g_channel_voice.fill(-1);
-        open_sdl_device();
         g_memory = g_device == 0 || plat_headless() || plat_virtual_clock();
         g_rendered = plat_ticks() * rate() / 100;
         g_timer_base_tick = plat_ticks();
@@ -313,7 +414,7 @@ int plat_audio_open(int mask) {
         g_open = true;
         capture_open();
     }
-    if (g_device != 0) SDL_PauseAudioDevice(g_device, 0);
+    if (device != 0) SDL_PauseAudioDevice(device, 0);
     if (!g_exit_registered) {
         g_exit_registered = true;
         std::atexit(at_exit);
@@ -322,6 +423,7 @@ int plat_audio_open(int mask) {
 }
 
 void plat_audio_close() {
+    std::lock_guard<std::mutex> calls(sdl_audio_calls());
     SDL_AudioDeviceID device = 0;
     {
         std::lock_guard<std::recursive_mutex> hold(g_lock);
@@ -331,9 +433,10 @@ void plat_audio_close() {
         capture_close();
         device = g_device;
         g_device = 0;
+        g_device_resting = false;
     }
     // Closing waits for the callback, which takes the lock: so it happens outside it.
-    if (device != 0) SDL_CloseAudioDevice(device);
+    close_sdl_device(device);
 }
 
 bool plat_audio_is_open() { return g_open; }
@@ -354,8 +457,9 @@ void plat_audio_timer_start(void (*routine)(), int hz) {
         g_timer_hz = hz > 0 ? hz : TIMER_HZ_DEFAULT;
         g_timer_base_tick = plat_ticks();
         g_timer_calls = 0;
+        g_silent_ticks = 0;
     }
-    plat_timer_start(timer_routine, g_timer_hz);
+    timer_start(timer_routine, g_timer_hz, rest_if_silent, wake_device);
 }
 
 void plat_audio_timer_stop() {
@@ -366,7 +470,10 @@ void plat_audio_timer_stop() {
 
 void plat_audio_play(int channel, int sample, int volume, int period) {
     if (channel < 0 || channel >= PLAT_AUDIO_CHANNELS) return;
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
+    // A mix into memory that rested stands where it stopped: it is brought to now first, so the
+    // sound starts now and not back then.
+    plat_timer_catch_up();
+    std::unique_lock<std::recursive_mutex> hold(g_lock);
     int v = g_channel_voice[static_cast<size_t>(channel)];
     if (v < 0) return;
     voice_pair& pair = g_voices[static_cast<size_t>(v)];
@@ -383,6 +490,8 @@ void plat_audio_play(int channel, int sample, int volume, int period) {
     pair.main.step = step_for(period);
     pair.main.target = std::clamp(volume, 0, PLAT_AUDIO_VOLUME_MAX) << 6;
     pair.main.gain = 0;
+    hold.unlock();
+    timer_wake();
 }
 
 void plat_audio_set_period(int channel, int period) {

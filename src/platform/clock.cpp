@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 using namespace plat_internal;
@@ -26,6 +28,24 @@ int64_t g_ticks_delivered = 0;      // virtual: ticks handed to the routine so f
 std::thread g_timer_thread;
 std::atomic<bool> g_timer_running{false};
 bool g_timer_exit_registered = false;
+
+// On the real clock the calls fall due at whole periods from the timer's start; whoever makes
+// them (the timer's thread, or a reader of a count while the timer rests) holds g_deliver_lock.
+std::mutex g_deliver_lock;
+steady::time_point g_timer_origin;
+std::chrono::nanoseconds g_timer_period{10000000};
+int64_t g_timer_delivered = 0;
+// Set while this thread runs the routine, which must not start a catch-up of its own.
+thread_local bool t_delivering = false;
+
+// The rest: after each tick the thread asks g_may_rest, and on a yes sleeps until timer_wake.
+bool (*g_may_rest)() = nullptr;
+void (*g_on_wake)() = nullptr;
+std::mutex g_rest_lock;
+std::condition_variable g_rest_signal;
+bool g_wake_asked = false;          // under g_rest_lock
+std::atomic<bool> g_resting{false};
+std::atomic<int64_t> g_timer_wakeups{0};
 
 constexpr int64_t DEFAULT_TICKS_PER_PASS = 2;
 constexpr int64_t MAX_TICKS_PER_PASS = 1000;
@@ -54,17 +74,61 @@ void deliver_virtual_ticks() {
     }
 }
 
-void timer_thread_main() {
-    auto period = std::chrono::nanoseconds(1000000000LL / g_tick_hz);
-    auto next = steady::now() + period;
-    while (g_timer_running.load()) {
-        std::this_thread::sleep_until(next);
-        if (!g_timer_running.load()) break;
+// Makes every call due by `now`; the caller holds g_deliver_lock.
+void deliver_due(steady::time_point now) {
+    const int64_t due = (now - g_timer_origin) / g_timer_period;
+    t_delivering = true;
+    while (g_timer_delivered < due) {
+        ++g_timer_delivered;
         g_tick_routine();
-        next += period;
-        // After a long stall (a debugger, a suspended laptop) do not replay every lost tick.
-        auto now = steady::now();
-        if (now - next > std::chrono::seconds(1)) next = now + period;
+    }
+    t_delivering = false;
+}
+
+// Sleeps until a sound or the timer's stop wakes it, then makes the calls the rest owes.
+void timer_rest() {
+    {
+        std::unique_lock<std::mutex> hold(g_rest_lock);
+        if (!g_wake_asked) {
+            g_resting.store(true);
+            g_rest_signal.wait(hold, [] { return g_wake_asked || !g_timer_running.load(); });
+        }
+        g_wake_asked = false;
+    }
+    g_timer_wakeups.fetch_add(1, std::memory_order_relaxed);
+    if (g_timer_running.load() && g_on_wake != nullptr) g_on_wake();
+    {
+        std::lock_guard<std::mutex> hold(g_deliver_lock);
+        deliver_due(steady::now());
+    }
+    g_resting.store(false);
+}
+
+void timer_thread_main() {
+    while (g_timer_running.load()) {
+        steady::time_point next;
+        {
+            std::lock_guard<std::mutex> hold(g_deliver_lock);
+            next = g_timer_origin + (g_timer_delivered + 1) * g_timer_period;
+        }
+        std::this_thread::sleep_until(next);
+        g_timer_wakeups.fetch_add(1, std::memory_order_relaxed);
+        if (!g_timer_running.load()) break;
+        {
+            std::lock_guard<std::mutex> hold(g_deliver_lock);
+            const auto now = steady::now();
+            // After a long stall (a debugger, a suspended laptop) do not replay every lost tick.
+            const auto late = now - (g_timer_origin + (g_timer_delivered + 1) * g_timer_period);
+            if (late > std::chrono::seconds(1)) g_timer_origin += late;
+            deliver_due(now);
+        }
+        if (g_may_rest == nullptr) continue;
+        {
+            // A wake asked before this question is answered by it: the sound it announced is seen.
+            std::lock_guard<std::mutex> hold(g_rest_lock);
+            g_wake_asked = false;
+        }
+        if (g_may_rest()) timer_rest();
     }
 }
 
@@ -124,6 +188,35 @@ int64_t clock_ticks_per_pass() {
 
 void clock_forget_ticks_per_pass() { g_ticks_per_pass = 0; }
 
+void timer_start(void (*routine)(), int hz, bool (*may_rest)(), void (*on_wake)()) {
+    plat_timer_stop();
+    if (routine == nullptr || hz <= 0) return;
+    g_tick_routine = routine;
+    g_tick_hz = hz;
+    if (g_virtual) {
+        g_ticks_delivered = g_units / UNITS_PER_TICK;
+        return;
+    }
+    g_may_rest = may_rest;
+    g_on_wake = on_wake;
+    g_timer_origin = steady::now();
+    g_timer_period = std::chrono::nanoseconds(1000000000LL / hz);
+    g_timer_delivered = 0;
+    g_wake_asked = false;
+    g_timer_running.store(true);
+    g_timer_thread = std::thread(timer_thread_main);
+    if (!g_timer_exit_registered) {
+        g_timer_exit_registered = true;
+        std::atexit(plat_timer_stop);
+    }
+}
+
+void timer_wake() {
+    std::lock_guard<std::mutex> hold(g_rest_lock);
+    g_wake_asked = true;
+    g_rest_signal.notify_all();
+}
+
 }  // namespace plat_internal
 
 bool plat_virtual_clock() { return g_virtual; }
@@ -173,24 +266,29 @@ void plat_pass_hook() {
     display_pass_end();
 }
 
-void plat_timer_start(void (*routine)(), int hz) {
-    plat_timer_stop();
-    if (routine == nullptr || hz <= 0) return;
-    g_tick_routine = routine;
-    g_tick_hz = hz;
-    if (g_virtual) {
-        g_ticks_delivered = g_units / UNITS_PER_TICK;
-        return;
-    }
-    g_timer_running.store(true);
-    g_timer_thread = std::thread(timer_thread_main);
-    if (!g_timer_exit_registered) {
-        g_timer_exit_registered = true;
-        std::atexit(plat_timer_stop);
-    }
-}
+void plat_timer_start(void (*routine)(), int hz) { timer_start(routine, hz, nullptr, nullptr); }
 
 void plat_timer_stop() {
-    if (g_timer_running.exchange(false) && g_timer_thread.joinable()) g_timer_thread.join();
+    if (g_timer_running.exchange(false)) {
+        {
+            std::lock_guard<std::mutex> hold(g_rest_lock);
+            g_rest_signal.notify_all();
+        }
+        if (g_timer_thread.joinable()) g_timer_thread.join();
+    }
+    g_resting.store(false);
     g_tick_routine = nullptr;
+    g_may_rest = nullptr;
+    g_on_wake = nullptr;
 }
+
+void plat_timer_catch_up() {
+    if (!g_resting.load() || t_delivering) return;
+    // The thread itself is making the calls when the lock is taken: it is awake, not resting.
+    std::unique_lock<std::mutex> hold(g_deliver_lock, std::try_to_lock);
+    if (hold.owns_lock() && g_resting.load()) deliver_due(steady::now());
+}
+
+bool plat_timer_resting() { return g_resting.load(); }
+
+int64_t plat_timer_wakeups() { return g_timer_wakeups.load(std::memory_order_relaxed); }

@@ -86,6 +86,8 @@ bool trace_slots_parse(const char* text, int* slots, int capacity, int* count) {
 
 void request_close() { g_close_requested = true; }
 
+void core_set_headless(bool on) { g_headless = on; }
+
 void run_close_if_requested() {
     if (g_break_signal) g_close_requested = true;
     if (!g_close_requested || g_closing) return;
@@ -210,10 +212,12 @@ void plat_init() {
     // would then wait for a key nobody can press: end at once and say what is missing.
     // Headless nothing is shown or heard: SDL starts only if something calls it.
     bool started = true;
-    if (g_headless)
+    if (g_headless) {
         sdl_start_when_needed(systems);
-    else
+    } else {
+        library_stderr_muted muted;
         started = SDL_Init(systems) == 0;
+    }
     if (!g_headless && (!started || !plat_video_driver_shows(SDL_GetCurrentVideoDriver()))) {
         std::fprintf(stderr, "%s\n", PLAT_NO_DISPLAY_TEXT);
         std::exit(1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 union SDL_Event;
 struct SDL_Window;
@@ -38,13 +39,43 @@ void clock_forget_ticks_per_pass();
 // The clock as the process found it: real time, no pass seen, the variable above unread. Tests
 // that run many starts in one process begin each from here.
 void clock_restart();
+// plat_timer_start with a rest: on the real clock the timer's thread asks `may_rest` after each
+// tick and, on a yes, sleeps until timer_wake; it then calls `on_wake` and makes the calls owed.
+// Both run on the timer's thread. On the virtual clock the ticks come with the clock and it never rests.
+void timer_start(void (*routine)(), int hz, bool (*may_rest)(), void (*on_wake)());
+// Wakes a resting timer; asked while it runs, its next question whether to rest is answered anew.
+void timer_wake();
 
 // sdl_library.cpp
 // SDL starts with these systems when the program first calls it, not now.
 void sdl_start_when_needed(uint32_t systems);
 bool sdl_open();                           // SDL has been called, so it holds events and state
+// While one lives, what SDL and the libraries it loads write on standard error goes nowhere: as
+// they look for a display or a sound device they complain of every one missing, and the player
+// reads only the program's own lines. Only around calls of the main thread while no other thread
+// of ours writes there.
+class library_stderr_muted {
+public:
+    library_stderr_muted();
+    ~library_stderr_muted();
+    library_stderr_muted(const library_stderr_muted&) = delete;
+    library_stderr_muted& operator=(const library_stderr_muted&) = delete;
+
+private:
+    int saved_;
+};
+// Held around every start and stop of SDL's audio and every open and close of a device on it: the
+// mixer's thread and the main thread both make them. Taken before the sound library's own lock.
+std::mutex& sdl_audio_calls();
+// SDL's audio for one more user, each start matched by a stop; false when no driver starts. SDL
+// keeps its drivers' threads (a hot-plug watch that wakes every second) while any user holds it.
+bool sdl_audio_start();
+void sdl_audio_stop();
 
 // core.cpp
+// For tests: a child process that stands for a run in a window, to take the paths to a sound
+// device that such a run takes.
+void core_set_headless(bool on);
 void pump_events();                        // window events only, read from the window system
 void dispatch_event(const SDL_Event& event);
 void request_close();

@@ -1,6 +1,8 @@
 // The platform layer: the machine the program was written for, rebuilt on SDL2 and POSIX.
 #pragma once
 
+#include "platform/tick_count.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -56,9 +58,15 @@ void plat_wait_until(int64_t units);
 void plat_delay_ms(int ms);
 
 // Calls the routine `hz` times a second until plat_timer_stop; the routine may run on
-// another thread when the clock is real, so it must only touch atomic counters.
+// another thread when the clock is real, so it must only touch atomic counters. The sound
+// library's timer rests while nothing sounds (plat_audio_timer_start): its thread sleeps, and the
+// calls the clock owes it are made when a count it keeps is read (plat_timer_catch_up, through
+// plat_tick_count) or when it wakes, so the counts never fall behind the clock.
 void plat_timer_start(void (*routine)(), int hz);
 void plat_timer_stop();
+bool plat_timer_resting();
+// For tests: the times the timer's thread has woken from a sleep since start.
+int64_t plat_timer_wakeups();
 
 // ---- host services ----------------------------------------------------------------------
 

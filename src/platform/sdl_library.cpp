@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,23 @@ void* g_library = nullptr;
 std::once_flag g_opened;
 uint32_t g_pending_systems = 0;   // a start put off until SDL is first needed
 bool g_start_pending = false;
+std::mutex g_audio_calls;
+void* g_alsa = nullptr;
+
+void SDLCALL discard_sdl_log(void*, int, SDL_LogPriority, const char*) {}
+
+extern "C" void discard_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports each card and configuration it misses through its own error handler, which
+// prints; SDL loads it by name when it looks for a sound device. Loaded first and kept loaded,
+// the library keeps the handler set here whenever SDL loads it again.
+void quiet_alsa() {
+    if (g_alsa != nullptr) return;
+    g_alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (g_alsa == nullptr) return;
+    using set_handler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    if (auto set = reinterpret_cast<set_handler>(dlsym(g_alsa, "snd_lib_error_set_handler"))) set(discard_alsa_error);
+}
 
 void open_library() {
     for (const char* name : {"libSDL2-2.0.so.0", "libSDL2.so"}) {
@@ -26,6 +45,9 @@ void open_library() {
         std::fprintf(stderr, "torvane: SDL cannot start: %s\n", dlerror());
         std::exit(1);
     }
+    // SDL's log speaks to developers (its drivers' warnings); the player reads the program's own lines.
+    using set_output = void (*)(SDL_LogOutputFunction, void*);
+    if (auto set = reinterpret_cast<set_output>(dlsym(g_library, "SDL_LogSetOutputFunction"))) set(discard_sdl_log, nullptr);
     if (g_start_pending) {
         g_start_pending = false;
         auto start = reinterpret_cast<int (*)(Uint32)>(dlsym(g_library, "SDL_Init"));
@@ -54,6 +76,29 @@ void sdl_start_when_needed(uint32_t systems) {
 
 bool sdl_open() { return g_library != nullptr; }
 
+library_stderr_muted::library_stderr_muted() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
+    if (sink >= 0) close(sink);
+}
+
+library_stderr_muted::~library_stderr_muted() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+}
+
+std::mutex& sdl_audio_calls() { return g_audio_calls; }
+
+bool sdl_audio_start() {
+    quiet_alsa();
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+void sdl_audio_stop() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
 }  // namespace plat_internal
 
 // Each entry looks its target up once.
@@ -65,6 +110,7 @@ bool sdl_open() { return g_library != nullptr; }
 
 SDL_ENTRY(int, SDL_Init, (Uint32 flags), (flags))
 SDL_ENTRY(int, SDL_InitSubSystem, (Uint32 flags), (flags))
+SDL_ENTRY(void, SDL_QuitSubSystem, (Uint32 flags), (flags))
 SDL_ENTRY(Uint32, SDL_WasInit, (Uint32 flags), (flags))
 SDL_ENTRY(const char*, SDL_GetError, (void), ())
 SDL_ENTRY(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value))

@@ -62,6 +62,14 @@ std::string read_main_mission_file() {
     return line;
 }
 
+// The clock's time of day from the mission's start, the pilot's shift and the time flown.
+void set_time_of_day() {
+    auto& w = world_tables;
+    w.time_of_day = mission_start_time + w.time_of_day_offset + w.sim_time;
+    if (w.time_of_day > SECONDS_PER_DAY) w.time_of_day -= SECONDS_PER_DAY;
+    if (w.time_of_day < 0.0f) w.time_of_day += SECONDS_PER_DAY;
+}
+
 float wrap_shift(float offset) {
     if (offset > SECONDS_PER_DAY) offset -= SECONDS_PER_DAY;
     if (offset < -SECONDS_PER_DAY) offset += SECONDS_PER_DAY;
@@ -94,6 +102,8 @@ void bkp_init() {
     world_tables.random_seed = static_cast<int32_t>(plat_processor_clock() & 0x7FFFFFFF);
     mission_start_time = 0.0f;
     std::string database = read_main_mission_file();
+    // The later inits read the mission's start off the clock, before any frame has set it.
+    set_time_of_day();
     vm_load_database(database);
     std::memset(vm_used_flags, 0, sizeof vm_used_flags);
 }
@@ -131,9 +141,7 @@ void bkp_update() {
     w.sim_dt = settings_block.frame_dt;
     if (w.time_compression > 1) w.sim_dt *= static_cast<float>(w.time_compression);
     w.sim_time += w.sim_dt;
-    w.time_of_day = mission_start_time + w.time_of_day_offset + w.sim_time;
-    if (w.time_of_day > SECONDS_PER_DAY) w.time_of_day -= SECONDS_PER_DAY;
-    if (w.time_of_day < 0.0f) w.time_of_day += SECONDS_PER_DAY;
+    set_time_of_day();
 }
 
 void bkp_handle_message(uint32_t code, const void*) {

@@ -1,6 +1,7 @@
 // The pilot input module: keys, mouse and game port into pilot controls and commands.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -70,6 +71,22 @@ static_assert(offsetof(pio_state_block, pointer_button_latch) == 320);
 
 // Stops pilot input as Esc does (the ownship's ground contact posts it at a crash).
 constexpr uint32_t PIO_MSG_STOP_INPUT = 10;
+
+// What a key of the pilot's key table does besides posting its message.
+enum pio_key_action : uint8_t { PIO_KEY_POST, PIO_KEY_SHIFTED, PIO_KEY_AUTOPILOT, PIO_KEY_TRIGGER, PIO_KEY_FREEZE };
+
+struct pio_key_entry {
+    uint16_t word;
+    pio_key_action action;
+    uint8_t destination;
+    uint32_t code;
+    uint32_t shifted_code;   // PIO_KEY_SHIFTED: the code with Shift or NumLock on
+};
+
+constexpr int PIO_KEY_TABLE_SIZE = 116;
+// The key words that post commands, each once. The throttle, engine, keyboard stick and rudder
+// keys are handled before the table and are not in it.
+extern const std::array<pio_key_entry, PIO_KEY_TABLE_SIZE> pio_key_table;
 
 extern pilot_control_record pilot_control;
 extern pio_state_block pio_state;

@@ -32,25 +32,16 @@ constexpr int32_t KEY_WORD_LAST = 0xE02F;
 
 enum joystick_kind_value { KIND_KEYBOARD = 0, KIND_MOUSE = 1, KIND_JOYSTICK = 2, KIND_FLCS = 3, KIND_WCS = 4 };
 
-// What a key of the table does besides posting its message.
-enum key_action : uint8_t { KEY_POST, KEY_SHIFTED, KEY_AUTOPILOT, KEY_TRIGGER, KEY_FREEZE };
-
-struct pio_key_entry {
-    uint16_t word;
-    key_action action;
-    uint8_t destination;
-    uint32_t code;
-    uint32_t shifted_code;   // KEY_SHIFTED: the code with Shift or NumLock on
-};
-
 constexpr pio_key_entry post(uint16_t word, uint8_t destination, uint32_t code) {
-    return {word, KEY_POST, destination, code, 0};
+    return {word, PIO_KEY_POST, destination, code, 0};
 }
 
 constexpr uint8_t OS = MODULE_OS, VO = MODULE_VO, AO = MODULE_AO, BKP = MODULE_BKP, AC = MODULE_AC;
 
-constexpr std::array<pio_key_entry, 116> KEY_TABLE = {{
-    {0xE02F, KEY_SHIFTED, OS, 1, 2},
+}  // namespace
+
+const std::array<pio_key_entry, PIO_KEY_TABLE_SIZE> pio_key_table = {{
+    {0xE02F, PIO_KEY_SHIFTED, OS, 1, 2},
     post(0xE00D, OS, 9),
     post(0x7E00, VO, 83),
     post(0x7800, OS, 202),
@@ -82,8 +73,8 @@ constexpr std::array<pio_key_entry, 116> KEY_TABLE = {{
     post(0x4200, VO, 17),
     post(0x4300, VO, 18),
     post(0x4400, VO, 19),
-    {0x3920, KEY_TRIGGER, OS, 0, 0},
-    {0x372A, KEY_SHIFTED, OS, 3, 4},
+    {0x3920, PIO_KEY_TRIGGER, OS, 0, 0},
+    {0x372A, PIO_KEY_SHIFTED, OS, 3, 4},
     post(0x3500, VO, 110),
     post(0x326D, VO, 100),
     post(0x324D, VO, 101),
@@ -122,7 +113,7 @@ constexpr std::array<pio_key_entry, 116> KEY_TABLE = {{
     post(0x2000, OS, 85),
     post(0x1F73, AO, 100),
     post(0x1F53, AO, 100),
-    {0x1E61, KEY_AUTOPILOT, OS, 51, 0},
+    {0x1E61, PIO_KEY_AUTOPILOT, OS, 51, 0},
     post(0x1E00, VO, 21),
     post(0x1C0D, OS, 9),
     post(0x1B7D, OS, 46),
@@ -165,8 +156,10 @@ constexpr std::array<pio_key_entry, 116> KEY_TABLE = {{
     post(0x0332, OS, 3),
     post(0x0231, OS, 1),
     post(0x0221, OS, 2),
-    {0x011B, KEY_FREEZE, 0, 0, 0},
+    {0x011B, PIO_KEY_FREEZE, 0, 0, 0},
 }};
+
+namespace {
 
 // Codes posted besides the key table's.
 constexpr uint32_t OS_ENGINE_CUTOFF = 24;
@@ -221,7 +214,7 @@ void update_keyboard_throttle(int32_t word) {
 void key_table_action(int32_t word) {
     if (word < KEY_WORD_FIRST || word > KEY_WORD_LAST) return;
     const pio_key_entry* entry = nullptr;
-    for (const pio_key_entry& e : KEY_TABLE) {
+    for (const pio_key_entry& e : pio_key_table) {
         if (e.word == word) {
             entry = &e;
             break;
@@ -231,14 +224,14 @@ void key_table_action(int32_t word) {
     pio_state_block& s = pio_state;
     int kind = settings_block.joystick_kind;
     switch (entry->action) {
-    case KEY_POST:
+    case PIO_KEY_POST:
         msg_post(entry->destination, entry->code, MSG_NOW, nullptr, 0);
         break;
-    case KEY_SHIFTED:
+    case PIO_KEY_SHIFTED:
         msg_post(entry->destination, (pio_shift_flags() & SHIFT_OR_NUMLOCK) ? entry->shifted_code : entry->code,
                  MSG_NOW, nullptr, 0);
         break;
-    case KEY_AUTOPILOT:
+    case PIO_KEY_AUTOPILOT:
         msg_post(entry->destination, entry->code, MSG_NOW, nullptr, 0);
         if (kind == KIND_KEYBOARD || kind == KIND_MOUSE) {
             s.kbd_x_state.raw = s.kbd_y_state.raw = 0;
@@ -253,7 +246,7 @@ void key_table_action(int32_t word) {
             pilot_control.rudder = 0.0f;
         }
         break;
-    case KEY_TRIGGER:
+    case PIO_KEY_TRIGGER:
         if (!s.trigger_held) {
             s.trigger_time = settings_block.typematic_delay;
             s.trigger_held = 1;
@@ -262,7 +255,7 @@ void key_table_action(int32_t word) {
             s.space_seen = 1;
         }
         break;
-    case KEY_FREEZE:
+    case PIO_KEY_FREEZE:
         freeze_input();
         break;
     }

@@ -1,6 +1,8 @@
 // The simulation executive: the module table, the frame, new, saved and restored missions.
 #pragma once
 
+#include "platform/tick_count.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -70,7 +72,7 @@ static_assert(sizeof(te_block_record) == 212);
 
 // Advanced by the sound layer's tick, 100 times a second, from start-up to exit; each
 // simulation step starts it again at 1 for its other readers.
-extern std::atomic<int32_t> frame_ticks;
+extern plat_tick_count frame_ticks;
 
 extern te_block_record te_block;
 extern int32_t te_reserved_word;

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-std::atomic<int32_t> frame_ticks{0};
+plat_tick_count frame_ticks{0};
 te_block_record te_block{};
 int32_t te_reserved_word = 0;
 uint8_t restore_saved_mission_flag = 0;

@@ -1,6 +1,7 @@
 // The sound layer: the 100 Hz tick and its counters, the device, effect slots and the cue player.
 #pragma once
 
+#include "platform/tick_count.h"
 #include "sim/te.h"
 
 #include <array>
@@ -8,10 +9,11 @@
 #include <cstdint>
 
 // Advanced by snd_tick, 100 times a second, from start-up to exit (frame_ticks too: sim/te.h).
-extern std::atomic<int32_t> sound_ticks;
-extern std::atomic<int32_t> smoke_ticks;
-extern std::atomic<int32_t> spare_ticks;
-extern std::atomic<int32_t> effect_ticks;
+// The timer rests while nothing sounds; each read brings the counts up to the clock first.
+extern plat_tick_count sound_ticks;
+extern plat_tick_count smoke_ticks;
+extern plat_tick_count spare_ticks;
+extern plat_tick_count effect_ticks;
 // The time compression effect_ticks advances by: 1 until a flight publishes its own.
 extern std::atomic<int32_t> snd_tick_compression;
 

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::atomic<int32_t> sound_ticks{0};
-std::atomic<int32_t> smoke_ticks{0};
-std::atomic<int32_t> spare_ticks{0};
-std::atomic<int32_t> effect_ticks{0};
+plat_tick_count sound_ticks{0};
+plat_tick_count smoke_ticks{0};
+plat_tick_count spare_ticks{0};
+plat_tick_count effect_ticks{0};
 std::atomic<int32_t> snd_tick_compression{1};
 int32_t sound_device = 0;
 

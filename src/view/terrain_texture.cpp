@@ -5,8 +5,10 @@
 #include "kit3d/kit3d.h"
 #include "sim/bkp.h"
 
-const char* const terrain_texture_names[TERRAIN_TEXTURE_COUNT] = {"coast",    "scrub",   "kuw001", "kuw002",
-                                                                  "scruest3", "screst4", "river5", "road03"};
+const char* const terrain_texture_names[TERRAIN_TEXTURE_COUNT] = {
+    terrain_texture_variants[0][0], terrain_texture_variants[1][0], terrain_texture_variants[2][0],
+    terrain_texture_variants[3][0], terrain_texture_variants[4][0], terrain_texture_variants[5][0],
+    terrain_texture_variants[6][0], terrain_texture_variants[7][0]};
 const int32_t terrain_texture_thresholds[3] = {8000, 16000, 24000};
 const int32_t terrain_lights_thresholds[3] = {2000, 3000, 4000};
 int32_t terrain_texture_last_height = -1;
@@ -35,7 +37,8 @@ void terrain_texture_animate(const char* name) {
 void terrain_texture_select_lod(int32_t height) {
     height = height / TERRAIN_LOD_STEP * TERRAIN_LOD_STEP;
     if (height != terrain_texture_last_height) {
-        for (const char* name : terrain_texture_names) terrain_texture_set_lod(height, name, terrain_texture_thresholds);
+        for (const auto& variants : terrain_texture_variants)
+            for (const char* name : variants) terrain_texture_set_lod(height, name, terrain_texture_thresholds);
         terrain_texture_set_lod(height, "lights", terrain_lights_thresholds);
         terrain_texture_last_height = height;
     }

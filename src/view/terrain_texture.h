@@ -7,6 +7,16 @@
 constexpr int TERRAIN_TEXTURE_COUNT = 8;
 constexpr int TERRAIN_LOD_STEP = 250;   // ft
 extern const char* const terrain_texture_names[TERRAIN_TEXTURE_COUNT];
+// Each ground texture and its variants, drawn alike and each with its own pattern: neighbouring
+// ground triangles of one cover name different ones, so the ground does not repeat one picture
+// like wallpaper. The data generator writes them by these names; every one follows the height.
+constexpr int TERRAIN_TEXTURE_VARIANTS = 4;
+inline constexpr const char* terrain_texture_variants[TERRAIN_TEXTURE_COUNT][TERRAIN_TEXTURE_VARIANTS] = {
+    {"coast", "coastb", "coastc", "coastd"},         {"scrub", "scrubb", "scrubc", "scrubd"},
+    {"kuw001", "kuw001b", "kuw001c", "kuw001d"},     {"kuw002", "kuw002b", "kuw002c", "kuw002d"},
+    {"scruest3", "scrues3b", "scrues3c", "scrues3d"}, {"screst4", "screst4b", "screst4c", "screst4d"},
+    {"river5", "river5b", "river5c", "river5d"},     {"road03", "road03b", "road03c", "road03d"},
+};
 extern const int32_t terrain_texture_thresholds[3];
 extern const int32_t terrain_lights_thresholds[3];
 // The last height the textures were set for (-1 before the first).

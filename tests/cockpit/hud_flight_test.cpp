@@ -136,7 +136,8 @@ TEST_F(HudFlight, PitchLadderRungsTipsAndLabels) {
     EXPECT_TRUE(lit(ox - 30, up + 3) && lit(ox + 30, up + 3));
     EXPECT_FALSE(lit(ox - 30, up - 3));
     EXPECT_EQ(glyph_at(ox - 36, up - 5), '5');
-    EXPECT_EQ(glyph_at(ox + 30, up - 5), '5');
+    // The right label begins two pixels past the rung's end, clear of its tip.
+    EXPECT_EQ(glyph_at(ox + 32, up - 5), '5');
     // Rung -5 below: dashed, tips pointing up.
     const int down = oy + 41;
     EXPECT_GT(lit_in(ox - 30, down, ox - 7, down), 0);
@@ -150,7 +151,7 @@ TEST_F(HudFlight, PitchLadderRungsTipsAndLabels) {
     hud_pitch_ladder();
     EXPECT_EQ(text_at(ox - 42, oy - 5, 2), "90");
     EXPECT_EQ(text_at(ox - 42, oy - 33, 2), "85");   // the 95 rung
-    EXPECT_EQ(text_at(ox + 30, oy - 33, 2), "85");
+    EXPECT_EQ(text_at(ox + 32, oy - 33, 2), "85");
 }
 
 TEST_F(HudFlight, PitchLadderLabelsSwapSidesUpsideDown) {
@@ -159,14 +160,15 @@ TEST_F(HudFlight, PitchLadderLabelsSwapSidesUpsideDown) {
         int y;
     };
     // Pitch 0: the 5 rung's ends are 30 pixels either side; upside down the ends change sides and
-    // the label that is moved left of its end is still the one on the left.
+    // the label that is moved left of its end is still the one on the left, the other two pixels
+    // past its end.
     const int ox = CX, oy = CY + 1;
     for (const swap_case c : {swap_case{0.0f, oy - 33}, swap_case{180.0f, oy + 23}}) {
         SetUp();
         record.ladder_roll = c.roll;
         hud_pitch_ladder();
         EXPECT_EQ(glyph_at(ox - 36, c.y), '5') << c.roll;
-        EXPECT_EQ(glyph_at(ox + 30, c.y), '5') << c.roll;
+        EXPECT_EQ(glyph_at(ox + 32, c.y), '5') << c.roll;
     }
 }
 

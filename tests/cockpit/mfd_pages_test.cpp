@@ -4,6 +4,7 @@
 #include "cockpit/mfd.h"
 #include "cockpit_panels.h"
 #include "cockpit/mfd_pages.h"
+#include "display_pages.h"
 #include "frame/draw.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
@@ -28,36 +29,19 @@ constexpr int INK = MFD_LINE_COLOUR;
 constexpr int SMALL_X = 42, SMALL_Y = 340;   // the left display in the front view
 constexpr int LARGE_X = 80, LARGE_Y = 0;     // the display view
 
-glyph_strip_font load_strip(const char* name, int glyph_width) {
-    const int slot = image_load_image(name);
-    image_decode(slot);
-    image_unload_image(slot, IMAGE_KEEP_PIXELS);
-    return {glyph_width, image_get_height(slot), image_get_width(slot), 0, image_get_pixels(slot)};
-}
-
 uint8_t pixel(int x, int y) { return screen_back_buffer[y * SCREEN_WIDTH + x]; }
 
-struct MfdPages : ::testing::Test {
+struct MfdPages : ::testing::Test, display_page_records {
     static inline std::unique_ptr<scoped_chdir> in;
     static inline glyph_strip_font f27{};
     fatal_guard guard;
-    radar_record radar{};
-    map_record map{};
-    stores_record stores{};
-    nav_record nav{};
-    damage_record damage{};
-    seeker_record seeker{};
     int ox = SMALL_X, oy = SMALL_Y;
 
     static void SetUpTestSuite() {
         in = std::make_unique<scoped_chdir>(TORVANE_GAME_DIR);
         fatal_guard g;
         fresh_screen_open();
-        mfd_register_draw_hooks();
-        mfd_load_fonts();
-        f27 = load_strip("cd:cockpit\\mfdfnt27.bmp", 18);
-        radar_symbol_strip = {load_strip("cd:cockpit\\radar.bmp", 15), load_strip("cd:cockpit\\bradar.bmp", 30)};
-        jtids_symbol_strip = {load_strip("cd:cockpit\\jtids.bmp", 15), load_strip("cd:cockpit\\bjtids.bmp", 30)};
+        f27 = load_display_strips();
         mfd_workspaces_alloc();
     }
     static void TearDownTestSuite() {
@@ -68,21 +52,7 @@ struct MfdPages : ::testing::Test {
     }
     void SetUp() override {
         mfd_workspaces_alloc();
-        display_pointer_table.radar = &radar;
-        display_pointer_table.map = &map;
-        display_pointer_table.stores = &stores;
-        display_pointer_table.nav = &nav;
-        display_pointer_table.damage = &damage;
-        display_pointer_table.seeker = &seeker;
         small();
-    }
-    void TearDown() override {
-        display_pointer_table.radar = nullptr;
-        display_pointer_table.map = nullptr;
-        display_pointer_table.stores = nullptr;
-        display_pointer_table.nav = nullptr;
-        display_pointer_table.damage = nullptr;
-        display_pointer_table.seeker = nullptr;
     }
     void small() {
         cockpit_layout = 1;
@@ -412,8 +382,9 @@ TEST_F(MfdPages, RadarLines) {
          {{112, 444}, {112, 376}, {112, 430}}, {{112, 410}, {77, 410}}},
         {"ground spot", [](radar_record& r) { r.steer_shown = 1; r.steer_x = 0.5f; r.steer_y = 0.5f; },
          {{147, 410}, {147, 406}, {143, 410}, {151, 410}}, {{147, 405}, {147, 411}}},
+        // The limit lines and the cursor's strokes start below the header line of readouts (row 350).
         {"azimuth limits", [](radar_record& r) { r.az_limits_shown = 1; r.scan_half_width = 0.5f; r.scan_centre = 0.25f; },
-         {{163, 400}, {94, 400}, {163, 340}, {163, 479}}, {{164, 400}, {112, 400}}},
+         {{163, 400}, {94, 400}, {163, 350}, {163, 479}}, {{164, 400}, {112, 400}, {163, 349}}},
         {"bracket cursor",
          [](radar_record& r) {
              r.cursor_mode = 1;
@@ -426,7 +397,7 @@ TEST_F(MfdPages, RadarLines) {
              r.cursor_x = 0.5f;
              r.cursor_y = 0.5f;
          },
-         {{147, 340}, {147, 479}, {42, 410}, {181, 410}}, {{146, 340}, {42, 409}}},
+         {{147, 350}, {147, 479}, {42, 410}, {181, 410}}, {{146, 350}, {147, 349}, {42, 409}}},
         {"elevation scale",
          [](radar_record& r) {
              r.el_caret_shown = 1;

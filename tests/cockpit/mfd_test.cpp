@@ -5,6 +5,7 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/mfd.h"
 #include "cockpit/mfd_pages.h"
+#include "display_pages.h"
 #include "frame/draw.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
@@ -74,15 +75,9 @@ constexpr mfd_page_painter_table RECORDING = {
     },
 };
 
-struct Mfd : ::testing::Test {
+struct Mfd : ::testing::Test, display_page_records {
     static inline std::unique_ptr<scoped_chdir> in;
     instrument_record instruments{};
-    radar_record radar{};
-    map_record map{};
-    stores_record stores{};
-    nav_record nav{};
-    damage_record damage{};
-    seeker_record seeker{};
     uint8_t left_page = MFD_PAGE_RADAR, right_page = MFD_PAGE_STORES;
     std::vector<uint8_t> camera = std::vector<uint8_t>(640 * 481, 0);
     mfd_page_painter_table saved_painters{};
@@ -107,12 +102,6 @@ struct Mfd : ::testing::Test {
         g_flight_state = 2;
         instruments.instruments_on = 1;
         display_pointer_table.instrument = &instruments;
-        display_pointer_table.radar = &radar;
-        display_pointer_table.map = &map;
-        display_pointer_table.stores = &stores;
-        display_pointer_table.nav = &nav;
-        display_pointer_table.damage = &damage;
-        display_pointer_table.seeker = &seeker;
         display_pointer_table.mfd_left_page = &left_page;
         display_pointer_table.mfd_right_page = &right_page;
         camera_pixels_table[0] = camera.data();

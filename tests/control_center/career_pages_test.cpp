@@ -446,12 +446,13 @@ TEST_F(RecordPages, MissionSummaryTabsAndBrowsing) {
     EXPECT_EQ(cc_record_entry, 2) << "no further entry";
     click(358, 35);
     EXPECT_EQ(cc_record_entry, 0) << "the down arrow steps back";
-    // The next theater has no active-duty entry: it names itself, the rest is empty.
-    click(256, 33);
+    // The next theater has no active-duty entry: it names itself, the rest is empty. Its up
+    // arrow stands at 264, where the theater's name ends.
+    click(266, 33);
     EXPECT_EQ(cc_record_theater, 1);
     EXPECT_EQ(summary(0), "Bravo Range");
     EXPECT_EQ(summary(7), "");
-    click(256, 33);
+    click(266, 33);
     EXPECT_EQ(cc_record_theater, 1) << "no theater after the last";
     // Its training entry, under the training tab.
     click(610, 200);

@@ -267,6 +267,7 @@ struct evaluation_case {
     uint8_t success;
     std::string completion;
     std::string failure;
+    uint8_t ownship_state = 1;   // `entity_state` of slot 0
 };
 
 struct Evaluation : skp_fixture {
@@ -292,6 +293,7 @@ struct Evaluation : skp_fixture {
         os_public.os_airborne = c.airborne;
         os_public.os_min_flight_time = c.minimum;
         os_public.os_fate = c.fate;
+        world_tables.entity_state[0] = c.ownship_state;
         world_tables.sim_time = c.flown;
         skp_state.result.friendly_kills = c.friendlies;
     }
@@ -326,6 +328,14 @@ TEST_F(Evaluation, TheObjectivesMakeTheTwoTexts) {
         {"must land, airborne", 0, 0, 0, 0, true, true, -1.0f, 5.0f, 0, 0, 0,
          (still + "YOU MUST LAND " + to_complete), (failed + "YOU DID NOT LAND YOUR AIRCRAFT. ")},
         {"must land, landed", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 1, "MISSION COMPLETE. ", ""},
+        {"must land, a wreck on the ground", 0, 0, 0, 0, true, false, 400.0f, 600.0f, 0, 0, 0,
+         (still + "YOU MUST LAND " + to_complete), (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 0},
+        {"must land, a hit aircraft down and burning", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 0,
+         (still + "YOU MUST LAND " + to_complete), (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 2},
+        {"must land, the empty aircraft on the ground", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 1, 0, "SAFE EJECT. ",
+         (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 2},
+        {"must land, the pilot lost with the aircraft on the ground", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 2, 0,
+         "LETHAL EJECT. ", (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 0},
         {"time and landing", 0, 0, 0, 0, true, true, 90.0f, 30.0f, 0, 0, 0,
          (still + "YOU MUST FLY FOR AT LEAST 1.5 MINUTES AND YOU MUST LAND " + to_complete),
          (failed + "YOU ONLY FLEW FOR 0.5 MINUTES, AND 1.5 WERE REQUIRED. YOU DID NOT LAND YOUR AIRCRAFT. ")},

@@ -22,25 +22,6 @@ constexpr double DEG = 3.14159265358979 / 180.0;
 constexpr float ALTITUDE = 4000.0f;
 constexpr float HEADING = 135.0f;   // along the shore, the sea on the right
 
-// The palette entries the flight dump is drawn in, as colours.
-struct dump_palette {
-    uint8_t rgb[256][3] = {};
-};
-
-dump_palette read_dump_palette(const std::string& path) {
-    const std::string b = read_file(path);
-    dump_palette p;
-    uint32_t header = 0, used = 0;
-    if (b.size() < 54) return p;
-    std::memcpy(&header, b.data() + 14, 4);
-    std::memcpy(&used, b.data() + 46, 4);
-    if (used == 0) used = 256;
-    if (used > 256 || 14 + header + 4 * used > b.size()) return p;
-    for (uint32_t i = 0; i < used; ++i)
-        for (int c = 0; c < 3; ++c) p.rgb[i][c] = static_cast<uint8_t>(b[14 + header + 4 * i + 2 - static_cast<uint32_t>(c)]);
-    return p;
-}
-
 // The sea's lit blue: blue well above red and green. No land texture near this shore is blue.
 bool sea_colour(const uint8_t* c) { return c[2] > c[0] + 30 && c[2] > c[1] + 12; }
 // The head-up display's symbols are pure green, over land and sea alike.
@@ -96,24 +77,11 @@ TEST(Coast, TheShoreInTheFrontViewFollowsTheHeightFieldsCoastline) {
         east -= 6000.0;
     }
 
-    temp_dir dir;
-    const std::string game = game_flying(dir, "instant1");
-    std::string own = read_file(game + "/theater/tvx/instant1.own");
-    const float zero = 0.0f, heading = HEADING, altitude = ALTITUDE;
-    std::memcpy(&own[16], &altitude, 4);
-    std::memcpy(&own[20], &north, 8);
-    std::memcpy(&own[28], &east, 8);
-    std::memcpy(&own[36], &heading, 4);
-    std::memcpy(&own[40], &zero, 4);
-    std::memcpy(&own[44], &zero, 4);
-    write_file(game + "/theater/tvx/instant1.own", own);
-    const std::string dumps = dir.file("dumps"), trace_path = dir.file("trace.txt");
-    const program_run r = fly_dumping(game, "100 dump coast\n140 close\n", trace_path, dumps);
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    const screen_dump picture = read_screen_dump(dumps + "/coast.bmp");
-    ASSERT_TRUE(picture.ok);
-    const dump_palette palette = read_dump_palette(dumps + "/coast.bmp");
-    const std::vector<trace_line> trace = read_trace(trace_path);
+    const placed_dump d = fly_placed_and_dump("instant1", north, east, ALTITUDE, HEADING, "100 dump coast\n140 close\n", "coast");
+    ASSERT_TRUE(d.picture.ok);
+    const screen_dump& picture = d.picture;
+    const screen_dump_palette& palette = d.palette;
+    const std::vector<trace_line>& trace = d.trace;
     ASSERT_FALSE(trace.empty());
     // The line of the pass that drew the dump.
     const trace_line* at = &trace.front();

@@ -19,50 +19,6 @@ void crashes_and_strict_landings(settings_block_record& s) {
     s.realism_options[12] = 1;
 }
 
-// The first runway of the first air base of the generated theater, read from its air base file.
-struct runway_geometry {
-    double elevation;
-    double north, east, heading, length, width;
-};
-
-runway_geometry home_runway(const std::string& game) {
-    std::string b = read_file(game + "/theater/tvx/tvx.abf");
-    size_t at = 0;
-    auto take = [&](void* out, size_t n) {
-        EXPECT_LE(at + n, b.size());
-        if (at + n <= b.size()) std::memcpy(out, b.data() + at, n);
-        at += n;
-    };
-    int32_t i = 0;
-    float f = 0.0f;
-    double d = 0.0;
-    runway_geometry r{};
-    take(&i, 4);   // air base count
-    at += 10 + 4 + 4 + 8 + 8;   // name, unused, side, north, east
-    take(&f, 4);
-    r.elevation = f;
-    take(&i, 4);   // runway count
-    at += 20;      // the two names
-    take(&d, 8);
-    r.north = d;
-    take(&d, 8);
-    r.east = d;
-    take(&f, 4);
-    r.heading = f;
-    take(&f, 4);
-    r.length = f;
-    take(&f, 4);
-    r.width = f;
-    return r;
-}
-
-bool on_runway(const runway_geometry& r, double north, double east) {
-    double h = r.heading * M_PI / 180.0;
-    double along = std::sin(h) * (east - r.east) + std::cos(h) * (north - r.north);
-    double across = std::cos(h) * (east - r.east) - std::sin(h) * (north - r.north);
-    return along > 0.0 && along < r.length && std::fabs(across) < r.width / 2.0;
-}
-
 // The states of two flights at the ticks both traced.
 struct trace_pair {
     const trace_line* a;

@@ -1,5 +1,6 @@
 // Whole-program flights read back from the trace: the lines with their listed world slots, a
-// copy of the game flying another sample mission, and the sample theater's ground.
+// copy of the game flying another sample mission, the sample theater's ground and its home
+// runway.
 #pragma once
 
 #include "control_center/theater.h"
@@ -9,6 +10,7 @@
 #include "frame/misc.h"
 #include "frame/settings.h"
 #include "maps/map.h"
+#include "screen_dump.h"
 #include "sim/bkp.h"
 #include "sim/terrain.h"
 #include "support.h"
@@ -80,6 +82,22 @@ inline std::string game_flying(const temp_dir& dir, const char* mission,
     return game;
 }
 
+// The ownship of a game copy's mission starting at a point: its mission file's altitude (ft),
+// north and east (ft) and heading (degrees), with the wings and the nose level.
+inline void start_ownship_at(const std::string& game, const char* mission, double north, double east, float altitude,
+                             float heading) {
+    const std::string path = game + "/theater/tvx/" + mission + ".own";
+    std::string own = read_file(path);
+    const float level = 0.0f;
+    std::memcpy(&own[16], &altitude, 4);
+    std::memcpy(&own[20], &north, 8);
+    std::memcpy(&own[28], &east, 8);
+    std::memcpy(&own[36], &heading, 4);
+    std::memcpy(&own[40], &level, 4);
+    std::memcpy(&own[44], &level, 4);
+    write_file(path, own);
+}
+
 // Flies the mission in a copy of the game that `prepare` may change first, and reads the trace
 // with the listed slots.
 inline std::vector<trace_line> fly_prepared(const char* mission, const std::string& script, const std::string& slots,
@@ -109,6 +127,31 @@ inline program_run fly_dumping(const std::string& game, const std::string& scrip
                                  .script = OPENING_KEYS + in_flight(script),
                                  .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}, {"TORVANE_DUMP_DIR", dumps}},
                                  .timeout_seconds = timeout_seconds});
+}
+
+// One dump of a flight of the mission with its ownship started as start_ownship_at starts it,
+// by a script whose ticks count from the flight's start: the picture (not ok when the run
+// failed), its palette and the trace.
+struct placed_dump {
+    screen_dump picture;
+    screen_dump_palette palette;
+    std::vector<trace_line> trace;
+};
+
+inline placed_dump fly_placed_and_dump(const char* mission, double north, double east, float altitude, float heading,
+                                       const std::string& script, const std::string& dump) {
+    temp_dir dir;
+    const std::string game = game_flying(dir, mission);
+    start_ownship_at(game, mission, north, east, altitude, heading);
+    const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
+    const program_run r = fly_dumping(game, script, trace, dumps);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    placed_dump out;
+    if (r.exit_code != 0) return out;
+    out.picture = read_screen_dump(dumps + "/" + dump + ".bmp");
+    out.palette = read_screen_dump_palette(dumps + "/" + dump + ".bmp");
+    out.trace = read_trace(trace);
+    return out;
 }
 
 inline std::vector<trace_line> fly(const char* mission, const std::string& script, const std::string& slots,
@@ -192,6 +235,58 @@ struct sample_ground {
     }
     double height(double north, double east) const { return terrain_ground_height(north, east); }
 };
+
+// The first runway of the first air base of the generated theater, read from its air base file.
+struct runway_geometry {
+    double elevation;
+    double north, east, heading, length, width;
+};
+
+inline runway_geometry home_runway(const std::string& game) {
+    std::string b = read_file(game + "/theater/tvx/tvx.abf");
+    size_t at = 0;
+    auto take = [&](void* out, size_t n) {
+        EXPECT_LE(at + n, b.size());
+        if (at + n <= b.size()) std::memcpy(out, b.data() + at, n);
+        at += n;
+    };
+    int32_t i = 0;
+    float f = 0.0f;
+    double d = 0.0;
+    runway_geometry r{};
+    take(&i, 4);   // air base count
+    at += 10 + 4 + 4 + 8 + 8;   // name, unused, side, north, east
+    take(&f, 4);
+    r.elevation = f;
+    take(&i, 4);   // runway count
+    at += 20;      // the two names
+    take(&d, 8);
+    r.north = d;
+    take(&d, 8);
+    r.east = d;
+    take(&f, 4);
+    r.heading = f;
+    take(&f, 4);
+    r.length = f;
+    take(&f, 4);
+    r.width = f;
+    return r;
+}
+
+inline bool on_runway(const runway_geometry& r, double north, double east) {
+    double h = r.heading * M_PI / 180.0;
+    double along = std::sin(h) * (east - r.east) + std::cos(h) * (north - r.north);
+    double across = std::cos(h) * (east - r.east) - std::sin(h) * (north - r.north);
+    return along > 0.0 && along < r.length && std::fabs(across) < r.width / 2.0;
+}
+
+// Script lines that move the pointer, which a keyboard flight ignores, every 10 s from the
+// flight's start until `until`, so the script never runs dry while the aircraft flies itself.
+inline std::string pointer_moves_until(long until) {
+    std::string script;
+    for (long t = 1000; t < until; t += 1000) script += std::to_string(t) + " mouse 320 240\n";
+    return script;
+}
 
 // Seconds of the clock between two lines.
 inline double seconds(const trace_line& t, const trace_line& first) {

@@ -121,11 +121,16 @@ int world_horizon(const world_run& run, const screen_dump& d, const loaded_panel
 }
 
 // The row of the display's horizon bar with the ladder level: the one rung 35 pixels each side of
-// the flight-path symbol's column (the others reach 30); -1 if none.
+// the flight-path symbol's column (the others reach 30), solid from its ends to the gap around
+// the symbol, where no rung's number reads as a line; -1 if none.
 int horizon_bar_row(const screen_dump& d, int top, int bottom, int cx) {
+    auto line = [&](int y, int from, int to) {
+        for (int x = from; x <= to; ++x)
+            if (d.at(x, y) != HUD) return false;
+        return true;
+    };
     for (int y = top; y <= bottom; ++y)
-        if (d.at(cx - 35, y) == HUD && d.at(cx - 33, y) == HUD && d.at(cx + 35, y) == HUD && d.at(cx + 33, y) == HUD &&
-            d.at(cx - 37, y) != HUD && d.at(cx + 37, y) != HUD)
+        if (line(y, cx - 35, cx - 10) && line(y, cx + 10, cx + 35) && d.at(cx - 37, y) != HUD && d.at(cx + 37, y) != HUD)
             return y;
     return -1;
 }

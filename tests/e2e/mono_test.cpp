@@ -1,5 +1,6 @@
 // Whole-program flights with the monochrome monitor: its pages in the dumps, stepped by the keys,
-// and a flight that is the same without it.
+// the navigation page's clock and arrival time, and a flight that is the same without it.
+#include "flight_trace.h"
 #include "mono_reader.h"
 #include "support.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -87,6 +89,46 @@ TEST(MonoMonitor, PagesFollowTheKeysInFlight) {
     }
     EXPECT_EQ(mono_dump(dumps + "/wrap-mono.bmp").text(200, 30, 14), "VIEW    : HUD ") << "the wrap cleared the old page";
     EXPECT_EQ(mono_dump(dumps + "/arm-mono.bmp").text(113 - 35 + 48, 235 + 8, 3), "GUN");
+}
+
+// A mission that starts at dawn: the clock (MT) shows the mission's start, and the first
+// waypoint's arrival time (AT) is that start plus the waypoint's scheduled time, both read from
+// the generated mission's own files.
+TEST(MonoMonitor, TheNavPageCountsArrivalFromTheMissionsStart) {
+    temp_dir dir;
+    const std::string game = game_flying(dir, "active1");
+    const std::string dumps = dir.file("dumps");
+    std::filesystem::create_directories(dumps);
+    program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + in_flight("100 key T\n110 key ALT+7\n150 key 7\n190 key 7\n230 key 7\n270 key 7\n"
+                                            "320 dump nav\n330 close\n"),
+         .env = {{"TORVANE_FLY", "1"}, {"TORVANE_MONO", "1"}, {"TORVANE_DUMP_DIR", dumps}}});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+
+    std::istringstream mission(read_file(game + "/theater/tvx/active1.mis"));
+    std::string line;
+    for (int i = 0; i < 5; ++i) std::getline(mission, line);
+    int hours = 0, minutes = 0, seconds = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d", &hours, &minutes, &seconds), 3) << line;
+    const int start = 3600 * hours + 60 * minutes + seconds;
+    ASSERT_GT(start, 3600) << "a start that a zero clock could not pass for";
+    const std::string own = read_file(game + "/theater/tvx/active1.own");
+    ASSERT_GE(own.size(), 144u);
+    float scheduled = 0.0f;
+    std::memcpy(&scheduled, own.data() + 140, 4);
+    auto clock = [](int t) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
+        return std::string(text);
+    };
+
+    const mono_dump nav(dumps + "/nav-mono.bmp");
+    ASSERT_TRUE(nav.valid());
+    EXPECT_EQ(nav.text(42, 24, 5), "NAV  ");
+    EXPECT_EQ(nav.text(437, 68, 7), clock(start).substr(0, 7)) << "a few seconds into the flight";
+    EXPECT_EQ(nav.text(440, 278, 8), clock(start + static_cast<int>(scheduled)));
+    EXPECT_EQ(nav.text(530, 278, 2), "AT");
 }
 
 TEST(MonoMonitor, WithoutItTheFlightAndItsPicturesAreTheSame) {

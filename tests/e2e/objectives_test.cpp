@@ -1,7 +1,8 @@
-// Whole-program flights of every generated mission ended at once from the pause menu: only a
-// training flight whose goal is just to fly may count as a success, and instant action counts
-// the strike its briefing names, whatever number of escorts the preferences keep coming. A
-// flight that waits out its minimum time on the runway and never attacks is no success either.
+// Whole-program flights of every generated mission ended at once from the pause menu: none is a
+// success, the training flights included, and instant action counts the strike its briefing
+// names, whatever number of escorts the preferences keep coming. A flight that waits out its
+// minimum time on the runway and never attacks is no success either, and the circuit flight
+// counts a landing on the runway, never a crash into the ground.
 #include "control_center/pilot_file.h"
 #include "flight_trace.h"
 #include "forces/ac_internal.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -45,10 +47,10 @@ uint8_t mission_kind_of(const std::string& game, const std::string& mission) {
 
 // Flies the mission in a fresh copy of the game as its kind, `edit` changing the settings
 // further, with the script counted from the flight's start and the clock moving
-// `ticks_per_pass` ticks a pass; the copy.
+// `ticks_per_pass` ticks a pass, tracing into `trace` when it is named; the copy.
 std::string fly_mission(const temp_dir& dir, const std::string& mission, const std::string& script,
                         const std::function<void(settings_block_record&)>& edit = nullptr,
-                        const std::string& ticks_per_pass = "5") {
+                        const std::string& ticks_per_pass = "5", const std::string& trace = "") {
     const std::string game = copy_game_dir(dir);
     const uint8_t kind = mission_kind_of(game, mission);
     change_settings(game, [&](settings_block_record& s) {
@@ -58,10 +60,10 @@ std::string fly_mission(const temp_dir& dir, const std::string& mission, const s
         s.mission_kind = kind;
         if (edit) edit(s);
     });
-    const program_run r = run_program_headless({.working_dir = game,
-                                                .script = OPENING_KEYS + in_flight(script),
-                                                .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", ticks_per_pass}},
-                                                .timeout_seconds = 300});
+    std::map<std::string, std::string> env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", ticks_per_pass}};
+    if (!trace.empty()) env["TORVANE_TRACE"] = trace;
+    const program_run r = run_program_headless(
+        {.working_dir = game, .script = OPENING_KEYS + in_flight(script), .env = env, .timeout_seconds = 300});
     // Back to the Control Center, or 10 and 11 after the theater's final mission.
     EXPECT_TRUE(r.exit_code == 3 || r.exit_code == 10 || r.exit_code == 11) << mission << " " << r.exit_code << "\n"
                                                                              << r.out << r.err;
@@ -81,20 +83,17 @@ const mission_goal GOALS[] = {
 };
 
 // Escape and "End Mission" after 1000 s of the flight's clock, past every generated mission's
-// minimum time, at a second a pass: the menu takes a few passes to open. The pointer, which a
-// keyboard flight ignores, moves now and then so the script never runs dry while the aircraft
-// waits.
+// minimum time, at a second a pass: the menu takes a few passes to open. The pointer moves
+// while the aircraft waits.
 constexpr long WAIT_TICKS = 100000;
 std::string end_after_waiting() {
-    std::string script;
-    for (long t = 1000; t < WAIT_TICKS; t += 1000) script += std::to_string(t) + " mouse 320 240\n";
-    return script + std::to_string(WAIT_TICKS) + " key ESC\n" + std::to_string(WAIT_TICKS + 2000) + " key DOWN\n" +
+    return pointer_moves_until(WAIT_TICKS) + std::to_string(WAIT_TICKS) + " key ESC\n" + std::to_string(WAIT_TICKS + 2000) + " key DOWN\n" +
            std::to_string(WAIT_TICKS + 3000) + " key ENTER\n";
 }
 
 }  // namespace
 
-TEST(Objectives, EveryGeneratedMissionEndedAtOnceWithNoShotFailsUnlessItsGoalIsOnlyToFly) {
+TEST(Objectives, EveryGeneratedMissionEndedAtOnceWithNoShotFails) {
     // Every mission of the theater has its goal in the table.
     std::set<std::string> known;
     for (const mission_goal& g : GOALS) known.insert(g.mission);
@@ -111,9 +110,9 @@ TEST(Objectives, EveryGeneratedMissionEndedAtOnceWithNoShotFailsUnlessItsGoalIsO
         EXPECT_EQ(r.missile_hits + r.missile_misses + r.gun_hits + r.gun_misses + r.bomb_hits + r.bomb_misses, 0)
             << g.mission;
         EXPECT_EQ(r.air_kills + r.surface_kills, 0) << g.mission;
-        if (!g.only_to_fly) {
-            EXPECT_EQ(r.success, 0) << g.mission << ": " << r.skp_debrief_text;
-        }
+        EXPECT_EQ(r.success, 0) << g.mission << ": " << r.skp_debrief_text;
+        EXPECT_EQ(pilot.career.missions_completed, 0) << g.mission;
+        EXPECT_EQ(pilot.career.rank, 0) << g.mission << ": " << r.skp_debrief_text;
     }
 }
 
@@ -171,6 +170,82 @@ TEST(Objectives, AFlightThatWaitsOutItsMinimumTimeOnTheRunwayCountsTheTargetsItN
         EXPECT_EQ(debrief.find("YOU ONLY FLEW"), std::string::npos) << g.mission << ": " << debrief;
         EXPECT_NE(debrief.find("YOU DID NOT DESTROY "), std::string::npos) << g.mission << ": " << debrief;
         EXPECT_NE(debrief.find(" PRIORITY TARGET"), std::string::npos) << g.mission << ": " << debrief;
+    }
+}
+
+TEST(Objectives, TheCircuitCountsALandingOnTheRunwayAndNeverACrashIntoIt) {
+    // Crashes destroy the aircraft and landings are judged at the normal level. The circuit
+    // asks for five minutes and a landing: both flights wait out the time on the runway with the
+    // engine cold, start it, take off at full afterburner with the stick a quarter back and cut
+    // the engine just after the wheels leave. One lets the autopilot hold it level until it
+    // settles back on the runway and brakes there; the other pushes into the runway.
+    constexpr long TAKE_OFF = 31000;
+    auto at = [](long t, const char* event) { return std::to_string(TAKE_OFF + t) + " " + event + "\n"; };
+    const std::string take_off = pointer_moves_until(TAKE_OFF) + at(300, "key 9") + at(375, "key BACKSLASH") +
+                                 at(390, "key BACKSLASH") + at(405, "key BACKSLASH") + at(420, "key BACKSLASH") +
+                                 at(435, "key BACKSLASH") + at(1050, "down KP2") + at(1140, "up KP2") +
+                                 at(1970, "key 0");
+    struct circuit_case {
+        const char* name;
+        std::string ending;
+        bool lands;
+    };
+    const circuit_case cases[] = {
+        {"a landing", at(1970, "key A") + at(3700, "key B") + at(6000, "key ESC") + at(6200, "key DOWN") +
+                          at(6300, "key ENTER"),
+         true},
+        // The dead menu's first line ends the flight.
+        {"a crash", at(1970, "down KP8") + at(2270, "up KP8") + at(5000, "key ENTER") + at(5100, "key ENTER") +
+                        at(5200, "key ENTER"),
+         false},
+    };
+    for (const circuit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string trace = dir.file("trace.txt");
+        const std::string game = fly_mission(
+            dir, "train1", take_off + c.ending,
+            [](settings_block_record& s) {
+                s.realism_options[4] = 1;
+                s.realism_options[12] = 1;
+            },
+            "10", trace);
+        const std::vector<trace_line> t = read_trace(trace);
+        ASSERT_GT(t.size(), 100u);
+        const runway_geometry runway = home_runway(game);
+        const double ground = t[0].altitude;
+        size_t lift = 0;
+        while (lift < t.size() && t[lift].altitude < ground + 20.0) ++lift;
+        ASSERT_LT(lift, t.size()) << "airborne";
+        EXPECT_GT(seconds(t[lift], t[0]), 310.0) << "past the five minutes";
+        size_t down = lift;
+        while (down < t.size() && t[down].entity_state == 1 && t[down].altitude > ground + 0.01) ++down;
+        ASSERT_LT(down, t.size()) << "back on the ground";
+        EXPECT_TRUE(on_runway(runway, t[down].north, t[down].east)) << "tick " << t[down].tick;
+
+        const plt_file_record pilot = pilot_after(game);
+        ASSERT_EQ(pilot.entries.size(), 1u);
+        const mission_result_block& r = pilot.entries[0].result;
+        const std::string debrief = r.skp_debrief_text;
+        EXPECT_GT(r.flight_time, 300.0f);
+        EXPECT_EQ(debrief.find("YOU ONLY FLEW"), std::string::npos) << debrief;
+        if (c.lands) {
+            EXPECT_EQ(t.back().entity_state, 1);
+            EXPECT_EQ(t.back().speed, 0.0);
+            EXPECT_TRUE(on_runway(runway, t.back().north, t.back().east)) << "stopped on the runway";
+            EXPECT_EQ(r.success, 1) << debrief;
+            EXPECT_EQ(r.aircraft, 0);
+            EXPECT_EQ(debrief, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
+            EXPECT_EQ(pilot.career.missions_completed, 1);
+            EXPECT_EQ(pilot.career.pilot_state, 0);
+        } else {
+            EXPECT_EQ(t[down].entity_state, 0) << "destroyed as it meets the runway";
+            EXPECT_EQ(r.success, 0) << debrief;
+            EXPECT_EQ(r.aircraft, 2);
+            EXPECT_EQ(debrief, "YOUR MISSION FAILED. YOU DID NOT LAND YOUR AIRCRAFT. TOO BAD ABOUT LOSING YOUR PLANE. ");
+            EXPECT_EQ(pilot.career.missions_completed, 0);
+            EXPECT_EQ(pilot.career.pilot_state, 2) << "the pilot went down with the aircraft";
+        }
     }
 }
 

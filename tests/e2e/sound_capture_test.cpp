@@ -147,4 +147,25 @@ TEST(SoundCapture, AMissileKillSoundsAsAnExplosionThatLasts) {
     EXPECT_GE(static_cast<double>(last - peak_at) / RATE, 0.8);
 }
 
+// A flight through the sounds a player hears most (the engine started and opened up, the gun,
+// the pause menu and back, the afterburner, a missile away), pinned to the byte. The timer and
+// the device rest while nothing sounds; that, and any other change to the mixer or the timer,
+// must leave a flight sounding as it did. A change meant to change the sounds pins its own bytes.
+TEST(SoundCapture, AScriptedFlightSoundsToTheByteAsItDid) {
+    temp_dir dir;
+    const std::string wav = dir.file("capture.wav");
+    std::string script = "200 key 9\n";
+    for (long t = 500; t < 900; t += 40) script += std::to_string(t) + " key KPPLUS\n";
+    script += "1000 down SPACE\n1100 up SPACE\n1300 key ESC\n1600 key ENTER\n2000 key BACKSLASH\n2200 key 3\n"
+              "2300 key ENTER\n2700 close\n";
+    program_run r = run_program_headless({.script = OPENING_KEYS + in_flight(script),
+                                          .env = {{"TORVANE_FLY", "1"}, {"TORVANE_AUDIO_CAPTURE", wav}}});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string bytes = read_file(wav);
+    uint64_t digest = 14695981039346656037ull;   // FNV-1a
+    for (unsigned char b : bytes) digest = (digest ^ b) * 1099511628211ull;
+    EXPECT_EQ(bytes.size(), 1248364u);
+    EXPECT_EQ(digest, 0x8539eb37a008310eull);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
-// Target assessment: radar ranges by aspect, the lock and its delays by jamming and chaff, the
-// memory of a lost contact, the choice of the current target and what the warning receiver sees.
+// Target assessment: radar ranges by aspect and ground clutter, the lock, its delays by jamming
+// and chaff and the firing solution, the memory of a lost contact, the choice of the current
+// target and what the warning receiver sees.
 #include "fixture.h"
+
+#include <cmath>
 
 namespace {
 
@@ -52,6 +55,67 @@ TEST_F(AircraftAssessment, RadarLockRangeByAspect) {
         start_hunter();
         ownship_ahead(c.range, c.vel_north, c.vel_east);
         EXPECT_EQ(assess(1.0f).contact, c.contact) << c.name;
+    }
+}
+
+// Aircraft 1 at `hunter_altitude` heading north, the ownship `range` ft from it (straight
+// line) due north and lower, at `altitude`, flying the given way.
+struct look_down_case {
+    const char* name;
+    float hunter_altitude, altitude;
+    double range;
+    float vel_north, vel_east;
+    uint8_t contact;
+};
+
+struct look_down_fixture : assess_fixture {
+    void place(const look_down_case& c) {
+        acm_aircraft a = test_fighter();
+        a.altitude = c.hunter_altitude;
+        a.targets = {0};
+        start({a});
+        const double drop = c.hunter_altitude - c.altitude;
+        place_ownship(rec().north + std::sqrt(c.range * c.range - drop * drop), rec().east, c.altitude, c.vel_north,
+                      c.vel_east);
+    }
+};
+using AircraftLookDown = look_down_fixture;
+
+TEST_F(AircraftLookDown, GroundClutterShortensTheLockOnATargetGoingAwayBelow) {
+    // Below 15000 ft, looking down more than 0.174 at a target that goes away with less than
+    // 100 ft/s across the line: the head-on lock range of 170193 ft shrinks by 0.35 to 59568 ft.
+    const look_down_case cases[] = {
+        {"going away below, inside", 14000.0f, 1000.0f, 59000.0, 600.0f, 0.0f, AC_CONTACT_LOCK},
+        {"going away below, outside", 14000.0f, 1000.0f, 60200.0, 600.0f, 0.0f, AC_CONTACT_NONE},
+        {"from 15000 ft", 15000.0f, 1000.0f, 60200.0, 600.0f, 0.0f, AC_CONTACT_LOCK},
+        {"looking down shallowly", 14000.0f, 9000.0f, 60200.0, 600.0f, 0.0f, AC_CONTACT_LOCK},
+        {"crossing at 150 ft/s", 14000.0f, 1000.0f, 60200.0, 600.0f, 150.0f, AC_CONTACT_LOCK},
+        {"coming closer below", 14000.0f, 1000.0f, 60200.0, -600.0f, 0.0f, AC_CONTACT_LOCK},
+        {"coming closer, beyond the head-on range", 14000.0f, 1000.0f, 170400.0, -600.0f, 0.0f, AC_CONTACT_NONE},
+    };
+    for (const auto& c : cases) {
+        place(c);
+        EXPECT_EQ(assess(1.0f).contact, c.contact) << c.name;
+    }
+}
+
+TEST_F(AircraftLookDown, NoFiringSolutionLookingDownAtATargetComingCloser) {
+    // The lock is held past the reaction time, but at or below 15000 ft, looking down at least
+    // 0.174 at a target that comes closer with no more than 100 ft/s across, it never becomes a
+    // firing solution.
+    const look_down_case cases[] = {
+        {"coming closer below", 14000.0f, 1000.0f, 59000.0, -600.0f, 0.0f, AC_CONTACT_LOCK},
+        {"coming closer below, from 15000 ft", 15000.0f, 1000.0f, 59000.0, -600.0f, 0.0f, AC_CONTACT_LOCK},
+        {"coming closer below, from 15100 ft", 15100.0f, 1000.0f, 59000.0, -600.0f, 0.0f, AC_CONTACT_SOLUTION},
+        {"coming closer, crossing at 150 ft/s", 14000.0f, 1000.0f, 59000.0, -600.0f, 150.0f, AC_CONTACT_SOLUTION},
+        {"coming closer, looking down shallowly", 14000.0f, 9000.0f, 59000.0, -600.0f, 0.0f, AC_CONTACT_SOLUTION},
+        {"going away below", 14000.0f, 1000.0f, 59000.0, 600.0f, 0.0f, AC_CONTACT_SOLUTION},
+    };
+    for (const auto& c : cases) {
+        place(c);
+        ASSERT_EQ(assess(0.5f).contact, AC_CONTACT_LOCK) << c.name;
+        EXPECT_EQ(assess(20.0f).contact, c.contact) << c.name;
+        EXPECT_EQ(ac_emitter_state_table[0], c.contact == AC_CONTACT_SOLUTION ? 3 : 2) << c.name;
     }
 }
 

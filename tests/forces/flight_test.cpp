@@ -1,7 +1,12 @@
 // The aircraft's flight model and control laws flown in process: level flight of every class,
 // sub-steps and frame rates, the Mach limit, the engine on the ground and with an empty tank,
-// holds, the steering floor, turns, formation, landing speeds, take-off and the crash.
+// holds, the steering floor, terrain avoidance over a ridge, turns, formation, landing speeds,
+// take-off and the crash.
 #include "fixture.h"
+
+#include "formats/mission_files.h"
+#include "frame/memstack.h"
+#include "sim/terrain.h"
 
 #include <algorithm>
 
@@ -292,6 +297,71 @@ TEST_F(AircraftFlight, TakeOffRotatesAboveStallSpeedAndClimbsToItsPoint) {
     EXPECT_NEAR(rec().altitude, 4000.0f, 150.0f);
     EXPECT_EQ(rec().gear_down, 0);
     EXPECT_NEAR(rec().track_heading, 0.0f, 2.0f);
+}
+
+// Flat ground with one rounded ridge across the way north: it rises from north 110000 ft to
+// 2000 ft at north 130000 ft and falls again by north 150000 ft (a cosine's hump, at most 8.9
+// degrees steep), the whole width of its cell.
+struct ridge_ground {
+    static constexpr double PEAK_NORTH = 130000.0, HALF_WIDTH = 20000.0;
+    static constexpr float PEAK = 2000.0f;
+    static float height(double north) {
+        double off = std::fabs(north - PEAK_NORTH);
+        return off >= HALF_WIDTH ? 0.0f : static_cast<float>(PEAK * 0.5 * (1.0 + std::cos(3.141592653589793 * off / HALF_WIDTH)));
+    }
+    ridge_ground() {
+        // Four by four cells; world cell (0, 0), grid column 1 and row 2, holds the ridge.
+        constexpr int CELLS = 4, RIDGE_CELL = 2 * CELLS + 1, N = 255;
+        height_field_desc f;
+        f.columns = f.rows = CELLS;
+        f.tile_groups.assign(CELLS * CELLS, 0);
+        f.tile_params.assign(CELLS * CELLS, 0);
+        f.cell_samples.assign(CELLS * CELLS, 0);
+        f.cell_samples[RIDGE_CELL] = 1;
+        f.samples.push_back({2, 2, {0, 0, 0, 0}, {}});
+        height_samples_desc ridge{N, N, {}, {}};
+        const double sub = TERRAIN_CELL / (N - 1);
+        for (int b = 0; b < N; ++b)   // rows from the cell's north edge
+            for (int a = 0; a < N; ++a) ridge.heights.push_back(static_cast<int16_t>(height(TERRAIN_CELL - b * sub)));
+        f.samples.push_back(ridge);
+        std::string bytes = height_field_bytes(f);
+        char* image = static_cast<char*>(mmalloc(bytes.size() + 1));
+        std::memcpy(image, bytes.data(), bytes.size());
+        terrain_use_image(image, static_cast<int32_t>(bytes.size()), "ridge.grp");
+    }
+    ~ridge_ground() { terrain_free_height_field(); }
+};
+
+TEST_F(AircraftFlight, TerrainAvoidanceCarriesALowLegOverARidge) {
+    ridge_ground ground;
+    ASSERT_NEAR(terrain_ground_height(ridge_ground::PEAK_NORTH, 100000.0), ridge_ground::PEAK, 10.0f);
+    ASSERT_EQ(terrain_ground_height(100000.0, 100000.0), 0.0f);
+    // A leg flown 300 ft above the ground, north across the ridge.
+    acm_aircraft a = test_fighter();
+    a.north = 70000.0;
+    a.altitude = 300.0f;
+    a.route = {straight_on(a)};
+    start({a});
+    float lowest_clearance = 1e9f, highest = 0.0f, climb_early = -90.0f;
+    while (rec().north < 170000.0) {
+        frame(0.05f);
+        const ac_record& r = rec();
+        ASSERT_EQ(world_tables.entity_state[1], 1) << "at north " << r.north;
+        ASSERT_EQ(r.airborne, 1) << "at north " << r.north;
+        const float below = terrain_ground_height(r.north, r.east);
+        lowest_clearance = std::min(lowest_clearance, r.altitude - below);
+        highest = std::max(highest, r.altitude);
+        if (climb_early < -45.0f && below >= 150.0f) climb_early = r.flight_path_angle;
+    }
+    // The ground 5 s ahead starts the climb while the ground below is still 150 ft down, well
+    // before the leg's own floor of 50 ft above the ground below could; over the top without
+    // touching it, and never into the far slope.
+    EXPECT_GT(climb_early, 1.5f);
+    EXPECT_GT(highest, ridge_ground::PEAK);
+    EXPECT_GT(lowest_clearance, 0.0f);
+    // Back down to the leg's 300 ft beyond it.
+    fly(40.0f);
+    EXPECT_NEAR(rec().altitude, 300.0f, 60.0f);
 }
 
 TEST_F(AircraftFlight, AWreckFallsUntilItHitsTheGroundAndIsRemoved) {

@@ -394,6 +394,131 @@ TEST_F(MissileWorld, RemovalAndGuidanceEndForUnlistedEntitiesDoNothing) {
     EXPECT_EQ(world_tables.entity_class[m], ENTITY_FREE);
 }
 
+TEST_F(MissileWorld, ASiteMissileLeavesAt300FeetASecondTowardItsTarget) {
+    // The site stands on the ground at the origin; the fighter is 30000 ft north, 40000 ft east
+    // and 10000 ft up, 50990 ft away: the missile leaves along that line, whatever its kind.
+    const double r = std::sqrt(30000.0 * 30000.0 + 40000.0 * 40000.0 + 10000.0 * 10000.0);
+    const struct {
+        const char* name;
+        uint8_t kind;
+        double north, east;   // of the target
+        float altitude;
+        float vel[3];
+    } cases[] = {
+        {"kind 8", 8, 30000.0, 40000.0, 10000.0f,
+         {float(300.0 * 30000.0 / r), float(300.0 * 40000.0 / r), float(-300.0 * 10000.0 / r)}},
+        {"kind 9", 9, 30000.0, 40000.0, 10000.0f,
+         {float(300.0 * 30000.0 / r), float(300.0 * 40000.0 / r), float(-300.0 * 10000.0 / r)}},
+        {"kind 10", 10, 30000.0, 40000.0, 10000.0f,
+         {float(300.0 * 30000.0 / r), float(300.0 * 40000.0 / r), float(-300.0 * 10000.0 / r)}},
+        {"kind 8 straight up", 8, 0.0, 0.0, 5000.0f, {0.0f, 0.0f, -300.0f}},
+        // A target within a foot of the site gives no line: the site's own (zero) velocity.
+        {"kind 8 at the site itself", 8, 0.5, 0.0, 0.0f, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        add_surface(SITE, ENTITY_SITE_FIRST, 0.0, 0.0);
+        world_tables.entity_attitude[SITE][2] = 0.3f;
+        add_aircraft(FIGHTER, c.north, c.east, c.altitude, -600.0f, 0.0f);
+        launch(c.kind, SITE, FIGHTER, 0, -1);
+        ASSERT_EQ(msl_list.count, 1) << c.name;
+        const int32_t m = newest();
+        const float* v = world_tables.entity_velocity[m];
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(v[i], c.vel[i], 0.01f) << c.name << " axis " << i;
+        // Aimed straight at where the target is, and a site's missile is not racked.
+        if (c.altitude > 0.0f) {
+            EXPECT_NEAR(rec(m).aim_north, c.north, 0.5) << c.name;
+            EXPECT_NEAR(rec(m).aim_east, c.east, 0.5) << c.name;
+            EXPECT_NEAR(rec(m).aim_down, -c.altitude, 0.5f) << c.name;
+        }
+        EXPECT_FLOAT_EQ(world_tables.entity_attitude[m][2], 0.3f) << c.name;
+    }
+}
+
+TEST_F(MissileWorld, AnAircraftsMissileLeavesWithItsLaunchersVelocity) {
+    // The same line from a fighter: kinds 1 to 7 keep the launcher's velocity, not 300 ft/s.
+    add_aircraft(FIGHTER, 0.0, 0.0, 10000.0f, 500.0f, 200.0f);
+    place_ownship(30000.0, 40000.0, 20000.0f, 600.0f, 0.0f);
+    for (uint8_t kind : {1, 3, 4}) {
+        launch(kind, FIGHTER, 0);
+        const float* v = world_tables.entity_velocity[newest()];
+        EXPECT_FLOAT_EQ(v[0], 500.0f) << int(kind);
+        EXPECT_FLOAT_EQ(v[1], 200.0f) << int(kind);
+        EXPECT_FLOAT_EQ(v[2], 0.0f) << int(kind);
+    }
+}
+
+TEST_F(MissileWorld, AGuidedBombGlidesOnlyWhenReleasedInsideItsWindow) {
+    // The ownship releases at 10000 ft, 600 ft/s north: a fall of sqrt(2 x 10000 / 32.174) =
+    // 24.93 s carries it 14959 ft. The target must lie 0.5 to 1.5 of that ahead along the flight
+    // path (7480 to 22438 ft), and the drift across the line to it within a fifth of it.
+    const struct {
+        const char* name;
+        double north, east;
+        uint8_t status;
+        uint8_t state;
+    } cases[] = {
+        {"on the nose at the travel", 14959.0, 0.0, MSL_LAUNCH_GUIDED, MSL_GUIDED},
+        {"short of half the travel", 7300.0, 0.0, MSL_LAUNCH_GUIDED, MSL_NO_SOLUTION},
+        {"past half the travel", 7700.0, 0.0, MSL_LAUNCH_GUIDED, MSL_GUIDED},
+        {"within one and a half", 22200.0, 0.0, MSL_LAUNCH_GUIDED, MSL_GUIDED},
+        {"beyond one and a half", 22700.0, 0.0, MSL_LAUNCH_GUIDED, MSL_NO_SOLUTION},
+        {"aside, drifting 1982 ft of 2965", 14959.0, 2000.0, MSL_LAUNCH_GUIDED, MSL_GUIDED},
+        {"aside, drifting 3408 ft of 2913", 14959.0, 3500.0, MSL_LAUNCH_GUIDED, MSL_NO_SOLUTION},
+        {"aside on the left", 14959.0, -3500.0, MSL_LAUNCH_GUIDED, MSL_NO_SOLUTION},
+        {"behind", -14959.0, 0.0, MSL_LAUNCH_GUIDED, MSL_NO_SOLUTION},
+        {"inside, but released without a solution", 14959.0, 0.0, MSL_LAUNCH_NO_TARGET, MSL_NO_SOLUTION},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        add_surface(SITE, ENTITY_STATIC_OBJECT, c.north, c.east);
+        launch(7, 0, SITE, c.status, 8);
+        const int32_t m = newest();
+        EXPECT_EQ(rec(m).guidance_state, c.state) << c.name;
+        EXPECT_EQ(msl_list.guidance_state[msl_list.count - 1], c.state) << c.name;
+        // Outside the window the bomb only falls: the launch state is not kept for the report.
+        EXPECT_EQ(rec(m).end_state, c.status == MSL_LAUNCH_GUIDED ? MSL_GUIDED : MSL_NO_SOLUTION) << c.name;
+    }
+}
+
+TEST_F(MissileWorld, AGuidedBombInsideItsWindowHitsOutsideItFallsAndIsReported) {
+    const struct {
+        const char* name;
+        double north;
+        bool hits;
+    } cases[] = {{"inside", 14959.0, true}, {"outside", 25000.0, false}};
+    for (const auto& c : cases) {
+        SetUp();
+        add_surface(SITE, ENTITY_STATIC_OBJECT, c.north, 0.0);
+        launch(7, 0, SITE, MSL_LAUNCH_GUIDED, 8);
+        const int32_t m = newest();
+        fly_until_ended(m, 60.0f);
+        ASSERT_EQ(rec(m).ended, 1) << c.name;
+        auto hits = messages_to(MODULE_SE, 1);
+        auto reports = messages_to(MODULE_SKP, 2);
+        if (c.hits) {
+            EXPECT_EQ(rec(m).guidance_state, MSL_INTERCEPT) << c.name;
+            ASSERT_EQ(hits.size(), 1u) << c.name;
+            const hit_message h = hits[0].as<hit_message>();
+            EXPECT_EQ(h.entity_hit, SITE) << c.name;
+            EXPECT_EQ(h.hit_kind, 2) << c.name;   // the guided bomb's value kind
+            EXPECT_EQ(h.weapon_entity, m) << c.name;
+            EXPECT_EQ(reports.size(), 0u) << c.name;
+        } else {
+            EXPECT_EQ(rec(m).guidance_state, MSL_GROUND) << c.name;
+            EXPECT_FLOAT_EQ(world_tables.entity_position[m].down, 0.0f) << c.name;
+            EXPECT_TRUE(hits.empty()) << c.name;
+            // The fall still makes its shot-log entry, as a bomb's that reached the ground.
+            ASSERT_EQ(reports.size(), 1u) << c.name;
+            const ac_shot_result r = reports[0].as<ac_shot_result>();
+            EXPECT_EQ(r.result, 2) << c.name;
+            EXPECT_EQ(r.weapon_entity, m) << c.name;
+            EXPECT_EQ(r.cause_code, MSL_GROUND) << c.name;
+            EXPECT_LT(r.miss_distance, 1000000.0f) << c.name;
+        }
+    }
+}
+
 struct FlyoutWorld : MissileWorld {
     struct result {
         double north, east;

@@ -1,7 +1,8 @@
-// The aircraft's mission start: what the aircraft mission file sets up, the settling, and the
-// files refused for a broken limit, a bad number or a reference to nothing.
+// The aircraft's mission start: what the aircraft mission file and the air base file set up, the
+// settling, and the files refused for a broken limit, a bad number or a reference to nothing.
 #include "fixture.h"
 
+#include "formats/mission_files.h"
 #include "sim/vmdb.h"
 
 #include <functional>
@@ -148,6 +149,55 @@ TEST_F(AircraftMission, ApproachPointsOfARunwayHeadingEast) {
     EXPECT_NEAR(r.approach_near.east, 300000.0 - 38112.3, 0.5);
     EXPECT_NEAR(r.approach_near.north, 100000.0, 0.5);
     EXPECT_FLOAT_EQ(r.approach_near.down, -2000.0f);
+}
+
+TEST_F(AircraftMission, TheAirBaseFileAsTheDataGeneratorWritesIt) {
+    // Every field of a runway, from the writer the data set is made with.
+    const runway_desc main{"04L", "22R", 51000.0, 61000.0, 40.0f, 9500.0f, 160.0f, 7200.0f, -350.0f, 1};
+    const runway_desc cross{"13", "31", 49000.0, 59500.0, 130.0f, 6100.0f, 100.0f, 3000.0f, 250.0f, 0};
+    write_file(dir.file("test.abf"), air_base_file_bytes({{"NORTHPORT", 2, 50000.0, 60000.0, 120.0f, {main, cross}},
+                                                          {"SKERRY", 1, -20000.0, 5000.0, 0.0f, {}, 0}}));
+    start({});
+    ASSERT_EQ(air_base_table.count, 2);
+    const air_base_record& b = air_base_table.bases[0];
+    EXPECT_STREQ(b.name, "NORTHPORT");
+    EXPECT_EQ(b.air_base_side, 2);
+    EXPECT_DOUBLE_EQ(b.north, 50000.0);
+    EXPECT_DOUBLE_EQ(b.east, 60000.0);
+    EXPECT_FLOAT_EQ(b.down, -120.0f);
+    ASSERT_EQ(b.runway_count, 2);
+    const runway_desc* written[2] = {&main, &cross};
+    for (int k = 0; k < 2; ++k) {
+        const runway_desc& w = *written[k];
+        const runway_record& r = b.runways[k];
+        EXPECT_STREQ(r.name, w.name.c_str()) << k;
+        EXPECT_STREQ(r.second_name, w.reverse_name.c_str()) << k;
+        EXPECT_DOUBLE_EQ(r.north, w.north) << k;
+        EXPECT_DOUBLE_EQ(r.east, w.east) << k;
+        EXPECT_FLOAT_EQ(r.down, -120.0f) << k;
+        EXPECT_FLOAT_EQ(r.heading, w.heading) << k;
+        EXPECT_FLOAT_EQ(r.runway_length, w.length) << k;
+        EXPECT_FLOAT_EQ(r.runway_width, w.width) << k;
+        EXPECT_FLOAT_EQ(r.taxi_along, w.taxi_along) << k;
+        EXPECT_FLOAT_EQ(r.taxi_across, w.taxi_across) << k;
+        EXPECT_EQ(r.runway_ils, w.ils) << k;
+        const double h = w.heading * 0.0174533;
+        EXPECT_NEAR(r.sin_heading, std::sin(h), 1e-6) << k;
+        EXPECT_NEAR(r.cos_heading, std::cos(h), 1e-6) << k;
+        // 60761 ft before the threshold on the centreline, 2000 ft above the runway.
+        EXPECT_NEAR(r.approach_far.north, w.north - 60761.0 * std::cos(h), 0.5) << k;
+        EXPECT_NEAR(r.approach_far.east, w.east - 60761.0 * std::sin(h), 0.5) << k;
+        EXPECT_FLOAT_EQ(r.approach_far.down, -2120.0f) << k;
+        EXPECT_NEAR(r.approach_near.north, w.north - 38112.3 * std::cos(h), 0.5) << k;
+        EXPECT_NEAR(r.approach_near.east, w.east - 38112.3 * std::sin(h), 0.5) << k;
+    }
+    // The runways the file does not fill keep their cleared values.
+    EXPECT_FLOAT_EQ(b.runways[2].runway_length, 0.0f);
+    EXPECT_FLOAT_EQ(b.runways[2].cos_heading, 1.0f);
+    const air_base_record& empty = air_base_table.bases[1];
+    EXPECT_STREQ(empty.name, "SKERRY");
+    EXPECT_EQ(empty.air_base_side, 1);
+    EXPECT_EQ(empty.runway_count, 0);
 }
 
 TEST_F(AircraftMission, SettlingLeavesPositionSpeedAndFuelAndTrimsTheFlight) {

@@ -158,6 +158,50 @@ TEST_F(DefenceSites, KindOneSalvosAtSkillOne) {
     EXPECT_FLOAT_EQ(site().next_fire_time, -1.0f);
 }
 
+TEST_F(DefenceSites, ASpentSiteStaysWhileARoundOfItsLastSalvoIsStillToLeaveOrGuidesOnTheOwnship) {
+    // At skill 1 a kind-1 site fires its two missiles 10 s apart, and a gun site its ten bursts
+    // 0.1 s apart; a salvo's rounds are counted off as the salvo is posted.
+    const struct {
+        const char* name;
+        int32_t site_type, weapon_kind, rounds;
+        bool waits;
+    } cases[] = {
+        {"missiles at the ownship", 1, 1, 2, true},
+        {"gun bursts, which guide nothing", 4, 4, 10, false},
+    };
+    skill(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_tables.sim_time = 0.0f;
+        msl_list = {};
+        sem_site s = test_site();
+        s.d = {.state = 4, .site_type = c.site_type, .weapon_kind = c.weapon_kind, .rounds = c.rounds, .targets = {0}};
+        start_one(s);
+        ownship_north(3000.0, 0.0f);
+        surface_frame(0.05f);
+        EXPECT_EQ(site().rounds, 0);
+        EXPECT_EQ(site().state, c.waits ? SE_STATE_FIRE : SE_STATE_IDLE);
+        if (!c.waits) continue;
+        // The second missile leaves at 10 s; the site stays until then.
+        run_surface(9.9f);
+        EXPECT_EQ(site().state, SE_STATE_FIRE);
+        EXPECT_EQ(to(MODULE_MSL, MSL_MSG_LAUNCH).size(), 1u);
+        // A missile of its own homing on the ownship keeps it after its last round has left.
+        msl_list.count = 1;
+        msl_list.entity[0] = 170;
+        msl_list.launcher[0] = 11;
+        msl_list.target[0] = 0;
+        msl_list.guidance_state[0] = MSL_GUIDED;
+        run_surface(0.3f);
+        EXPECT_EQ(to(MODULE_MSL, MSL_MSG_LAUNCH).size(), 2u);
+        EXPECT_EQ(site().state, SE_STATE_FIRE);
+        msl_list.guidance_state[0] = MSL_INTERCEPT;
+        surface_frame(0.05f);
+        EXPECT_EQ(site().state, SE_STATE_IDLE);
+        EXPECT_FLOAT_EQ(site().next_fire_time, -1.0f);
+    }
+}
+
 TEST_F(DefenceSites, GunSalvosAtSkillTwo) {
     skill(2);
     sem_site s = test_site();

@@ -1,4 +1,5 @@
-// The flight loop's states, driven through their steps with recording modules.
+// The flight loop's states, driven through their steps with recording modules: the transitions,
+// the sound, palette and display side effects of the menus, saving, restarting and leaving.
 #include "cockpit/mfd.h"
 #include "control_center/missions.h"
 #include "control_center/theater.h"
@@ -6,10 +7,13 @@
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "game/menus.h"
+#include "frame/palette.h"
+#include "frame/screen.h"
 #include "frame/settings.h"
 #include "platform/platform.h"
 #include "recorder.h"
 #include "sim/bkp.h"
+#include "sim/ao_records.h"
 #include "sim/msg.h"
 #include "sound/snd.h"
 #include "support.h"
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -172,6 +177,164 @@ TEST_F(Flight, SideEffectsOfTheTransitions) {
     EXPECT_EQ(mfd_redraw_request, 1);
 }
 
+// The menu states keep the menu's colour (and the saving states the displays' text colour) out of
+// the palette effects, each time they step.
+TEST_F(Flight, MenuStatesKeepTheirColoursFromThePaletteEffects) {
+    const struct {
+        const char* name;
+        int32_t state;
+        conditions when;
+        bool menu_colour, display_colour;
+    } cases[] = {
+        {"flying", 2, {}, false, false},
+        {"pause from Esc", 3, {}, true, false},
+        {"pause from another key", 3, {.last_key = 0x1C0D}, false, false},
+        {"pause waiting for the view", 4, {.view = 1}, true, false},
+        {"pause menu", 5, {}, true, false},
+        {"dead, panel not yet drawn", 6, {.panel = 3}, false, false},
+        {"dead", 6, {}, true, false},
+        {"dead waiting for the view", 7, {.view = 1}, true, false},
+        {"dead menu", 8, {}, true, false},
+        {"save chosen", 11, {}, true, true},
+        {"save", 12, {}, true, true},
+        {"end chosen", 13, {}, false, false},
+        {"ejected", 23, {}, true, false},
+        {"ejected menu", 24, {}, true, false},
+        {"resume", 1, {}, false, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.state == 5 || c.state == 8 || c.state == 24) {
+            te_block.te_flight_over = c.state == 8;
+            open_flight_menu();
+        }
+        apply(c.when);
+        flight_state = c.state;
+        palette_keep_menu_colour = palette_keep_mfd_colour = 0;
+        flight_state_step(0);
+        EXPECT_EQ(palette_keep_menu_colour, c.menu_colour ? 1 : 0) << c.name;
+        EXPECT_EQ(palette_keep_mfd_colour, c.display_colour ? 1 : 0) << c.name;
+    }
+}
+
+// The pause and the death silence the levels of the engine and warnings until the flight
+// resumes; the menus' appearance clears the one-shot cues that were waiting.
+TEST_F(Flight, PauseAndDeathSuspendTheSoundUntilTheFlightResumes) {
+    const struct {
+        const char* name;
+        conditions when;
+        int32_t next;
+        bool suspended;
+    } cases[] = {
+        {"pause", {.paused = 1}, FLIGHT_PAUSE_REQUESTED, true},
+        {"death", {.ownship_state = 0}, FLIGHT_DEAD, true},
+        {"ejection", {.end_reason = 1}, FLIGHT_EJECTED, false},
+        {"flying on", {}, FLIGHT_FLYING, false},
+    };
+    uint8_t* cues = reinterpret_cast<uint8_t*>(&audio_cues);
+    for (const auto& c : cases) {
+        SetUp();
+        snd_resume_cues();   // whatever an earlier flight left suspended
+        std::memset(cues, 0, sizeof audio_cues);
+        std::memset(cues + AO_LEVEL_RUN, 0x5A, AO_LEVEL_SIZE);
+        apply(c.when);
+        flight_state = FLIGHT_FLYING;
+        flight_state_step(0);
+        ASSERT_EQ(flight_state, c.next) << c.name;
+        const bool silent = std::all_of(cues + AO_LEVEL_RUN, cues + AO_LEVEL_RUN + AO_LEVEL_SIZE, [](uint8_t b) { return b == 0; });
+        EXPECT_EQ(silent, c.suspended) << c.name;
+        // Resuming gives the levels back as they were.
+        flight_state = FLIGHT_RESUME;
+        flight_state_step(0);
+        EXPECT_EQ(flight_state, FLIGHT_FLYING) << c.name;
+        for (size_t i = 0; i < AO_LEVEL_SIZE; ++i) ASSERT_EQ(cues[AO_LEVEL_RUN + i], 0x5A) << c.name << " byte " << i;
+    }
+}
+
+TEST_F(Flight, TheMenusAppearingClearTheWaitingOneShotCues) {
+    const struct {
+        const char* name;
+        int32_t state;
+        conditions when;
+        bool cleared;
+    } cases[] = {
+        {"pause menu appears", 4, {}, true},
+        {"pause waits for the view", 4, {.view = 1}, false},
+        {"dead, panel drawn", 6, {}, true},
+        {"dead, panel not yet drawn", 6, {.panel = 3}, false},
+        {"dead menu appears", 7, {}, true},
+        {"pause from Esc", 3, {}, false},
+        {"pause menu", 5, {}, false},
+    };
+    uint8_t* cues = reinterpret_cast<uint8_t*>(&audio_cues);
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.state == 5) open_flight_menu();
+        std::memset(cues + AO_ONE_SHOT_RUN, 0x21, AO_ONE_SHOT_SIZE);
+        std::memset(cues + AO_LEVEL_RUN, 0x5A, AO_LEVEL_SIZE);
+        apply(c.when);
+        flight_state = c.state;
+        flight_state_step(0);
+        for (size_t i = 0; i < AO_ONE_SHOT_SIZE; ++i)
+            ASSERT_EQ(cues[AO_ONE_SHOT_RUN + i], c.cleared ? 0 : 0x21) << c.name << " byte " << i;
+        for (size_t i = 0; i < AO_LEVEL_SIZE; ++i) ASSERT_EQ(cues[AO_LEVEL_RUN + i], 0x5A) << c.name << " byte " << i;
+    }
+}
+
+// The pause menu shows the mission's completion text on the left display (the right one stays
+// the blank menu page); the "You are Dead" menu shows none.
+TEST_F(Flight, ThePauseMenuWritesTheCompletionTextOnTheLeftDisplay) {
+    init_vesa();
+    // A face of one colour, and a font whose glyphs are the colours 1 to 49.
+    std::vector<uint8_t> face(MFD_SMALL_SIDE * MFD_SMALL_SIDE, 250);
+    uint8_t* const saved_face = mfd_background;
+    mfd_background = face.data();
+    std::vector<uint8_t> strip(6 * 49 * 8);
+    for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint8_t>(i % (6 * 49) / 6 + 1);
+    const glyph_strip_font saved_font = mfd_font_small;
+    mfd_font_small = {6, 8, 6 * 49, 0, strip.data()};
+    mfd_origin = {mfd_point{42, 340}, mfd_point{456, 340}};
+    auto glyph_pixels = [](int side) {
+        const mfd_point o = mfd_origin[static_cast<size_t>(side)];
+        int n = 0;
+        for (int y = o.y; y < o.y + MFD_SMALL_SIDE; ++y)
+            for (int x = o.x; x < o.x + MFD_SMALL_SIDE; ++x) {
+                const uint8_t p = screen_back_buffer[y * SCREEN_WIDTH + x];
+                if (p >= 1 && p <= 49) ++n;
+            }
+        return n;
+    };
+    const struct {
+        const char* name;
+        int32_t state;
+        conditions when;
+        uint8_t left;
+        bool text_drawn;
+    } cases[] = {
+        {"pause menu appears", 4, {}, MFD_PAGE_TEXT, true},
+        {"pause waits for the view", 4, {.azimuth = 0.5f}, MFD_PAGE_MENU, false},
+        {"dead menu appears", 7, {}, MFD_PAGE_MENU, false},
+    };
+    for (const auto& c : cases) {
+        te_block = {};
+        std::strcpy(te_block.skp_completion_text, "PRIMARY TARGET DESTROYED");
+        te_block.te_flight_over = c.state == 7;
+        open_flight_menu();
+        std::memset(screen_back_buffer, 0, SCREEN_BUFFER_SIZE);
+        apply(c.when);
+        flight_state = c.state;
+        flight_state_step(0);
+        EXPECT_EQ(left_page, c.left) << c.name;
+        EXPECT_EQ(right_page, MFD_PAGE_MENU) << c.name;
+        EXPECT_EQ(glyph_pixels(0) > 0, c.text_drawn) << c.name;
+        EXPECT_EQ(glyph_pixels(1), 0) << c.name;
+        close_flight_menu();
+    }
+    mfd_font_small = saved_font;
+    mfd_background = saved_face;
+    close_vesa();
+}
+
 // A pilot whose saved-missions list holds `entries` saves, in a theater whose saves go to "saved/".
 void pilot_with_saves(const temp_dir& dir, int entries) {
     std::strcpy(settings_block.pilot_file_path, "hd:pilots\\tvnp0007.plt");
@@ -281,6 +444,9 @@ TEST_F(Flight, ScreenshotRequestIsClearedAndTheNextFrameIsShort) {
 // pass under a script. The pass after the entry, a resume or a screenshot is a tenth of a second,
 // so the time spent before it is not simulated.
 TEST_F(Flight, EachPassSimulatesTheClocksTime) {
+    // The clock as a fresh process has it: the passes of a flight earlier in this process would
+    // set where the first pass here ends.
+    real_clock();
     virtual_clock();
     write_file(dir.file("shots/demo.dat"), read_file(std::string(TORVANE_GAME_DIR) + "/shots/demo.dat"));
     write_file(dir.file("shots/demo.inf"), "1");

@@ -2,6 +2,7 @@
 // route (its target areas among the waypoints) the moving map has detail, and the briefing map's
 // colour there is the use of the land the cell model covers that place with.
 #include "support.h"
+#include "view/terrain_texture.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,16 @@ std::vector<place> places() {
     return out;
 }
 
-// The texture of the cell model's ground triangle under a point, "NULL" for the sea.
+// The ground cover a texture belongs to: the name of its first variant.
+std::string cover_of_texture(const std::string& texture) {
+    for (const auto& variants : terrain_texture_variants)
+        for (const char* name : variants)
+            if (texture == name) return variants[0];
+    return texture;
+}
+
+// The cover of the cell model's ground triangle under a point (its texture's first variant),
+// "NULL" for the sea.
 std::string cell_texture_at(double north, double east) {
     static const std::string field = read_file(game_path("theater/tvx/tvx.grp"));
     const int column = static_cast<int>(std::floor(east / CELL)), row = static_cast<int>(std::floor(north / CELL));
@@ -166,7 +176,7 @@ std::string cell_texture_at(double north, double east) {
                 const auto& b = vertices.at(static_cast<size_t>(k[(i + 1) % 3] - 1));
                 s[i] = (b.first - a.first) * (z - a.second) - (b.second - a.second) * (x - a.first);
             }
-            if ((s[0] >= 0 && s[1] >= 0 && s[2] >= 0) || (s[0] <= 0 && s[1] <= 0 && s[2] <= 0)) return texture;
+            if ((s[0] >= 0 && s[1] >= 0 && s[2] >= 0) || (s[0] <= 0 && s[1] <= 0 && s[2] <= 0)) return cover_of_texture(texture);
         }
     }
     return "?";
@@ -235,12 +245,13 @@ TEST(TheaterLand, MapsShowTheGroundsUseWithDetailAtBasesAndAlongEveryRoute) {
         // line, and the tiles' first row and column with the chart's grid.
         if (x == 0 || y == 0 || texture == "coast") continue;
         // An air base's runway and ring are drawn over its town on both maps (the moving map's
-        // entries 212 and 222).
+        // entries 212 and 222), the valley's road and river over any land (210 and 215).
         const uint8_t mark = moving.px[static_cast<size_t>(y * SIDE + x)];
         if (mark == 212 || mark == 222) {
             EXPECT_EQ(texture, "road03");
             continue;
         }
+        if (mark == 210 || mark == 215) continue;
         EXPECT_EQ(use_of_entry(brief.px[static_cast<size_t>(y * SIDE + x)]), texture)
             << "briefing tile " << number << " at " << x << "," << y;
         uses_seen.insert(texture);
@@ -254,8 +265,8 @@ TEST(TheaterLand, MapsShowTheGroundsUseWithDetailAtBasesAndAlongEveryRoute) {
 
 // Every land cell's water and shore follow the height field's own coastline: a ground triangle
 // is the sea's flat colour exactly when its three corners lie at sea level, and the shore's
-// sand exactly when one or two do, so the coast steps by one triangle of a sub-square, an
-// eighth of a cell, never by a whole cell.
+// sand exactly when one or two do, so the coast steps by one triangle of a sub-square, a
+// sixteenth of a cell, never by a whole cell.
 TEST(TheaterLand, CellModelsDrawTheCoastWhereTheHeightFieldHasIt) {
     int sea = 0, shore = 0, land = 0, cells = 0;
     for (const auto& entry : std::filesystem::directory_iterator(game_path("scripts"))) {
@@ -276,6 +287,7 @@ TEST(TheaterLand, CellModelsDrawTheCoastWhereTheHeightFieldHasIt) {
                 heights.push_back(y);
             } else if (word == "texture") {
                 f >> texture;
+                texture = cover_of_texture(texture);
             } else if (word == "triangle") {
                 int k[3];
                 f >> k[0] >> k[1] >> k[2];

@@ -1,5 +1,6 @@
 // The generated missions' own files: each main mission file names briefing pictures of its own,
-// and instant action's briefing says where the flight starts.
+// instant action's briefing says where the flight starts, and the first solo asks for the
+// flight its briefing describes.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,43 @@ TEST(MissionPictures, InstantActionStartsWhereItsBriefingSays) {
     EXPECT_NEAR(nm, 8.0, 1.0);
     EXPECT_GT(bearing, 292.5);
     EXPECT_LT(bearing, 337.5);
+}
+
+template <typename T>
+T value_at(const std::string& b, size_t at) {
+    T v{};
+    EXPECT_LE(at + sizeof v, b.size());
+    if (at + sizeof v <= b.size()) std::memcpy(&v, b.data() + at, sizeof v);
+    return v;
+}
+
+TEST(MissionObjectives, TheFirstSoloAsksForTheFlightOutToTheBuoyAndBack) {
+    const std::string own = read_file(game_path("theater/tvx/solo.own"));
+    ASSERT_GT(own.size(), 12u);
+    // The start: speed and position after the model, side and airborne flag; the route after
+    // the nine stations and the fuel; the file ends with the must-land flag, the hull threshold
+    // and the minimum time.
+    const float speed = value_at<float>(own, 12);
+    double north = value_at<double>(own, 20), east = value_at<double>(own, 28);
+    size_t at = 60 + 9 * 8 + 4;
+    const int32_t points = value_at<int32_t>(own, at);
+    ASSERT_EQ(points, 2) << "the buoy and the coast";
+    double route = 0.0;
+    for (int32_t i = 0; i < points; ++i) {
+        const size_t point = at + 4 + static_cast<size_t>(i) * 24;
+        const double n = value_at<double>(own, point + 4), e = value_at<double>(own, point + 12);
+        route += std::hypot(n - north, e - east);
+        north = n;
+        east = e;
+    }
+    EXPECT_EQ(value_at<int32_t>(own, own.size() - 12), 0) << "it starts and ends over the water";
+    const float minimum = value_at<float>(own, own.size() - 4);
+    // 140000 ft at the start's 450 ft/s is 5.2 minutes: five of them are asked, so flying the
+    // route at that pace completes the flight and turning for home at once does not.
+    EXPECT_NEAR(route, 140000.0, 1.0);
+    EXPECT_EQ(speed, 450.0f);
+    EXPECT_EQ(minimum, 300.0f);
+    EXPECT_LE(minimum, route / speed);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The generated ground textures: drawn once every 2500 ft over the whole theater, any shape in
-// them that lines up with itself at a shift shows from the air as stripes across the land.
+// The generated ground textures: drawn once every 4700 ft over the whole theater, any shape in
+// them that lines up with itself at a shift shows from the air as stripes across the land; the
+// variants of each cover look alike from afar and differ in their pattern.
 #include "support.h"
+#include "view/terrain_texture.h"
 
 #include <gtest/gtest.h>
 
@@ -58,23 +60,33 @@ grey_picture read_grey(const std::string& path) {
 // only over a few pixels, a stripe or a repeated shape stays alike along it.
 double worst_autocorrelation(const grey_picture& g, int frame) {
     const int top = frame * SIDE;
+    // The frame less its mean, twice across and twice down, so every shifted row is one run.
+    std::vector<double> d(static_cast<size_t>(4 * SIDE * SIDE));
     double mean = 0.0;
     for (int y = 0; y < SIDE; ++y)
         for (int x = 0; x < SIDE; ++x) mean += g.at(x, top + y);
     mean /= SIDE * SIDE;
     double variance = 0.0;
-    for (int y = 0; y < SIDE; ++y)
-        for (int x = 0; x < SIDE; ++x) variance += (g.at(x, top + y) - mean) * (g.at(x, top + y) - mean);
+    for (int y = 0; y < 2 * SIDE; ++y)
+        for (int x = 0; x < 2 * SIDE; ++x) {
+            const double v = g.at(x % SIDE, top + y % SIDE) - mean;
+            d[static_cast<size_t>(y * 2 * SIDE + x)] = v;
+            if (x < SIDE && y < SIDE) variance += v * v;
+        }
     if (variance <= 0.0) return 1.0;   // one flat colour repeats at every shift
+    const double* p = d.data();
     double worst = -1.0;
-    for (int dy = 0; dy < SIDE; ++dy)
+    // A shift and its opposite line the frame up alike, so half the shifts are measured.
+    for (int dy = 0; dy <= SIDE / 2; ++dy)
         for (int dx = 0; dx < SIDE; ++dx) {
             const int ex = std::min(dx, SIDE - dx), ey = std::min(dy, SIDE - dy);
             if (ex * ex + ey * ey < (SIDE / 4) * (SIDE / 4)) continue;
             double sum = 0.0;
-            for (int y = 0; y < SIDE; ++y)
-                for (int x = 0; x < SIDE; ++x)
-                    sum += (g.at(x, top + y) - mean) * (g.at((x + dx) % SIDE, top + (y + dy) % SIDE) - mean);
+            for (int y = 0; y < SIDE; ++y) {
+                const double* row = p + y * 2 * SIDE;
+                const double* shifted = p + (y + dy) * 2 * SIDE + dx;
+                for (int x = 0; x < SIDE; ++x) sum += row[x] * shifted[x];
+            }
             worst = std::max(worst, sum / variance);
         }
     return worst;
@@ -84,12 +96,61 @@ double worst_autocorrelation(const grey_picture& g, int frame) {
 // fractal noise stays below 0.3.
 constexpr double STRIPE_BOUND = 0.35;
 
+grey_picture ground_texture(const char* name) {
+    return read_grey(std::string(TORVANE_GAME_DIR) + "/textures/" + name + ".bmp");
+}
+
 TEST(GroundTextures, NoFrameLinesUpWithItselfAtALongShift) {
-    for (const char* name : {"coast", "scrub", "kuw001", "kuw002", "scruest3", "screst4", "river5", "road03"}) {
-        const grey_picture g = read_grey(std::string(TORVANE_GAME_DIR) + "/textures/" + name + ".bmp");
-        ASSERT_EQ(g.w, SIDE) << name;
-        ASSERT_EQ(g.h, SIDE * FRAMES) << name;
-        for (int f = 0; f < FRAMES; ++f) EXPECT_LT(worst_autocorrelation(g, f), STRIPE_BOUND) << name << " frame " << f;
+    for (const auto& variants : terrain_texture_variants)
+        for (const char* name : variants) {
+            const grey_picture g = ground_texture(name);
+            ASSERT_EQ(g.w, SIDE) << name;
+            ASSERT_EQ(g.h, SIDE * FRAMES) << name;
+            for (int f = 0; f < FRAMES; ++f) EXPECT_LT(worst_autocorrelation(g, f), STRIPE_BOUND) << name << " frame " << f;
+        }
+}
+
+// Mean and normalised likeness of two frames pixel by pixel (1 the same picture).
+double mean_of(const grey_picture& g, int frame) {
+    double sum = 0.0;
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) sum += g.at(x, frame * SIDE + y);
+    return sum / (SIDE * SIDE);
+}
+
+double likeness(const grey_picture& a, const grey_picture& b, int frame) {
+    const double ma = mean_of(a, frame), mb = mean_of(b, frame);
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) {
+            const double da = a.at(x, frame * SIDE + y) - ma, db = b.at(x, frame * SIDE + y) - mb;
+            ab += da * db;
+            aa += da * da;
+            bb += db * db;
+        }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 1.0;
+}
+
+// Seen from afar a cover is one tone whatever its variant (within a few steps of 255), but no
+// variant repeats another's pattern: neighbouring triangles showing them would still look like
+// one picture laid twice.
+constexpr double TONE_SPREAD = 6.0;
+constexpr double PATTERN_LIKENESS = 0.5;
+
+TEST(GroundTextures, EachCoversVariantsShareItsToneAndDifferInPattern) {
+    for (const auto& variants : terrain_texture_variants) {
+        std::vector<grey_picture> pictures;
+        for (const char* name : variants) {
+            pictures.push_back(ground_texture(name));
+            ASSERT_EQ(pictures.back().h, SIDE * FRAMES) << name;
+        }
+        for (int f = 0; f < FRAMES; ++f)
+            for (size_t i = 0; i < pictures.size(); ++i)
+                for (size_t j = i + 1; j < pictures.size(); ++j) {
+                    SCOPED_TRACE(std::string(variants[i]) + " and " + variants[j] + " frame " + std::to_string(f));
+                    EXPECT_LT(std::fabs(mean_of(pictures[i], f) - mean_of(pictures[j], f)), TONE_SPREAD);
+                    EXPECT_LT(likeness(pictures[i], pictures[j], f), PATTERN_LIKENESS);
+                }
     }
 }
 

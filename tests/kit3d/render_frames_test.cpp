@@ -40,7 +40,7 @@ TEST_F(RenderedFrames, TheBenchmarkScenesKeepTheirPixels) {
     };
     const scene_case cases[] = {
         {"ground", bench_scene_ground, "fa105bcff6ccb2dc"},
-        {"crowd", bench_scene_crowd, "f89ae3fb66e6cbb2"},
+        {"crowd", bench_scene_crowd, "99d9f9038c676135"},
     };
     for (const auto& c : cases) {
         bench_scene s = c.build();

@@ -1,93 +1,21 @@
 // The sensors against a small world of four hostile fighters ahead: radar detection and track,
 // jamming, the missile tone, the SAM dwell, the ground map's Doppler gate, the warning receiver's
 // cycle and cues, the target-lock view's pick and the seeker's hold after a weapon.
-#include "fixture.h"
+#include "fighters_ahead.h"
 
 #include "forces/msl.h"
-#include "forces/se.h"
 #include "ownship/fm.h"
-#include "ownship/os_sensors.h"
-#include "recorder.h"
-#include "sensor_level_flight.h"
 #include "view/vo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr int FIGHTERS = 4;
 constexpr int MISSILE_RANGE_OPTION = 10;   // the realism byte of the missiles' range
-
-struct world_fixture : ownship_fixture {
-    void SetUp() override {
-        ownship_fixture::SetUp();
-        install_recorders(true);
-        te_module_table[MODULE_OS] = {"OS", os_init, os_restore, os_save, os_update, os_handle_message};
-        start(own_file_desc{});
-        world_tables.entity_side[0] = 1;
-        level_north(15000.0f);
-        // Four fighters ahead, flying south toward the ownship, 20000 to 50000 ft out.
-        vm_record& m = world_tables.vm_records[20];
-        m = {};
-        m.id = 103;
-        m.length = 56.8f;
-        m.width = 37.3f;
-        m.height = 15.5f;
-        m.radar_cross_section = 48000.0f;
-        m.emitter_kind = 11;
-        world_tables.vm_index[103] = 20;
-        ac_shared_block = {};
-        ac_list.count = FIGHTERS;
-        const double place[FIGHTERS][2] = {{50000, 3000}, {20000, -2000}, {35000, 6000}, {42000, -8000}};
-        for (int i = 0; i < FIGHTERS; ++i) {
-            const int e = i + 1;
-            ac_list.entity[i] = e;
-            ac_airborne_table[i] = 1;
-            ac_class_table[i] = 2;
-            ac_engine_state_table[i] = 1;
-            os_internal.selection.ac_index_map[e] = i;
-            world_tables.entity_vm_id[e] = 103;
-            world_tables.entity_class[e] = 2;
-            world_tables.entity_side[e] = 2;
-            world_tables.entity_state[e] = 1;
-            world_tables.entity_position[e] = {place[i][0], place[i][1], -15000.0f};
-            world_tables.entity_velocity[e][0] = -500.0f;
-            world_tables.entity_attitude[e][0] = 3.14159f;
-        }
-    }
-    void level_north(float altitude) {
-        sensor_level_north(0.0, 0.0, altitude);
-        world_tables.entity_velocity[0][0] = 800.0f;
-    }
-    // Steps the sensors only, the world standing still, for a time.
-    void step(float seconds, float dt = 0.05f) {
-        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) {
-            os_fs().frame_time = dt;
-            os_radar_update();
-            os_rwr_update();
-            os_target_view_update();
-            msg_dispatch(world_tables.sim_time);
-            world_tables.sim_time += dt;
-        }
-    }
-    void radar(uint8_t cls, uint8_t mode) {
-        os_internal.radar.radar_class = cls;
-        os_public.radar.radar_mode = mode;
-        os_internal.radar.radar_mode_change_pending = 1;
-    }
-    void select_store(uint8_t type) {
-        os_public.stores.stations[0] = {type, {}, 1};
-        os_public.stores.selected_station = 0;
-    }
-    int posted(int module, uint32_t code) {
-        int n = 0;
-        for (const auto& c : module_calls())
-            if (c.what == "message" && c.module == module && c.code == code) ++n;
-        return n;
-    }
-};
 
 TEST_F(world_fixture, RangeWhileSearchListsTheFightersWhereTheyAre) {
     radar(1, RADAR_RWS);
@@ -329,18 +257,8 @@ TEST_F(world_fixture, TheFreeCursorMovesOnceAFrameInEveryAirSearchMode) {
 
 TEST_F(world_fixture, GroundMapDopplerGate) {
     // Two moving units on the ground ahead: one running along the sight line, one parked.
-    world_tables.vm_records[21] = {};
-    world_tables.vm_records[21].id = 439;
-    world_tables.vm_records[21].radar_cross_section = 40000.0f;
-    world_tables.vm_index[439] = 21;
-    for (int e : {30, 31}) {
-        world_tables.entity_vm_id[e] = 439;
-        world_tables.entity_class[e] = 6;
-        world_tables.entity_side[e] = 2;
-        world_tables.entity_state[e] = 1;
-    }
-    world_tables.entity_position[30] = {30000.0, 1000.0, 0.0f};
-    world_tables.entity_position[31] = {32000.0, -1000.0, 0.0f};
+    ground_unit(30, 30000.0, 1000.0);
+    ground_unit(31, 32000.0, -1000.0);
     world_tables.entity_velocity[30][0] = -30.0f;
     se_list.count = 2;
     se_list.entity[0] = 30;
@@ -551,6 +469,109 @@ TEST_F(site_warning_fixture, AMissileThatStopsHomingLeavesTheSiteShowingItsLock)
     run(0.05f);
     EXPECT_EQ(se_site_state_table[SITE], SE_VIEW_LOCKED);
     EXPECT_EQ(se_threat_site_records[0].state, SE_STATE_FIRE) << "a round left: it waits out its reload";
+}
+
+// The same site firing real missiles: the missile module flies what the site launches, and the
+// frame runs the modules in the executive's order, the clock moving before the dispatch.
+struct site_salvo_fixture : site_warning_fixture {
+    void SetUp() override {
+        site_warning_fixture::SetUp();
+        te_module_table[MODULE_MSL] = {"MSL", msl_init, msl_restore, msl_save, msl_update, msl_handle_message};
+        msl_init();
+        os_public.rwr.tone_mode = 1;
+    }
+    void TearDown() override {
+        msl_init();
+        site_warning_fixture::TearDown();
+    }
+    void frame(float dt) {
+        world_tables.sim_dt = dt;
+        os_fs().frame_time = dt;
+        os_rwr_update();
+        se_update();
+        msl_update();
+        world_tables.sim_time += dt;
+        msg_dispatch(world_tables.sim_time);
+    }
+    // A missile of the site's is in the air homing on the ownship.
+    static bool site_missile_guiding() {
+        for (int i = 0; i < msl_list.count; ++i)
+            if (msl_list.launcher[i] == SITE && msl_list.target[i] == 0 && msl_list.guidance_state[i] == MSL_GUIDED)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(site_salvo_fixture, TheLaunchLightShowsEverySiteMissileHomingOnTheOwnshipUntilItEnds) {
+    constexpr int REALISM_GROUND_THREAT_SKILL = 14;
+    struct salvo_case {
+        const char* name;
+        uint8_t skill;
+        int32_t rounds;
+        uint8_t state;   // firing with its reload running out, or locked with the launch ahead
+        int launches;
+    };
+    // A kind-1 site fires one missile a salvo at skill 0 and two, 10 s apart, at skill 1.
+    const salvo_case cases[] = {
+        {"the last salvo, nothing in flight", 0, 1, SE_STATE_FIRE, 1},
+        {"every round in one salvo", 1, 2, SE_STATE_LOCK, 2},
+    };
+    constexpr float DT = 0.05f, START = 6.0f;   // the receiver's self-test is over by the launch
+    constexpr float REBUILD = 1.1f + 2 * DT;    // the receiver's cycle and the site's frame
+    for (const salvo_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_tables.sim_time = 0.0f;
+        msl_init();
+        msg_queue_init();
+        os_rwr_reset_state();
+        module_calls().clear();
+        settings_block.realism_options[REALISM_GROUND_THREAT_SKILL] = c.skill;
+        std::memset(se_site_state_table, 0, sizeof se_site_state_table);
+        se_threat_site_record& r = se_threat_site_records[0];
+        r.state = c.state;
+        r.rounds = c.rounds;
+        r.next_fire_time = c.state == SE_STATE_FIRE ? START : -1.0f;
+        r.launch_time = c.state == SE_STATE_LOCK ? START : -1.0f;
+
+        float first_guided = -1.0f, last_guided = -1.0f;
+        std::vector<std::pair<float, bool>> lights;   // the time and the launch light, a frame each
+        int launched = 0;
+        bool sector_launching = false;
+        for (float t = 0.0f; t < 60.0f; t += DT) {
+            const int before = msl_list.count;
+            frame(DT);
+            if (msl_list.count > before) launched += msl_list.count - before;
+            const float now = world_tables.sim_time;
+            if (site_missile_guiding()) {
+                if (first_guided < 0.0f) first_guided = now;
+                last_guided = now;
+            }
+            lights.push_back({now, os_public.rwr.launch_light != 0});
+            sector_launching = sector_launching || any_sector_launching();
+        }
+        ASSERT_EQ(launched, c.launches);
+        ASSERT_GT(first_guided, START);
+        ASSERT_GT(last_guided, first_guided + 5.0f) << "the missiles fly for a while";
+        ASSERT_LT(last_guided, 50.0f) << "and end within the run";
+        for (const auto& [now, light] : lights) {
+            if (now < first_guided || now > last_guided + REBUILD) {
+                EXPECT_FALSE(light) << now << " s: no missile of the site homes on the ownship";
+            } else if (now > first_guided + REBUILD && now <= last_guided) {
+                EXPECT_TRUE(light) << now << " s: a missile of the site homes on the ownship";
+            }
+        }
+        EXPECT_TRUE(sector_launching) << "the site's sector blinks";
+        EXPECT_EQ(posted(MODULE_AO, AO_MSG_LAUNCH_WARNING), 1) << "one launch cue for one unbroken launch";
+        bool launch_tone = false;
+        for (const auto& call : module_calls())
+            if (call.what == "message" && call.module == MODULE_AO && call.code == AO_MSG_THREAT_TONE &&
+                (call.payload & 0xFF) == SE_VIEW_GUIDING)
+                launch_tone = true;
+        EXPECT_TRUE(launch_tone) << "the threat tone plays the launch";
+        EXPECT_EQ(r.rounds, 0);
+        EXPECT_EQ(r.state, SE_STATE_IDLE) << "spent and guiding nothing";
+        EXPECT_EQ(se_site_state_table[SITE], SE_VIEW_NONE);
+    }
 }
 
 TEST_F(world_fixture, WithTheToneOnTheSelectedThreatShowsInASharedSector) {

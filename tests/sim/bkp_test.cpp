@@ -134,6 +134,7 @@ TEST_F(Bookkeeper, InitClearsTheWorld) {
     EXPECT_EQ(w.time_compression, 1);
     EXPECT_EQ(vm_used_flags[437], 0);
     EXPECT_FLOAT_EQ(mission_start_time, 23400.0f);
+    EXPECT_FLOAT_EQ(w.time_of_day, 23400.0f) << "the clock reads the start before the first frame";
 }
 
 TEST_F(Bookkeeper, KeysChangeCompressionAndTimeOfDay) {

@@ -1,7 +1,8 @@
-// The README's key card against the pilot input: every key the card lists is typed as a
-// player would and must do what the card groups it under, and every command the card must
-// cover is on it.
+// The README's key card against the pilot input: every key the card lists is typed as a player
+// would and must do what its row says, and every key of the pilot's key table, like every other
+// key that does anything in flight, is on the card or on its short list of keys left off.
 #include "frame/settings.h"
+#include "game/menus.h"
 #include "pilot_input_state.h"
 #include "platform/platform.h"
 #include "recorder.h"
@@ -18,19 +19,28 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The card: the README's "## Flying" section up to the next heading.
+// The card: the README's "## Flying" section up to the next heading of its level.
 std::string key_card() {
     const std::string readme = read_file(std::string(TORVANE_SOURCE_DIR) + "/README.md");
     const size_t start = readme.find("\n## Flying\n");
     if (start == std::string::npos) return "";
     const size_t end = readme.find("\n## ", start + 1);
     return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The paragraph of the card that starts with `opening`, up to its blank line.
+std::string card_paragraph(const std::string& opening) {
+    const std::string card = key_card();
+    const size_t at = card.find(opening);
+    if (at == std::string::npos) return "";
+    return card.substr(at, card.find("\n\n", at) - at);
 }
 
 // The code spans of a line of markdown: `x`, and `` x `` for a span holding a backquote. In a
@@ -51,6 +61,35 @@ std::vector<std::string> code_spans(const std::string& line) {
     return spans;
 }
 
+// The keys the card lists in its table rows, in card order, each with the group heading above it.
+struct card_row_key {
+    std::string name;
+    std::string group;
+};
+std::vector<card_row_key> card_table_keys(const std::string& card) {
+    std::vector<card_row_key> keys;
+    std::string group;
+    size_t at = 0;
+    while (at < card.size()) {
+        size_t end = card.find('\n', at);
+        if (end == std::string::npos) end = card.size();
+        const std::string line = card.substr(at, end - at);
+        at = end + 1;
+        if (line.rfind("### ", 0) == 0) group = line.substr(4);
+        if (line.rfind("| `", 0) != 0) continue;
+        for (const std::string& k : code_spans(line)) keys.push_back({k, group});
+    }
+    return keys;
+}
+
+std::vector<std::string> card_key_names() {
+    std::vector<std::string> names;
+    for (const card_row_key& k : card_table_keys(key_card())) names.push_back(k.name);
+    return names;
+}
+
+std::vector<std::string> left_off_keys() { return code_spans(card_paragraph("Left off the card:")); }
+
 struct typed_key {
     std::string name;   // the script's key name
     int modifiers;
@@ -64,7 +103,8 @@ typed_key typed(const std::string& card_name) {
         {"Down", {"DOWN", 0}},      {"PgUp", {"PGUP", 0}},         {"PgDn", {"PGDN", 0}},
         {"Insert", {"INSERT", 0}},  {"Delete", {"DELETE", 0}},     {"Home", {"HOME", 0}},
         {"End", {"END", 0}},        {"Keypad +", {"KPPLUS", 0}},   {"Keypad -", {"KPMINUS", 0}},
-        {"Keypad .", {"KPPERIOD", 0}}, {"Keypad Enter", {"KPENTER", 0}},
+        {"Keypad .", {"KPPERIOD", 0}}, {"Keypad Enter", {"KPENTER", 0}}, {"Keypad *", {"KPSTAR", 0}},
+        {"Keypad /", {"KPSLASH", 0}},
         {"=", {"EQUALS", 0}},       {"-", {"MINUS", 0}},           {"\\", {"BACKSLASH", 0}},
         {"|", {"BACKSLASH", PLAT_MOD_SHIFT}}, {",", {"COMMA", 0}}, {".", {"PERIOD", 0}},
         {"/", {"SLASH", 0}},        {"[", {"LBRACKET", 0}},        {"{", {"LBRACKET", PLAT_MOD_SHIFT}},
@@ -88,6 +128,19 @@ typed_key typed(const std::string& card_name) {
     return {card_name, 0};   // digits and function keys by their own names
 }
 
+// A keypad key means the same key with NumLock on and off: the card says what NumLock changes.
+bool on_keypad(const std::string& card_name) { return card_name.rfind("Keypad ", 0) == 0; }
+
+constexpr int NUMLOCK_FLAG = 0x20;
+
+void set_numlock(bool on) {
+    if (((plat_shift_flags() & NUMLOCK_FLAG) != 0) != on) {
+        const int id = plat_key_by_name("NUMLOCK");
+        plat_key_press(id, 0);
+        plat_key_release(id);
+    }
+}
+
 // Holds or lets go of the Shift, Ctrl and Alt keys of the modifier bits, as a typing hand does.
 void hold_modifiers(int modifiers, bool down) {
     const std::pair<int, const char*> keys[] = {{PLAT_MOD_SHIFT, "SHIFT"}, {PLAT_MOD_CTRL, "CTRL"}, {PLAT_MOD_ALT, "ALT"}};
@@ -102,6 +155,13 @@ void hold_modifiers(int modifiers, bool down) {
     }
 }
 
+// What a key did to a fresh pilot input: the key word typed (none when the key types nothing)
+// and what was posted besides the key itself.
+struct key_press {
+    std::optional<int32_t> word;
+    std::vector<module_call> calls;
+};
+
 struct card_fixture : sandbox_test {
     void SetUp() override {
         sandbox_test::SetUp();
@@ -109,35 +169,47 @@ struct card_fixture : sandbox_test {
         pilot_input_state_reset();
     }
     void TearDown() override {
+        set_numlock(false);
         te_module_table_reset();
         sandbox_test::TearDown();
     }
-    // A fresh pilot input, the key typed, its word handled as the frame's key loop does: what
-    // was posted besides the key itself.
-    std::vector<module_call> press(const std::string& card_name, const std::function<void(pio_state_block&)>& before,
-                                   int32_t* word_out) {
+    // A fresh pilot input, the key typed, its word handled as the frame's key loop does.
+    key_press press(const typed_key& k, bool numlock, const std::function<void(pio_state_block&)>& before = nullptr) {
         msg_queue_init();
         pilot_control = {};
         pio_init();
         if (before) before(pio_state);
-        const typed_key k = typed(card_name);
         const int id = plat_key_by_name(k.name.c_str());
-        EXPECT_GE(id, 0) << card_name;
+        EXPECT_GE(id, 0) << k.name;
         if (id < 0) return {};
+        // NumLock stays as it was set while the key is handled: the table reads it then.
+        set_numlock(numlock);
         hold_modifiers(k.modifiers, true);
         plat_key_press(id, 0);
         plat_key_release(id);
         hold_modifiers(k.modifiers, false);
-        EXPECT_TRUE(pio_key_waiting()) << card_name;
-        const int32_t word = pio_read_key_word();
-        if (word_out != nullptr) *word_out = word;
-        module_calls().clear();
-        pio_handle_key(word);
-        msg_dispatch(world_tables.sim_time);
-        std::vector<module_call> calls;
-        for (const auto& c : module_calls())
-            if (c.what == "message" && !(c.module == MODULE_TE && c.code == TE_MSG_KEY)) calls.push_back(c);
-        return calls;
+        key_press p;
+        if (pio_key_waiting()) {
+            p.word = pio_read_key_word();
+            module_calls().clear();
+            pio_handle_key(*p.word);
+            msg_dispatch(world_tables.sim_time);
+            for (const auto& c : module_calls())
+                if (c.what == "message" && !(c.module == MODULE_TE && c.code == TE_MSG_KEY)) p.calls.push_back(c);
+        }
+        set_numlock(false);
+        return p;
+    }
+    // The key words a key of the card or of the left-off list types: a keypad key both ways.
+    std::set<int32_t> words_of(const std::string& card_name) {
+        std::set<int32_t> words;
+        for (bool numlock : {false, true}) {
+            if (numlock && !on_keypad(card_name)) continue;
+            const key_press p = press(typed(card_name), numlock);
+            EXPECT_TRUE(p.word.has_value()) << card_name << " types nothing";
+            if (p.word) words.insert(*p.word);
+        }
+        return words;
     }
 };
 
@@ -155,123 +227,240 @@ key_effect control(std::function<bool(const pio_state_block&)> moved,
     return {-1, 0, std::move(moved), std::move(before)};
 }
 
+// A key's effect with NumLock off, and with it on where NumLock changes it.
+struct card_key {
+    key_effect effect;
+    std::optional<key_effect> with_numlock = std::nullopt;
+};
+
+card_key both(key_effect e) { return {std::move(e), std::nullopt}; }
+card_key numlock_changes(key_effect off, key_effect on) { return {std::move(off), std::move(on)}; }
+
 void afterburner_lit(pio_state_block& s) {
     s.kbd_throttle_step = KEYBOARD_THROTTLE_STEPS;
     s.afterburner_on = 1;
     s.afterburner_step = 2;
 }
 
-const std::map<std::string, key_effect>& card_keys() {
-    static const std::map<std::string, key_effect> keys = {
+const std::map<std::string, card_key>& card_keys() {
+    static const std::map<std::string, card_key> keys = {
         // Engine, throttle and afterburner (the keyboard throttle starts at 1.5, step 12).
-        {"9", command(MODULE_OS, 23)},
-        {"0", command(MODULE_OS, 24)},
-        {"Keypad +", control([](const pio_state_block& s) { return s.kbd_throttle_step == 13; })},
-        {"=", control([](const pio_state_block& s) { return s.kbd_throttle_step == 13; })},
-        {"Keypad -", control([](const pio_state_block& s) { return s.kbd_throttle_step == 11; })},
-        {"-", control([](const pio_state_block& s) { return s.kbd_throttle_step == 11; })},
-        {"\\", control([](const pio_state_block& s) { return s.afterburner_on == 1 && s.afterburner_step == 1; })},
-        {"|", control([](const pio_state_block& s) { return s.afterburner_on == 1 && s.afterburner_step == 1; },
-                      afterburner_lit)},
+        {"9", both(command(MODULE_OS, 23))},
+        {"0", both(command(MODULE_OS, 24))},
+        {"Keypad +", both(control([](const pio_state_block& s) { return s.kbd_throttle_step == 13; }))},
+        {"=", both(control([](const pio_state_block& s) { return s.kbd_throttle_step == 13; }))},
+        {"Keypad -", both(control([](const pio_state_block& s) { return s.kbd_throttle_step == 11; }))},
+        {"-", both(control([](const pio_state_block& s) { return s.kbd_throttle_step == 11; }))},
+        {"\\", both(control([](const pio_state_block& s) { return s.afterburner_on == 1 && s.afterburner_step == 1; }))},
+        {"|", both(control([](const pio_state_block& s) { return s.afterburner_on == 1 && s.afterburner_step == 1; },
+                           afterburner_lit))},
         // The keyboard stick and rudder.
-        {"Keypad 4", control([](const pio_state_block& s) { return s.left_keys == 1; })},
-        {"Keypad 6", control([](const pio_state_block& s) { return s.right_keys == 1; })},
-        {"Keypad 8", control([](const pio_state_block& s) { return s.up_keys == 1; })},
-        {"Keypad 2", control([](const pio_state_block& s) { return s.down_keys == 1; })},
-        {"Keypad 5", control(
+        {"Keypad 4", both(control([](const pio_state_block& s) { return s.left_keys == 1; }))},
+        {"Keypad 6", both(control([](const pio_state_block& s) { return s.right_keys == 1; }))},
+        {"Keypad 8", both(control([](const pio_state_block& s) { return s.up_keys == 1; }))},
+        {"Keypad 2", both(control([](const pio_state_block& s) { return s.down_keys == 1; }))},
+        {"Keypad 5", both(control(
                          [](const pio_state_block& s) {
                              return s.kbd_x_state.raw == 0 && s.kbd_y_state.raw == 0 && s.kbd_rudder_state.raw == 0;
                          },
-                         [](pio_state_block& s) { s.kbd_x_state.raw = s.kbd_y_state.raw = s.kbd_rudder_state.raw = 400; })},
-        {",", control([](const pio_state_block& s) { return s.rudder_left_keys == 1; })},
-        {"Keypad 1", control([](const pio_state_block& s) { return s.rudder_left_keys == 1; })},
-        {".", control([](const pio_state_block& s) { return s.rudder_right_keys == 1; })},
-        {"Keypad 3", control([](const pio_state_block& s) { return s.rudder_right_keys == 1; })},
+                         [](pio_state_block& s) { s.kbd_x_state.raw = s.kbd_y_state.raw = s.kbd_rudder_state.raw = 400; }))},
+        {",", both(control([](const pio_state_block& s) { return s.rudder_left_keys == 1; }))},
+        {"Keypad 1", both(control([](const pio_state_block& s) { return s.rudder_left_keys == 1; }))},
+        {".", both(control([](const pio_state_block& s) { return s.rudder_right_keys == 1; }))},
+        {"Keypad 3", both(control([](const pio_state_block& s) { return s.rudder_right_keys == 1; }))},
         // Gear, brakes, autopilot.
-        {"g", command(MODULE_OS, 20)},
-        {"b", command(MODULE_OS, 21)},
-        {"B", command(MODULE_OS, 210)},
-        {"Alt+B", command(MODULE_OS, 211)},
-        {"a", command(MODULE_OS, 51)},
+        {"g", both(command(MODULE_OS, 20))},
+        {"b", both(command(MODULE_OS, 21))},
+        {"B", both(command(MODULE_OS, 210))},
+        {"Alt+B", both(command(MODULE_OS, 211))},
+        {"a", both(command(MODULE_OS, 51))},
+        // TACAN, waypoints and the landing aid.
+        {"t", both(command(MODULE_OS, 50))},
+        {"w", both(command(MODULE_OS, 54))},
+        {"W", both(command(MODULE_OS, 55))},
+        {"T", both(command(MODULE_OS, 203))},
+        {"o", both(command(MODULE_OS, 64))},
+        {"O", both(command(MODULE_OS, 65))},
+        {"y", both(command(MODULE_OS, 56))},
+        {"Y", both(command(MODULE_OS, 57))},
+        {"Alt+Y", both(command(MODULE_OS, 58))},
+        {"l", both(command(MODULE_OS, 52))},
         // The views: the function keys enter views 0 to 9, the grey keys look, zoom and step.
-        {"F1", command(MODULE_VO, 10)},   {"F2", command(MODULE_VO, 11)},   {"F3", command(MODULE_VO, 12)},
-        {"F4", command(MODULE_VO, 13)},   {"F5", command(MODULE_VO, 14)},   {"F6", command(MODULE_VO, 15)},
-        {"F7", command(MODULE_VO, 16)},   {"F8", command(MODULE_VO, 17)},   {"F9", command(MODULE_VO, 18)},
-        {"F10", command(MODULE_VO, 19)},
-        {"Right", command(MODULE_VO, 20)}, {"Left", command(MODULE_VO, 21)}, {"Up", command(MODULE_VO, 22)},
-        {"Down", command(MODULE_VO, 23)},  {"Alt+F", command(MODULE_VO, 20)}, {"Alt+A", command(MODULE_VO, 21)},
-        {"Alt+W", command(MODULE_VO, 22)}, {"Alt+Z", command(MODULE_VO, 23)},
-        {"PgUp", command(MODULE_VO, 24)},  {"PgDn", command(MODULE_VO, 25)},
-        {"Insert", command(MODULE_VO, 26)}, {"Delete", command(MODULE_VO, 27)},
-        {"Home", command(MODULE_VO, 28)},  {"End", command(MODULE_VO, 29)},
-        // Master modes and weapons.
-        {"3", command(MODULE_OS, 5)},      {"#", command(MODULE_OS, 6)},
-        {"4", command(MODULE_OS, 7)},      {"$", command(MODULE_OS, 8)},
-        {"D", command(MODULE_OS, 86)},     {"Alt+D", command(MODULE_OS, 85)},  {"d", command(MODULE_OS, 87)},
-        {"Enter", command(MODULE_OS, 9)},  {"Keypad Enter", command(MODULE_OS, 9)},
-        {"Space", control([](const pio_state_block& s) { return s.trigger_held == 1; })},
-        {"z", command(MODULE_OS, 31)},     {"Z", command(MODULE_OS, 32)},      {"Alt+X", command(MODULE_OS, 33)},
+        {"F1", both(command(MODULE_VO, 10))},   {"F2", both(command(MODULE_VO, 11))},
+        {"F3", both(command(MODULE_VO, 12))},   {"F4", both(command(MODULE_VO, 13))},
+        {"F5", both(command(MODULE_VO, 14))},   {"F6", both(command(MODULE_VO, 15))},
+        {"F7", both(command(MODULE_VO, 16))},   {"F8", both(command(MODULE_VO, 17))},
+        {"F9", both(command(MODULE_VO, 18))},   {"F10", both(command(MODULE_VO, 19))},
+        {"Right", both(command(MODULE_VO, 20))}, {"Left", both(command(MODULE_VO, 21))},
+        {"Up", both(command(MODULE_VO, 22))},    {"Down", both(command(MODULE_VO, 23))},
+        {"Alt+F", both(command(MODULE_VO, 20))}, {"Alt+A", both(command(MODULE_VO, 21))},
+        {"Alt+W", both(command(MODULE_VO, 22))}, {"Alt+Z", both(command(MODULE_VO, 23))},
+        {"PgUp", both(command(MODULE_VO, 24))},  {"PgDn", both(command(MODULE_VO, 25))},
+        {"Insert", both(command(MODULE_VO, 26))}, {"Delete", both(command(MODULE_VO, 27))},
+        {"Home", both(command(MODULE_VO, 28))},  {"End", both(command(MODULE_VO, 29))},
+        {"m", both(command(MODULE_VO, 100))},    {"M", both(command(MODULE_VO, 101))},
+        {"7", both(command(MODULE_VO, 81))},     {"&", both(command(MODULE_VO, 82))},
+        {"Alt+7", both(command(MODULE_VO, 83))},
+        // Master modes and weapons; the keypad's 7 and 9 step back with NumLock on.
+        {"3", both(command(MODULE_OS, 5))},      {"#", both(command(MODULE_OS, 6))},
+        {"4", both(command(MODULE_OS, 7))},      {"$", both(command(MODULE_OS, 8))},
+        {"Keypad 7", numlock_changes(command(MODULE_OS, 5), command(MODULE_OS, 6))},
+        {"Keypad 9", numlock_changes(command(MODULE_OS, 7), command(MODULE_OS, 8))},
+        {"D", both(command(MODULE_OS, 86))},     {"Alt+D", both(command(MODULE_OS, 85))},
+        {"d", both(command(MODULE_OS, 87))},
+        {"Enter", both(command(MODULE_OS, 9))},  {"Keypad Enter", both(command(MODULE_OS, 9))},
+        {"Space", both(control([](const pio_state_block& s) { return s.trigger_held == 1; }))},
+        {"z", both(command(MODULE_OS, 31))},     {"Z", both(command(MODULE_OS, 32))},
+        {"Alt+X", both(command(MODULE_OS, 33))},
         // Radar and sensors.
-        {"r", command(MODULE_OS, 40)},     {"2", command(MODULE_OS, 3)},       {"@", command(MODULE_OS, 4)},
-        {"1", command(MODULE_OS, 1)},      {"!", command(MODULE_OS, 2)},
-        {"p", command(MODULE_OS, 41)},     {"P", command(MODULE_OS, 42)},
-        {"[", command(MODULE_OS, 43)},     {"{", command(MODULE_OS, 44)},
-        {"]", command(MODULE_OS, 45)},     {"}", command(MODULE_OS, 46)},
-        {"8", command(MODULE_OS, 88)},     {"*", command(MODULE_OS, 89)},      {"`", command(MODULE_OS, 74)},
-        {";", command(MODULE_OS, 80)},     {":", command(MODULE_OS, 81)},
-        {"'", command(MODULE_OS, 82)},     {"\"", command(MODULE_OS, 83)},     {"~", command(MODULE_OS, 84)},
-        {"5", command(MODULE_OS, 60)},     {"6", command(MODULE_OS, 62)},
-        // Countermeasures, eject, pause and screenshot.
-        {"c", command(MODULE_OS, 11)},     {"Keypad 0", command(MODULE_OS, 11)},
-        {"f", command(MODULE_OS, 10)},     {"Keypad .", command(MODULE_OS, 10)},
-        {"j", command(MODULE_OS, 30)},
-        {"Alt+E", command(MODULE_OS, 22)},
-        {"Esc", command(MODULE_SKP, 9)},
-        {"Alt+/", command(MODULE_VO, 110)},
+        {"r", both(command(MODULE_OS, 40))},     {"2", both(command(MODULE_OS, 3))},
+        {"@", both(command(MODULE_OS, 4))},
+        {"Keypad *", numlock_changes(command(MODULE_OS, 3), command(MODULE_OS, 4))},
+        {"1", both(command(MODULE_OS, 1))},      {"!", both(command(MODULE_OS, 2))},
+        {"Keypad /", numlock_changes(command(MODULE_OS, 1), command(MODULE_OS, 2))},
+        {"p", both(command(MODULE_OS, 41))},     {"P", both(command(MODULE_OS, 42))},
+        {"[", both(command(MODULE_OS, 43))},     {"{", both(command(MODULE_OS, 44))},
+        {"]", both(command(MODULE_OS, 45))},     {"}", both(command(MODULE_OS, 46))},
+        {"8", both(command(MODULE_OS, 88))},     {"*", both(command(MODULE_OS, 89))},
+        {"`", both(command(MODULE_OS, 74))},
+        {";", both(command(MODULE_OS, 80))},     {":", both(command(MODULE_OS, 81))},
+        {"'", both(command(MODULE_OS, 82))},     {"\"", both(command(MODULE_OS, 83))},
+        {"Alt+;", both(command(MODULE_OS, 220))}, {"~", both(command(MODULE_OS, 84))},
+        {"i", both(command(MODULE_OS, 53))},
+        // The displays and the head-up display.
+        {"5", both(command(MODULE_OS, 60))},     {"6", both(command(MODULE_OS, 62))},
+        {"%", both(command(MODULE_OS, 61))},     {"^", both(command(MODULE_OS, 63))},
+        {"h", both(command(MODULE_OS, 70))},     {"H", both(command(MODULE_OS, 72))},
+        {"Alt+H", both(command(MODULE_OS, 73))}, {"u", both(command(MODULE_OS, 71))},
+        {"U", both(command(MODULE_OS, 160))},    {"Alt+U", both(command(MODULE_OS, 201))},
+        {"Alt+1", both(command(MODULE_OS, 202))},
+        // Time, sound, wingmen, countermeasures, eject, pause and screenshot.
+        {"q", both(command(MODULE_BKP, 1))},     {"Q", both(command(MODULE_BKP, 2))},
+        {"n", both(command(MODULE_BKP, 3))},     {"N", both(command(MODULE_BKP, 4))},
+        {"s", both(command(MODULE_AO, 100))},    {"S", both(command(MODULE_AO, 100))},
+        {"k", both(command(MODULE_AC, 3))},      {"K", both(command(MODULE_AC, 4))},
+        {"c", both(command(MODULE_OS, 11))},     {"Keypad 0", both(command(MODULE_OS, 11))},
+        {"f", both(command(MODULE_OS, 10))},     {"Keypad .", both(command(MODULE_OS, 10))},
+        {"j", both(command(MODULE_OS, 30))},
+        {"Alt+E", both(command(MODULE_OS, 22))},
+        {"Esc", both(command(MODULE_SKP, 9))},
+        {"Alt+/", both(command(MODULE_VO, 110))},
     };
     return keys;
 }
 
-// The keys the card lists in its table rows, in card order.
-std::vector<std::string> card_table_keys(const std::string& card) {
-    std::vector<std::string> keys;
-    size_t at = 0;
-    while (at < card.size()) {
-        size_t end = card.find('\n', at);
-        if (end == std::string::npos) end = card.size();
-        const std::string line = card.substr(at, end - at);
-        at = end + 1;
-        if (line.rfind("| `", 0) != 0) continue;
-        for (const std::string& k : code_spans(line)) keys.push_back(k);
-    }
-    return keys;
+const pio_key_entry* table_entry(int32_t word) {
+    for (const pio_key_entry& e : pio_key_table)
+        if (e.word == word) return &e;
+    return nullptr;
 }
 
 }  // namespace
 
 TEST_F(card_fixture, EveryKeyOnTheCardDoesWhatItsRowSays) {
-    const std::string card = key_card();
-    ASSERT_FALSE(card.empty()) << "README.md has no \"## Flying\" section";
-    const std::vector<std::string> keys = card_table_keys(card);
-    ASSERT_FALSE(keys.empty());
+    const std::vector<std::string> keys = card_key_names();
+    ASSERT_FALSE(keys.empty()) << "README.md has no \"## Flying\" section with key rows";
     for (const std::string& name : keys) {
         auto it = card_keys().find(name);
         ASSERT_NE(it, card_keys().end()) << "the card lists a key the pilot input does not handle: " << name;
-        int32_t word = 0;
-        const key_effect& e = it->second;
-        const std::vector<module_call> calls = press(name, e.before, &word);
-        if (e.control) {
-            EXPECT_TRUE(e.control(pio_state)) << name << " (key word " << std::hex << word << ")";
-        } else {
-            ASSERT_FALSE(calls.empty()) << name << " posts nothing (key word " << std::hex << word << ")";
-            EXPECT_EQ(calls[0].module, e.module) << name;
-            EXPECT_EQ(calls[0].code, e.code) << name;
+        for (bool numlock : {false, true}) {
+            if (numlock && !on_keypad(name)) continue;
+            const key_effect& e = numlock && it->second.with_numlock ? *it->second.with_numlock : it->second.effect;
+            const std::string where = name + (numlock ? " with NumLock" : "");
+            const key_press p = press(typed(name), numlock, e.before);
+            ASSERT_TRUE(p.word.has_value()) << where << " types nothing";
+            // In the key table, or one of the keys the pilot input handles before it: the
+            // throttle, stick and rudder keys and the two engine keys.
+            const bool own_key = e.control || (e.module == MODULE_OS && (e.code == OS_MSG_ENGINE_RESTART ||
+                                                                         e.code == OS_MSG_ENGINE_CUTOFF));
+            EXPECT_TRUE(table_entry(*p.word) != nullptr || own_key) << where << " is in none of the pilot input's tables";
+            if (e.control) {
+                EXPECT_TRUE(e.control(pio_state)) << where << " (key word " << std::hex << *p.word << ")";
+                continue;
+            }
+            ASSERT_FALSE(p.calls.empty()) << where << " posts nothing (key word " << std::hex << *p.word << ")";
+            EXPECT_EQ(p.calls[0].module, e.module) << where;
+            EXPECT_EQ(p.calls[0].code, e.code) << where;
         }
     }
 }
 
+// The other way round: each key word of the pilot's key table is typed by a key of the card or
+// by one of the keys the card says it leaves off.
+TEST_F(card_fixture, EveryKeyOfTheKeyTableIsOnTheCardOrLeftOff) {
+    std::set<int32_t> on_card, left_off;
+    for (const std::string& name : card_key_names())
+        for (int32_t w : words_of(name)) on_card.insert(w);
+    const std::vector<std::string> off = left_off_keys();
+    ASSERT_FALSE(off.empty()) << "the card's list of keys left off";
+    for (const std::string& name : off) {
+        EXPECT_EQ(card_keys().count(name), 0u) << name << " is both on the card and left off";
+        for (int32_t w : words_of(name)) {
+            EXPECT_NE(table_entry(w), nullptr) << name << " is left off but is no key of the table";
+            left_off.insert(w);
+        }
+    }
+    for (const pio_key_entry& e : pio_key_table)
+        EXPECT_TRUE(on_card.count(e.word) || left_off.count(e.word))
+            << "missing from the card: key word " << std::hex << e.word << std::dec << " (module " << int(e.destination)
+            << ", code " << e.code << ")";
+}
+
+// Every key a player can press, alone or with Shift, Ctrl or Alt, with NumLock on and off: what
+// does anything in flight (posts a command or moves a control) is on the card or left off.
+TEST_F(card_fixture, EveryKeyThatDoesAnythingInFlightIsOnTheCard) {
+    std::set<int32_t> covered;
+    std::vector<std::string> names = card_key_names();
+    const std::vector<std::string> off = left_off_keys();
+    names.insert(names.end(), off.begin(), off.end());
+    for (const std::string& name : names)
+        for (int32_t w : words_of(name)) covered.insert(w);
+
+    std::vector<std::string> keys = {"ESC", "ENTER", "SPACE", "TAB", "BACKSPACE", "UP", "DOWN", "LEFT", "RIGHT",
+                                     "INSERT", "DELETE", "HOME", "END", "PGUP", "PGDN", "KPPLUS", "KPMINUS",
+                                     "KPSTAR", "KPSLASH", "KPENTER", "KPPERIOD", "MINUS", "EQUALS", "LBRACKET",
+                                     "RBRACKET", "SEMICOLON", "APOSTROPHE", "GRAVE", "BACKSLASH", "COMMA", "PERIOD",
+                                     "SLASH"};
+    for (int i = 1; i <= 12; ++i) keys.push_back("F" + std::to_string(i));
+    for (char c = '0'; c <= '9'; ++c) {
+        keys.emplace_back(1, c);
+        keys.push_back(std::string("KP") + c);
+    }
+    for (char c = 'A'; c <= 'Z'; ++c) keys.emplace_back(1, c);
+    // The controls compared without the key remembered and the throttle worked out again.
+    auto controls = [] {
+        pio_state_block s = pio_state;
+        s.last_key = 0;
+        s.throttle_value = 0.0f;
+        return s;
+    };
+    int acting = 0;
+    for (const std::string& key : keys)
+        for (int modifiers : {0, int(PLAT_MOD_SHIFT), int(PLAT_MOD_CTRL), int(PLAT_MOD_ALT)})
+            for (bool numlock : {false, true}) {
+                msg_queue_init();
+                pilot_control = {};
+                pio_init();
+                const pio_state_block before = controls();
+                const pilot_control_record control_before = pilot_control;
+                const key_press p = press({key, modifiers}, numlock);
+                if (!p.word) continue;
+                const pio_state_block after = controls();
+                const bool moved = std::memcmp(&before, &after, sizeof before) != 0 ||
+                                   std::memcmp(&control_before, &pilot_control, sizeof pilot_control) != 0;
+                if (p.calls.empty() && !moved) continue;
+                ++acting;
+                EXPECT_TRUE(covered.count(*p.word)) << "not on the card: " << (modifiers & PLAT_MOD_SHIFT ? "Shift+" : "")
+                                                    << (modifiers & PLAT_MOD_CTRL ? "Ctrl+" : "")
+                                                    << (modifiers & PLAT_MOD_ALT ? "Alt+" : "") << key
+                                                    << (numlock ? " with NumLock" : "") << ", key word " << std::hex
+                                                    << *p.word;
+            }
+    EXPECT_GT(acting, PIO_KEY_TABLE_SIZE) << "the keys were typed and handled";
+}
+
 TEST_F(card_fixture, TheCardCoversEveryCommandAPilotNeeds) {
-    const std::vector<std::string> listed = card_table_keys(key_card());
+    const std::vector<std::string> listed = card_key_names();
     const std::set<std::string> on_card(listed.begin(), listed.end());
     for (const auto& [name, effect] : card_keys()) EXPECT_TRUE(on_card.count(name)) << "missing from the card: " << name;
     EXPECT_EQ(on_card.size(), listed.size()) << "a key listed twice";
@@ -281,11 +470,21 @@ TEST_F(card_fixture, TheCardCoversEveryCommandAPilotNeeds) {
               std::string::npos);
 }
 
+// The navigation keys stand in groups of their own, where a player on an approach looks for them.
+TEST_F(card_fixture, TheNavigationKeysStandInTheirGroups) {
+    std::map<std::string, std::string> group_of;
+    for (const card_row_key& k : card_table_keys(key_card())) group_of[k.name] = k.group;
+    const std::pair<const char*, const char*> placed[] = {
+        {"t", "TACAN"},           {"w", "Waypoints and steering"},        {"W", "Waypoints and steering"},
+        {"y", "Air base and landing aid"}, {"Y", "Air base and landing aid"}, {"Alt+Y", "Air base and landing aid"},
+        {"l", "Air base and landing aid"},
+    };
+    for (const auto& [key, group] : placed) EXPECT_EQ(group_of[key], group) << key;
+}
+
 TEST_F(card_fixture, ThePauseMenuKeysAreTheMenusOwn) {
-    const std::string card = key_card();
-    const size_t at = card.find("In the pause menu");
-    ASSERT_NE(at, std::string::npos);
-    const std::string paragraph = card.substr(at, card.find("\n\n", at) - at);
+    const std::string paragraph = card_paragraph("In the pause menu");
+    ASSERT_FALSE(paragraph.empty());
     const std::map<std::string, int> menu_codes = {{"Up", KEY_CODE_UP}, {"Down", KEY_CODE_DOWN}, {"Enter", KEY_CODE_ENTER}};
     std::set<std::string> seen;
     for (const std::string& name : code_spans(paragraph)) {
@@ -301,8 +500,13 @@ TEST_F(card_fixture, ThePauseMenuKeysAreTheMenusOwn) {
         seen.insert(name);
     }
     EXPECT_EQ(seen.size(), menu_codes.size());
-    // The menu's lines as the card names them.
-    for (const char* line : {"\"Continue MIssIon\"", "\"End Mission\"", "\"Save CURRent State\"", "\"Restart MIssiOn\"",
-                             "\"Exit to DOs\""})
-        EXPECT_NE(paragraph.find(line), std::string::npos) << line;
+    // The menu's lines as the card names them: as the player sees them, in the head-up display's
+    // font, which draws every letter as a capital.
+    int choices = 0;
+    for (const menu_line* l = pause_menu_list->next; l != nullptr; l = l->next, ++choices) {
+        std::string shown = l->text;
+        for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(paragraph.find("\"" + shown + "\""), std::string::npos) << shown;
+    }
+    EXPECT_EQ(choices, PAUSE_MENU_CHOICES);
 }

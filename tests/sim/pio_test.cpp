@@ -1,8 +1,11 @@
-// Pilot input: the key table's commands, the keyboard throttle and stick, the trigger, the
-// freeze, axis shaping and throttle mapping, and the joystick button file.
+// Pilot input: the key table's commands with their Shift and NumLock variants, the keyboard
+// throttle and stick, the autopilot key's resets, the trigger, the freeze, the mouse as stick and
+// as sensor slew, the joystick buttons' repeat, axis shaping and throttle mapping, and the
+// joystick button file.
 #include "frame/memstack.h"
 #include "frame/settings.h"
 #include "pilot_input_state.h"
+#include "platform/internal.h"
 #include "platform/platform.h"
 #include "recorder.h"
 #include "sim/bkp.h"
@@ -15,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,8 +39,32 @@ struct pio_fixture : sandbox_test {
         pio_init();
     }
     void TearDown() override {
+        // The devices as a player leaves them: nothing held, the pointer at rest.
+        plat_internal::mouse_script_button(1, false);
+        plat_internal::mouse_script_button(2, false);
+        plat_internal::mouse_script_move(320, 240);
+        for (int n = 1; n <= 4; ++n) plat_internal::joystick_script_button(n, false);
         te_module_table_reset();
         sandbox_test::TearDown();
+    }
+    // Starts the module afresh for another control device.
+    void use_device(int kind, bool pedals = false) {
+        settings_block.joystick_kind = static_cast<uint8_t>(kind);
+        settings_block.pedals_fitted = pedals ? 1 : 0;
+        pio_init();
+        module_calls().clear();
+    }
+    static std::pair<int, int> pointer() {
+        int x = 0, y = 0, buttons = 0;
+        plat_mouse_state(&x, &y, &buttons);
+        return {x, y};
+    }
+    // The commands one module was sent, in order.
+    static std::vector<uint32_t> codes_to(int module) {
+        std::vector<uint32_t> out;
+        for (const auto& c : module_calls())
+            if (c.what == "message" && c.module == module) out.push_back(c.code);
+        return out;
     }
     // Types a key into the keyboard buffer, as the player would.
     void type(const char* name, int modifiers = 0) {
@@ -405,4 +435,239 @@ TEST_F(pio_fixture, RestoredValuesOutOfRangeAreADamagedSave) {
     pio_restore();
     EXPECT_EQ(std::memcmp(&edge_state, &pio_state, sizeof pio_state), 0);
     EXPECT_EQ(std::memcmp(&edge_control, &pilot_control, sizeof pilot_control), 0);
+}
+
+namespace {
+
+constexpr int KIND_KEYBOARD = 0, KIND_MOUSE = 1, KIND_JOYSTICK = 2;
+constexpr int LEFT_BUTTON = 1, RIGHT_BUTTON = 2;
+
+}  // namespace
+
+TEST_F(pio_fixture, TheMouseAsTheStick) {
+    // The pointer's place on its axes of 0..640 and 0..480 about (320, 240), shaped with the
+    // stick's calibration: up the screen is the stick forward.
+    const struct {
+        const char* name;
+        int x, y;
+        int32_t dead_zone;
+        float stick_x, stick_y;
+    } cases[] = {
+        {"at the centre", 320, 240, 0, 0.0f, 0.0f},
+        {"right and up", 480, 120, 0, 0.5f, -0.5f},
+        {"left and down", 80, 420, 0, -0.75f, 0.75f},
+        {"at the last pixels", 639, 479, 0, 319.0f / 320.0f, 239.0f / 240.0f},
+        {"right and up with a 10 % dead zone", 480, 120, 10, (160.0f - 32.0f) / 320.0f, -(120.0f - 24.0f) / 240.0f},
+    };
+    for (const auto& c : cases) {
+        settings_block.joystick_calibration[0].dead_zone_percent = c.dead_zone;
+        settings_block.joystick_calibration[1].dead_zone_percent = c.dead_zone;
+        use_device(KIND_MOUSE);
+        plat_internal::mouse_script_move(c.x, c.y);
+        type("KP6");   // the keyboard stick is not the stick now
+        frames(1);
+        EXPECT_NEAR(pilot_control.stick_x, c.stick_x, 1e-6f) << c.name;
+        EXPECT_NEAR(pilot_control.stick_y, c.stick_y, 1e-6f) << c.name;
+        EXPECT_EQ(pio_state.pointer_x_state.raw, c.x) << c.name;
+        EXPECT_EQ(pio_state.pointer_y_state.raw, c.y) << c.name;
+        EXPECT_EQ(pointer(), std::make_pair(c.x, c.y)) << c.name << ": the pointer stays where the hand put it";
+    }
+}
+
+TEST_F(pio_fixture, TheLeftButtonCentresTheMouseStick) {
+    use_device(KIND_MOUSE);
+    plat_internal::mouse_script_move(480, 120);
+    frames(1);
+    ASSERT_NEAR(pilot_control.stick_x, 0.5f, 1e-6f);
+    plat_internal::mouse_script_button(LEFT_BUTTON, true);
+    frames(1);
+    EXPECT_FLOAT_EQ(pilot_control.stick_x, 0.0f);
+    EXPECT_FLOAT_EQ(pilot_control.stick_y, 0.0f);
+    EXPECT_EQ(pointer(), std::make_pair(320, 240));
+    plat_internal::mouse_script_button(LEFT_BUTTON, false);
+    frames(1);
+    EXPECT_FLOAT_EQ(pilot_control.stick_x, 0.0f);
+    // The mouse is the stick, so its button designates nothing.
+    EXPECT_TRUE(codes_to(MODULE_OS).empty());
+}
+
+TEST_F(pio_fixture, TheMouseSlewsTheSensorsByItsMotionEachFrame) {
+    // With any other device the pointer's offset from (320, 240) is the frame's motion: across
+    // over 320, up over 480, a quarter of it while the right button is held; the pointer goes
+    // back to the centre every frame. After an ejection the values keep what they were.
+    const struct {
+        const char* name;
+        int kind;
+        int x, y;
+        bool right;
+        uint8_t fate;
+        float dx, dy;
+    } cases[] = {
+        {"right and up", KIND_KEYBOARD, 400, 180, false, OS_FATE_FLYING, 0.25f, 0.125f},
+        {"left and down", KIND_KEYBOARD, 160, 420, false, OS_FATE_FLYING, -0.5f, -0.375f},
+        {"with the right button", KIND_KEYBOARD, 400, 180, true, OS_FATE_FLYING, 0.0625f, 0.03125f},
+        {"joystick flying", KIND_JOYSTICK, 400, 180, false, OS_FATE_FLYING, 0.25f, 0.125f},
+        {"after an ejection", KIND_KEYBOARD, 400, 180, false, OS_FATE_SURVIVED, 9.0f, 9.0f},
+    };
+    write_file(dir.file("config.btn"), "");
+    for (const auto& c : cases) {
+        use_device(c.kind);
+        os_public.os_fate = c.fate;
+        pilot_control.pointer_dx = pilot_control.pointer_dy = 9.0f;
+        plat_internal::mouse_script_move(c.x, c.y);
+        if (c.right) plat_internal::mouse_script_button(RIGHT_BUTTON, true);
+        frames(1);
+        EXPECT_FLOAT_EQ(pilot_control.pointer_dx, c.dx) << c.name;
+        EXPECT_FLOAT_EQ(pilot_control.pointer_dy, c.dy) << c.name;
+        EXPECT_EQ(pointer(), std::make_pair(320, 240)) << c.name;
+        EXPECT_FLOAT_EQ(pilot_control.stick_x, 0.0f) << c.name;
+        // No motion in the next frame: nothing to slew.
+        frames(1);
+        EXPECT_FLOAT_EQ(pilot_control.pointer_dx, c.fate == OS_FATE_FLYING ? 0.0f : 9.0f) << c.name;
+        EXPECT_FLOAT_EQ(pilot_control.pointer_dy, c.fate == OS_FATE_FLYING ? 0.0f : 9.0f) << c.name;
+        plat_internal::mouse_script_button(RIGHT_BUTTON, false);
+        os_public.os_fate = OS_FATE_FLYING;
+    }
+}
+
+TEST_F(pio_fixture, TheLeftButtonDesignatesOncePerPress) {
+    const uint32_t DESIGNATE = 74;
+    const struct {
+        const char* name;
+        std::vector<bool> held;   // the left button in each frame
+        size_t designations;
+    } cases[] = {
+        {"one press held four frames", {true, true, true, true}, 1},
+        {"two presses", {true, false, true, false}, 2},
+        {"pressed, let go, held again", {true, true, false, true, true}, 2},
+        {"never pressed", {false, false}, 0},
+    };
+    for (const auto& c : cases) {
+        use_device(KIND_KEYBOARD);
+        for (bool down : c.held) {
+            plat_internal::mouse_script_button(LEFT_BUTTON, down);
+            frames(1);
+        }
+        std::vector<uint32_t> os = codes_to(MODULE_OS);
+        EXPECT_EQ(static_cast<size_t>(std::count(os.begin(), os.end(), DESIGNATE)), c.designations) << c.name;
+        EXPECT_EQ(os.size(), c.designations) << c.name;
+        EXPECT_EQ(pio_state.pointer_button_latch, c.held.back() ? 1 : 0) << c.name;
+        plat_internal::mouse_script_button(LEFT_BUTTON, false);
+    }
+}
+
+TEST_F(pio_fixture, JoystickButtonsRepeatOnlyTheFirstButtonAlone) {
+    // Button value 1 (button 1 alone) gives its key every frame it is held; any other value
+    // gives its key once, when the buttons change to it.
+    write_file(dir.file("config.btn"), "3b00 1\n3c00 3\n2368 4\n2267 5\n");
+    constexpr int32_t F1 = 0x3B00, F2 = 0x3C00, H = 0x2368, G = 0x2267;
+    const struct {
+        const char* name;
+        std::vector<int> values;   // the button value of each frame
+        std::vector<int32_t> keys;
+    } cases[] = {
+        {"value 1 held", {1, 1, 1}, {F1, F1, F1}},
+        {"value 5 held", {5, 5, 5}, {G}},
+        {"value 5 pressed twice", {5, 0, 5}, {G, G}},
+        {"from 5 to 4", {5, 4, 4}, {G, H}},
+        {"from 1 to 3 and back", {1, 3, 3, 1}, {F1, F2, F1}},
+        {"a value without a key", {2, 2, 6}, {}},
+        {"nothing pressed", {0, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        use_device(KIND_JOYSTICK);
+        for (int value : c.values) {
+            for (int n = 1; n <= 4; ++n) plat_internal::joystick_script_button(n, (value >> (n - 1)) & 1);
+            frames(1);
+        }
+        std::vector<int32_t> keys;
+        for (const auto& call : module_calls())
+            if (call.what == "message" && call.module == MODULE_TE && call.code == TE_MSG_KEY) keys.push_back(call.payload);
+        EXPECT_EQ(keys, c.keys) << c.name;
+        for (int n = 1; n <= 4; ++n) plat_internal::joystick_script_button(n, false);
+    }
+}
+
+TEST_F(pio_fixture, KeypadSlashAndStarStepBackWithShiftOrNumLock) {
+    // The key words are the same with and without Shift; the shift flags (0x23: either Shift or
+    // NumLock) choose the step's direction when the key is handled.
+    const bool num_lock_at_start = (plat_shift_flags() & 0x20) != 0;
+    auto set_num_lock = [](bool on) {
+        if (((plat_shift_flags() & 0x20) != 0) != on) {
+            plat_key_press(plat_key_by_name("NUMLOCK"), 0);
+            plat_key_release(plat_key_by_name("NUMLOCK"));
+        }
+    };
+    const struct {
+        const char* name;
+        const char* key;
+        const char* held;      // a modifier held while typing, or nullptr
+        bool num_lock;
+        uint32_t code;
+    } cases[] = {
+        {"keypad /", "KPSLASH", nullptr, false, 1},
+        {"keypad / with Shift", "KPSLASH", "SHIFT", false, 2},
+        {"keypad / with the right Shift", "KPSLASH", "RSHIFT", false, 2},
+        {"keypad / with NumLock", "KPSLASH", nullptr, true, 2},
+        {"keypad / with CapsLock", "KPSLASH", "CAPSLOCK", false, 1},
+        {"keypad *", "KPSTAR", nullptr, false, 3},
+        {"keypad * with Shift", "KPSTAR", "SHIFT", false, 4},
+        {"keypad * with NumLock", "KPSTAR", nullptr, true, 4},
+        {"keypad * with Shift and NumLock", "KPSTAR", "SHIFT", true, 4},
+    };
+    for (const auto& c : cases) {
+        use_device(KIND_KEYBOARD);
+        set_num_lock(c.num_lock);
+        const int modifier = c.held != nullptr ? plat_key_by_name(c.held) : -1;
+        if (modifier >= 0) plat_key_press(modifier, 0);
+        type(c.key);
+        frames(1);
+        if (modifier >= 0) plat_key_release(modifier);
+        if (c.held != nullptr && std::strcmp(c.held, "CAPSLOCK") == 0) {
+            plat_key_press(modifier, 0);   // CapsLock toggles: put it back off
+            plat_key_release(modifier);
+        }
+        std::vector<uint32_t> expected = {c.code};
+        EXPECT_EQ(codes_to(MODULE_OS), expected) << c.name;
+    }
+    set_num_lock(num_lock_at_start);
+}
+
+TEST_F(pio_fixture, TheAutopilotKeyCentresTheKeyboardAndMouseControls) {
+    // The key posts the autopilot request, then centres what the keyboard and the mouse hold:
+    // the stick with Keyboard or Mouse (and the pointer with Mouse), the rudder without pedals.
+    const struct {
+        const char* name;
+        int kind;
+        bool pedals;
+        bool stick_centred, rudder_centred, pointer_centred;
+    } cases[] = {
+        {"keyboard", KIND_KEYBOARD, false, true, true, false},
+        {"keyboard with pedals", KIND_KEYBOARD, true, true, false, false},
+        {"mouse", KIND_MOUSE, false, true, true, true},
+        {"joystick", KIND_JOYSTICK, false, false, true, false},
+        {"joystick with pedals", KIND_JOYSTICK, true, false, false, false},
+    };
+    write_file(dir.file("config.btn"), "");
+    for (const auto& c : cases) {
+        use_device(c.kind, c.pedals);
+        pilot_control.stick_x = 0.3f;
+        pilot_control.stick_y = -0.2f;
+        pilot_control.rudder = 0.4f;
+        pio_state.kbd_x_state.raw = 300;
+        pio_state.kbd_y_state.raw = -200;
+        pio_state.kbd_rudder_state.raw = 400;
+        plat_internal::mouse_script_move(480, 120);
+        auto calls = key(0x1E61);
+        ASSERT_EQ(calls.size(), 1u) << c.name;
+        EXPECT_EQ(calls[0].module, MODULE_OS) << c.name;
+        EXPECT_EQ(calls[0].code, 51u) << c.name;
+        EXPECT_FLOAT_EQ(pilot_control.stick_x, c.stick_centred ? 0.0f : 0.3f) << c.name;
+        EXPECT_FLOAT_EQ(pilot_control.stick_y, c.stick_centred ? 0.0f : -0.2f) << c.name;
+        EXPECT_EQ(pio_state.kbd_x_state.raw, c.stick_centred ? 0 : 300) << c.name;
+        EXPECT_EQ(pio_state.kbd_y_state.raw, c.stick_centred ? 0 : -200) << c.name;
+        EXPECT_FLOAT_EQ(pilot_control.rudder, c.rudder_centred ? 0.0f : 0.4f) << c.name;
+        EXPECT_EQ(pio_state.kbd_rudder_state.raw, c.rudder_centred ? 0 : 400) << c.name;
+        EXPECT_EQ(pointer(), c.pointer_centred ? std::make_pair(320, 240) : std::make_pair(480, 120)) << c.name;
+    }
 }

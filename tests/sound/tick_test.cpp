@@ -1,9 +1,18 @@
 // The 100 Hz tick: what each counter gains, and the time compression the effects' clock follows.
+#include "frame/memstack.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
 #include "sim/os_public.h"
 #include "sound/snd.h"
+#include "support.h"
 #include "view/vo.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -40,6 +49,43 @@ TEST(SoundTick, EveryCounterGainsOneAndEffectsGainTheTimeCompression) {
         EXPECT_EQ(after.effect - before.effect, 7 * c.effect_step) << c.published << " / " << c.factor;
     }
     display_pointer_table.hud = nullptr;
+}
+
+// Nothing sounds, so the timer rests (its thread asleep); the counters are read right all the
+// same, and a value set is not overtaken by the ticks the rest owed.
+TEST(SoundTick, TheCountersKeepToTheClockWhileTheTimerRests) {
+    child_result r = run_in_child([] {
+        real_clock();
+        plat_internal::core_set_headless(true);
+        snd_tick_compression = 1;
+        init_memstack();
+        snd_init();
+        bool rests = false;
+        for (int i = 0; i < 12000 && !(rests = plat_timer_resting()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Each reading between two reads of the clock, which a busy machine may stretch apart.
+        const int64_t before_from = plat_ticks();
+        const counters from = read_counters();
+        const int64_t after_from = plat_ticks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int64_t before_to = plat_ticks();
+        const counters to = read_counters();
+        const int64_t after_to = plat_ticks();
+        // The timer's ticks fall a fraction of a tick away from the clock's: one either way.
+        auto kept = [&](int32_t gained) {
+            return gained >= before_to - after_from - 1 && gained <= after_to - before_from + 1
+                       ? std::string("kept")
+                       : std::to_string(gained) + " in " + std::to_string(after_to - before_from) + " ticks";
+        };
+        std::printf("%s, sound %s, smoke %s, effect %s; ", rests ? "rests" : "never rests",
+                    kept(to.sound - from.sound).c_str(), kept(to.smoke - from.smoke).c_str(),
+                    kept(to.effect - from.effect).c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        frame_ticks = 1;
+        std::printf("frame_ticks set to 1 reads %s", frame_ticks.load() <= 2 ? "1" : "more");
+        snd_shutdown();
+    });
+    EXPECT_EQ(r.out, "rests, sound kept, smoke kept, effect kept; frame_ticks set to 1 reads 1") << r.err;
 }
 
 TEST(SoundTick, FlightPreparationRestartsTheFrameAndSoundCounters) {

@@ -36,3 +36,22 @@ inline screen_dump read_screen_dump(const std::string& path) {
     p.ok = true;
     return p;
 }
+
+// The colours a dump's palette entries stand for.
+struct screen_dump_palette {
+    uint8_t rgb[256][3] = {};
+};
+
+inline screen_dump_palette read_screen_dump_palette(const std::string& path) {
+    const std::string b = read_file(path);
+    screen_dump_palette p;
+    uint32_t header = 0, used = 0;
+    if (b.size() < 54) return p;
+    std::memcpy(&header, b.data() + 14, 4);
+    std::memcpy(&used, b.data() + 46, 4);
+    if (used == 0) used = 256;
+    if (used > 256 || 14 + header + 4 * used > b.size()) return p;
+    for (uint32_t i = 0; i < used; ++i)
+        for (int c = 0; c < 3; ++c) p.rgb[i][c] = static_cast<uint8_t>(b[14 + header + 4 * i + 2 - static_cast<uint32_t>(c)]);
+    return p;
+}

@@ -212,7 +212,14 @@ TEST_F(GroupDrawing, ACameraSlotWithoutACameraIsFatal) {
 }
 
 TEST_F(GroupDrawing, TerrainTexturesFollowTheCameraHeight) {
-    for (const char* name : terrain_texture_names) ASSERT_NE(render_get_texture(name), nullptr) << name;
+    // Every ground texture, each cover's variants with it.
+    std::vector<rw_texture*> ground;
+    for (const auto& variants : terrain_texture_variants)
+        for (const char* name : variants) {
+            ground.push_back(render_get_texture(name));
+            ASSERT_NE(ground.back(), nullptr) << name;
+            ASSERT_EQ(rw_texture_frame_count(ground.back()), 4) << name;
+        }
     rw_texture* coast = render_find_texture("coast");
     rw_texture* lights = render_find_texture("lights");
     ASSERT_EQ(rw_texture_frame_count(coast), 4);
@@ -226,6 +233,7 @@ TEST_F(GroupDrawing, TerrainTexturesFollowTheCameraHeight) {
         terrain_texture_select_lod(r.height);
         EXPECT_EQ(rw_texture_get_frame(coast), r.coast) << r.height;
         EXPECT_EQ(rw_texture_get_frame(lights), r.lights) << r.height;
+        for (rw_texture* t : ground) EXPECT_EQ(rw_texture_get_frame(t), r.coast) << r.height;
     }
     // Within the same 250-foot band the textures are left alone.
     rw_texture_set_frame(coast, 2);

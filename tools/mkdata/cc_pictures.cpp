@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -37,12 +39,33 @@ text_mask fitted_text(const mkdata_context& ctx, face f, int px, const std::stri
 
 enum class align { left, centre, right };
 
+// The box a mask's ink takes (coverage of a quarter and more), with the one-pixel shadow below
+// and right of it, in mask coordinates; empty for a mask without ink.
+struct ink_box {
+    int x0, y0, x1, y1;   // inclusive
+    bool empty() const { return x1 < x0; }
+};
+ink_box ink_of(const text_mask& m) {
+    ink_box b{m.w, m.h, -1, -1};
+    for (int j = 0; j < m.h; ++j)
+        for (int i = 0; i < m.w; ++i)
+            if (m.at(i, j) >= 0.25f) {
+                b.x0 = std::min(b.x0, i);
+                b.y0 = std::min(b.y0, j);
+                b.x1 = std::max(b.x1, i + 1);
+                b.y1 = std::max(b.y1, j + 1);
+            }
+    return b;
+}
+
 // Returns the left edge the text was drawn at.
 int caption(const mkdata_context& ctx, canvas& c, const std::string& text, int x, int y, int max_w, align a,
             int px = 10, colour ink = CAPTION, face f = face::sans_condensed_bold) {
     text_mask m = fitted_text(ctx, f, px, text, max_w);
     int left = a == align::left ? x : a == align::centre ? x - m.w / 2 : x - m.w;
     draw_mask(c, m, left, y, engraved(ink));
+    if (const ink_box b = ink_of(m); !b.empty())
+        c.texts.push_back({left + b.x0, y + b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1, text});
     return left;
 }
 
@@ -57,6 +80,9 @@ void vertical_text(const mkdata_context& ctx, canvas& c, const std::string& text
             c.blend(x0 + j + 1, y0 - i + 1, {0, 0, 0}, a * 0.7f);
             c.blend(x0 + j, y0 - i, ink, a);
         }
+    // Mask column i lands on row y0 - i, mask row j on column x0 + j.
+    if (const ink_box b = ink_of(m); !b.empty())
+        c.texts.push_back({x0 + b.y0, y0 - b.x1 + 1, b.y1 - b.y0 + 1, b.x1 - b.x0 + 1, text});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -141,6 +167,7 @@ void well(art& a, int x, int y, int w, int h, int fill) {
 void socket(canvas& c, int x, int y, int w, int h) {
     c.fill_rect(x - 2, y - 2, w + 4, h + 4, {8, 9, 12});
     c.frame(x - 3, y - 3, w + 6, h + 6, {16, 18, 24}, {96, 106, 124}, 1);
+    c.buttons.push_back({x, y, w, h, ""});
 }
 
 // The console: the bottom band of every option page.
@@ -1228,7 +1255,31 @@ void well_caption(const mkdata_context& ctx, art& a, const std::string& text, in
         }
 }
 
+// A page's captions stay clear of the screen's edges, of each other and of the buttons that
+// the program puts into the page's sockets: a caption cut by the edge or under a button is
+// unreadable, and the data set is not written with one.
+void check_page_texts(const std::string& file, const canvas& c) {
+    constexpr int MARGIN = 2;
+    auto overlap = [](const canvas::placed& p, const canvas::placed& q) {
+        return p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h;
+    };
+    auto fail = [&](const canvas::placed& t, const std::string& why) {
+        throw std::runtime_error(file + ": the caption \"" + t.text + "\" at " + std::to_string(t.x) + ", " +
+                                 std::to_string(t.y) + " " + why);
+    };
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+        const canvas::placed& t = c.texts[i];
+        if (t.x < MARGIN || t.y < MARGIN || t.x + t.w > c.w - MARGIN || t.y + t.h > c.h - MARGIN)
+            fail(t, "runs to the picture's edge");
+        for (size_t k = i + 1; k < c.texts.size(); ++k)
+            if (overlap(t, c.texts[k])) fail(t, "runs over the caption \"" + c.texts[k].text + "\"");
+        for (const canvas::placed& b : c.buttons)
+            if (overlap(t, b)) fail(t, "runs under the button at " + std::to_string(b.x) + ", " + std::to_string(b.y));
+    }
+}
+
 void write_page(const mkdata_context& ctx, const std::string& name, const art& a) {
+    check_page_texts("bmps/" + name, a.c);
     write_bmp(ctx, "bmps/" + name, to_indexed(a, true));
 }
 
@@ -1554,7 +1605,8 @@ void calibration_page(const mkdata_context& ctx) {
     a.c.fill_rect(2, 349, 118, 104, {8, 9, 12});
     a.c.frame(16, 455, 104, 14, {10, 12, 16}, {104, 114, 132}, 1);
     a.c.fill_rect(17, 456, 102, 12, {8, 9, 12});
-    caption(ctx, a.c, "STICK", 68, 470, 60, align::centre, 9);
+    // Below the rudder bar the screen ends: the stick box is named beside its top corner.
+    caption(ctx, a.c, "STICK", 124, 350, 54, align::left, 9);
     for (int i = 0; i < 4; ++i) socket(a.c, 122, 384 + i * 18, 54, 12);
     caption(ctx, a.c, "THROTTLE", 149, 370, 60, align::centre, 9);
     const char* rows[] = {"READING", "DEAD ZONE", "CURVE", "GAIN"};
@@ -1572,7 +1624,10 @@ void calibration_page(const mkdata_context& ctx) {
                 socket(a.c, col.left, arrow_y[r], 22, 22);
                 socket(a.c, col.right, arrow_y[r], 22, 22);
             }
-            well(a, col.left + 25, label_y[r], col.right - col.left - 27, 19, pal::PANEL_FILL);
+            // The reading row has no steppers: its well runs on to where the right arrow would
+            // be, room for a four-digit count or "NONE" from an axis that does not answer.
+            const int right = r == 0 ? col.right + 22 : col.right - 2;
+            well(a, col.left + 25, label_y[r], right - col.left - 25, 19, pal::PANEL_FILL);
         }
     }
     right_column(a.c, true, false);
@@ -1676,7 +1731,8 @@ void mission_summary_page(const mkdata_context& ctx) {
     record_tabs(ctx, a.c, -1);
     caption(ctx, a.c, "MISSION SUMMARY", 20, 6, 300, align::left, 14, HEADER);
     // Theater and mission lines with their browsing arrows.
-    record_panel(a.c, 136, 29, 140, 24);
+    // The theater's name runs from the down arrow to the up arrow at 264: "Kestrel Coast" fits.
+    record_panel(a.c, 136, 29, 148, 24);
     record_panel(a.c, 352, 29, 228, 24);
     caption(ctx, a.c, "THEATER", 132, 35, 120, align::right, 11);
     caption(ctx, a.c, "MISSION", 348, 35, 70, align::right, 11);

@@ -3,6 +3,7 @@
 
 #include "formats/byte_writer.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,9 +69,6 @@ theater_runway theater_runway_of(size_t base, size_t runway);
 // moving map, so each shows the same land at the same place.
 enum class theater_land : uint8_t { sea, shore, fields, meadow, scrub, sand, hills, rock, town };
 constexpr int THEATER_LAND_KINDS = 9;
-// The use of one ground triangle from its corners' heights (ft), its centre (world ft) and how
-// squarely it faces the midday sun (the cosine).
-theater_land theater_land_of(double h0, double h1, double h2, double north, double east, double sunlit);
 // The use of the ground triangle under a point, as the cell models cover it.
 theater_land theater_land_at(double north, double east);
 // Every mission's target area, the centre its reconnaissance photograph is ringed on: on land it
@@ -82,10 +80,6 @@ struct theater_target_area {
 };
 const std::vector<theater_target_area>& theater_target_areas();
 constexpr double THEATER_TARGET_RADIUS = 15000.0;   // ft from a ground triangle's centre
-// How squarely a triangle of the ground faces the midday sun, high in the south; `first` is the
-// north-west one of its sub-square (corners north-west, south-west, north-east), else the
-// south-east one (north-east, south-west, south-east).
-double theater_sunlit(double h0, double h1, double h2, bool first);
 
 // The Harrow valley's road along its floor and the river beside it, from the coast inland: world
 // points in ft, drawn as strips on the cell models and as lines on both maps.
@@ -97,15 +91,31 @@ const std::vector<theater_point>& theater_river();
 constexpr double THEATER_ROAD_WIDTH = 80.0, THEATER_RIVER_WIDTH = 400.0;   // ft
 
 // The cells of the height field's grid, margin included, in grid order (rows from the north).
-constexpr int THEATER_CELL_SAMPLES = 9;   // per side
-constexpr int THEATER_SEA_GROUP = 16;     // the one group of every cell of open sea
+// The coast steps by one triangle of a sub-square and each triangle shows its own variant of
+// its ground's texture, so the samples lie close: 16 sub-squares of about 1.6 nm a side. Closer
+// still would cost the drawing more than the ground gains.
+constexpr int THEATER_CELL_SAMPLES = 17;   // per side
+constexpr int THEATER_GRID_CELLS = 14;     // cells a side, the margin around the flying area included
+constexpr int THEATER_SEA_GROUP = 16;      // the one group of every cell of open sea
 struct theater_cell {
-    int column, row;               // world cell: east and north in cells from the flying area's corner
+    int column, row;                 // world cell: east and north in cells from the flying area's corner
     int group;
     bool sea;
-    std::vector<int16_t> heights;  // samples, rows from the north edge
+    std::vector<int16_t> heights;    // samples, rows from the north edge
+    // Per sub-square, rows from the north edge: 1 when it is split along its north-west to
+    // south-east diagonal, 0 along the other one.
+    std::vector<uint8_t> split_nw_se;
 };
 const std::vector<theater_cell>& theater_cells();
+// One ground triangle of a cell: its corners as samples (column from the west edge, row from the
+// north edge), counter-clockwise seen from above, and the use of its land.
+struct theater_ground_triangle {
+    int column[3], row[3];
+    theater_land land;
+};
+// The two ground triangles of the sub-square whose north-west sample is (column, row), split as
+// the height field splits it: the one on its west edge first.
+std::array<theater_ground_triangle, 2> theater_sub_square(const theater_cell& cell, int column, int row);
 // The terrain cells' model scripts, and the group lines naming them (day model, night model).
 void generate_terrain_cells(const mkdata_context& ctx);
 struct terrain_cell_group {

@@ -124,6 +124,20 @@ std::string own_file(const own_mission& m) {
 
 using stations = std::vector<std::pair<int32_t, int32_t>>;
 
+// The time a training flight must last: its briefed route from the start, flown at the start's
+// speed, in whole minutes cut down, so the pilot who flies the route at a training pace has
+// flown it; at least a minute.
+float route_minutes(const own_mission& m) {
+    double length = 0.0;
+    point from = m.at;
+    for (const waypoint& p : m.route) {
+        length += std::hypot(p.at.north - from.north, p.at.east - from.east);
+        from = p.at;
+    }
+    const double minutes = std::floor(length / m.speed / 60.0);
+    return static_cast<float>(std::max(minutes, 1.0) * 60.0);
+}
+
 std::vector<own_mission> missions() {
     const auto& bases = theater_air_base_sites();
     const theater_air_base_site& home = bases[0];
@@ -200,8 +214,8 @@ std::vector<own_mission> missions() {
                          1, 0.3f, 60.0f, static_cast<float>(-GLIDE_SLOPE)};
     approach.route[0].altitude = static_cast<float>(home.elevation);
 
-    // The first solo: airborne and low over the bay, heading out to sea, with nothing to destroy,
-    // no landing and no time to fill: any flight that ends well completes it.
+    // The first solo: airborne and low over the bay, heading out to sea, with nothing to destroy
+    // and no landing: the flight out to the buoy and back toward the coast completes it.
     point bay{home.north - 150000.0, home.east - 150000.0};
     constexpr double LOW = 1500.0;
     auto low_over = [](const point& p) {
@@ -216,6 +230,7 @@ std::vector<own_mission> missions() {
     own_mission solo{"solo", true, 450.0f, low_over(bay), bay, 225.0f, 510, 30, 30, stations(9, {NONE, 0}), 4000.0f,
                      {{90.0f, buoy, low_over(buoy)}, {300.0f, coast, low_over(coast)}},
                      0, 0.3f, 0.0f};
+    solo.minimum_time = route_minutes(solo);
 
     // The special weapon on the centreline, tanks beside it, a missile on each wing tip. North
     // over the hills into the Harrow valley, low up the valley to the river bend below the ford,

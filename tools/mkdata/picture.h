@@ -61,6 +61,13 @@ struct canvas {
     void glow(float cx, float cy, float r, colour c, float strength);
     void line(float x0, float y0, float x1, float y1, colour c, float width = 1.0f, float alpha = 1.0f);
     void frame(int x, int y, int width, int height, colour light, colour dark, int thickness);
+
+    // Where texts (by their ink) and buttons were put, for a picture that checks its texts fit.
+    struct placed {
+        int x, y, w, h;
+        std::string text;
+    };
+    std::vector<placed> texts, buttons;
 };
 
 // One byte a pixel in the game palette.

@@ -2,6 +2,7 @@
 // from the cell's south-west corner, covered by ground type; air base cells add their runway and,
 // for the night, its edge lights. Open sea shares one flat model.
 #include "mkdata.h"
+#include "view/terrain_texture.h"
 
 #include <algorithm>
 #include <array>
@@ -15,10 +16,15 @@ namespace {
 constexpr double CELL = 151902.5;
 constexpr int S = THEATER_CELL_SAMPLES;
 constexpr double SUB = CELL / (S - 1);
-constexpr double TEXTURE_REPEAT = 2500.0;   // ft of ground one texture covers
+// A texture covers a quarter of a sub-square, about 4700 ft of ground, so a ground triangle
+// shows it twice at most and its neighbours show other variants.
+constexpr int TEXTURES_PER_SUB = 2;
 constexpr double DEGREES = 57.29577951308232;
 constexpr double LAMP_SPACING = 400.0, LAMP_SIDE = 8.0;
 constexpr int COVERS = 9;
+constexpr int VARIANTS = TERRAIN_TEXTURE_VARIANTS;
+constexpr int GRID_CELLS = THEATER_GRID_CELLS;
+constexpr int WORLD_SUBS = GRID_CELLS * (S - 1);   // sub-squares a side of the whole grid
 
 struct cover {
     int rank;              // where its triangles come in a cell's model
@@ -43,10 +49,15 @@ struct site {
     double heading;       // degrees
 };
 
+// Hundredths at most, without the zeros a whole number would end in: the ground's scripts hold
+// thousands of these.
 std::string number(double v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", v);
-    return buffer;
+    std::string out = buffer;
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return out == "-0" ? "0" : out;
 }
 
 // The cover of each use of the land, in the use's order.
@@ -55,45 +66,107 @@ const cover* cover_of(theater_land land) {
     return covers[static_cast<size_t>(land)];
 }
 
-void material(std::string& out, const cover& c) {
-    out += "  color " + number(c.r) + " " + number(c.g) + " " + number(c.b) + "\n";
-    out += std::string("  texture ") + (c.texture != nullptr ? c.texture : "NULL") + "\n";
+// The texture of a cover's variant (variant 0 is the cover's own).
+const char* variant_texture(const cover& c, int variant) {
+    for (const auto& variants : terrain_texture_variants)
+        if (std::string(variants[0]) == c.texture) return variants[variant];
+    return c.texture;
 }
 
-// The ground: every sub-square split along its north-east to south-west diagonal, as the
-// height field's samples are flagged, counter-clockwise seen from above.
+void material(std::string& out, const cover& c, int variant) {
+    out += "  color " + number(c.r) + " " + number(c.g) + " " + number(c.b) + "\n";
+    out += std::string("  texture ") + (c.texture != nullptr ? variant_texture(c, variant) : "NULL") + "\n";
+}
+
+// The texture variant of every ground triangle of the whole grid, by sub-square counted from the
+// grid's north-west corner (the first triangle of theater_sub_square, then the second): drawn at
+// random but never the one of a triangle it shares an edge with, here or in the next cell, so
+// no two neighbours of one cover show the same picture.
+class ground_variants {
+public:
+    ground_variants() : split_(WORLD_SUBS * WORLD_SUBS), variant_(WORLD_SUBS * WORLD_SUBS) {
+        for (const theater_cell& cell : theater_cells()) {
+            const int c = cell.column + 1, r = GRID_CELLS - 2 - cell.row;
+            for (int b = 0; b + 1 < S; ++b)
+                for (int a = 0; a + 1 < S; ++a)
+                    split_[index(c * (S - 1) + a, r * (S - 1) + b)] = cell.split_nw_se[static_cast<size_t>(b * (S - 1) + a)];
+        }
+        for (int y = 0; y < WORLD_SUBS; ++y)
+            for (int x = 0; x < WORLD_SUBS; ++x) {
+                // Across the west edge lies the second triangle of the sub-square there; across
+                // the north edge the one holding that sub-square's south edge.
+                const int west = x > 0 ? variant_[index(x - 1, y)][1] : -1;
+                const int north = y > 0 ? variant_[index(x, y - 1)][split_[index(x, y - 1)] ? 0 : 1] : -1;
+                std::array<uint8_t, 2>& v = variant_[index(x, y)];
+                const bool nw_se = split_[index(x, y)];
+                v[0] = pick(x, y, 0, west, nw_se ? -1 : north);
+                v[1] = pick(x, y, 1, v[0], nw_se ? north : -1);
+            }
+    }
+    int of(const theater_cell& cell, int a, int b, int triangle) const {
+        const int c = cell.column + 1, r = GRID_CELLS - 2 - cell.row;
+        return variant_[index(c * (S - 1) + a, r * (S - 1) + b)][static_cast<size_t>(triangle)];
+    }
+
+private:
+    static size_t index(int x, int y) { return static_cast<size_t>(y) * WORLD_SUBS + static_cast<size_t>(x); }
+    // The first variant from a hashed start that none of the neighbours has.
+    static uint8_t pick(int x, int y, int triangle, int n0, int n1) {
+        uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^
+                     static_cast<uint32_t>(triangle + 1) * 0xCB1AB31Fu;
+        h ^= h >> 13;
+        h *= 0x5BD1E995u;
+        h ^= h >> 15;
+        for (int k = 0; k < VARIANTS; ++k) {
+            const int v = static_cast<int>((h + static_cast<uint32_t>(k)) % VARIANTS);
+            if (v != n0 && v != n1) return static_cast<uint8_t>(v);
+        }
+        return 0;
+    }
+    std::vector<uint8_t> split_;
+    std::vector<std::array<uint8_t, 2>> variant_;
+};
+
+const ground_variants& variants() {
+    static const ground_variants v;
+    return v;
+}
+
+// The ground: every sub-square split as the height field's samples are flagged, its triangles
+// counter-clockwise seen from above, each with its use's cover in its own variant.
 std::string ground_clump(const theater_cell& cell) {
     std::string out = "clumpbegin\n  surface 0.4 0.3 0\n";
     for (int b = 0; b < S; ++b)
         for (int a = 0; a < S; ++a) {
-            const double x = a * SUB, z = b * SUB - CELL;
             const double h = cell.heights[static_cast<size_t>(b * S + a)];
-            out += "  vertex " + number(x) + " " + number(h) + " " + number(z) + " uv " + number(x / TEXTURE_REPEAT) +
-                   " " + number(z / TEXTURE_REPEAT) + "\n";
+            // The texture's edges on the sub-squares' sides, so its coordinates are whole numbers.
+            out += "  vertex " + number(a * SUB) + " " + number(h) + " " + number(b * SUB - CELL) + " uv " +
+                   std::to_string(a * TEXTURES_PER_SUB) + " " + std::to_string((b - (S - 1)) * TEXTURES_PER_SUB) + "\n";
         }
-    const double west = cell.column * CELL, north_edge = (cell.row + 1) * CELL;
-    auto vertex = [](int a, int b) { return b * S + a + 1; };
-    auto height = [&](int a, int b) { return static_cast<double>(cell.heights[static_cast<size_t>(b * S + a)]); };
-    // Grouped by the cover's rank, never by its address, so every build writes the same model.
-    std::array<const cover*, COVERS> used{};
-    std::array<std::string, COVERS> triangles;
+    // Grouped by the cover's rank and the variant, never by address, so every build writes the
+    // same model.
+    std::array<const cover*, COVERS * VARIANTS> used{};
+    std::array<std::string, COVERS * VARIANTS> triangles;
     for (int b = 0; b + 1 < S; ++b)
         for (int a = 0; a + 1 < S; ++a) {
-            const int nw = vertex(a, b), ne = vertex(a + 1, b), sw = vertex(a, b + 1), se = vertex(a + 1, b + 1);
-            const double nw_h = height(a, b), ne_h = height(a + 1, b), sw_h = height(a, b + 1), se_h = height(a + 1, b + 1);
-            // Each triangle's use at its centre, as the maps find it there.
-            const cover& first = *cover_of(theater_land_of(nw_h, sw_h, ne_h, north_edge - (b + 1.0 / 3.0) * SUB,
-                                                           west + (a + 1.0 / 3.0) * SUB, theater_sunlit(nw_h, sw_h, ne_h, true)));
-            const cover& second = *cover_of(theater_land_of(ne_h, sw_h, se_h, north_edge - (b + 2.0 / 3.0) * SUB,
-                                                            west + (a + 2.0 / 3.0) * SUB, theater_sunlit(ne_h, sw_h, se_h, false)));
-            used[static_cast<size_t>(first.rank)] = &first;
-            used[static_cast<size_t>(second.rank)] = &second;
-            triangles[static_cast<size_t>(first.rank)] += "  triangle " + std::to_string(nw) + " " + std::to_string(sw) + " " + std::to_string(ne) + "\n";
-            triangles[static_cast<size_t>(second.rank)] += "  triangle " + std::to_string(ne) + " " + std::to_string(sw) + " " + std::to_string(se) + "\n";
+            const std::array<theater_ground_triangle, 2> pair = theater_sub_square(cell, a, b);
+            for (int t = 0; t < 2; ++t) {
+                const theater_ground_triangle& g = pair[static_cast<size_t>(t)];
+                const cover& c = *cover_of(g.land);
+                const size_t k = static_cast<size_t>(c.rank * VARIANTS + (c.texture != nullptr ? variants().of(cell, a, b, t) : 0));
+                used[k] = &c;
+                std::string& line = triangles[k];
+                line += "  triangle";
+                for (int i = 0; i < 3; ++i) {
+                    line += ' ';
+                    line += std::to_string(g.row[i] * S + g.column[i] + 1);
+                }
+                line += '\n';
+            }
         }
-    for (size_t k = 0; k < COVERS; ++k) {
+    for (size_t k = 0; k < used.size(); ++k) {
         if (used[k] == nullptr) continue;
-        material(out, *used[k]);
+        material(out, *used[k], static_cast<int>(k % VARIANTS));
         out += triangles[k];
     }
     return out + "clumpend\n";

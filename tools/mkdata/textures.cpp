@@ -1,16 +1,24 @@
 // Texture images for the models and the terrain, drawn by code, and the 3D device settings file.
 #include "formats/pictures.h"
 #include "mkdata.h"
+#include "view/terrain_texture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int S = 64;   // the texture side the device settings ask for
+// Between the noise seeds of a cover's variants: one at which no variant's large blobs happen to
+// line up with themselves across the texture (the textures test measures it).
+constexpr int VARIANT_SEED_STEP = 7919;
 
 struct rgb {
     double r, g, b;
@@ -41,18 +49,50 @@ double fractal(double x, double y, int seed) {
     return 0.5 * noise(x, y, 4, seed) + 0.3 * noise(x, y, 8, seed + 1) + 0.2 * noise(x, y, 16, seed + 2);
 }
 
-// A 24-bit BMP of S by S * frames pixels; pixel(x, y, frame) gives the colour (0..255).
-std::string texture(int frames, const std::function<rgb(int, int, int)>& pixel) {
+// The colours (0..255) of S by S * frames pixels, rows from the top; pixel(x, y, frame).
+using texture_colours = std::vector<rgb>;
+
+texture_colours colours_of(int frames, const std::function<rgb(int, int, int)>& pixel) {
+    texture_colours out;
+    out.reserve(static_cast<size_t>(S * S * frames));
+    for (int y = 0; y < S * frames; ++y)
+        for (int x = 0; x < S; ++x) out.push_back(pixel(x, y % S, y / S));
+    return out;
+}
+
+// A 24-bit BMP of the colours.
+std::string texture_bytes(int frames, const texture_colours& colours) {
     auto clamp = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); };
     return bmp24_bytes(S, S * frames, pixels_of<rgb8>(S, S * frames, [&](int x, int y) {
-        rgb c = pixel(x, y % S, y / S);
+        const rgb& c = colours[static_cast<size_t>(y * S + x)];
         return rgb8{clamp(c.r), clamp(c.g), clamp(c.b)};
     }));
 }
 
+std::string texture(int frames, const std::function<rgb(int, int, int)>& pixel) {
+    return texture_bytes(frames, colours_of(frames, pixel));
+}
+
+// Each frame of `colours` scaled, red, green and blue apart, to the mean colour of the same frame
+// of `like`: a cover's variants then read as one tone from afar, whatever their noise.
+void match_tone(texture_colours& colours, const texture_colours& like) {
+    const size_t frame = static_cast<size_t>(S * S);
+    for (size_t first = 0; first + frame <= colours.size() && first + frame <= like.size(); first += frame) {
+        rgb have{0, 0, 0}, want{0, 0, 0};
+        for (size_t i = first; i < first + frame; ++i) {
+            have = {have.r + colours[i].r, have.g + colours[i].g, have.b + colours[i].b};
+            want = {want.r + like[i].r, want.g + like[i].g, want.b + like[i].b};
+        }
+        for (size_t i = first; i < first + frame; ++i)
+            colours[i] = {have.r > 0 ? colours[i].r * want.r / have.r : colours[i].r,
+                          have.g > 0 ? colours[i].g * want.g / have.g : colours[i].g,
+                          have.b > 0 ? colours[i].b * want.b / have.b : colours[i].b};
+    }
+}
+
 // Ground cover seen from four heights: finer detail near the ground, smoother further up.
-std::string terrain(rgb low, rgb high, int seed, const std::function<rgb(int, int, rgb)>& feature = nullptr) {
-    return texture(4, [=](int x, int y, int f) {
+texture_colours terrain(rgb low, rgb high, int seed, const std::function<rgb(int, int, rgb)>& feature = nullptr) {
+    return colours_of(4, [=](int x, int y, int f) {
         double detail = 1.0 - 0.25 * f;
         double n = fractal(x, y, seed);
         double fine = noise(x, y, 32, seed + 7) - 0.5;
@@ -63,42 +103,71 @@ std::string terrain(rgb low, rgb high, int seed, const std::function<rgb(int, in
     });
 }
 
+// The ground covers, drawn from noise shifted by `seed`: every variant of a cover has the same
+// colours and the same kind of pattern, laid out differently.
+const std::pair<const char*, std::function<texture_colours(int)>> GROUND_COVERS[] = {
+    {"coast", [](int seed) {
+         return terrain({196, 176, 128}, {222, 202, 150}, 11 + seed, [seed](int x, int y, rgb c) {
+             // Damp patches of darker sand and pools left by the tide.
+             const double wet = fractal(x, y, 13 + seed);
+             if (wet > 0.62) return mix(c, rgb{60, 96, 118}, std::min(1.0, (wet - 0.62) * 5.0) * 0.6);
+             return wet < 0.4 ? c : mix(c, rgb{150, 132, 96}, (wet - 0.4) * 2.0);
+         });
+     }},
+    {"scrub", [](int seed) {
+         return terrain({120, 118, 70}, {160, 146, 96}, 21 + seed, [seed](int x, int y, rgb c) {
+             // Bushes: dark specks where the fine noise peaks.
+             return noise(x, y, 32, 23 + seed) > 0.72 ? scale(c, 0.7) : c;
+         });
+     }},
+    {"kuw001", [](int seed) { return terrain({196, 176, 128}, {222, 202, 150}, 31 + seed); }},
+    {"kuw002", [](int seed) {
+         return terrain({132, 118, 100}, {176, 164, 140}, 41 + seed, [seed](int x, int y, rgb c) {
+             // Bare rock: cracks and boulders as dark and light blotches.
+             const double r = noise(x, y, 16, 43 + seed);
+             return r < 0.25 ? scale(c, 0.75) : r > 0.8 ? scale(c, 1.12) : c;
+         });
+     }},
+    {"scruest3", [](int seed) { return terrain({98, 122, 62}, {150, 140, 84}, 51 + seed); }},
+    {"screst4", [](int seed) { return terrain({104, 112, 64}, {160, 146, 96}, 61 + seed); }},
+    {"river5", [](int seed) {
+         return terrain({74, 112, 52}, {132, 140, 70}, 71 + seed, [seed](int x, int y, rgb c) {
+             // Fields: patches of green crops and brown ploughland, their edges broken by noise.
+             const double f = noise(x, y, 8, 73 + seed) + 0.15 * (noise(x, y, 32, 75 + seed) - 0.5);
+             return f < 0.38 ? mix(c, rgb{140, 112, 72}, 0.6) : c;
+         });
+     }},
+    {"road03", [](int seed) {
+         return terrain({150, 138, 110}, {190, 180, 154}, 81 + seed, [seed](int x, int y, rgb c) {
+             // A town seen from above: roofs, yards and streets at random, no street plan that repeats.
+             // Its streets are warm enough that in the dim light of bad weather they do not fall on
+             // the palette's neutral greys, the cloud layer's.
+             const double lot = noise(x, y, 16, 83 + seed), roof = noise(x, y, 32, 85 + seed);
+             if (lot > 0.55) return roof > 0.5 ? rgb{150, 84, 62} : rgb{118, 112, 108};
+             return lot < 0.3 ? mix(c, rgb{90, 110, 60}, 0.5) : c;
+         });
+     }},
+};
+
 }  // namespace
 
 void generate_textures(const mkdata_context& ctx) {
     auto put = [&](const std::string& name, const std::string& bytes) { write_data_file(ctx, "textures/" + name + ".bmp", bytes); };
-    const rgb sand{196, 176, 128}, dune{222, 202, 150}, scrub{120, 118, 70}, dry{160, 146, 96};
-    // The ground covers are noise only: drawn every 2500 ft, any line or shape in them would
-    // repeat across the land as stripes.
-    put("coast", terrain(sand, dune, 11, [](int x, int y, rgb c) {
-        // Damp patches of darker sand and pools left by the tide.
-        const double wet = fractal(x, y, 13);
-        if (wet > 0.62) return mix(c, rgb{60, 96, 118}, std::min(1.0, (wet - 0.62) * 5.0) * 0.6);
-        return wet < 0.4 ? c : mix(c, rgb{150, 132, 96}, (wet - 0.4) * 2.0);
-    }));
-    put("scrub", terrain(scrub, dry, 21, [](int x, int y, rgb c) {
-        // Bushes: dark specks where the fine noise peaks.
-        return noise(x, y, 32, 23) > 0.72 ? scale(c, 0.7) : c;
-    }));
-    put("kuw001", terrain(sand, dune, 31));
-    put("kuw002", terrain({132, 118, 100}, {176, 164, 140}, 41, [](int x, int y, rgb c) {
-        // Bare rock: cracks and boulders as dark and light blotches.
-        const double r = noise(x, y, 16, 43);
-        return r < 0.25 ? scale(c, 0.75) : r > 0.8 ? scale(c, 1.12) : c;
-    }));
-    put("scruest3", terrain({98, 122, 62}, {150, 140, 84}, 51));
-    put("screst4", terrain({104, 112, 64}, dry, 61));
-    put("river5", terrain({74, 112, 52}, {132, 140, 70}, 71, [](int x, int y, rgb c) {
-        // Fields: patches of green crops and brown ploughland, their edges broken by noise.
-        const double f = noise(x, y, 8, 73) + 0.15 * (noise(x, y, 32, 75) - 0.5);
-        return f < 0.38 ? mix(c, rgb{140, 112, 72}, 0.6) : c;
-    }));
-    put("road03", terrain({150, 140, 116}, {190, 182, 160}, 81, [](int x, int y, rgb c) {
-        // A town seen from above: roofs, yards and streets at random, no street plan that repeats.
-        const double lot = noise(x, y, 16, 83), roof = noise(x, y, 32, 85);
-        if (lot > 0.55) return roof > 0.5 ? rgb{150, 84, 62} : rgb{118, 112, 108};
-        return lot < 0.3 ? mix(c, rgb{90, 110, 60}, 0.5) : c;
-    }));
+    // The ground covers are noise only: drawn every 4700 ft, any line or shape in them would
+    // repeat across the land as stripes. Each comes in the variants the terrain names, the
+    // first of them under the cover's own name.
+    for (const auto& [name, draw] : GROUND_COVERS) {
+        const auto* row = std::find_if(std::begin(terrain_texture_variants), std::end(terrain_texture_variants),
+                                       [&](const auto& variants) { return std::string(variants[0]) == name; });
+        if (row == std::end(terrain_texture_variants)) throw std::runtime_error(std::string("no variants for ") + name);
+        const texture_colours own = draw(0);
+        put((*row)[0], texture_bytes(4, own));
+        for (int k = 1; k < TERRAIN_TEXTURE_VARIANTS; ++k) {
+            texture_colours variant = draw(k * VARIANT_SEED_STEP);
+            match_tone(variant, own);
+            put((*row)[k], texture_bytes(4, variant));
+        }
+    }
     // Light points: a bright core whose glow shrinks as the camera climbs.
     put("lights", texture(4, [](int x, int y, int f) {
         double d = std::hypot(x - S / 2 + 0.5, y - S / 2 + 0.5) / (S / 2);

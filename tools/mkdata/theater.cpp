@@ -13,13 +13,17 @@ namespace {
 
 constexpr double CELL = 151902.5;           // 25 nautical miles
 constexpr int AREA_CELLS = 12;              // the flying area, cells a side
-constexpr int GRID_CELLS = AREA_CELLS + 2;  // with the margin of one cell around it
-constexpr int SAMPLES = THEATER_CELL_SAMPLES;   // per cell side: 8 sub-squares of about 3.1 nm
+constexpr int GRID_CELLS = THEATER_GRID_CELLS;   // with the margin of one cell around it
+static_assert(GRID_CELLS == AREA_CELLS + 2);
+constexpr int SAMPLES = THEATER_CELL_SAMPLES;   // per cell side
+constexpr double SUB = CELL / (SAMPLES - 1);    // ft, a sub-square's side
 constexpr uint32_t SEED = 0x6B657374;
 
-// Every sample splits its sub-square along the north-east to south-west diagonal, so the ground
-// height is the surface of the cell models' triangles.
+// The sample flags that split a sub-square: 0x20 on its north-east sample along the north-east
+// to south-west diagonal, else 0x08 on its north-west sample along the other one. The ground
+// height is then the surface of the cell models' triangles.
 constexpr uint8_t SPLIT_FROM_EAST = 0x20;
+constexpr uint8_t SPLIT_FROM_BASE = 0x08;
 
 const std::vector<theater_air_base_site> AIR_BASES = {
     {"GULLHAVEN", 1, 3.55 * CELL, 5.30 * CELL, 0.0},
@@ -134,16 +138,38 @@ cell_samples build_cell(int c, int r) {
     int sea = 0;
     for (int b = 0; b < SAMPLES; ++b) {
         for (int a = 0; a < SAMPLES; ++a) {
-            double east = west + a * CELL / (SAMPLES - 1);
-            double north = north_edge - b * CELL / (SAMPLES - 1);
+            double east = west + a * SUB;
+            double north = north_edge - b * SUB;
             int16_t h = static_cast<int16_t>(std::lround(terrain_height(north, east)));
             cell.heights[static_cast<size_t>(b * SAMPLES + a)] = h;
             sea += h == 0;
         }
     }
+    // Each sub-square is split along the diagonal whose ends lie nearer in height, so the ground
+    // folds along the ridges and valleys; where three corners lie at sea level that diagonal
+    // joins two of them and the water reaches it, and the coast runs across the sub-square
+    // instead of stepping around it.
+    cell.split_nw_se.resize((SAMPLES - 1) * (SAMPLES - 1));
+    auto h = [&](int a, int b) { return static_cast<int>(cell.heights[static_cast<size_t>(b * SAMPLES + a)]); };
+    for (int b = 0; b + 1 < SAMPLES; ++b)
+        for (int a = 0; a + 1 < SAMPLES; ++a)
+            cell.split_nw_se[static_cast<size_t>(b * (SAMPLES - 1) + a)] =
+                std::abs(h(a, b) - h(a + 1, b + 1)) < std::abs(h(a + 1, b) - h(a, b + 1));
     cell.sea = sea == SAMPLES * SAMPLES;
     cell.group = THEATER_SEA_GROUP;
     return cell;
+}
+
+// The flag bytes of a cell's samples that split its sub-squares as the cell says.
+std::vector<uint8_t> split_flags(const cell_samples& cell) {
+    std::vector<uint8_t> flags(SAMPLES * SAMPLES, 0);
+    for (int b = 0; b + 1 < SAMPLES; ++b)
+        for (int a = 0; a + 1 < SAMPLES; ++a) {
+            const size_t nw = static_cast<size_t>(b * SAMPLES + a);
+            if (cell.split_nw_se[static_cast<size_t>(b * (SAMPLES - 1) + a)]) flags[nw] |= SPLIT_FROM_BASE;
+            else flags[nw + 1] |= SPLIT_FROM_EAST;
+        }
+    return flags;
 }
 
 const std::vector<cell_samples>& all_cells() {
@@ -185,8 +211,8 @@ std::string build_height_field() {
     for (const auto& cell : cells) field.tile_groups.push_back(static_cast<uint16_t>(cell.group));
     field.cell_samples = descriptor_of;
     for (int index : unique)
-        field.samples.push_back({SAMPLES, SAMPLES, cells[static_cast<size_t>(index)].heights,
-                                 std::vector<uint8_t>(SAMPLES * SAMPLES, SPLIT_FROM_EAST)});
+        field.samples.push_back(
+            {SAMPLES, SAMPLES, cells[static_cast<size_t>(index)].heights, split_flags(cells[static_cast<size_t>(index)])});
     return height_field_bytes(field);
 }
 
@@ -321,27 +347,37 @@ const std::vector<theater_air_base_site>& theater_air_base_sites() {
 
 const std::vector<theater_cell>& theater_cells() { return all_cells(); }
 
-double theater_ground_height(double north, double east) {
-    // The samples' triangles, as the game reads the height field.
-    const double sub = CELL / (SAMPLES - 1);
+namespace {
+
+// The cell of the grid holding a world point, and the point's place in it: the sub-square
+// (column from the west edge, row from the north edge) and the fractions across it, east and
+// south. Null outside the grid.
+struct cell_place {
+    const theater_cell* cell;
+    int a, b;
+    double u, v;
+};
+
+cell_place place_of(double north, double east) {
     const int i = static_cast<int>(std::floor(east / CELL)), j = static_cast<int>(std::floor(north / CELL));
     const int c = i + 1, r = GRID_CELLS - 2 - j;
-    if (c < 0 || r < 0 || c >= GRID_CELLS || r >= GRID_CELLS) return terrain_height(north, east);
-    const theater_cell& cell = all_cells()[static_cast<size_t>(r * GRID_CELLS + c)];
+    if (c < 0 || r < 0 || c >= GRID_CELLS || r >= GRID_CELLS) return {nullptr, 0, 0, 0.0, 0.0};
     const double x = east - i * CELL, y = (j + 1) * CELL - north;
-    const int a = std::min(SAMPLES - 2, static_cast<int>(x / sub)), b = std::min(SAMPLES - 2, static_cast<int>(y / sub));
-    const double u = x / sub - a, v = y / sub - b;
-    auto h = [&](int da, int db) { return static_cast<double>(cell.heights[static_cast<size_t>((b + db) * SAMPLES + a + da)]); };
-    if (u + v <= 1.0) return h(0, 0) + (h(1, 0) - h(0, 0)) * u + (h(0, 1) - h(0, 0)) * v;
-    return h(1, 1) + (h(0, 1) - h(1, 1)) * (1.0 - u) + (h(1, 0) - h(1, 1)) * (1.0 - v);
+    const int a = std::clamp(static_cast<int>(x / SUB), 0, SAMPLES - 2), b = std::clamp(static_cast<int>(y / SUB), 0, SAMPLES - 2);
+    return {&all_cells()[static_cast<size_t>(r * GRID_CELLS + c)], a, b, x / SUB - a, y / SUB - b};
 }
 
-double theater_sunlit(double h0, double h1, double h2, bool first) {
-    const double sub = CELL / (SAMPLES - 1);
+// Which of a sub-square's two triangles holds the point at fractions (u east, v south).
+int triangle_at(const theater_cell& cell, int a, int b, double u, double v) {
+    if (cell.split_nw_se[static_cast<size_t>(b * (SAMPLES - 1) + a)]) return u <= v ? 0 : 1;
+    return u + v <= 1.0 ? 0 : 1;
+}
+
+// How squarely a ground triangle faces the midday sun, high in the south (the cosine).
+double sunlit(const double (&x)[3], const double (&z)[3], const double (&h)[3]) {
     // Kit axes: x east, y up, z south.
-    const double p0[3] = {first ? 0.0 : sub, h0, 0.0}, p1[3] = {0.0, h1, sub}, p2[3] = {sub, h2, first ? 0.0 : sub};
-    const double u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-    const double v[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    const double u[3] = {x[1] - x[0], h[1] - h[0], z[1] - z[0]};
+    const double v[3] = {x[2] - x[0], h[2] - h[0], z[2] - z[0]};
     const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (length <= 0.0) return 1.0;
@@ -350,10 +386,12 @@ double theater_sunlit(double h0, double h1, double h2, bool first) {
     return up * (n[0] * sun[0] + n[1] * sun[1] + n[2] * sun[2]);
 }
 
-theater_land theater_land_of(double h0, double h1, double h2, double north, double east, double sunlit) {
+// The use of one ground triangle from its corners' heights (ft), its centre (world ft) and how
+// squarely it faces the sun.
+theater_land land_of(const double (&h)[3], double north, double east, double light) {
     constexpr double TOWN_RADIUS = 26000.0;   // ft around a base's centre built over
-    if (h0 == 0.0 && h1 == 0.0 && h2 == 0.0) return theater_land::sea;
-    if (h0 == 0.0 || h1 == 0.0 || h2 == 0.0) return theater_land::shore;
+    if (h[0] == 0.0 && h[1] == 0.0 && h[2] == 0.0) return theater_land::sea;
+    if (h[0] == 0.0 || h[1] == 0.0 || h[2] == 0.0) return theater_land::shore;
     for (const auto& base : AIR_BASES)
         if (std::hypot(north - base.north, east - base.east) < TOWN_RADIUS) return theater_land::town;
     // The radius reaches every corner of the triangle a target area's centre lies in.
@@ -361,31 +399,69 @@ theater_land theater_land_of(double h0, double h1, double h2, double north, doub
         const double dn = north - target.north, de = east - target.east;
         if (dn * dn + de * de < THEATER_TARGET_RADIUS * THEATER_TARGET_RADIUS) return theater_land::town;
     }
-    const double mean = (h0 + h1 + h2) / 3.0;
+    const double mean = (h[0] + h[1] + h[2]) / 3.0;
     // Patches some cells across, so the lowland is not one cover from the coast to the hills.
     const double patch = fbm(east / CELL * 1.6, north / CELL * 1.6, 3, 97);
     if (mean < 700.0) return patch < 0.45 ? theater_land::fields : patch < 0.6 ? theater_land::scrub : theater_land::sand;
     if (mean < 2600.0) return patch < 0.4 ? theater_land::meadow : patch < 0.62 ? theater_land::scrub : theater_land::sand;
     // The mountains: slopes turned from the sun in the darker cover, so the relief reads from afar.
-    if (sunlit < 0.8) return theater_land::hills;
+    if (light < 0.8) return theater_land::hills;
     return theater_land::rock;
 }
 
+// The use of one of a cell's ground triangles, found at its centre as the maps find it there.
+theater_land land_of(const theater_cell& cell, const theater_ground_triangle& g) {
+    double x[3], z[3], h[3];
+    for (int k = 0; k < 3; ++k) {
+        x[k] = g.column[k] * SUB;
+        z[k] = g.row[k] * SUB;
+        h[k] = cell.heights[static_cast<size_t>(g.row[k] * SAMPLES + g.column[k])];
+    }
+    const double west = cell.column * CELL, north_edge = (cell.row + 1) * CELL;
+    return land_of(h, north_edge - (z[0] + z[1] + z[2]) / 3.0, west + (x[0] + x[1] + x[2]) / 3.0, sunlit(x, z, h));
+}
+
+// A sub-square's two triangles, their use not yet known. Corners counter-clockwise seen from
+// above: north-west, south-west, north-east and north-east, south-west, south-east; or
+// north-west, south-west, south-east and north-west, south-east, north-east.
+std::array<theater_ground_triangle, 2> sub_square_corners(const theater_cell& cell, int a, int b) {
+    if (cell.split_nw_se[static_cast<size_t>(b * (SAMPLES - 1) + a)])
+        return {theater_ground_triangle{{a, a, a + 1}, {b, b + 1, b + 1}, theater_land::sea},
+                theater_ground_triangle{{a, a + 1, a + 1}, {b, b + 1, b}, theater_land::sea}};
+    return {theater_ground_triangle{{a, a, a + 1}, {b, b + 1, b}, theater_land::sea},
+            theater_ground_triangle{{a + 1, a, a + 1}, {b, b + 1, b + 1}, theater_land::sea}};
+}
+
+}  // namespace
+
+std::array<theater_ground_triangle, 2> theater_sub_square(const theater_cell& cell, int a, int b) {
+    std::array<theater_ground_triangle, 2> t = sub_square_corners(cell, a, b);
+    for (theater_ground_triangle& g : t) g.land = land_of(cell, g);
+    return t;
+}
+
+double theater_ground_height(double north, double east) {
+    // The samples' triangles, as the game reads the height field.
+    const cell_place p = place_of(north, east);
+    if (p.cell == nullptr) return terrain_height(north, east);
+    const theater_ground_triangle t = sub_square_corners(*p.cell, p.a, p.b)[static_cast<size_t>(triangle_at(*p.cell, p.a, p.b, p.u, p.v))];
+    // The plane through the triangle's corners, in sub-squares from the sub-square's north-west.
+    double x[3], z[3], h[3];
+    for (int k = 0; k < 3; ++k) {
+        x[k] = t.column[k] - p.a;
+        z[k] = t.row[k] - p.b;
+        h[k] = p.cell->heights[static_cast<size_t>(t.row[k] * SAMPLES + t.column[k])];
+    }
+    const double d = (x[1] - x[0]) * (z[2] - z[0]) - (x[2] - x[0]) * (z[1] - z[0]);
+    const double s = ((p.u - x[0]) * (z[2] - z[0]) - (x[2] - x[0]) * (p.v - z[0])) / d;
+    const double q = ((x[1] - x[0]) * (p.v - z[0]) - (p.u - x[0]) * (z[1] - z[0])) / d;
+    return h[0] + (h[1] - h[0]) * s + (h[2] - h[0]) * q;
+}
+
 theater_land theater_land_at(double north, double east) {
-    const double sub = CELL / (SAMPLES - 1);
-    const int i = static_cast<int>(std::floor(east / CELL)), j = static_cast<int>(std::floor(north / CELL));
-    const int c = i + 1, r = GRID_CELLS - 2 - j;
-    if (c < 0 || r < 0 || c >= GRID_CELLS || r >= GRID_CELLS) return theater_land::sea;
-    const theater_cell& cell = all_cells()[static_cast<size_t>(r * GRID_CELLS + c)];
-    const double x = east - i * CELL, y = (j + 1) * CELL - north;
-    const int a = std::clamp(static_cast<int>(x / sub), 0, SAMPLES - 2), b = std::clamp(static_cast<int>(y / sub), 0, SAMPLES - 2);
-    auto h = [&](int da, int db) { return static_cast<double>(cell.heights[static_cast<size_t>((b + db) * SAMPLES + a + da)]); };
-    const double west = i * CELL, north_edge = (j + 1) * CELL;
-    if (x / sub - a + y / sub - b <= 1.0)
-        return theater_land_of(h(0, 0), h(0, 1), h(1, 0), north_edge - (b + 1.0 / 3.0) * sub, west + (a + 1.0 / 3.0) * sub,
-                               theater_sunlit(h(0, 0), h(0, 1), h(1, 0), true));
-    return theater_land_of(h(1, 0), h(0, 1), h(1, 1), north_edge - (b + 2.0 / 3.0) * sub, west + (a + 2.0 / 3.0) * sub,
-                           theater_sunlit(h(1, 0), h(0, 1), h(1, 1), false));
+    const cell_place p = place_of(north, east);
+    if (p.cell == nullptr) return theater_land::sea;
+    return land_of(*p.cell, sub_square_corners(*p.cell, p.a, p.b)[static_cast<size_t>(triangle_at(*p.cell, p.a, p.b, p.u, p.v))]);
 }
 
 namespace {

@@ -32,12 +32,16 @@ const auto STORE = profile(1.0f, 1.0f, 1.0f);
 
 // The ownship's nine stations: 0 to 3 from the right wing tip inward, 4 under the centre line,
 // 5 to 8 their mirror images on the left. The full-load roll inertia is the sum of the signed
-// positions of 0 to 3 and 4, so it is positive only with these signs.
+// positions of 0 to 3 and 4, so it is positive only with these signs. Each lies on the fighter
+// model (fighter.rwx), whose wings span the record's width: the tip stations on the wingtip
+// rails at the tip's leading edge, the wing stations at the feet of their pylons, each about a
+// third of the way back along the swept wing's chord there, and the centre line under the
+// fuselage behind the intake.
 std::vector<station> fighter_nine(float span) {
     float s = span * 0.5f;
-    return {{1.5f, s, 0.0f},           {0.8f, s * 0.72f, 1.2f},  {0.4f, s * 0.50f, 1.4f},
-            {0.6f, s * 0.27f, 1.5f},   {2.0f, 0.0f, 2.2f},       {0.6f, -s * 0.27f, 1.5f},
-            {0.4f, -s * 0.50f, 1.4f},  {0.8f, -s * 0.72f, 1.2f}, {1.5f, -s, 0.0f}};
+    return {{-7.0f, s, 0.0f},           {-6.0f, s * 0.72f, 1.2f},  {-4.5f, s * 0.50f, 1.4f},
+            {-2.0f, s * 0.27f, 1.5f},   {-8.5f, 0.0f, 2.2f},       {-2.0f, -s * 0.27f, 1.5f},
+            {-4.5f, -s * 0.50f, 1.4f},  {-6.0f, -s * 0.72f, 1.2f}, {-7.0f, -s, 0.0f}};
 }
 
 // Five stations for the computer-flown types.

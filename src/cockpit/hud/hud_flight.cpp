@@ -16,6 +16,7 @@ constexpr int TAPE_ROWS = 60;          // rows of the speed and altitude tapes
 constexpr int TAPE_TOP = 140;          // the tapes' top row above the window's bottom
 constexpr int TAPE_FOOT = 80;          // their last label row above the bottom
 constexpr int BOX_GAP_TOP = 117, BOX_GAP_FOOT = 107;   // rows the readout boxes keep free
+constexpr int LADDER_LABEL_GAP = 2;    // pixels between a rung's end and the label that follows it
 
 // A clip rectangle for the life of the object, inside the one the caller set (which keeps every
 // symbol within the window), and the caller's put back at the end.
@@ -248,7 +249,12 @@ void hud_pitch_ladder() {
         right.x = X2;
         right.y = Y2;
         label& moved = swapped ? right : left;
-        moved.x -= hud_trunc(static_cast<float>(std::strlen(moved.text)) * 6.0f * std::fabs(c));
+        // Moved by its whole width: cut short by a bank, it kept its last column on the rung's end.
+        moved.x -= static_cast<int>(std::ceil(static_cast<float>(std::strlen(moved.text)) * 6.0f * std::fabs(c)));
+        // The other label begins past the rung's end and its tip by the blank column the moved
+        // one keeps on its right: set on the tip, "5" read as "6" and "15" as "45".
+        label& beyond = swapped ? left : right;
+        beyond.x += hud_trunc(static_cast<float>(LADDER_LABEL_GAP) * std::fabs(c) + 0.5f);
         const int up = hud_trunc(static_cast<float>(h / 2) * std::fabs(c));
         left.y -= up;
         right.y -= up;
