@@ -48,7 +48,7 @@ struct fault_case {
     bool fly = true;   // straight into the flight; else through the Control Center, which reads the fonts
 };
 
-// A case run in a fresh copy of the game ends with the report and the line, having flown nothing.
+// A case run in a fresh copy of the game ends with the report and the line, and makes no pilot file.
 void expect_report(const fault_case& c) {
     SCOPED_TRACE(c.what);
     temp_dir dir;
@@ -60,7 +60,6 @@ void expect_report(const fault_case& c) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
-    // No pilot file was made.
     EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.plt"));
 }
 
