@@ -25,6 +25,7 @@ void plot_settings_mission() {
     map_reset();
     char name[sizeof settings_block.main_mission_file_name + 1] = {};
     std::memcpy(name, settings_block.main_mission_file_name, sizeof settings_block.main_mission_file_name);
+    error_note_name_origin(name, SETTINGS_FILE_NAME);
     int32_t training = 0, active = 0, instant = 0;
     mission_record* m = missions_read_mission_file(name, training, active, instant);
     if (m == nullptr) raise_brosk_error("mission file is damaged", name, ERR_GENERAL);

@@ -246,6 +246,9 @@ mission_record* missions_read_mission_file(const char* file_name, int32_t& train
         *fields[i].out = fields[i].start;
         *fields[i].stop = '\0';
     }
+    for (const char* name : {m->own_file, m->aircraft_file, m->surface_file, m->airbase_file})
+        error_note_name_origin(name, m->file_name);
+    for (char** out : labelled) error_note_name_origin(*out, m->file_name);
     for (size_t i = 0; i < MISSION_LABELS; ++i) {
         if (**labelled[i] != '\0') continue;
         const std::string name = m->file_name;
@@ -282,6 +285,7 @@ void missions_build_list() {
         const std::string name = missions_take_line(p);
         // A blank line names no file.
         if (name.empty()) continue;
+        error_note_name_origin(name.c_str(), th->path);
         mission_record* m = missions_read_mission_file(name.c_str(), mission_list.count_training,
                                                        mission_list.count_active, mission_list.count_instant);
         if (m == nullptr) continue;

@@ -79,6 +79,7 @@ theater_record* theater_read_file(char* text, const char* path) {
     t->picture = lines[2];
     t->height_field_file = lines[3];
     t->object_list = lines[4];
+    for (const char* name : {t->picture, t->height_field_file, t->object_list}) error_note_name_origin(name, path);
     t->origin_longitude = std::strtod(lines[5], nullptr);
     t->origin_latitude = std::strtod(lines[6], nullptr);
     t->origin_east = std::strtod(lines[7], nullptr);

@@ -59,6 +59,7 @@ void error_reset_state() {
     g_reporting = false;
     g_report_errno = 0;
     error_clear_notes();
+    error_clear_name_origins();
 }
 
 void raise_fatal(const char* message) {

@@ -93,6 +93,35 @@ std::string exit_report_line();
 // beyond ASCII are escaped alike; line ends stay when asked, for messages whose own they are.
 std::string error_printable(const char* text, bool keep_line_ends);
 
+// Where the names the program opens came from. A name read from a file (a mission named by the
+// settings or a theater file, a picture named by the cockpit view file) is noted with that file,
+// and the player's line about the named file names it too: a garbled or misplaced name is the
+// fault of the file that held it. The latest note for a name holds; the table keeps the latest
+// NAME_ORIGIN_MAX names, older ones give way.
+constexpr int NAME_ORIGIN_MAX = 1024;
+constexpr int NAME_ORIGIN_NAME_SIZE = 128;
+void error_note_name_origin(const char* name, const char* holder);
+void error_clear_name_origins();
+
+// The file being worked on while the object lives, for the player's line: a raise during the work
+// whose line names no file of its own (the mask compiler's) is shown with this one. The name
+// must outlive the object; scopes nest, the innermost holds.
+class error_file_scope {
+public:
+    explicit error_file_scope(const char* file_name);
+    ~error_file_scope();
+    error_file_scope(const error_file_scope&) = delete;
+    error_file_scope& operator=(const error_file_scope&) = delete;
+
+private:
+    const char* m_previous;
+};
+// The innermost scope's file, or null.
+const char* error_scope_file();
+// The line's additions from the two above: the scope's file, then the file that named the one
+// the line is about; `file_name` is the raise's own.
+std::string error_line_with_origins(const std::string& line, const char* file_name);
+
 // Tests install a handler that throws, so a raise can be asserted; it runs first in
 // exit_report and, when it returns, the report goes on as usual.
 using fatal_handler_fn = void (*)(const error_state_record& state);

@@ -38,6 +38,7 @@ std::string exit_report_line() {
     const std::string file = e.has_file_name ? strip_location_prefix(e.file_name) : "";
     if (!file.empty() && line.find(file) == std::string::npos) line = line.empty() ? file : line + ": " + file;
     if (line.empty()) return "";
+    line = error_line_with_origins(line, e.has_file_name ? e.file_name : nullptr);
     return "torvane: " + error_printable(line.c_str(), false);
 }
 

@@ -58,6 +58,7 @@ std::string read_main_mission_file() {
     for (int i = 0; i < MISSION_VM_DATABASE_FILE; ++i)
         if (!file.next(line)) mission_file_error("BKP", "Missing file name in main mission file", file.name());
     if (file.last_line_cut()) mission_file_error("BKP", "File name too long in main mission file", file.name());
+    file.note_name(line);
     return line;
 }
 

@@ -62,7 +62,12 @@ std::string mission_file_reader::file_name(int n) {
     for (int i = 0; i < n; ++i)
         if (!next(line)) mission_file_error(m_tag, "Missing file name in main mission file", m_name);
     if (m_cut) mission_file_error(m_tag, "File name too long in main mission file", m_name);
+    note_name(line);
     return line;
+}
+
+void mission_file_reader::note_name(const char* file_name) const {
+    error_note_name_origin(file_name, settings_text(settings_block.main_mission_file_name).c_str());
 }
 
 float mission_parse_start_time(const char* line) {

@@ -50,6 +50,8 @@ public:
     // module's message.
     std::string file_name(int n);
     const std::string& name() const { return m_name; }
+    // Notes a file name read from this file, so a report about that file names this one too.
+    void note_name(const char* file_name) const;
 
 private:
     FILE* m_file = nullptr;

@@ -89,6 +89,7 @@ void read_group_line(const line_view& l, const char* file_name) {
         while (end < line.size() && identifier_char(static_cast<unsigned char>(line[end]))) ++end;
         const std::string name = line.substr(i, end - i);
         if (name.size() >= RENDER_CLUMP_NAME_SIZE) bad_file("group - model name too long in .grp file", file_name, n);
+        error_note_name_origin((name + RENDER_SCRIPT_EXTENSION).c_str(), file_name);
         size_t next = end;
         while (next < line.size() && (line[next] == ' ' || line[next] == '\t')) ++next;
         i = end;

@@ -147,7 +147,10 @@ void inset_open() {
     if (pixels == nullptr || image_get_width(ring) != INSET_SIDE || image_get_height(ring) != INSET_SIDE)
         raise_quo_error("Target inset ring picture is not 64 by 64", INSET_RING_NAME, ERR_PICTURE);
     mask_mode_off();
-    inset_mask = compile_rle_mask(pixels, 0, INSET_SIDE, INSET_SIDE, nullptr);
+    {
+        const error_file_scope compiling(INSET_RING_NAME);
+        inset_mask = compile_rle_mask(pixels, 0, INSET_SIDE, INSET_SIDE, nullptr);
+    }
     image_unload_image(ring, IMAGE_UNLOAD_ALL);
 }
 

@@ -89,6 +89,8 @@ overlay_command_list compile_mask(const char* mask_name, const char* picture_nam
     else mask_mode_on();
     const uint8_t* pixels = image_get_pixels(slot);
     if (pixels == nullptr) raise_quo_error("Cockpit panel mask could not be decoded", mask_name, ERR_PICTURE);
+    // The compiler's faults are the mask's, but its messages name no file.
+    const error_file_scope compiling(mask_name);
     overlay_command_list list = compile_rle_mask(pixels, 0, COCKPIT_HALF_WIDTH, COCKPIT_HALF_HEIGHT, extents);
     image_unload_image(slot, IMAGE_UNLOAD_ALL);
     return list;
@@ -228,6 +230,7 @@ void view_read_cockpit_views() {
         std::memcpy(up.mask_name, r.names[2], COCKPIT_NAME_SIZE);
         std::memcpy(low.mask_name, r.names[3], COCKPIT_NAME_SIZE);
         cockpit_panel_values[static_cast<size_t>(n)] = r.value;
+        for (const char* name : r.names) error_note_name_origin(name, COCKPIT_VIEW_FILE);
     }
     mfree(text);
     for (int n = 0; n < COCKPIT_PANELS; ++n) {

@@ -260,7 +260,7 @@ int render_load_clump(const clump_request& r) {
     e.first_material = 0;
     e.material_count = 0;
     if ((r.flags & ~0x01) == 0) return RENDER_RECORDED;
-    std::string file = std::string(name) + ".rwx";
+    std::string file = std::string(name) + RENDER_SCRIPT_EXTENSION;
     rw_clump* c = rwx_read_file(file.c_str());
     if (c == nullptr) {
         // The report blames the model; the message names the file at fault within it.

@@ -12,6 +12,7 @@ extern int32_t flight_light_palette_slot;
 constexpr int RENDER_CLUMP_MAX = 1500;
 constexpr int RENDER_CLUMP_LAST = 1498;        // the last entry that can be filled
 constexpr int RENDER_CLUMP_NAME_SIZE = 10;      // at most 9 characters
+constexpr const char* RENDER_SCRIPT_EXTENSION = ".rwx";   // a clump's name + this: its model script
 constexpr int RENDER_MATERIAL_MAX = 9215;
 constexpr int RENDER_CAMERA_SLOTS = 4;          // slots 1 to 3; 0 is never used
 constexpr float RENDER_SCENE_DISTANCE = 455707.5f;

@@ -55,21 +55,23 @@ TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
     const std::string escape_name = "cd:theater\\tvx\\..\\..\\x\\evil\x1b[31m.own";
     const damage_case cases[] = {
         {"height field", [](const std::string& game) { cut_file(game + "/theater/tvx/tvx.grp", 100); }, true,
-         "Abnormal exit!\nerror number 100\n", R"(torvane: terrain - damaged \.GRP file: theater\\tvx\\tvx\.grp)"},
+         "Abnormal exit!\nerror number 100\n",
+         R"(torvane: terrain - damaged \.GRP file: theater\\tvx\\tvx\.grp, named by theater/tvx\.thr)"},
         {"group file",
          [](const std::string& game) {
              for (int level = 0; level < 4; ++level)
                  write_file(game + "/theater/tvx/tiles" + std::to_string(level) + ".grp", "*T\r\n9999 = fighter\r\n");
          },
          true, "Abnormal exit!\nerror number 100\n",
-         R"(torvane: group - group number out of range in \.grp file: theater\\tvx\\tiles[0-3]\.grp)"},
+         R"(torvane: group - group number out of range in \.grp file: theater\\tvx\\tiles[0-3]\.grp)"
+         R"(, named by theater/tvx/train1\.mis)"},
         {"object list index",
          [](const std::string& game) { write_file(game + "/theater/tvx/tvx.obj", "0, 2, 20 = 500:0.5\r\n16, 0, 10 = 601:0\r\n"); },
          true, "Abnormal exit!\nerror number 106\n",
-         R"(torvane: object - Increase object_list_max: theater\\tvx\\tvx\.obj)"},
+         R"(torvane: object - Increase object_list_max: theater\\tvx\\tvx\.obj, named by theater/tvx\.thr)"},
         {"object list missing", [](const std::string& game) { fs::remove(game + "/theater/tvx/tvx.obj"); }, true,
          "File Not Found\nFile Name - theater\\tvx\\tvx.obj\n",
-         R"(torvane: object - open object list failed: theater\\tvx\\tvx\.obj)"},
+         R"(torvane: object - open object list failed: theater\\tvx\\tvx\.obj, named by theater/tvx\.thr)"},
         {"font", [](const std::string& game) { write_file(game + "/bmps/euro.dat", "A 1\n"); }, false,
          "Failure in reading font data\n\n", R"(torvane: Failure in reading font data: bmps/euro\.dat)"},
         {"picture", [](const std::string& game) { cut_file(game + "/fmv/scene.bmp", 3000); }, false,
@@ -87,7 +89,8 @@ TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
         {"mission file naming a file outside the tree, with an escape sequence",
          [&](const std::string& game) { replace_mission_lines(game, ".own", escape_name); }, true,
          "File Not Found\nFile Name - theater\\tvx\\..\\..\\x\\evil\\x1b[31m.own\n",
-         R"(torvane: ownship file not found: theater\\tvx\\\.\.\\\.\.\\x\\evil\\x1b\[31m\.own)"},
+         R"(torvane: ownship file not found: theater\\tvx\\\.\.\\\.\.\\x\\evil\\x1b\[31m\.own)"
+         R"(, named by theater/tvx/train1\.mis)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
