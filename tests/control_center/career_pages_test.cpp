@@ -171,6 +171,38 @@ TEST_F(CareerPages, TheWayBackToTheMainPageIsChecked) {
     EXPECT_EQ(take_message(), "AIRCRAFT OVERLOADED!");
 }
 
+// ---- theaters --------------------------------------------------------------------------------
+
+TEST_F(CareerPages, TheaterRowsFindTheirTheatersPastOneWithoutARow) {
+    // Sorted, a.thr takes slot 0 but no row (its list text is empty); t.thr and u.thr follow.
+    write_file(dir.file("theater/a.thr"), "\r\n" + THEATER.substr(THEATER.find("\r\n") + 2));
+    write_file(dir.file("theater/u.thr"), "Upper Bay" + THEATER.substr(THEATER.find("\r\n")));
+    build_and_start();
+    ASSERT_EQ(selected_theater, 1);
+    click(10, 400);
+    ASSERT_EQ(gui_get_current_page_number(), CC_PAGE_THEATER);
+    gui_list_record* list = cc_pages.theater_list;
+    ASSERT_EQ(list->row_count, 2);
+    EXPECT_STREQ(list->rows[1].text, "Upper Bay");
+    EXPECT_EQ(list->selected, 0) << "the settings' theater is marked on its own row";
+    struct map_case {
+        int slot, row;
+    };
+    for (const auto& c : {map_case{0, -1}, map_case{1, 0}, map_case{2, 1}, map_case{3, -1}}) {
+        EXPECT_EQ(theater_row_of_slot(c.slot), c.row) << "slot " << c.slot;
+        if (c.row >= 0) {
+            EXPECT_EQ(theater_slot_of_row(c.row), c.slot) << "row " << c.row;
+        }
+    }
+    click(list->x + 5, list->rows[1].y + 2);
+    EXPECT_EQ(selected_theater, 2);
+    EXPECT_STREQ(settings_block.theater_file_name, "theater\\u.thr");
+    EXPECT_EQ(list->selected, 1);
+    click(list->x + 5, list->rows[0].y + 2);
+    EXPECT_EQ(selected_theater, 1);
+    EXPECT_STREQ(settings_block.theater_file_name, "theater\\t.thr");
+}
+
 TEST_F(CareerPages, LoadoutPageOpensOnTheMissionsOwnAndPlacesStores) {
     std::string own = empty_own();
     const int32_t aim9[2] = {STORE_AIM_9, 1};
