@@ -167,6 +167,8 @@ void choose_callsign_named(const std::string& callsign) {
 
 }  // namespace
 
+// A name the pilot file could not read back (a blank first, a character outside its set) would
+// lose the pilot's career at the next start, so it is refused when the pilot is added.
 bool pilot_name_acceptable(const char* name) {
     const size_t n = std::strlen(name);
     if (n == 0 || n >= PILOT_NAME_SIZE || name[0] == ' ') return false;
@@ -207,6 +209,8 @@ std::string pilot_roster_text() {
 
 bool pilot_write_roster() {
     const std::string text = pilot_roster_text();
+    // The text's own length: a count that takes every file name as 12 characters ran past the text
+    // for a shorter name and cut the roster short for a longer one.
     return write_whole_file(PILOTS_FILE_NAME, text.data(), static_cast<int32_t>(text.size())) == 1;
 }
 
@@ -300,6 +304,7 @@ void pilot_delete_callback(gui_button_record* b, int event) {
     if (!cc_button_released(b, event)) return;
     gui_list_record* list = cc_pages.roster_list;
     if (list == nullptr || list->selected < 0 || list->selected >= list->row_count || list->row_count <= 1) return;
+    // The selected row names the pilot, not the name entry: the entry may hold a name typed since, or another pilot's.
     const int i = first_entry_named(list->rows[static_cast<size_t>(list->selected)].text);
     if (i < 0) return;
     pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
