@@ -6,6 +6,8 @@
 #include "control_center/missions.h"
 #include "control_center/theater.h"
 #include "control_center/pages.h"
+#include "control_center/pilot_file.h"
+#include "control_center/record_pages.h"
 #include "formats/pictures.h"
 #include "frame/font.h"
 #include "frame/image.h"
@@ -190,6 +192,10 @@ struct gui_fixture : sandbox_test {
         theater_list_filled = 0;
         restore_saved_mission_flag = 0;
         std::memset(&settings_block, 0, sizeof settings_block);
+        // No pilot's career of an earlier test: the record pages would browse its theaters.
+        cc_pilot_file = {};
+        cc_record_theater = 0;
+        cc_record_entry = -1;
     }
     void TearDown() override {
         // A build that ended in a fatal error leaves the progress panel up, its background in a
