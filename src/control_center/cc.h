@@ -23,5 +23,6 @@ void cc_draw_page();
 // Shows the selected theater's picture and description on the theater page.
 void cc_show_selected_theater();
 constexpr int THEATER_ROW_WIDTH = 18;
-void theater_list_add_row(const char* text);
+// False when the list takes no row for the text (an empty text, a full list, no list).
+bool theater_list_add_row(const char* text);
 void theater_list_select_row(int row);

@@ -70,15 +70,17 @@ void cc_draw_page() {
     screen_update(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
 }
 
-void theater_list_add_row(const char* text) {
-    if (cc_pages.theater_list == nullptr) return;
+bool theater_list_add_row(const char* text) {
+    if (cc_pages.theater_list == nullptr) return false;
     gui_text_label_record row{};
     row.font = 0;
     row.left_flag = 1;
     row.x_offset = 2;
     row.field_width = THEATER_ROW_WIDTH;
     std::snprintf(row.text, sizeof row.text, "%s", text);
+    const int before = cc_pages.theater_list->row_count;
     gui_list_add(cc_pages.theater_list, &row);
+    return cc_pages.theater_list->row_count > before;
 }
 
 void theater_list_select_row(int row) {

@@ -495,7 +495,7 @@ void gui_mouse_press(int x, int y) {
         }
     }
     for (int i = 0; i < page->slider_count; ++i) {
-        if (gui_slider_hit(&page->sliders[i], x, y) || gui_slider_track_hit(&page->sliders[i], x, y)) {
+        if (gui_slider_hit(&page->sliders[i], x, y)) {
             gui_drag_slider(&page->sliders[i]);
             return;
         }

@@ -273,8 +273,6 @@ void gui_set_slider_fraction(gui_slider_record* slider, double f);
 void gui_grab_slider(gui_slider_record* slider);
 void gui_draw_slider(gui_slider_record* slider);
 bool gui_slider_hit(const gui_slider_record* slider, int x, int y);
-// The track beside the knob, as high as the knob: a press there takes the knob to the pointer.
-bool gui_slider_track_hit(const gui_slider_record* slider, int x, int y);
 void gui_drag_slider(gui_slider_record* slider);
 
 // ---- the event loop -------------------------------------------------------------------------

@@ -189,12 +189,6 @@ bool gui_slider_hit(const gui_slider_record* slider, int x, int y) {
            y < cy + slider->knob_height / 2;
 }
 
-bool gui_slider_track_hit(const gui_slider_record* slider, int x, int y) {
-    const int cy = slider->track_y + slider->track_height / 2;
-    return x >= slider->track_x && x <= slider->track_x + slider->track_length && y > cy - slider->knob_height / 2 &&
-           y < cy + slider->knob_height / 2;
-}
-
 void gui_drag_slider(gui_slider_record* slider) {
     do {
         gui_read_mouse();

@@ -381,8 +381,8 @@ void add_summary_tabs() {
     add_hot_spot(32, 80, 607, 357, cc_return_to_main);
 }
 
-// The right column's values start where the longest of them, an enlistment date such as
-// "DEC 13 2026" in the 8-pixel courier, still ends inside the panel, clear of the portrait frame.
+// The right column's values start at x 398, not 406: from 406 the longest of them, an enlistment
+// date such as "DEC 13 2026" in the 8-pixel courier, reached the portrait frame.
 void build_pilot_record() {
     for (size_t i = 0; i < CC_MEDALS; ++i) cc_pages.medal_holders[i] = add_holder(80, 92, 70 + 90 * static_cast<int>(i), 315);
     cc_pages.record_picture_holder = add_holder(100, 120, 492, 4);

@@ -341,6 +341,8 @@ int row_of_pilot_file(const std::string& path) {
 
 }  // namespace
 
+// A name the pilot file could not read back would lose the pilot's career at the next start, so
+// it is refused, with the reason, when the pilot is added.
 const char* pilot_name_refusal(const char* name) {
     if (std::strchr(name, '@') != nullptr) return "NO AT SIGN IN A PILOT NAME!";
     // The pilot file pads a name with blanks on the left and drops them when it is read.
@@ -386,6 +388,8 @@ std::string pilot_roster_text() {
 
 bool pilot_write_roster() {
     const std::string text = pilot_roster_text();
+    // The text's own length: a count that takes every file name as 12 characters ran past the text
+    // for a shorter name and cut the roster short for a longer one.
     if (write_whole_file(PILOTS_FILE_NAME, text.data(), static_cast<int32_t>(text.size())) != 1) return false;
     g_entries_on_disc = pilot_roster.count;
     return true;
@@ -494,6 +498,7 @@ void pilot_delete_callback(gui_button_record* b, int event) {
     if (!cc_button_released(b, event)) return;
     gui_list_record* list = cc_pages.roster_list;
     if (list == nullptr || list->selected < 0 || list->selected >= list->row_count || list->row_count <= 1) return;
+    // The selected row names the pilot, not the name entry: the entry may hold a name typed since, or another pilot's.
     const int i = first_entry_named(list->rows[static_cast<size_t>(list->selected)].text);
     if (i < 0) return;
     pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];

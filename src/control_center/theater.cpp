@@ -51,6 +51,12 @@ char* cut_line(char* p) {
 std::string g_passed_over;
 const char* g_passed_over_why = "";
 
+// The theater list gadget leaves out a theater whose first line is empty, so its rows and the
+// theater slots part company after such a file: each row remembers its slot, each slot its row.
+std::array<int, THEATER_MAX> g_row_slot = {};
+std::array<int, THEATER_MAX> g_slot_row = {};
+int g_row_count = 0;
+
 int32_t theater_count() {
     return static_cast<int32_t>(std::count_if(theater_list.begin(), theater_list.end(), [](auto* t) { return t != nullptr; }));
 }
@@ -189,21 +195,34 @@ void theater_choose(int index) {
     cc_update_status_panel();
 }
 
+int theater_slot_of_row(int row) {
+    if (row < 0 || row >= g_row_count) return -1;
+    return g_row_slot[static_cast<size_t>(row)];
+}
+
+int theater_row_of_slot(int slot) {
+    if (slot < 0 || slot >= THEATER_MAX) return -1;
+    return g_slot_row[static_cast<size_t>(slot)];
+}
+
 void theater_row_callback(int row) {
     theater_list_select_row(row);
-    theater_choose(row);
+    theater_choose(theater_slot_of_row(row));
     cc_draw_page();
 }
 
 void theater_fill_list_gadget() {
     if (theater_list_filled) return;
     theater_list_filled = 1;
+    g_slot_row.fill(-1);
+    g_row_count = 0;
     std::string current = settings_text(settings_block.theater_file_name);
     for (int i = 0; i < THEATER_MAX; ++i) {
         const theater_record* t = theater_list[static_cast<size_t>(i)];
-        if (t == nullptr) continue;
-        theater_list_add_row(t->text);
-        if (strcasecmp(t->path, current.c_str()) == 0) theater_list_select_row(i);
+        if (t == nullptr || !theater_list_add_row(t->text)) continue;
+        g_row_slot[static_cast<size_t>(g_row_count)] = i;
+        g_slot_row[static_cast<size_t>(i)] = g_row_count++;
+        if (strcasecmp(t->path, current.c_str()) == 0) theater_list_select_row(theater_row_of_slot(i));
     }
 }
 

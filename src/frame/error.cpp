@@ -145,8 +145,9 @@ void exit_report_print() {
     }
     switch (e.error_number) {
     case ERR_NONE:
-        // A raise without a number carries only its message: show it, not a farewell.
-        std::printf("%s\n", message.c_str());
+        // A raise without a number carries only its message: show it, not a farewell, and only
+        // once when the verbose part has shown it already.
+        if (!verbose_report_flag) std::printf("%s\n", message.c_str());
         break;
     case ERR_ZERO_LENGTH: std::printf("Zero File Length\n"); break;
     case ERR_FILE_NOT_FOUND:

@@ -42,7 +42,15 @@ bool glyph_text_draw(const char* text, int x, int y, int line_x, const glyph_str
             continue;
         }
         // The whole glyph must lie in the strip, not only its first column.
-        if ((g + 1) * font.glyph_width > font.strip_width) return false;
+        if ((g + 1) * font.glyph_width > font.strip_width) {
+            // A strip narrower than 52 glyphs has no "!": it advances like a space there, as before the
+            // mark had a cell, instead of ending every text that shouts.
+            if (g == GLYPH_EXCLAMATION) {
+                x += font.glyph_width;
+                continue;
+            }
+            return false;
+        }
         screen_blit(x, y, font.pixels, g * font.glyph_width, 0, font.glyph_width, font.glyph_height, font.strip_width,
                     font.key);
         x += font.glyph_width;

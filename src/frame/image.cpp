@@ -421,7 +421,7 @@ void image_read_bmp(image_slot& s, const uint8_t* data, int32_t size) {
 void image_read_lbm(image_slot& s, const uint8_t* data, int32_t size) {
     if (size < 12 || std::memcmp(data, "FORM", 4) != 0)
         raise_dorun_error("image .LBM not a suitable file", s.name, ERR_PICTURE);
-    // An ILBM body holds bit planes; any other form type is taken as one byte a pixel.
+    // The ILBM format stores its body as bit planes: taken as one byte a pixel, an ordinary ILBM comes out scrambled.
     s.planar = std::memcmp(data + 8, "ILBM", 4) == 0;
     int32_t at = 12;
     bool have_header = false;

@@ -253,6 +253,7 @@ int read_line(FILE* stream, char* buffer, int n) {
     for (;;) {
         int c = std::fgetc(stream);
         if (c == EOF) {
+            // A last line without its line end is still a line: dropping it would lose the data on it.
             if (!any) return -1;
             break;
         }

@@ -35,7 +35,8 @@ void settings_bring_into_range(settings_block_record& s) {
     // back to its default), the nearest value in range elsewhere.
     for (int32_t* volume : {&s.cue_volume, &s.tone_volume, &s.master_volume})
         if (*volume < 0 || *volume > SETTINGS_VOLUME_MAX) *volume = SETTINGS_VOLUME_DEFAULT;
-    if (s.detail_level != -1) s.detail_level = std::clamp(s.detail_level, 0, SETTINGS_DETAIL_MAX);
+    // The preferences page's own rule: a detail level out of range reads as 0, not as its nearest end.
+    if (s.detail_level != -1 && (s.detail_level < 0 || s.detail_level > SETTINGS_DETAIL_MAX)) s.detail_level = 0;
     if (s.joystick_kind > SETTINGS_JOYSTICK_KIND_MAX) s.joystick_kind = 0;
     for (uint8_t* fitted : {&s.pedals_fitted, &s.analog_throttle_fitted})
         if (*fitted != 1) *fitted = 0;

@@ -127,7 +127,8 @@ void program_main(int argc, char** argv) {
     }
     plat_init();
     plat_set_close_handler(on_window_closed);
-    // The break signals end the program the way closing its window does.
+    // The break signals end the program the way closing its window does, not ignored: without a
+    // window to close (headless, or in a terminal) an ignored Ctrl+C left only killing it.
     plat_catch_break_signals();
     drive_prefix[0][0] = '\0';
     drive_prefix[1][0] = '\0';

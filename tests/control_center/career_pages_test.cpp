@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -169,6 +170,38 @@ TEST_F(CareerPages, TheWayBackToTheMainPageIsChecked) {
     settings_block.loadout_block[4] = {STORE_M61A1, 50000};
     click(back_x, back_y);
     EXPECT_EQ(take_message(), "AIRCRAFT OVERLOADED!");
+}
+
+// ---- theaters --------------------------------------------------------------------------------
+
+TEST_F(CareerPages, TheaterRowsFindTheirTheatersPastOneWithoutARow) {
+    // Sorted, a.thr takes slot 0 but no row (its list text is empty); t.thr and u.thr follow.
+    write_file(dir.file("theater/a.thr"), "\r\n" + THEATER.substr(THEATER.find("\r\n") + 2));
+    write_file(dir.file("theater/u.thr"), "Upper Bay" + THEATER.substr(THEATER.find("\r\n")));
+    build_and_start();
+    ASSERT_EQ(selected_theater, 1);
+    click(10, 400);
+    ASSERT_EQ(gui_get_current_page_number(), CC_PAGE_THEATER);
+    gui_list_record* list = cc_pages.theater_list;
+    ASSERT_EQ(list->row_count, 2);
+    EXPECT_STREQ(list->rows[1].text, "Upper Bay");
+    EXPECT_EQ(list->selected, 0) << "the settings' theater is marked on its own row";
+    struct map_case {
+        int slot, row;
+    };
+    for (const auto& c : {map_case{0, -1}, map_case{1, 0}, map_case{2, 1}, map_case{3, -1}}) {
+        EXPECT_EQ(theater_row_of_slot(c.slot), c.row) << "slot " << c.slot;
+        if (c.row >= 0) {
+            EXPECT_EQ(theater_slot_of_row(c.row), c.slot) << "row " << c.row;
+        }
+    }
+    click(list->x + 5, list->rows[1].y + 2);
+    EXPECT_EQ(selected_theater, 2);
+    EXPECT_STREQ(settings_block.theater_file_name, "theater\\u.thr");
+    EXPECT_EQ(list->selected, 1);
+    click(list->x + 5, list->rows[0].y + 2);
+    EXPECT_EQ(selected_theater, 1);
+    EXPECT_STREQ(settings_block.theater_file_name, "theater\\t.thr");
 }
 
 TEST_F(CareerPages, LoadoutPageOpensOnTheMissionsOwnAndPlacesStores) {
@@ -621,6 +654,92 @@ TEST_F(CareerPages, PreferenceBoxRulesAndStepperLimits) {
     EXPECT_EQ(s.joystick_kind, 0);
     EXPECT_EQ(s.panel_setting, 0);
     EXPECT_EQ(cc_pages.preference_boxes[KEYBOARD]->toggle, 1);
+}
+
+TEST_F(CareerPages, PreferencesUndoPutsBackThePagesOwnBytes) {
+    build_and_start();
+    settings_block_record& s = settings_block;
+    s.joystick_kind = 2;
+    s.pedals_fitted = 1;
+    s.analog_throttle_fitted = 1;
+    s.prefs_switch = 1;
+    s.enemy_count_limit = 2;
+    s.panel_setting = 2;
+    s.detail_level = 1;
+    s.weather = 1;
+    s.draw_range_setting = 3;
+    preferences_refresh_steppers();
+    gui_set_current_page(CC_PAGE_MAIN);
+    click(265, 440);
+    ASSERT_EQ(gui_get_current_page_number(), CC_PAGE_PREFERENCES);
+    std::array<uint8_t, PREFERENCES_AREA_SIZE> opened{};
+    std::memcpy(opened.data(), &s.joystick_kind, opened.size());
+    enum { SPARE, WEATHER, KEYBOARD, MOUSE, JOYSTICK, FLCS, PEDALS, THROTTLE, PIXELS };
+    for (size_t b : {size_t{MOUSE}, size_t{PIXELS}, size_t{WEATHER}, size_t{SPARE}}) {
+        const gui_button_record* box = cc_pages.preference_boxes[b];
+        click(box->x + 2, box->y + 2);
+    }
+    for (int y : {379, 410, 441}) click(520, y + 2);
+    ASSERT_NE(std::memcmp(opened.data(), &s.joystick_kind, opened.size()), 0);
+    click(550, 380);   // undo
+    EXPECT_EQ(std::memcmp(opened.data(), &s.joystick_kind, opened.size()), 0) << "the bytes the page opened with";
+    EXPECT_EQ(s.joystick_kind, 2);
+    EXPECT_EQ(s.panel_setting, 2);
+    struct box_state {
+        size_t box;
+        int toggle;
+    };
+    for (const box_state& b : {box_state{JOYSTICK, 1}, box_state{MOUSE, 0}, box_state{PEDALS, 1}, box_state{THROTTLE, 1},
+                               box_state{PIXELS, 0}, box_state{PIXELS + 2, 1}, box_state{WEATHER, 1}, box_state{SPARE, 1}})
+        EXPECT_EQ(cc_pages.preference_boxes[b.box]->toggle, b.toggle) << "box " << b.box;
+    EXPECT_STREQ(cc_pages.preference_values[0]->text, "2");
+    EXPECT_STREQ(cc_pages.preference_values[1]->text, "1");
+    EXPECT_STREQ(cc_pages.preference_values[2]->text, "3");
+}
+
+TEST_F(CareerPages, CalibrationPageWidensTheRangesItSees) {
+    build_and_start();
+    settings_block.joystick_kind = 2;
+    settings_block.joystick_calibration[CALIB_STICK_X] = {400, 600, 500, 0, 0, 1.0f};
+    settings_block.joystick_calibration[CALIB_STICK_Y] = {400, 600, 500, 0, 0, 1.0f};
+    settings_block.joystick_calibration[CALIB_RUDDER] = {450, 550, 500, 0, 0, 1.0f};
+    settings_block.throttle_calibration = {600, 550, 500, 400};
+    gui_set_current_page(CC_PAGE_CALIBRATION);
+    struct pass_case {
+        const char* what;
+        int x, y, rudder, throttle;
+        int x_min, x_max, y_min, y_max, rudder_min, rudder_max, reference, full;
+    };
+    const pass_case passes[] = {
+        {"inside every range: nothing moves", 500, 500, 500, 500, 400, 600, 400, 600, 450, 550, 600, 400},
+        {"x low, y high, throttle high", 300, 700, 500, 900, 300, 600, 400, 700, 450, 550, 900, 400},
+        {"x high, rudder both ways in turn", 650, 500, 440, 100, 300, 650, 400, 700, 440, 550, 900, 100},
+        {"back inside: the ranges stay wide", 500, 500, 560, 500, 300, 650, 400, 700, 440, 560, 900, 100},
+    };
+    for (const pass_case& c : passes) {
+        feed({{0, "axis stickx " + std::to_string(c.x)},
+              {0, "axis sticky " + std::to_string(c.y)},
+              {0, "axis rudder " + std::to_string(c.rudder)},
+              {0, "axis throttle " + std::to_string(c.throttle)}});
+        calib_live_screen();
+        const auto& a = settings_block.joystick_calibration;
+        EXPECT_EQ(a[CALIB_STICK_X].minimum, c.x_min) << c.what;
+        EXPECT_EQ(a[CALIB_STICK_X].maximum, c.x_max) << c.what;
+        EXPECT_EQ(a[CALIB_STICK_Y].minimum, c.y_min) << c.what;
+        EXPECT_EQ(a[CALIB_STICK_Y].maximum, c.y_max) << c.what;
+        EXPECT_EQ(a[CALIB_RUDDER].minimum, c.rudder_min) << c.what;
+        EXPECT_EQ(a[CALIB_RUDDER].maximum, c.rudder_max) << c.what;
+        EXPECT_EQ(settings_block.throttle_calibration.reference, c.reference) << c.what;
+        EXPECT_EQ(settings_block.throttle_calibration.full, c.full) << c.what;
+        // Only the ranges move: the centres, idle and military stay.
+        EXPECT_EQ(a[CALIB_STICK_X].centre, 500) << c.what;
+        EXPECT_EQ(settings_block.throttle_calibration.idle, 550) << c.what;
+        EXPECT_EQ(settings_block.throttle_calibration.detent, 500) << c.what;
+    }
+    // The recorded stick range fills its part of the box: x 300 to 650 and y 400 to 700 of 1000
+    // land at x 48 to 82 and y 391 to 420 of the box at (18, 351).
+    EXPECT_EQ(pixel(52, 395), 232);
+    EXPECT_EQ(pixel(100, 380), 255) << "outside the range";
 }
 
 TEST_F(CareerPages, VolumeSlidersAndSoundSwitches) {

@@ -1,6 +1,7 @@
 // Fixtures for the Control Center's tests: small BMPs written on the spot, the fonts, and a virtual clock.
 #pragma once
 
+#include "control_center/cc_navigation.h"
 #include "control_center/gui.h"
 #include "control_center/loadout.h"
 #include "control_center/missions.h"
@@ -199,6 +200,9 @@ struct gui_fixture : sandbox_test {
         cc_record_theater = 0;
         cc_record_entry = -1;
         history_kind = 0;
+        // Nor the backups an option page took when an earlier test opened it.
+        cc_preferences_backup = {};
+        cc_realism_backup = {};
     }
     void TearDown() override {
         // A build that ended in a fatal error leaves the progress panel up, its background in a

@@ -699,6 +699,48 @@ TEST_F(Sliders, DraggingToBothEndsKeepsTheKnobOnTheTrack) {
     }
 }
 
+TEST_F(Sliders, OnlyAPressOnTheKnobStartsADrag) {
+    // The knob (10 by 16) stands at x 316 on a track centred at y 395: inside means strictly inside.
+    struct press_case {
+        const char* what;
+        int x, y;
+        bool on_knob;
+    };
+    const press_case cases[] = {
+        {"the knob's centre", 316, 395, true},    {"just inside its left edge", 312, 395, true},
+        {"on its left edge", 311, 395, false},    {"just inside its right edge", 320, 395, true},
+        {"on its right edge", 321, 395, false},   {"just inside its top", 316, 388, true},
+        {"on its top", 316, 387, false},          {"the track beside it", 400, 395, false},
+        {"the track's right end", 496, 395, false},
+    };
+    for (const auto& c : cases) {
+        slider->knob_x = 316;
+        slider->value = 0.0;
+        gui_draw_page();
+        EXPECT_EQ(gui_slider_hit(slider, c.x, c.y), c.on_knob) << c.what;
+        seen.clear();
+        path = {{c.x + 30, c.y}};
+        next = 0;
+        plat_mouse_set_position(c.x, c.y);
+        feed({{0, "mousedown " + std::to_string(c.x) + " " + std::to_string(c.y)},
+              {40, "mouseup " + std::to_string(c.x + 30) + " " + std::to_string(c.y)}});
+        wait_retrace();
+        gui_last_pointer_x = -1;
+        gui_read_mouse();
+        gui_mouse_press(c.x, c.y);
+        if (c.on_knob) {
+            EXPECT_EQ(seen.size(), 2U) << c.what;
+            EXPECT_EQ(static_cast<int>(slider->knob_x), c.x + 30) << c.what;
+        } else {
+            EXPECT_TRUE(seen.empty()) << c.what;
+            EXPECT_EQ(static_cast<int>(slider->knob_x), 316) << c.what << ": the knob does not jump";
+            EXPECT_DOUBLE_EQ(slider->value, 0.0) << c.what;
+        }
+        // What is left of the press goes before the next case.
+        while (gui_mouse_left != 0) gui_read_mouse();
+    }
+}
+
 TEST_F(Sliders, MissingKnobPictureEndsTheProgram) {
     gui_add_slider(gui_current_page());
     try {

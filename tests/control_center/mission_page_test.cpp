@@ -251,6 +251,45 @@ TEST_F(MissionPage, SavedMissionsOfTheTheater) {
     EXPECT_STREQ(settings_block.main_mission_file_name, "tr0.mis");
 }
 
+TEST_F(MissionPage, FlyingASavedMissionTakesItsMissionTheaterAndKind) {
+    const std::string saves[] = {
+        "theater\\t.thr@hd:saved\\00010001.sav@tr1.mis@JUN 15 1996@12:05@00:01:40@A TRAINING FLIGHT.\r\n",
+        "theater\\t.thr@hd:saved\\00010002.sav@ac0.mis@JUN 16 1996@13:00@00:02:00@AN ACTIVE ONE.\r\n",
+        "theater\\t.thr@hd:saved\\00010003.sav@in0.mis@JUN 17 1996@14:00@00:03:00@AN INSTANT ONE.\r\n",
+    };
+    write_file(dir.file("pilots/tvnp0001.pts"), "0003\r\n" + saves[0] + saves[1] + saves[2] + "#");
+    for (const char* f : {"saved/00010001.sav", "saved/00010002.sav", "saved/00010003.sav"}) write_file(dir.file(f), "a save");
+    build_and_start();
+    struct fly_case {
+        int row;
+        const char* mission;
+        uint8_t kind;
+    };
+    const fly_case cases[] = {{1, "ac0.mis", MISSION_ACTIVE}, {2, "in0.mis", MISSION_INSTANT}, {0, "tr1.mis", MISSION_TRAINING}};
+    for (const fly_case& c : cases) {
+        open_mission_page();
+        click(BOX_X, SAVED_Y);
+        ASSERT_EQ(list()->row_count, 3);
+        choose_row(c.row);
+        ASSERT_EQ(restore_saved_mission_flag, 1) << c.mission;
+        // Whatever the settings named before, the flight is the save's.
+        std::strcpy(settings_block.main_mission_file_name, "m.mis");
+        std::strcpy(settings_block.theater_file_name, "theater\\elsewhere.thr");
+        settings_block.mission_kind = c.kind == MISSION_INSTANT ? MISSION_TRAINING : MISSION_INSTANT;
+        cc_pilot_file.career.pilot_state = 1;
+        gui_set_current_page(CC_PAGE_MAIN);
+        gui_fly_flag = 0;
+        click(BACK_X, BACK_Y);
+        EXPECT_EQ(take_message(), "") << c.mission;
+        EXPECT_EQ(gui_fly_flag, 1) << c.mission;
+        EXPECT_STREQ(settings_block.main_mission_file_name, c.mission);
+        EXPECT_STREQ(settings_block.theater_file_name, "theater\\t.thr") << c.mission;
+        EXPECT_EQ(settings_block.mission_kind, c.kind) << c.mission;
+        EXPECT_STREQ(settings_block.save_file_path,
+                     ("hd:saved\\0001000" + std::to_string(c.row + 1) + ".sav").c_str()) << c.mission;
+    }
+}
+
 TEST_F(MissionPage, AMissionWithoutATitleKeepsEveryRowOnItsOwnMission) {
     // The first line starts with a blank: no title word.
     write_mission(dir, "tr0.mis", {.title = ""});

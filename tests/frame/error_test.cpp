@@ -266,6 +266,22 @@ TEST(ExitReport, FileOpenFailureOfAModuleIsOnlyItsMessageWithoutTheFlag) {
     EXPECT_EQ(plain.exit_code, 1);
 }
 
+TEST(ExitReport, VerboseFatalErrorShowsItsMessageOnce) {
+    child_result r = run_in_child([] {
+        error_reset_state();
+        verbose_report_flag = 1;
+        init_memstack();
+        raise_fatal("FILE IO ERROR [SE]. Could not open main mission file, a.mis");
+    });
+    const std::string message = "FILE IO ERROR [SE]. Could not open main mission file, a.mis\n";
+    EXPECT_EQ(r.out.substr(0, message.size()), message);
+    EXPECT_EQ(r.out.find(message, 1), std::string::npos) << r.out;
+    const std::string tail = "The Message Below this line is what will appear in the final version\n" + std::string(76, '-') + "\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_EQ(r.exit_code, 1);
+}
+
 TEST(CheckFilesClosed, NothingOpenIsFine) {
     fatal_guard guard;
     file_close_all();

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -123,6 +124,28 @@ TEST_F(Panels, MessageBoxWhileTheProgressPanelIsUp) {
     for (int y = 328; y < 480; ++y)
         for (int x = 224; x < 416; ++x) ASSERT_EQ(screen_back_buffer[y * SCREEN_WIDTH + x], 7) << x << "," << y;
     for (const auto& slot : image_slot_table) ASSERT_EQ(slot.type, IMAGE_EMPTY) << "every picture unloaded";
+}
+
+// What the speaker sounded at each 100 Hz tick of the tune.
+std::vector<int> g_heard;
+void hear_speaker() { g_heard.push_back(plat_speaker_frequency()); }
+
+TEST_F(Panels, AlertTuneNotesAndTheLowNoteThatKeepsTheToneBeforeIt) {
+    struct note_row {
+        int hz, ticks;
+    };
+    // 760 Hz for 200 ms, 639 Hz for 100 ms, 1033 Hz for 300 ms, then the 0 Hz note: too low to
+    // change the tone, it keeps 1033 Hz sounding for its 100 ms; last 760 Hz for 50 ms.
+    const note_row heard[] = {{760, 20}, {639, 10}, {1033, 30}, {1033, 10}, {760, 5}};
+    plat_speaker_tone(0);
+    g_heard.clear();
+    plat_timer_start(hear_speaker, 100);
+    play_alert_tune();
+    plat_timer_stop();
+    std::vector<int> expected;
+    for (const note_row& n : heard) expected.insert(expected.end(), static_cast<size_t>(n.ticks), n.hz);
+    EXPECT_EQ(g_heard, expected);
+    EXPECT_EQ(plat_speaker_frequency(), 0) << "silent after the last note";
 }
 
 TEST_F(Panels, ClosingAPanelThatWasNeverOpenedUnloadsNothing) {

@@ -40,6 +40,35 @@ struct screen_fixture : ::testing::Test {
 
 using Screen = screen_fixture;
 
+// Glyph g of these strips is 2 by 2 pixels of colour g + 1.
+TEST_F(Screen, ExclamationMarkBeyondANarrowStripAdvancesLikeASpace) {
+    struct strip_case {
+        const char* what;
+        int glyphs;
+        const char* text;
+        int result;
+        std::vector<int> colours;   // the first pixel of each character cell, then of the next item
+    };
+    const strip_case cases[] = {
+        {"a strip of 52 draws it", 52, "A!B", 0, {11, 52, 12, 8}},
+        {"a strip of 51 passes over it", 51, "A!B", 0, {11, 0, 12, 8}},
+        {"a strip of 49 passes over it", 49, "!!B", 0, {0, 0, 12, 8}},
+        {"other glyphs beyond the strip still stop", 45, "A?B", -1, {11, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::memset(screen_back_buffer, 0, SCREEN_BUFFER_SIZE);
+        std::vector<uint8_t> strip(static_cast<size_t>(2 * c.glyphs * 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2 * c.glyphs; ++x) strip[static_cast<size_t>(y * 2 * c.glyphs + x)] = static_cast<uint8_t>(x / 2 + 1);
+        const glyph_strip_font font{2, 2, 2 * c.glyphs, -1, strip.data()};
+        text_item later{10, 20, "7", nullptr};
+        text_item item{10, 10, c.text, &later};
+        EXPECT_EQ(text_list_draw(&item, font), c.result) << c.what;
+        const std::vector<int> seen = {px(10, 10), px(12, 10), px(14, 10), px(10, 20)};
+        EXPECT_EQ(seen, c.colours) << c.what;
+    }
+}
+
 TEST_F(Screen, BlitCutAtTheLeftStartsAtTheSkippedSourceColumn) {
     std::vector<uint8_t> source(30 * 2);
     for (int i = 0; i < 30; ++i) source[static_cast<size_t>(i)] = source[static_cast<size_t>(30 + i)] = static_cast<uint8_t>(i + 1);

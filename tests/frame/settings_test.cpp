@@ -1,13 +1,17 @@
 // The settings file: its layout, loading with the missing and short file rules, writing back.
 #include "frame/memstack.h"
 #include "frame/settings.h"
+#include "game/startup.h"
+#include "platform/platform.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -98,7 +102,10 @@ TEST_F(Settings, ValuesOutOfRangeAreReadIntoTheirRange) {
          [](const settings_block_record& s) { return s.cue_volume == 5 && s.tone_volume == 5 && s.master_volume == 5; }},
         {"volumes at their ends", [](settings_block_record& s) { s.cue_volume = 0; s.tone_volume = 10; s.master_volume = 7; },
          [](const settings_block_record& s) { return s.cue_volume == 0 && s.tone_volume == 10 && s.master_volume == 7; }},
-        {"detail above", [](settings_block_record& s) { s.detail_level = 99; }, [](const settings_block_record& s) { return s.detail_level == 3; }},
+        {"detail above", [](settings_block_record& s) { s.detail_level = 99; }, [](const settings_block_record& s) { return s.detail_level == 0; }},
+        {"detail one above", [](settings_block_record& s) { s.detail_level = 4; }, [](const settings_block_record& s) { return s.detail_level == 0; }},
+        {"detail at its top", [](settings_block_record& s) { s.detail_level = 3; }, [](const settings_block_record& s) { return s.detail_level == 3; }},
+        {"detail just below", [](settings_block_record& s) { s.detail_level = -2; }, [](const settings_block_record& s) { return s.detail_level == 0; }},
         {"detail below", [](settings_block_record& s) { s.detail_level = SMALL; }, [](const settings_block_record& s) { return s.detail_level == 0; }},
         {"device kinds", [](settings_block_record& s) { s.joystick_kind = 200; s.pedals_fitted = 7; s.analog_throttle_fitted = 1; },
          [](const settings_block_record& s) { return s.joystick_kind == 0 && s.pedals_fitted == 0 && s.analog_throttle_fitted == 1; }},
@@ -138,6 +145,43 @@ TEST_F(Settings, ValuesOutOfRangeAreReadIntoTheirRange) {
         write_file(dir.file("qm_exp.dat"), std::string(reinterpret_cast<char*>(&s), sizeof s));
         settings_load(2);
         EXPECT_TRUE(c.holds(settings_block));
+    }
+}
+
+// The clock of a script run starts at 1996-06-15 12:00:00; each row is that many seconds into a
+// later day of it, so the date rolls over at the row past midnight.
+TEST(ReadClock, WritesTheDateIntoTheSettingsAndReturnsTheSecondsModulo20) {
+    virtual_clock();
+    constexpr int64_t UNITS = 1800;   // a second
+    const int64_t day = plat_time_units() / UNITS / 86400 + 1;
+    struct clock_case {
+        int64_t seconds;   // after 12:00:00 of that day
+        int hour, minute, result;
+        int days_on;       // the date's day after the day of the run
+    };
+    const clock_case cases[] = {
+        {0, 12, 0, 0, 0},          {1, 12, 0, 1, 0},      {19, 12, 0, 19, 0},         {20, 12, 0, 0, 0},
+        {3599, 12, 59, 19, 0},     {3661, 13, 1, 1, 0},   {12 * 3600 - 1, 23, 59, 19, 0}, {12 * 3600 + 62, 0, 1, 2, 1},
+    };
+    using namespace std::chrono;
+    for (const clock_case& c : cases) {
+        plat_clock_advance((day * 86400 + c.seconds) * UNITS - plat_time_units());
+        std::memset(&settings_block, 0x5A, sizeof settings_block);
+        const settings_block_record before = settings_block;
+        clock_hour = clock_minute = -1;
+        EXPECT_EQ(read_clock(), c.result) << c.seconds;
+        const year_month_day date{sys_days{1996y / June / 15} + days{day + c.days_on}};
+        EXPECT_EQ(settings_block.flight_day, static_cast<int>(static_cast<unsigned>(date.day()))) << c.seconds;
+        EXPECT_EQ(settings_block.flight_month, static_cast<int>(static_cast<unsigned>(date.month()))) << c.seconds;
+        EXPECT_EQ(settings_block.flight_year, static_cast<int>(date.year())) << c.seconds << ": with the century";
+        EXPECT_EQ(clock_hour, c.hour) << c.seconds;
+        EXPECT_EQ(clock_minute, c.minute) << c.seconds;
+        // Nothing else of the block changes.
+        settings_block_record expected = before;
+        expected.flight_day = settings_block.flight_day;
+        expected.flight_month = settings_block.flight_month;
+        expected.flight_year = settings_block.flight_year;
+        EXPECT_EQ(std::memcmp(&expected, &settings_block, sizeof expected), 0) << c.seconds;
     }
 }
 

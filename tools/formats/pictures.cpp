@@ -209,6 +209,7 @@ std::string ilbm_bytes(int32_t width, int32_t height, const std::vector<uint8_t>
         }
     }
     byte_writer form;
+    // The form type tells the reader the body's layout: bit planes are the ILBM format's own, chunky rows are PBM's.
     form.raw(planar ? "ILBM" : "PBM ");
     chunk(form, "BMHD", bmhd.bytes);
     chunk(form, "CMAP", cmap.bytes);
