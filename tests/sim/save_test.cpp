@@ -14,6 +14,13 @@ struct save_fixture : world_fixture {
         te_module_table_reset();
         restore_saved_mission_flag = 0;
         std::strcpy(settings_block.save_file_path, "hd:saved\\m1.sav");
+        // A flight always has its pilot and the day's date: the save carries his career, which
+        // a blank name or callsign or a day 0 would make a damaged one.
+        std::strcpy(settings_block.pilot_name, "Mira Holt");
+        std::strcpy(settings_block.pilot_callsign, "Anvil");
+        settings_block.flight_day = 15;
+        settings_block.flight_month = 6;
+        settings_block.flight_year = 1996;
         write("saved/.keep", "");
         write("mission.mis", mission_fixture_text("10 0 0", "cd:world.vmd"));
         vm_model_desc plane{};
