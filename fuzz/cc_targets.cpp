@@ -159,6 +159,11 @@ void skp_fixture() {
     std::strcpy(settings_block.theater_file_name, "theater\\fz.thr");
     std::strcpy(settings_block.main_mission_file_name, "cd:fz.mis");
     std::strcpy(settings_block.pilot_callsign, "Fuzz");
+    // A career needs a name and its day: a pilot's copy without them is a damaged one.
+    std::strcpy(settings_block.pilot_name, "Fuzz Pilot");
+    settings_block.flight_day = 15;
+    settings_block.flight_month = 6;
+    settings_block.flight_year = 1996;
     settings_block.mission_kind = 1;
     settings_block.realism_options[5] = 1;
 }
