@@ -127,7 +127,7 @@ TEST(ControlCenter, MissingPointerPictureEndsInTheReport) {
 
 // A player's first session: a new pilot with a portrait, Ace, a joystick, a quieter sound, the
 // stick calibrated, and a loadout that is refused until one store comes off again. Each click
-// lands inside its gadget.
+// lands inside its gadget; the master volume's knob is dragged from 8 down to 7.
 const std::string PLAYER_SESSION = OPENING_KEYS + R"(500 axis stickx 500
 500 axis sticky 500
 500 axis rudder 500
@@ -154,7 +154,9 @@ const std::string PLAYER_SESSION = OPENING_KEYS + R"(500 axis stickx 500
 2500 click 478 416
 2600 click 523 416
 2800 click 150 450
-2900 click 451 394
+2900 mousedown 460 394
+2920 mouse 451 394
+2940 mouseup 451 394
 3100 click 570 430
 3200 click 150 410
 3300 click 130 425

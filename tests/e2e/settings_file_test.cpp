@@ -44,7 +44,7 @@ TEST(SettingsFile, AFlightOnValuesOutOfRangeFliesThemInRange) {
     EXPECT_EQ(w.cue_volume, 5);
     EXPECT_EQ(w.tone_volume, 5);
     EXPECT_EQ(w.master_volume, 5);
-    EXPECT_EQ(w.detail_level, 3);
+    EXPECT_EQ(w.detail_level, 0);   // the preferences page's own rule for a level it has no step for
     EXPECT_EQ(w.joystick_kind, 0);
     EXPECT_EQ(w.realism_options[3], 0);
     EXPECT_EQ(w.realism_options[12], 2);
