@@ -212,7 +212,7 @@ void capture_silence(int64_t n) {
     }
 }
 
-void capture_open() {
+void capture_open(int64_t mix_start) {
     const char* name = std::getenv("TORVANE_AUDIO_CAPTURE");
     if (name == nullptr || *name == '\0' || g_capture != nullptr) return;
     g_capture = std::fopen(name, "wb");
@@ -222,8 +222,10 @@ void capture_open() {
     }
     g_capture_samples = 0;
     capture_write_header();
-    // The file's first sample lies at tick 0, before the mixer opened.
-    capture_silence(plat_ticks() * rate() / 100);
+    // The file's first sample lies at tick 0, before the mixer opened. The silence runs to the
+    // sample the mix starts from, not to a fresh read of the clock: on a busy machine the clock
+    // can turn between two reads and every sound of the file would lie that much late.
+    capture_silence(mix_start);
 }
 
 void capture_close() {
@@ -358,11 +360,12 @@ void wake_device() {
     {
         std::lock_guard<std::recursive_mutex> hold(g_lock);
         g_device_resting = false;
-        capture_silence((plat_ticks() - g_rest_tick) * rate() / 100);
+        const int64_t now = plat_ticks();
+        capture_silence((now - g_rest_tick) * rate() / 100);
         g_device = device;
         if (device == 0) {
             g_memory = true;
-            g_rendered = plat_ticks() * rate() / 100;
+            g_rendered = now * rate() / 100;
             say_no_device();
         }
     }
@@ -408,11 +411,12 @@ int plat_audio_open(int mask) {
         silence_all();
         g_channel_voice.fill(-1);
         g_memory = g_device == 0 || plat_headless() || plat_virtual_clock();
-        g_rendered = plat_ticks() * rate() / 100;
-        g_timer_base_tick = plat_ticks();
+        const int64_t now = plat_ticks();
+        g_rendered = now * rate() / 100;
+        g_timer_base_tick = now;
         g_timer_calls = 0;
         g_open = true;
-        capture_open();
+        capture_open(g_rendered);
     }
     if (device != 0) SDL_PauseAudioDevice(device, 0);
     if (!g_exit_registered) {
