@@ -52,9 +52,8 @@ std::string g_passed_over;
 const char* g_passed_over_why = "";
 
 // The theater list gadget leaves out a theater whose first line is empty, so its rows and the
-// theater slots part company after such a file: each row remembers its slot, each slot its row.
+// theater slots part company after such a file: each row remembers its slot.
 std::array<int, THEATER_MAX> g_row_slot = {};
-std::array<int, THEATER_MAX> g_slot_row = {};
 int g_row_count = 0;
 
 int32_t theater_count() {
@@ -201,8 +200,9 @@ int theater_slot_of_row(int row) {
 }
 
 int theater_row_of_slot(int slot) {
-    if (slot < 0 || slot >= THEATER_MAX) return -1;
-    return g_slot_row[static_cast<size_t>(slot)];
+    const auto rows_end = g_row_slot.begin() + g_row_count;
+    const auto row = std::find(g_row_slot.begin(), rows_end, slot);
+    return row == rows_end ? -1 : static_cast<int>(row - g_row_slot.begin());
 }
 
 void theater_row_callback(int row) {
@@ -214,15 +214,13 @@ void theater_row_callback(int row) {
 void theater_fill_list_gadget() {
     if (theater_list_filled) return;
     theater_list_filled = 1;
-    g_slot_row.fill(-1);
     g_row_count = 0;
     std::string current = settings_text(settings_block.theater_file_name);
     for (int i = 0; i < THEATER_MAX; ++i) {
         const theater_record* t = theater_list[static_cast<size_t>(i)];
         if (t == nullptr || !theater_list_add_row(t->text)) continue;
-        g_row_slot[static_cast<size_t>(g_row_count)] = i;
-        g_slot_row[static_cast<size_t>(i)] = g_row_count++;
-        if (strcasecmp(t->path, current.c_str()) == 0) theater_list_select_row(theater_row_of_slot(i));
+        g_row_slot[static_cast<size_t>(g_row_count++)] = i;
+        if (strcasecmp(t->path, current.c_str()) == 0) theater_list_select_row(g_row_count - 1);
     }
 }
 

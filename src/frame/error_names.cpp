@@ -115,12 +115,12 @@ std::string error_line_with_origins(const std::string& line, const char* file_na
         const std::string shown = file_display_name(scope);
         if (!mentions(lowered(out), comparable(shown.c_str()))) out += ": " + shown;
     }
+    const std::string low = lowered(out);
     // A line that says where its own name came from keeps its chain as it stands.
-    if (lowered(out).find(" named by ") != std::string::npos || lowered(out).find(" included by ") != std::string::npos)
-        return out;
-    const name_origin_record* origin = origin_of(lowered(out), file_name);
+    if (low.find(" named by ") != std::string::npos || low.find(" included by ") != std::string::npos) return out;
+    const name_origin_record* origin = origin_of(low, file_name);
     if (origin == nullptr) return out;
     const std::string holder = file_display_name(origin->holder);
-    if (!mentions(lowered(out), comparable(holder.c_str()))) out += ", named by " + holder;
+    if (!mentions(low, comparable(holder.c_str()))) out += ", named by " + holder;
     return out;
 }
