@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,10 @@ constexpr int CAPTURE_HEADER_SIZE = 44;
 // Silent for this many ticks, the timer and the device rest: the device has played out the
 // last sound's tail by then, and a short gap (between two bursts of the gun) keeps them awake.
 constexpr int REST_AFTER_SILENT_TICKS = 100;
+// A device that would not open again after a rest is tried anew this long after, while sounds
+// want it: soon enough that the game is heard again once the device is back, seldom enough that
+// the tries (each probes the drivers on the main thread) cost a flight nothing noticeable.
+constexpr int REOPEN_AFTER_TICKS = 200;
 constexpr const char* NO_DEVICE_TEXT = "torvane: no sound device: the game runs silent";
 
 struct voice_state {
@@ -54,9 +59,14 @@ int g_buffers_per_second = 35;
 int g_voice_count = PLAT_AUDIO_VOICES;
 bool g_open = false;
 bool g_memory = true;
+// SDL's calls on the device are the main thread's (audio_pump, the open and the close); the
+// fields are under g_lock.
 SDL_AudioDeviceID g_device = 0;
-bool g_device_resting = false;   // closed while nothing sounded, opened again by the next sound
+bool g_device_resting = false;   // none open but one wanted: closed for the silence, or would not open
 int64_t g_rest_tick = 0;         // when it closed
+int64_t g_next_try_tick = 0;     // a device that would not open is tried again from this tick
+// Set when audio_pump has a device to close or to open.
+std::atomic<bool> g_device_call_due{false};
 int g_silent_ticks = 0;
 bool g_said_no_device = false;
 std::array<voice_pair, PLAT_AUDIO_VOICES> g_voices;
@@ -300,9 +310,11 @@ void say_no_device() {
     std::fprintf(stderr, "%s\n", NO_DEVICE_TEXT);
 }
 
-// SDL's default output for the mix with a hold on SDL's audio, or 0 and no hold. The caller holds
-// sdl_audio_calls() and not g_lock.
+// SDL's default output for the mix with a hold on SDL's audio, or 0 and no hold. On the main
+// thread, without g_lock. What the libraries say as they look for a device stays off the terminal
+// at every open, not only the first.
 SDL_AudioDeviceID open_sdl_device() {
+    library_stderr_muted muted;
     if (!sdl_audio_start()) return 0;
     SDL_AudioSpec want{};
     want.freq = rate();
@@ -322,50 +334,40 @@ void close_sdl_device(SDL_AudioDeviceID device) {
     sdl_audio_stop();
 }
 
-// Asked by the timer's thread after each tick: once nothing has sounded for a while the device
-// closes and SDL's audio stops (its thread and its drivers' watches go quiet), and the timer rests.
+// Asked by the timer's thread after each tick, and answered at once: once nothing has sounded
+// for a while the timer rests, and the main thread's next pump closes the device (closing waits
+// for SDL's audio thread, and ticks made late for that wait would let every count fall behind).
 bool rest_if_silent() {
-    std::lock_guard<std::mutex> calls(sdl_audio_calls());
-    SDL_AudioDeviceID closing = 0;
-    {
-        std::lock_guard<std::recursive_mutex> hold(g_lock);
-        if (anything_sounds()) {
-            g_silent_ticks = 0;
-            return false;
-        }
-        if (++g_silent_ticks < REST_AFTER_SILENT_TICKS) return false;
-        if (g_device != 0) {
-            closing = g_device;
-            g_device = 0;
-            g_device_resting = true;
-            g_rest_tick = plat_ticks();
-        }
+    std::lock_guard<std::recursive_mutex> hold(g_lock);
+    if (anything_sounds()) {
+        g_silent_ticks = 0;
+        return false;
     }
-    // Closing waits for the callback, which takes the lock: so it happens outside it.
-    close_sdl_device(closing);
+    if (++g_silent_ticks < REST_AFTER_SILENT_TICKS) return false;
+    if (g_device != 0) g_device_call_due.store(true);
     return true;
 }
 
-// On the timer's thread when a sound wakes it: the device opens again, and the capture, which
-// follows the device, is given the silence it did not play. Without a device now the mix goes
-// to memory from here on.
+// The device opens again for a sound, and the capture, which follows the device, is given the
+// silence it did not play. A device that will not open leaves the mix to memory, where the
+// sounds run their course unheard, and is tried again a while later.
 void wake_device() {
-    std::lock_guard<std::mutex> calls(sdl_audio_calls());
-    {
-        std::lock_guard<std::recursive_mutex> hold(g_lock);
-        g_silent_ticks = 0;
-        if (!g_device_resting) return;
-    }
     const SDL_AudioDeviceID device = open_sdl_device();
     {
         std::lock_guard<std::recursive_mutex> hold(g_lock);
-        g_device_resting = false;
         const int64_t now = plat_ticks();
-        capture_silence((now - g_rest_tick) * rate() / 100);
-        g_device = device;
-        if (device == 0) {
-            g_memory = true;
-            g_rendered = now * rate() / 100;
+        if (!g_memory) capture_silence((now - g_rest_tick) * rate() / 100);
+        if (device != 0) {
+            g_device = device;
+            g_device_resting = false;
+            g_memory = false;
+        } else {
+            if (!g_memory) {
+                g_memory = true;
+                g_rendered = now * rate() / 100;
+            }
+            g_next_try_tick = now + REOPEN_AFTER_TICKS;
+            g_device_call_due.store(true);
             say_no_device();
         }
     }
@@ -379,6 +381,38 @@ void silence_all() {
 void at_exit() { plat_audio_close(); }
 
 }  // namespace
+
+namespace plat_internal {
+
+void audio_pump() {
+    if (!g_device_call_due.load()) return;
+    SDL_AudioDeviceID closing = 0;
+    {
+        std::lock_guard<std::recursive_mutex> hold(g_lock);
+        g_device_call_due.store(false);
+        if (!g_open) return;
+        if (g_device != 0) {
+            // A sound since the timer's rest keeps the device.
+            if (g_silent_ticks < REST_AFTER_SILENT_TICKS || anything_sounds()) return;
+            closing = g_device;
+            g_device = 0;
+            g_device_resting = true;
+            g_rest_tick = plat_ticks();
+        } else if (!g_device_resting || !anything_sounds()) {
+            return;
+        } else if (plat_ticks() < g_next_try_tick) {
+            g_device_call_due.store(true);
+            return;
+        }
+    }
+    // Closing waits for the callback, which takes the lock: so it happens outside it.
+    if (closing != 0)
+        close_sdl_device(closing);
+    else
+        wake_device();
+}
+
+}  // namespace plat_internal
 
 void plat_audio_setup(int rate_index, int buffers_per_second, int voices) {
     std::lock_guard<std::recursive_mutex> hold(g_lock);
@@ -395,17 +429,13 @@ int plat_audio_open(int mask) {
     const int failed = mask & ~PLAT_AUDIO_DEVICE_MIX;
     if ((mask & PLAT_AUDIO_DEVICE_MIX) == 0) return mask;
     if (g_open) return failed;
-    std::lock_guard<std::mutex> calls(sdl_audio_calls());
     // Headless the mix goes to memory whatever the device: none is opened, so SDL stays unloaded.
-    SDL_AudioDeviceID device = 0;
-    if (!plat_headless()) {
-        library_stderr_muted muted;
-        device = open_sdl_device();
-    }
+    const SDL_AudioDeviceID device = plat_headless() ? 0 : open_sdl_device();
     {
         std::lock_guard<std::recursive_mutex> hold(g_lock);
         g_device = device;
         g_device_resting = false;
+        g_device_call_due.store(false);
         g_silent_ticks = 0;
         if (device == 0 && !plat_headless()) say_no_device();
         silence_all();
@@ -427,7 +457,6 @@ int plat_audio_open(int mask) {
 }
 
 void plat_audio_close() {
-    std::lock_guard<std::mutex> calls(sdl_audio_calls());
     SDL_AudioDeviceID device = 0;
     {
         std::lock_guard<std::recursive_mutex> hold(g_lock);
@@ -438,6 +467,7 @@ void plat_audio_close() {
         device = g_device;
         g_device = 0;
         g_device_resting = false;
+        g_device_call_due.store(false);
     }
     // Closing waits for the callback, which takes the lock: so it happens outside it.
     close_sdl_device(device);
@@ -463,7 +493,7 @@ void plat_audio_timer_start(void (*routine)(), int hz) {
         g_timer_calls = 0;
         g_silent_ticks = 0;
     }
-    timer_start(timer_routine, g_timer_hz, rest_if_silent, wake_device);
+    timer_start(timer_routine, g_timer_hz, rest_if_silent);
 }
 
 void plat_audio_timer_stop() {
@@ -494,6 +524,8 @@ void plat_audio_play(int channel, int sample, int volume, int period) {
     pair.main.step = step_for(period);
     pair.main.target = std::clamp(volume, 0, PLAT_AUDIO_VOLUME_MAX) << 6;
     pair.main.gain = 0;
+    g_silent_ticks = 0;
+    if (g_device_resting) g_device_call_due.store(true);
     hold.unlock();
     timer_wake();
 }

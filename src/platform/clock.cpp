@@ -1,6 +1,7 @@
 // The clock: real time, or virtual time that follows the input script so runs repeat.
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
 
 #include <atomic>
 #include <chrono>
@@ -39,13 +40,13 @@ int64_t g_timer_delivered = 0;
 thread_local bool t_delivering = false;
 
 // The rest: after each tick the thread asks g_may_rest, and on a yes sleeps until timer_wake.
+// The question is answered at once (it makes no call that waits on a device), so no tick falls
+// due between the last one made and the rest, when readers take over making them.
 bool (*g_may_rest)() = nullptr;
-void (*g_on_wake)() = nullptr;
 std::mutex g_rest_lock;
 std::condition_variable g_rest_signal;
 bool g_wake_asked = false;          // under g_rest_lock
 std::atomic<bool> g_resting{false};
-std::atomic<int64_t> g_timer_wakeups{0};
 
 constexpr int64_t DEFAULT_TICKS_PER_PASS = 2;
 constexpr int64_t MAX_TICKS_PER_PASS = 1000;
@@ -95,8 +96,6 @@ void timer_rest() {
         }
         g_wake_asked = false;
     }
-    g_timer_wakeups.fetch_add(1, std::memory_order_relaxed);
-    if (g_timer_running.load() && g_on_wake != nullptr) g_on_wake();
     {
         std::lock_guard<std::mutex> hold(g_deliver_lock);
         deliver_due(steady::now());
@@ -112,7 +111,6 @@ void timer_thread_main() {
             next = g_timer_origin + (g_timer_delivered + 1) * g_timer_period;
         }
         std::this_thread::sleep_until(next);
-        g_timer_wakeups.fetch_add(1, std::memory_order_relaxed);
         if (!g_timer_running.load()) break;
         {
             std::lock_guard<std::mutex> hold(g_deliver_lock);
@@ -188,7 +186,7 @@ int64_t clock_ticks_per_pass() {
 
 void clock_forget_ticks_per_pass() { g_ticks_per_pass = 0; }
 
-void timer_start(void (*routine)(), int hz, bool (*may_rest)(), void (*on_wake)()) {
+void timer_start(void (*routine)(), int hz, bool (*may_rest)()) {
     plat_timer_stop();
     if (routine == nullptr || hz <= 0) return;
     g_tick_routine = routine;
@@ -198,7 +196,6 @@ void timer_start(void (*routine)(), int hz, bool (*may_rest)(), void (*on_wake)(
         return;
     }
     g_may_rest = may_rest;
-    g_on_wake = on_wake;
     g_timer_origin = steady::now();
     g_timer_period = std::chrono::nanoseconds(1000000000LL / hz);
     g_timer_delivered = 0;
@@ -266,7 +263,7 @@ void plat_pass_hook() {
     display_pass_end();
 }
 
-void plat_timer_start(void (*routine)(), int hz) { timer_start(routine, hz, nullptr, nullptr); }
+void plat_timer_start(void (*routine)(), int hz) { timer_start(routine, hz, nullptr); }
 
 void plat_timer_stop() {
     if (g_timer_running.exchange(false)) {
@@ -279,7 +276,6 @@ void plat_timer_stop() {
     g_resting.store(false);
     g_tick_routine = nullptr;
     g_may_rest = nullptr;
-    g_on_wake = nullptr;
 }
 
 void plat_timer_catch_up() {
@@ -290,5 +286,3 @@ void plat_timer_catch_up() {
 }
 
 bool plat_timer_resting() { return g_resting.load(); }
-
-int64_t plat_timer_wakeups() { return g_timer_wakeups.load(std::memory_order_relaxed); }

@@ -1,6 +1,7 @@
 // Platform start-up, the event pump, closing the window and the environment hooks.
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
 
 #include <SDL.h>
 
@@ -50,6 +51,7 @@ void drain_events() {
 }
 
 void pump_events_for_poll() {
+    audio_pump();
     if (!g_initialised) return;
     if (steady::now() - g_last_pump < POLL_PUMP_INTERVAL) {
         drain_events();
@@ -121,6 +123,7 @@ void dispatch_event(const SDL_Event& event) {
 }
 
 void pump_events() {
+    audio_pump();
     if (!g_initialised || !sdl_in_use()) return;
     g_last_pump = steady::now();
     SDL_PumpEvents();

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 union SDL_Event;
 struct SDL_Window;
@@ -40,9 +39,10 @@ void clock_forget_ticks_per_pass();
 // that run many starts in one process begin each from here.
 void clock_restart();
 // plat_timer_start with a rest: on the real clock the timer's thread asks `may_rest` after each
-// tick and, on a yes, sleeps until timer_wake; it then calls `on_wake` and makes the calls owed.
-// Both run on the timer's thread. On the virtual clock the ticks come with the clock and it never rests.
-void timer_start(void (*routine)(), int hz, bool (*may_rest)(), void (*on_wake)());
+// tick and, on a yes, sleeps until timer_wake; it then makes the calls owed. `may_rest` runs on
+// the timer's thread and must answer at once: while it runs no tick is made and none is caught up.
+// On the virtual clock the ticks come with the clock and it never rests.
+void timer_start(void (*routine)(), int hz, bool (*may_rest)());
 // Wakes a resting timer; asked while it runs, its next question whether to rest is answered anew.
 void timer_wake();
 
@@ -64,18 +64,20 @@ public:
 private:
     int saved_;
 };
-// Held around every start and stop of SDL's audio and every open and close of a device on it: the
-// mixer's thread and the main thread both make them. Taken before the sound library's own lock.
-std::mutex& sdl_audio_calls();
 // SDL's audio for one more user, each start matched by a stop; false when no driver starts. SDL
 // keeps its drivers' threads (a hot-plug watch that wakes every second) while any user holds it.
+// SDL counts its users without a lock: every start and stop, and every open and close of a
+// device, is made on the main thread, where the program's other calls of SDL are made.
 bool sdl_audio_start();
 void sdl_audio_stop();
 
+// audio.cpp
+// At the main thread's event pump: the mixer's device closes once its timer rests for the
+// silence, and opens again for the next sound (a device that would not open is tried again a
+// while later). Nothing to do costs one atomic read.
+void audio_pump();
+
 // core.cpp
-// For tests: a child process that stands for a run in a window, to take the paths to a sound
-// device that such a run takes.
-void core_set_headless(bool on);
 void pump_events();                        // window events only, read from the window system
 void dispatch_event(const SDL_Event& event);
 void request_close();

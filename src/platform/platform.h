@@ -64,9 +64,6 @@ void plat_delay_ms(int ms);
 // plat_tick_count) or when it wakes, so the counts never fall behind the clock.
 void plat_timer_start(void (*routine)(), int hz);
 void plat_timer_stop();
-bool plat_timer_resting();
-// For tests: the times the timer's thread has woken from a sleep since start.
-int64_t plat_timer_wakeups();
 
 // ---- host services ----------------------------------------------------------------------
 

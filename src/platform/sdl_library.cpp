@@ -18,7 +18,6 @@ void* g_library = nullptr;
 std::once_flag g_opened;
 uint32_t g_pending_systems = 0;   // a start put off until SDL is first needed
 bool g_start_pending = false;
-std::mutex g_audio_calls;
 void* g_alsa = nullptr;
 
 void SDLCALL discard_sdl_log(void*, int, SDL_LogPriority, const char*) {}
@@ -89,8 +88,6 @@ library_stderr_muted::~library_stderr_muted() {
     dup2(saved_, STDERR_FILENO);
     close(saved_);
 }
-
-std::mutex& sdl_audio_calls() { return g_audio_calls; }
 
 bool sdl_audio_start() {
     quiet_alsa();

@@ -36,7 +36,6 @@ void fill(void*, Uint8* stream, int length) {
 }
 
 void open_device() {
-    std::lock_guard<std::mutex> calls(sdl_audio_calls());
     library_stderr_muted muted;
     if (!sdl_audio_start()) {
         g_failed = true;
@@ -64,7 +63,6 @@ void open_device() {
 // program), once the tone's last stretch has played.
 void close_device() {
     SDL_Delay(static_cast<Uint32>(g_drain_ms));
-    std::lock_guard<std::mutex> calls(sdl_audio_calls());
     SDL_CloseAudioDevice(g_device);
     sdl_audio_stop();
     g_device = 0;

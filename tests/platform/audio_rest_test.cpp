@@ -1,19 +1,23 @@
 // The sound library at rest: while nothing sounds its timer and its device sleep, the timer's
-// calls keep to the clock, a sound wakes both; a missing device is one line of the program's own.
-#include "platform/internal.h"
+// calls keep to the clock, a sound wakes both; the device is closed and opened at the main
+// thread's pump; a missing device is one line of the program's own.
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,7 +55,8 @@ int sdl_audio_threads() {
     return n;
 }
 
-// A short unlooped click of a sample in a pool of the test's own, played on channel 0.
+// A short click, sample 1, and the same wave looped as sample 2, in a pool of the test's own,
+// played on channel 0.
 struct one_sample {
     std::vector<uint8_t> pool = std::vector<uint8_t>(1 << 16);
     one_sample() {
@@ -61,13 +66,19 @@ struct one_sample {
         *r = {{'S', 'M', 'P', 'L'}, LENGTH, LENGTH, {}};
         for (int i = 0; i < LENGTH + PLAT_AUDIO_TAIL; ++i) r->data()[i] = static_cast<int8_t>(i % 16 < 8 ? 90 : -90);
         plat_audio_set_sample(1, r);
+        // Looped, it sounds until stopped.
+        auto* looped = static_cast<plat_sample_record*>(plat_audio_pool_take(LENGTH + 1048, "SMPL"));
+        std::memcpy(static_cast<void*>(looped), r, LENGTH + 1048);
+        looped->loop_start = 0;
+        plat_audio_set_sample(2, looped);
     }
     ~one_sample() { plat_audio_set_pool(nullptr, 0); }
     // An open forgets the channels' voices: the binding comes after it.
-    static void play() {
+    static void play(int sample = 1) {
         plat_audio_bind(0, PLAT_AUDIO_DEVICE_MIX, 0);
-        plat_audio_play(0, 1, 64, PLAT_AUDIO_PERIOD_CLOCK / 16000);
+        plat_audio_play(0, sample, 64, PLAT_AUDIO_PERIOD_CLOCK / 16000);
     }
+    static void stop() { plat_audio_play(0, 0, 0, 0); }
 };
 
 // The ticks the clock shows on either side of the timer's start.
@@ -87,7 +98,8 @@ std::string calls_keep_to_clock(started_between start) {
     return std::to_string(calls) + " calls in " + std::to_string(after - start.first) + " ticks";
 }
 
-// A device on SDL's disk driver, which plays into a file from a thread of its own.
+// A device on SDL's disk driver, which plays into a file from a thread of its own. The timer's
+// thread makes no call of SDL: the device closes and opens at the main thread's pump.
 TEST(AudioRest, TheDeviceAndTheTimerSleepWhileNothingSoundsAndASoundWakesThem) {
     temp_dir dir;
     child_result r = run_in_child([&] {
@@ -105,24 +117,184 @@ TEST(AudioRest, TheDeviceAndTheTimerSleepWhileNothingSoundsAndASoundWakesThem) {
         started_between start{plat_ticks(), 0};
         plat_audio_timer_start(count_call, 100);
         start.last = plat_ticks();
-        std::printf("silent: %s, ", eventually(plat_timer_resting) ? "rests" : "never rests");
-        std::printf("%d playing, ", sdl_audio_threads());
-        const int64_t wakeups = plat_timer_wakeups();
+        const bool rests = eventually(plat_timer_resting);
+        std::printf("silent: %s, %d playing, ", rests ? "rests" : "never rests", sdl_audio_threads());
+        plat_pump();
+        std::printf("pumped: %d playing; ", sdl_audio_threads());
+        // Read without a catch-up, the calls count only what the timer's thread makes.
+        const int64_t calls = g_calls.load();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::printf("woken %lld times, calls %s; ", static_cast<long long>(plat_timer_wakeups() - wakeups),
-                    calls_keep_to_clock(start).c_str());
+        const int64_t made = g_calls.load() - calls;
+        std::printf("its thread made %lld calls, calls %s; ", static_cast<long long>(made), calls_keep_to_clock(start).c_str());
         one_sample::play();
-        bool woke = eventually([] { return !plat_timer_resting() && sdl_audio_threads() == 1; });
-        std::printf("a sound: %s; ", woke ? "awake, 1 playing" : "still asleep");
-        bool rests = eventually([] { return plat_timer_resting() && sdl_audio_threads() == 0; });
-        std::printf("played out: %s, calls %s", rests ? "rests, 0 playing" : "awake", calls_keep_to_clock(start).c_str());
+        std::printf("a sound: %d playing, ", sdl_audio_threads());
+        const bool woke = eventually([] {
+            plat_pump();
+            return !plat_timer_resting() && sdl_audio_threads() == 1;
+        });
+        std::printf("pumped: %s; ", woke ? "awake, 1 playing" : "still asleep");
+        const bool rests_again = eventually([] {
+            plat_pump();
+            return plat_timer_resting() && sdl_audio_threads() == 0;
+        });
+        std::printf("played out: %s, calls %s", rests_again ? "rests, 0 playing" : "awake", calls_keep_to_clock(start).c_str());
         plat_audio_timer_stop();
         plat_audio_close();
     });
     EXPECT_EQ(r.out,
-              "open: device, 1 playing; silent: rests, 0 playing, woken 0 times, calls kept; "
-              "a sound: awake, 1 playing; played out: rests, 0 playing, calls kept");
+              "open: device, 1 playing; silent: rests, 1 playing, pumped: 0 playing; "
+              "its thread made 0 calls, calls kept; a sound: 0 playing, pumped: awake, 1 playing; "
+              "played out: rests, 0 playing, calls kept");
     EXPECT_EQ(r.err, "") << "SDL's own word on its disk driver stays in SDL";
+}
+
+// Counted as the program's counters are: a read or a write first catches up with the clock.
+plat_tick_count g_count{0};
+plat_tick_count g_since_set{0};
+void count_tick() {
+    g_count.fetch_add(1);
+    g_since_set.fetch_add(1);
+}
+
+// How far the counts stray from the clock, watched from a thread of its own while the main thread
+// plays, pumps and waits. The clock's ticks less the count stay the same while the timer keeps
+// up: their spread is the most the count fell behind. Every tenth of a second a second count is
+// set to 0, and each later read of it is held against the ticks the clock showed since: a value
+// ahead of them was overtaken by ticks owed from before it was set. Each read lies between two
+// reads of the clock, taken so that a busy machine's delays make the figures smaller, not larger.
+class count_watch {
+public:
+    count_watch() : thread_([this] { watch(); }) {}
+    ~count_watch() { stop(); }
+    void stop() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    int64_t worst_lag() const { return most_behind_ - least_behind_; }
+    int64_t worst_overtaking() const { return worst_overtaking_; }
+
+private:
+    void watch() {
+        int64_t set_at = plat_ticks();
+        g_since_set = 0;
+        for (int n = 1; !done_; ++n) {
+            const int64_t before = plat_ticks();
+            const int64_t count = g_count.load();
+            const int64_t since_set = g_since_set.load();
+            const int64_t after = plat_ticks();
+            most_behind_ = std::max(most_behind_, before - count);
+            least_behind_ = std::min(least_behind_, after - count);
+            worst_overtaking_ = std::max(worst_overtaking_, since_set - (after - set_at));
+            if (n % 100 == 0) {
+                set_at = plat_ticks();
+                g_since_set = 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::atomic<bool> done_{false};
+    int64_t most_behind_ = INT64_MIN / 2;
+    int64_t least_behind_ = INT64_MAX / 2;
+    int64_t worst_overtaking_ = 0;
+    std::thread thread_;
+};
+
+// A device slow to close and to open (SDL's disk driver waiting a second a buffer): over rests and
+// wakes the counts keep to the clock as a timer that never rests does, and no value set is
+// overtaken by ticks owed. An awake timer's thread may be woken some ticks late on a busy machine
+// (13 at most seen under ThreadSanitizer with four to five tasks ready to run on each core); a
+// timer that waited on this device fell about 100 behind at each rest.
+TEST(AudioRest, TheCountsKeepToTheClockWhileASlowDeviceClosesAndOpens) {
+    temp_dir dir;
+    child_result r = run_in_child([&] {
+        real_clock();
+        core_set_headless(false);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", dir.file("device.raw").c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "1000", 1);
+        one_sample sample;
+        plat_audio_setup(2, 35, PLAT_AUDIO_VOICES);
+        plat_audio_open(PLAT_AUDIO_DEVICE_MIX);
+        g_count = 0;
+        plat_audio_timer_start(count_tick, 100);
+        count_watch watch;
+        int rests = 0;
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            if (cycle > 0) one_sample::play();
+            eventually([] {
+                plat_pump();
+                return !plat_timer_resting() && sdl_audio_threads() == 1;
+            });
+            rests += eventually([] {
+                plat_pump();
+                return plat_timer_resting() && sdl_audio_threads() == 0;
+            });
+        }
+        watch.stop();
+        plat_audio_timer_stop();
+        plat_audio_close();
+        constexpr int64_t TICKS_LATE_AT_MOST = 40;
+        const int64_t lag = watch.worst_lag(), overtaking = watch.worst_overtaking();
+        std::printf("%d rests; lag %s; set values %s", rests,
+                    lag <= TICKS_LATE_AT_MOST ? "kept" : (std::to_string(lag) + " ticks").c_str(),
+                    overtaking <= TICKS_LATE_AT_MOST ? "kept" : ("overtaken by " + std::to_string(overtaking) + " ticks").c_str());
+        std::fprintf(stderr, "lag %lld ticks, set values overtaken by %lld at most\n", static_cast<long long>(lag),
+                     static_cast<long long>(overtaking));
+    });
+    EXPECT_EQ(r.out, "4 rests; lag kept; set values kept") << r.err;
+}
+
+// A device that will not open again after a rest (here the driver is changed for one with no
+// sound server) leaves the sound to the mix in memory and is tried again a while later, not given
+// up for the rest of the run; what the libraries say as they look stays off the terminal at
+// every open, not only the first.
+TEST(AudioRest, ADeviceThatWillNotOpenAfterARestIsTriedAgainLater) {
+    temp_dir dir;
+    child_result r = run_in_child([&] {
+        real_clock();
+        core_set_headless(false);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", dir.file("device.raw").c_str(), 1);
+        one_sample sample;
+        plat_audio_setup(2, 35, PLAT_AUDIO_VOICES);
+        plat_audio_open(PLAT_AUDIO_DEVICE_MIX);
+        plat_audio_timer_start(count_call, 100);
+        const bool rests = eventually([] {
+            plat_pump();
+            return plat_timer_resting() && sdl_audio_threads() == 0;
+        });
+        std::printf("%s; ", rests ? "rests" : "never rests");
+        // The sound server's library, told to log what it does, says so on standard error as it
+        // looks for a server that is not there.
+        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
+        setenv("PULSE_LOG", "4", 1);
+        unsetenv("XDG_RUNTIME_DIR");
+        one_sample::play(2);
+        eventually([] {
+            plat_pump();
+            return !plat_timer_resting();
+        });
+        std::printf("a sound without a device: %s, %d playing; ", plat_audio_renders_to_memory() ? "memory" : "device",
+                    sdl_audio_threads());
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        const bool back = eventually([] {
+            plat_pump();
+            return !plat_audio_renders_to_memory() && sdl_audio_threads() == 1;
+        });
+        std::printf("tried again: %s; ", back ? "device, 1 playing" : "still memory");
+        one_sample::stop();
+        const bool rests_again = eventually([] {
+            plat_pump();
+            return plat_timer_resting() && sdl_audio_threads() == 0;
+        });
+        std::printf("stopped: %s", rests_again ? "rests, 0 playing" : "awake");
+        plat_audio_timer_stop();
+        plat_audio_close();
+    });
+    EXPECT_EQ(r.out, "rests; a sound without a device: memory, 0 playing; tried again: device, 1 playing; "
+                     "stopped: rests, 0 playing");
+    EXPECT_EQ(r.err, "torvane: no sound device: the game runs silent\n");
 }
 
 // Without a device the timer mixes into memory; after a rest that mix is brought to now before

@@ -1,7 +1,7 @@
 // The 100 Hz tick: what each counter gains, and the time compression the effects' clock follows.
 #include "frame/memstack.h"
-#include "platform/internal.h"
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
 #include "sim/os_public.h"
 #include "sound/snd.h"
 #include "support.h"
