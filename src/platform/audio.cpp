@@ -59,6 +59,7 @@ int g_buffers_per_second = 35;
 int g_voice_count = PLAT_AUDIO_VOICES;
 bool g_open = false;
 bool g_memory = true;
+bool g_heard = false;            // a device opened, or the memory stands for one
 // SDL's calls on the device are the main thread's (audio_pump, the open and the close); the
 // fields are under g_lock.
 SDL_AudioDeviceID g_device = 0;
@@ -447,6 +448,7 @@ int plat_audio_open(int mask) {
         g_timer_calls = 0;
         g_open = true;
         capture_open(g_rendered);
+        g_heard = device != 0 || plat_headless() || g_capture != nullptr;
     }
     if (device != 0) SDL_PauseAudioDevice(device, 0);
     if (!g_exit_registered) {
@@ -475,6 +477,7 @@ void plat_audio_close() {
 
 bool plat_audio_is_open() { return g_open; }
 bool plat_audio_renders_to_memory() { return g_open && g_memory; }
+bool plat_audio_heard() { return g_open && g_heard; }
 
 void plat_audio_bind(int channel, int device, int voice) {
     if (channel < 0 || channel >= PLAT_AUDIO_CHANNELS) return;

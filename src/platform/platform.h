@@ -192,6 +192,10 @@ int plat_audio_open(int mask);
 void plat_audio_close();
 bool plat_audio_is_open();
 bool plat_audio_renders_to_memory();
+// The open mixer is heard: through a sound device, or into memory that stands for one (headless,
+// or with TORVANE_AUDIO_CAPTURE). False for a run in a window where no device opened: its mix
+// runs on into memory that nobody hears.
+bool plat_audio_heard();
 // Binds a logical channel to a voice of an open device.
 void plat_audio_bind(int channel, int device, int voice);
 // Calls the routine `hz` times a second (the platform timer); when the mix renders into memory

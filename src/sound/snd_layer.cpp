@@ -53,6 +53,9 @@ int snd_init() {
     // Every device here is the software mixer, heard through SDL or rendered into memory.
     plat_audio_setup(MIX_RATE_INDEX, BUFFERS_PER_SECOND, SND_CHANNELS);
     if (!open_device(PLAT_AUDIO_DEVICE_MIX)) open_device(DEVICE_SPEAKER);
+    // The mixer opens on any machine; a window run that found no device to play it through is a
+    // machine without a sound card, its mix and its timer running on unheard.
+    if (sound_device == PLAT_AUDIO_DEVICE_MIX && !plat_audio_heard()) sound_device = 0;
     for (int c = 0; c < SND_CHANNELS; ++c) plat_audio_bind(c, sound_device, c);
     frame_ticks = 1;
     sound_ticks = 1;

@@ -1,16 +1,19 @@
 // The sound device as the program opens it: the mixer, named in the report and on the sound
-// page, and no device at all for a flight with the master volume at 0.
+// page, and no device at all for a flight with the master volume at 0 or for a window run on a
+// machine without a sound device.
 #include "control_center/pages.h"
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/settings.h"
 #include "platform/platform.h"
+#include "platform/test_hooks.h"
 #include "sound/sfx.h"
 #include "sound/snd.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -77,6 +80,37 @@ TEST(SoundDevice, TheReportNamesTheDriver) {
         });
         EXPECT_NE(r.out.find(master == 0 ? "Music Driver :- None\n" : "Music Driver :- SB MIX\n"), std::string::npos)
             << r.out;
+    }
+}
+
+// A window run that finds no sound device is a machine without a sound card: device 0 on the
+// sound page and in the report, the mix into memory and the timer running on. A capture of the
+// mix stands for a device, as a headless run's memory does.
+TEST(SoundDevice, AWindowWithoutASoundDeviceHasNoSoundCard) {
+    for (bool captured : {false, true}) {
+        temp_dir dir;
+        child_result r = run_in_child([&] {
+            virtual_clock();
+            plat_internal::core_set_headless(false);
+            setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+            if (captured) setenv("TORVANE_AUDIO_CAPTURE", dir.file("mix.wav").c_str(), 1);
+            error_reset_state();
+            init_memstack();
+            verbose_report_flag = 1;
+            const int present = snd_init();
+            const int32_t ticks = sound_ticks;
+            plat_clock_advance(18 * 10);
+            std::printf("snd_init %d, device %d, \"%s\", mixer %s into %s, %d ticks; ", present, sound_device,
+                        cc_sound_card_text(sound_device), plat_audio_is_open() ? "open" : "closed",
+                        plat_audio_renders_to_memory() ? "memory" : "a device", sound_ticks - ticks);
+            std::fflush(stdout);
+            raise_dorun_error("report", nullptr, 100);
+        });
+        const std::string expected = captured ? "snd_init 1, device 16, \"Sound card:- SB MIX\", mixer open into memory, 10 ticks; "
+                                              : "snd_init 0, device 0, \"No Sound Card Found\", mixer open into memory, 10 ticks; ";
+        EXPECT_EQ(r.out.substr(0, r.out.find(';') + 2), expected) << r.out;
+        EXPECT_NE(r.out.find(captured ? "Music Driver :- SB MIX\n" : "Music Driver :- None\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "torvane: no sound device: the game runs silent\ntorvane: report\n");
     }
 }
 
