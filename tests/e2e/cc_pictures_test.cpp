@@ -5,6 +5,7 @@
 #include "frame/font.h"
 #include "frame/image.h"
 #include "frame/screen.h"
+#include "generated_pages.h"
 #include "screen_dump.h"
 #include "support.h"
 
@@ -248,15 +249,7 @@ struct page_layout {
 // The pages as the program builds them from the generated data, in this process.
 std::map<int, page_layout> built_page_layouts() {
     std::map<int, page_layout> layouts;
-    scoped_chdir in{TORVANE_GAME_DIR};
-    fatal_guard guard;
-    virtual_clock();
-    fresh_screen_open();
-    font_table.count = 0;
-    gui_page_table_init();
-    gui_drawing_enabled = 0;
-    gui_shown_background = GUI_NO_BACKGROUND;
-    cc_build_pages();
+    const generated_pages built;
     auto button = [](const gui_button_record& b) { return box_of(b.x, b.y, b.width, b.height); };
     for (int n = 0; n < gui_page_count; ++n) {
         const gui_page_record& p = *gui_page_table[static_cast<size_t>(n)];
@@ -280,9 +273,6 @@ std::map<int, page_layout> built_page_layouts() {
             l.grounds.push_back(box_of(e.box_x, e.box_y, e.box_width, gui_font_height(&e.label)));
         }
     }
-    cc_free_pages();
-    gui_page_table_free();
-    image_reset_slots();
     return layouts;
 }
 

@@ -4,10 +4,8 @@
 
 #include "control_center/gui.h"
 #include "control_center/pages.h"
-#include "cockpit_panels.h"
-#include "frame/font.h"
-#include "frame/image.h"
 #include "frame/screen.h"
+#include "generated_pages.h"
 #include "platform/platform.h"
 #include "screen_dump.h"
 #include "sound/snd.h"
@@ -89,23 +87,13 @@ std::vector<uint8_t> label_rows(const uint8_t* screen) {
 
 // The sound page drawn here, from the generated data, for a driver.
 std::vector<uint8_t> drawn_label_rows(int32_t driver) {
-    scoped_chdir in{TORVANE_GAME_DIR};
-    fatal_guard guard;
-    virtual_clock();
-    fresh_screen_open();
-    font_table.count = 0;
-    gui_page_table_init();
     const int32_t kept = sound_device;
     sound_device = driver;
-    cc_build_pages();
+    const generated_pages built;
     sound_device = kept;
     gui_set_current_page(CC_PAGE_SOUND);
     gui_draw_page();
-    std::vector<uint8_t> rows = label_rows(screen_back_buffer);
-    cc_free_pages();
-    gui_page_table_free();
-    image_reset_slots();
-    return rows;
+    return label_rows(screen_back_buffer);
 }
 
 std::vector<uint8_t> dumped_label_rows(const std::string& dumps) {

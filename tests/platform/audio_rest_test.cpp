@@ -81,6 +81,28 @@ struct one_sample {
     static void stop() { plat_audio_play(0, 0, 0, 0); }
 };
 
+// A run in a window whose sound device is SDL's disk driver, which plays into a file of the
+// folder from a thread of its own.
+void open_on_the_disk_driver(const temp_dir& dir) {
+    core_set_headless(false);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", dir.file("device.raw").c_str(), 1);
+    plat_audio_setup(2, 35, PLAT_AUDIO_VOICES);
+    plat_audio_open(PLAT_AUDIO_DEVICE_MIX);
+}
+
+// Pumps as the main thread's loops do until the condition holds (a hang guard as above).
+template <typename Condition>
+bool pumped_until(Condition condition) {
+    return eventually([&] {
+        plat_pump();
+        return condition();
+    });
+}
+
+bool resting_and_closed() { return plat_timer_resting() && sdl_audio_threads() == 0; }
+bool awake_and_playing() { return !plat_timer_resting() && sdl_audio_threads() == 1; }
+
 // The ticks the clock shows on either side of the timer's start.
 struct started_between {
     int64_t first, last;
@@ -98,19 +120,14 @@ std::string calls_keep_to_clock(started_between start) {
     return std::to_string(calls) + " calls in " + std::to_string(after - start.first) + " ticks";
 }
 
-// A device on SDL's disk driver, which plays into a file from a thread of its own. The timer's
-// thread makes no call of SDL: the device closes and opens at the main thread's pump.
+// The timer's thread makes no call of SDL: the device closes and opens at the main thread's pump.
 TEST(AudioRest, TheDeviceAndTheTimerSleepWhileNothingSoundsAndASoundWakesThem) {
     temp_dir dir;
     child_result r = run_in_child([&] {
         real_clock();
         g_calls = 0;
-        core_set_headless(false);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", dir.file("device.raw").c_str(), 1);
         one_sample sample;
-        plat_audio_setup(2, 35, PLAT_AUDIO_VOICES);
-        plat_audio_open(PLAT_AUDIO_DEVICE_MIX);
+        open_on_the_disk_driver(dir);
         // SDL names its thread once the thread runs.
         const bool playing = eventually([] { return sdl_audio_threads() == 1; });
         std::printf("open: %s, %s; ", plat_audio_renders_to_memory() ? "memory" : "device", playing ? "1 playing" : "none playing");
@@ -128,15 +145,8 @@ TEST(AudioRest, TheDeviceAndTheTimerSleepWhileNothingSoundsAndASoundWakesThem) {
         std::printf("its thread made %lld calls, calls %s; ", static_cast<long long>(made), calls_keep_to_clock(start).c_str());
         one_sample::play();
         std::printf("a sound: %d playing, ", sdl_audio_threads());
-        const bool woke = eventually([] {
-            plat_pump();
-            return !plat_timer_resting() && sdl_audio_threads() == 1;
-        });
-        std::printf("pumped: %s; ", woke ? "awake, 1 playing" : "still asleep");
-        const bool rests_again = eventually([] {
-            plat_pump();
-            return plat_timer_resting() && sdl_audio_threads() == 0;
-        });
+        std::printf("pumped: %s; ", pumped_until(awake_and_playing) ? "awake, 1 playing" : "still asleep");
+        const bool rests_again = pumped_until(resting_and_closed);
         std::printf("played out: %s, calls %s", rests_again ? "rests, 0 playing" : "awake", calls_keep_to_clock(start).c_str());
         plat_audio_timer_stop();
         plat_audio_close();
@@ -208,27 +218,17 @@ TEST(AudioRest, TheCountsKeepToTheClockWhileASlowDeviceClosesAndOpens) {
     temp_dir dir;
     child_result r = run_in_child([&] {
         real_clock();
-        core_set_headless(false);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", dir.file("device.raw").c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1000", 1);
         one_sample sample;
-        plat_audio_setup(2, 35, PLAT_AUDIO_VOICES);
-        plat_audio_open(PLAT_AUDIO_DEVICE_MIX);
+        open_on_the_disk_driver(dir);
         g_count = 0;
         plat_audio_timer_start(count_tick, 100);
         count_watch watch;
         int rests = 0;
         for (int cycle = 0; cycle < 4; ++cycle) {
             if (cycle > 0) one_sample::play();
-            eventually([] {
-                plat_pump();
-                return !plat_timer_resting() && sdl_audio_threads() == 1;
-            });
-            rests += eventually([] {
-                plat_pump();
-                return plat_timer_resting() && sdl_audio_threads() == 0;
-            });
+            pumped_until(awake_and_playing);
+            rests += pumped_until(resting_and_closed);
         }
         watch.stop();
         plat_audio_timer_stop();
@@ -252,18 +252,10 @@ TEST(AudioRest, ADeviceThatWillNotOpenAfterARestIsTriedAgainLater) {
     temp_dir dir;
     child_result r = run_in_child([&] {
         real_clock();
-        core_set_headless(false);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", dir.file("device.raw").c_str(), 1);
         one_sample sample;
-        plat_audio_setup(2, 35, PLAT_AUDIO_VOICES);
-        plat_audio_open(PLAT_AUDIO_DEVICE_MIX);
+        open_on_the_disk_driver(dir);
         plat_audio_timer_start(count_call, 100);
-        const bool rests = eventually([] {
-            plat_pump();
-            return plat_timer_resting() && sdl_audio_threads() == 0;
-        });
-        std::printf("%s; ", rests ? "rests" : "never rests");
+        std::printf("%s; ", pumped_until(resting_and_closed) ? "rests" : "never rests");
         // The sound server's library, told to log what it does, says so on standard error as it
         // looks for a server that is not there.
         setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
@@ -271,24 +263,14 @@ TEST(AudioRest, ADeviceThatWillNotOpenAfterARestIsTriedAgainLater) {
         setenv("PULSE_LOG", "4", 1);
         unsetenv("XDG_RUNTIME_DIR");
         one_sample::play(2);
-        eventually([] {
-            plat_pump();
-            return !plat_timer_resting();
-        });
+        pumped_until([] { return !plat_timer_resting(); });
         std::printf("a sound without a device: %s, %d playing; ", plat_audio_renders_to_memory() ? "memory" : "device",
                     sdl_audio_threads());
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        const bool back = eventually([] {
-            plat_pump();
-            return !plat_audio_renders_to_memory() && sdl_audio_threads() == 1;
-        });
+        const bool back = pumped_until([] { return !plat_audio_renders_to_memory() && sdl_audio_threads() == 1; });
         std::printf("tried again: %s; ", back ? "device, 1 playing" : "still memory");
         one_sample::stop();
-        const bool rests_again = eventually([] {
-            plat_pump();
-            return plat_timer_resting() && sdl_audio_threads() == 0;
-        });
-        std::printf("stopped: %s", rests_again ? "rests, 0 playing" : "awake");
+        std::printf("stopped: %s", pumped_until(resting_and_closed) ? "rests, 0 playing" : "awake");
         plat_audio_timer_stop();
         plat_audio_close();
     });
