@@ -63,7 +63,13 @@ private:
 };
 
 // The program in a window on the test's X server, its sound driver one that finds no device.
+// The message bus library SDL loads for a window keeps a buffer to the end, which the sanitizer
+// build's leak check would count against the program.
 program_run run_in_a_window_without_sound(const xvfb_server& x, program_options options) {
+    temp_dir dir;
+    const std::string suppressions = dir.file("leaks.supp");
+    write_file(suppressions, "leak:libdbus-1.so\n");
+    options.env["LSAN_OPTIONS"] = "suppressions=" + suppressions + ":print_suppressions=0";
     options.env["DISPLAY"] = x.display();
     options.env["SDL_VIDEODRIVER"] = "x11";
     options.env["SDL_AUDIODRIVER"] = "nosuchdriver";
