@@ -70,6 +70,7 @@ void open_once() {
     setenv("SDL_AUDIODRIVER", "disk", 0);
     static const std::string device_file = "/tmp/audio_rest_bench." + std::to_string(getpid()) + ".raw";
     setenv("SDL_DISKAUDIOFILE", device_file.c_str(), 0);
+    std::atexit([] { unlink(device_file.c_str()); });
     plat_audio_set_pool(g_pool, POOL_SIZE);
     auto* r = static_cast<plat_sample_record*>(plat_audio_pool_take(SAMPLE_LENGTH + 1048, "SMPL"));
     *r = {{'S', 'M', 'P', 'L'}, SAMPLE_LENGTH, SAMPLE_LENGTH, {}};
