@@ -501,6 +501,8 @@ TEST_F(site_warning_fixture, ASiteGuidingAMissileIsHeardBeyondItsKindsRangeTheHo
         os_rwr_reset_state();
         os_public.rwr = {};
         os_public.rwr.primary_sector = -1;
+        os_public.rwr.tone_mode = 1;
+        module_calls().clear();
         level_north(c.altitude);
         std::memcpy(os_fs().body_matrix, c.body, sizeof LEVEL);
         world_tables.entity_position[SITE] = {c.north, c.east, 0.0f};
@@ -516,6 +518,12 @@ TEST_F(site_warning_fixture, ASiteGuidingAMissileIsHeardBeyondItsKindsRangeTheHo
         EXPECT_EQ(t.inner, 0);
         EXPECT_EQ(t.sector, c.sector);
         EXPECT_EQ(os_public.rwr.outer_sectors[c.sector].symbol, 6);
+        // Its own tone, and the launch cue when it guides.
+        int32_t tone = -1;
+        for (const auto& call : module_calls())
+            if (call.what == "message" && call.module == MODULE_AO && call.code == AO_MSG_THREAT_TONE) tone = call.payload & 0xFFFF;
+        EXPECT_EQ(tone, c.state | 6 << 8);
+        EXPECT_EQ(posted(MODULE_AO, AO_MSG_LAUNCH_WARNING), c.state == SE_VIEW_GUIDING ? 1 : 0);
     }
 }
 
