@@ -475,8 +475,9 @@ void se_update() {
             se_site_state_table[e] = SE_VIEW_GUIDING;
         } else if (se_site_state_table[e] == SE_VIEW_GUIDING) {
             const se_threat_site_record* rec = se_site_record_of(e);
-            bool holds = rec != nullptr && w.entity_state[e] == 1 && (rec->state == SE_STATE_LOCK || rec->state == SE_STATE_FIRE) &&
-                         rec->track_target == 0 && rec->weapon_kind != 3;
+            bool holds = rec != nullptr && w.entity_state[e] == 1 &&
+                         (rec->state == SE_STATE_LOCK || rec->state == SE_STATE_FIRE) && rec->track_target == 0 &&
+                         rec->weapon_kind != 3;
             se_site_state_table[e] = holds ? SE_VIEW_LOCKED : SE_VIEW_NONE;
         }
     }

@@ -44,6 +44,18 @@ void body_components(const float rel[3], const float* B, float& fwd, float& rgt,
 // Outside the elevation limits: more than 30 degrees above the wing plane or about 80 below.
 bool outside_elevation(float dwn, float range) { return -dwn > 0.5f * range || dwn > 0.98481f * range; }
 
+// The sector of `sectors` around the ring that holds the emitter's bearing from the nose,
+// whatever its elevation; -1 outside the elevation limits when they apply.
+int32_t ring_sector(const float rel[3], float range, const float* body, int sectors, bool elevation_limits) {
+    float fwd, rgt, dwn;
+    body_components(rel, body, fwd, rgt, dwn);
+    if (elevation_limits && outside_elevation(dwn, range)) return -1;
+    const float width = 360.0f / static_cast<float>(sectors);
+    float b = std::atan2(rgt, fwd) * OS_DEG;
+    if (b < 0.0f) b += 360.0f;
+    return static_cast<int32_t>((b + 0.5f * width) / width) % sectors;
+}
+
 void post_tone(uint8_t state, uint8_t kind) {
     const uint8_t payload[2] = {state, kind};
     msg_post(MODULE_AO, AO_MSG_THREAT_TONE, MSG_NOW, payload, 2);
@@ -110,22 +122,6 @@ void os_rwr_test_pattern() {
     for (int i = 0; i < RWR_INNER_SECTORS; ++i) r.inner_sectors[i] = {INNER[i], 0, 0};
     r.test_pattern = 1;
 }
-
-namespace {
-
-// The sector of `sectors` around the ring that holds the emitter's bearing from the nose,
-// whatever its elevation; -1 outside the elevation limits when they apply.
-int32_t ring_sector(const float rel[3], float range, const float* body, int sectors, bool elevation_limits) {
-    float fwd, rgt, dwn;
-    body_components(rel, body, fwd, rgt, dwn);
-    if (elevation_limits && outside_elevation(dwn, range)) return -1;
-    const float width = 360.0f / static_cast<float>(sectors);
-    float b = std::atan2(rgt, fwd) * OS_DEG;
-    if (b < 0.0f) b += 360.0f;
-    return static_cast<int32_t>((b + 0.5f * width) / width) % sectors;
-}
-
-}  // namespace
 
 int32_t os_rwr_sector12(const float rel[3], float range, const float* body) {
     return ring_sector(rel, range, body, RWR_OUTER_SECTORS, true);

@@ -386,7 +386,8 @@ TEST(Pilots, ANameOfEighteenWideCapitalsStandsWholeInEveryFieldThatShowsIt) {
                    "1640 click 585 440\n1740 click 468 373\n1840 mouse 639 479\n1890 dump record\n1940 close\n",
          .env = {{"TORVANE_DUMP_DIR", dumps}}});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_NE(read_file(game + ROSTER).find("\r\n" + name + "@tvnp0003.plt@"), std::string::npos) << read_file(game + ROSTER);
+    const std::string roster_file = read_file(game + ROSTER);
+    EXPECT_NE(roster_file.find("\r\n" + name + "@tvnp0003.plt@"), std::string::npos) << roster_file;
     const screen_dump roster = read_screen_dump(dumps + "/roster.bmp"), record = read_screen_dump(dumps + "/record.bmp");
     ASSERT_TRUE(roster.ok && record.ok);
     const table_font first("euro"), courier("courier");
@@ -411,7 +412,8 @@ TEST(Pilots, ANameOfEighteenWideCapitalsStandsWholeInEveryFieldThatShowsIt) {
         SCOPED_TRACE(f.what);
         bool whole = false;
         for (int y = f.top; y <= f.bottom && !whole; ++y)
-            for (int x = f.left; x + f.font->width(name) <= f.right && !whole; ++x) whole = f.font->drawn_at(*f.page, name, x, y);
+            for (int x = f.left; x + f.font->width(name) <= f.right && !whole; ++x)
+                whole = f.font->drawn_at(*f.page, name, x, y);
         EXPECT_TRUE(whole) << "the whole name within the field";
     }
 }

@@ -353,8 +353,9 @@ scope_reading read_scope(const screen_dump& d) {
     scope_reading r;
     r.lamp = lamp.w > 0 && lamp.shown_at(d, 0, lamp.w, LAMP_X, LAMP_Y);
     const int first = SYMBOL_GLYPH * SYMBOL_WIDTH;
-    r.symbol_ahead = symbols.w >= first + SYMBOL_WIDTH && (symbols.shown_at(d, first, SYMBOL_WIDTH, AHEAD_X, OUTER_AHEAD_Y) ||
-                                                           symbols.shown_at(d, first, SYMBOL_WIDTH, AHEAD_X, INNER_AHEAD_Y));
+    r.symbol_ahead = symbols.w >= first + SYMBOL_WIDTH &&
+                     (symbols.shown_at(d, first, SYMBOL_WIDTH, AHEAD_X, OUTER_AHEAD_Y) ||
+                      symbols.shown_at(d, first, SYMBOL_WIDTH, AHEAD_X, INNER_AHEAD_Y));
     return r;
 }
 
@@ -456,8 +457,8 @@ TEST(SiteWarning, ASiteBombedWhileItsMissilesFlyLeavesThemFalling) {
         s.loadout_block[0] = {STORE_MK_84, 1};
     });
     set_vulnerability(game, MK84_FACTOR, 10.0f);
-    const lone_site_flight f =
-        fly_lone_site(game, dumping_flight(8000, {{150, "key 4"}, {800, "key ENTER"}}), dir.file("dumps"), dir.file("trace.txt"));
+    const std::string script = dumping_flight(8000, {{150, "key 4"}, {800, "key ENTER"}});
+    const lone_site_flight f = fly_lone_site(game, script, dir.file("dumps"), dir.file("trace.txt"));
     ASSERT_FALSE(f.trace.empty());
     long destroyed = -1;
     for (const trace_line& l : f.trace)
@@ -481,7 +482,8 @@ TEST(SiteWarning, ASiteBombedWhileItsMissilesFlyLeavesThemFalling) {
     int lit = 0;
     for (const auto& [tick, scope] : f.scope) {
         bool homing = false;
-        for (const sam_flight& m : f.missiles) homing = homing || (tick >= m.launched + LATENCY && tick <= std::min(m.ended, destroyed));
+        for (const sam_flight& m : f.missiles)
+            homing = homing || (tick >= m.launched + LATENCY && tick <= std::min(m.ended, destroyed));
         if (homing) {
             ++lit;
             EXPECT_TRUE(scope.lamp) << "tick " << tick << ": the site guides a missile, the launch lamp dark";

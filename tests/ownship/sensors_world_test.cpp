@@ -521,7 +521,8 @@ TEST_F(site_warning_fixture, ASiteGuidingAMissileIsHeardBeyondItsKindsRangeTheHo
         // Its own tone, and the launch cue when it guides.
         int32_t tone = -1;
         for (const auto& call : module_calls())
-            if (call.what == "message" && call.module == MODULE_AO && call.code == AO_MSG_THREAT_TONE) tone = call.payload & 0xFFFF;
+            if (call.what == "message" && call.module == MODULE_AO && call.code == AO_MSG_THREAT_TONE)
+                tone = call.payload & 0xFFFF;
         EXPECT_EQ(tone, c.state | 6 << 8);
         EXPECT_EQ(posted(MODULE_AO, AO_MSG_LAUNCH_WARNING), c.state == SE_VIEW_GUIDING ? 1 : 0);
     }

@@ -53,7 +53,8 @@ std::map<char, std::vector<std::string>> drawn_glyphs(const mkdata_context& ctx)
         const std::string which = std::string("data/fonts/euro.txt: the glyph '") + static_cast<char>(c) + "'";
         if (it == glyphs.end()) throw std::runtime_error(which + " is missing");
         const std::vector<std::string>& rows = it->second;
-        if (rows.size() != static_cast<size_t>(FIRST_FONT_ROWS)) throw std::runtime_error(which + " needs " + std::to_string(FIRST_FONT_ROWS) + " rows");
+        if (rows.size() != static_cast<size_t>(FIRST_FONT_ROWS))
+            throw std::runtime_error(which + " needs " + std::to_string(FIRST_FONT_ROWS) + " rows");
         for (const std::string& r : rows)
             if (r.size() != rows[0].size() || r.size() > static_cast<size_t>(FIRST_FONT_WIDEST))
                 throw std::runtime_error(which + " has rows of other widths or wider than four");
