@@ -83,6 +83,14 @@ bool radar_supports(uint8_t launch_mode, int32_t target) {
     }
 }
 
+// A surface-to-air radar missile (kinds 8 and 9) is guided by its site's radar: once the site no
+// longer stands nothing guides it, and it must not home on with nobody to warn of it.
+bool lost_its_site(const msl_record& r) {
+    if (r.kind != 8 && r.kind != 9) return false;
+    if (r.launcher < 0 || r.launcher >= ENTITY_SLOTS) return true;
+    return world_tables.entity_state[r.launcher] != 1;
+}
+
 // The vulnerability factor a missile's entity type reads: 200-206 read 0-6, 300-302 read 12-14.
 int vulnerability_factor(int32_t entity_type) {
     if (entity_type >= 200 && entity_type <= 206) return entity_type - 200;
@@ -193,6 +201,10 @@ void msl_step_flight(entity_position_record& position, const entity_position_rec
                 r.guidance_state = r.end_state = MSL_LOST_SUPPORT;
                 guided = false;
             }
+        }
+        if (r.guidance_state == MSL_GUIDED && lost_its_site(r)) {
+            r.guidance_state = r.end_state = MSL_LOST_SUPPORT;
+            guided = false;
         }
     }
 

@@ -457,13 +457,14 @@ void se_update() {
     }
     // Missiles still guided on the ownship from a locked or firing site or unit. Nothing else
     // clears the guiding entry, so it is rebuilt here: a site whose missiles have all ended or
-    // stopped homing shows its lock again, or nothing once it no longer holds the ownship.
+    // stopped homing shows its lock again, or nothing once it no longer holds the ownship. A
+    // destroyed site guides and holds nothing: its missiles stop homing with it.
     bool guiding[ENTITY_SLOTS] = {};
     int missiles = msl_list.count < MSL_MAX_IN_FLIGHT ? msl_list.count : MSL_MAX_IN_FLIGHT;
     for (int i = 0; i < missiles; ++i) {
         int32_t launcher = msl_list.launcher[i];
         if (msl_list.target[i] != 0 || launcher < 1 || launcher >= ENTITY_SLOTS) continue;
-        if (msl_list.guidance_state[i] != MSL_GUIDED) continue;
+        if (msl_list.guidance_state[i] != MSL_GUIDED || w.entity_state[launcher] != 1) continue;
         uint8_t cls = w.entity_class[launcher];
         if (cls != ENTITY_MOVING_UNIT && cls != ENTITY_SITE_FIRST + 1) continue;
         const se_threat_site_record* rec = se_site_record_of(launcher);
@@ -474,8 +475,9 @@ void se_update() {
             se_site_state_table[e] = SE_VIEW_GUIDING;
         } else if (se_site_state_table[e] == SE_VIEW_GUIDING) {
             const se_threat_site_record* rec = se_site_record_of(e);
-            bool holds = rec != nullptr && (rec->state == SE_STATE_LOCK || rec->state == SE_STATE_FIRE) &&
-                         rec->track_target == 0 && rec->weapon_kind != 3;
+            bool holds = rec != nullptr && w.entity_state[e] == 1 &&
+                         (rec->state == SE_STATE_LOCK || rec->state == SE_STATE_FIRE) && rec->track_target == 0 &&
+                         rec->weapon_kind != 3;
             se_site_state_table[e] = holds ? SE_VIEW_LOCKED : SE_VIEW_NONE;
         }
     }

@@ -44,6 +44,18 @@ void body_components(const float rel[3], const float* B, float& fwd, float& rgt,
 // Outside the elevation limits: more than 30 degrees above the wing plane or about 80 below.
 bool outside_elevation(float dwn, float range) { return -dwn > 0.5f * range || dwn > 0.98481f * range; }
 
+// The sector of `sectors` around the ring that holds the emitter's bearing from the nose,
+// whatever its elevation; -1 outside the elevation limits when they apply.
+int32_t ring_sector(const float rel[3], float range, const float* body, int sectors, bool elevation_limits) {
+    float fwd, rgt, dwn;
+    body_components(rel, body, fwd, rgt, dwn);
+    if (elevation_limits && outside_elevation(dwn, range)) return -1;
+    const float width = 360.0f / static_cast<float>(sectors);
+    float b = std::atan2(rgt, fwd) * OS_DEG;
+    if (b < 0.0f) b += 360.0f;
+    return static_cast<int32_t>((b + 0.5f * width) / width) % sectors;
+}
+
 void post_tone(uint8_t state, uint8_t kind) {
     const uint8_t payload[2] = {state, kind};
     msg_post(MODULE_AO, AO_MSG_THREAT_TONE, MSG_NOW, payload, 2);
@@ -112,21 +124,11 @@ void os_rwr_test_pattern() {
 }
 
 int32_t os_rwr_sector12(const float rel[3], float range, const float* body) {
-    float fwd, rgt, dwn;
-    body_components(rel, body, fwd, rgt, dwn);
-    if (outside_elevation(dwn, range)) return -1;
-    float b = std::atan2(rgt, fwd) * OS_DEG;
-    if (b < 0.0f) b += 360.0f;
-    return static_cast<int32_t>((b + 15.0f) / 30.0f) % 12;
+    return ring_sector(rel, range, body, RWR_OUTER_SECTORS, true);
 }
 
 int32_t os_rwr_sector8(const float rel[3], float range, const float* body) {
-    float fwd, rgt, dwn;
-    body_components(rel, body, fwd, rgt, dwn);
-    if (outside_elevation(dwn, range)) return -1;
-    float b = std::atan2(rgt, fwd) * OS_DEG;
-    if (b < 0.0f) b += 360.0f;
-    return static_cast<int32_t>((b + 22.5f) / 45.0f) % 8;
+    return ring_sector(rel, range, body, RWR_INNER_SECTORS, true);
 }
 
 int32_t os_rwr_insert_threat(int32_t priority, float range) {
@@ -222,14 +224,20 @@ void os_rwr_collect_threats() {
         const entity_position_record& p = world_tables.entity_position[e];
         const float rel[3] = {static_cast<float>(p.north - f.north), static_cast<float>(p.east - f.east), p.down - f.down};
         const float range = math_sqrtf(rel[0] * rel[0] + rel[1] * rel[1] + rel[2] * rel[2]);
-        if (airborne_kind(k)) {
-            const float emitter_height = -p.down - terrain_ground_height(p.north, p.east);
-            if (range > math_sqrtf(own_height + emitter_height) * RADAR_HORIZON_NM * RADAR_NM) continue;
-        } else if (range > h0) {
-            continue;
-        }
         const rwr_emitter_row& er = RWR_EMITTER_TABLE[k];
-        if (range > er.max_range) continue;
+        // An emitter guiding a missile at the ownship is heard until the missile ends: its
+        // missile outranges some kinds' listed ranges, and a warning that went out with the
+        // horizon or a steep bank would leave the missile homing unannounced.
+        const bool guiding = s == 4;
+        if (!guiding) {
+            if (airborne_kind(k)) {
+                const float emitter_height = -p.down - terrain_ground_height(p.north, p.east);
+                if (range > math_sqrtf(own_height + emitter_height) * RADAR_HORIZON_NM * RADAR_NM) continue;
+            } else if (range > h0) {
+                continue;
+            }
+            if (range > er.max_range) continue;
+        }
         if (s == 1) {
             const float to_own[3] = {-rel[0], -rel[1], -rel[2]};
             if (airborne_kind(k) && is_aircraft ? !aircraft_looks_at_ownship(e, to_own, range) : !site_looks_at_ownship(e, to_own))
@@ -239,11 +247,11 @@ void os_rwr_collect_threats() {
         uint8_t inner;
         if (range >= er.ring_boundary) {
             priority = er.outer_priority[row] + (s == 4 ? 36 : s == 3 ? 12 : 0);
-            sector = os_rwr_sector12(rel, range, f.body_matrix);
+            sector = ring_sector(rel, range, f.body_matrix, RWR_OUTER_SECTORS, !guiding);
             inner = 0;
         } else {
             priority = er.inner_priority[row] + (s == 4 ? 48 : s == 3 ? 24 : 0);
-            sector = os_rwr_sector8(rel, range, f.body_matrix);
+            sector = ring_sector(rel, range, f.body_matrix, RWR_INNER_SECTORS, !guiding);
             inner = 1;
         }
         if (sector < 0) continue;

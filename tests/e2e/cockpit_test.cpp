@@ -27,13 +27,8 @@ struct strip {
 };
 
 strip game_picture(const char* name) {
-    scoped_chdir in{TORVANE_GAME_DIR};
-    fatal_guard guard;
-    init_memstack();
-    image_reset_slots();
     strip s;
-    s.px = decoded_pixels(name, &s.w, &s.h);
-    image_reset_slots();
+    s.px = generated_picture(name, &s.w, &s.h);
     return s;
 }
 

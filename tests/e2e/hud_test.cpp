@@ -20,16 +20,6 @@ constexpr int HUD = 223;
 constexpr int AROUND_TAPE_LEFT = 319 - 60, AROUND_TAPE_RIGHT = 319 + 60;
 
 // A generated picture as the picture store decodes it.
-std::vector<uint8_t> generated_picture(const char* name, int* w, int* h) {
-    scoped_chdir in{TORVANE_GAME_DIR};
-    fatal_guard guard;
-    init_memstack();
-    image_reset_slots();
-    std::vector<uint8_t> px = decoded_pixels(name, w, h);
-    image_reset_slots();
-    return px;
-}
-
 int generated_font_height() {
     int w = 0, h = 0;
     generated_picture("cd:cockpit\\hudfnt8.bmp", &w, &h);

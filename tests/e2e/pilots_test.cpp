@@ -1,17 +1,24 @@
 // Whole-program runs over a career's files: a damaged backup, pilot file or roster, a backup or a
-// roster the disc cannot take, a saved-missions entry cut short, and names with a hyphen.
+// roster the disc cannot take, a saved-missions entry cut short, names with a hyphen, and the
+// longest name of the widest capitals in every field that shows it.
+#include "cockpit_panels.h"
 #include "control_center/pilot_file.h"
 #include "frame/settings.h"
 #include "message_box_dump.h"
 #include "pilot_career.h"
+#include "screen_dump.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -318,6 +325,97 @@ TEST(Pilots, ANameTheRosterCannotCarryIsRefusedSayingWhy) {
     EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "NO AT SIGN IN A PILOT NAME!"));
     EXPECT_EQ(read_file(game + ROSTER), roster);
     EXPECT_FALSE(file_exists(game + "/pilots/tvnp0003.pts"));
+}
+
+// A Control Center font of the generated game as the text painter draws it: its picture, and
+// each character's first and last column from its table.
+struct table_font {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    std::map<char, std::pair<int, int>> columns;
+    explicit table_font(const char* stem) {
+        px = generated_picture((std::string("cd:bmps\\") + stem + ".bmp").c_str(), &w, &h);
+        std::istringstream table(read_file(std::string(TORVANE_GAME_DIR) + "/bmps/" + stem + ".dat"));
+        std::string line;
+        while (std::getline(table, line)) {
+            char c = 0;
+            int first = 0, last = 0;
+            if (std::sscanf(line.c_str(), "%c %d %d", &c, &first, &last) == 3) columns[c] = {first, last};
+        }
+    }
+    int width(const std::string& text) const {
+        int n = 0;
+        for (char c : text) n += columns.at(c).second - columns.at(c).first;
+        return n;
+    }
+    // Whether the text stands drawn with its top-left corner at (x, y): every ink pixel of every
+    // glyph there (the picture's first pixel is the key colour).
+    bool drawn_at(const screen_dump& d, const std::string& text, int x, int y) const {
+        if (px.empty() || x < 0 || y < 0 || x + width(text) > screen_dump::W || y + h > screen_dump::H) return false;
+        for (char c : text) {
+            const auto [first, last] = columns.at(c);
+            for (int r = 0; r < h; ++r)
+                for (int k = first; k < last; ++k) {
+                    const uint8_t ink = px[static_cast<size_t>(r * w + k)];
+                    if (ink != px[0] && d.at(x + k - first, y + r) != ink) return false;
+                }
+            x += last - first;
+        }
+        return true;
+    }
+};
+
+TEST(Pilots, ANameOfEighteenWideCapitalsStandsWholeInEveryFieldThatShowsIt) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    // Eighteen characters, the most the name entry takes, of the widest capitals.
+    std::string name, keys;
+    for (int i = 0; i < 18; ++i) {
+        const char c = i % 2 == 0 ? 'W' : 'M';
+        name += c;
+        keys += std::to_string(1040 + 6 * i) + " key SHIFT+" + c + "\n";
+    }
+    // The roster page: the entry, the name typed, the add button, the picture page's back; then
+    // the roster again, and the pilot record page from the main page.
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "900 click 25 365\n1000 click 130 430\n" + keys +
+                   "1160 key ENTER\n1240 click 127 456\n1440 click 570 430\n1540 mouse 639 479\n1590 dump roster\n"
+                   "1640 click 585 440\n1740 click 468 373\n1840 mouse 639 479\n1890 dump record\n1940 close\n",
+         .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::string roster_file = read_file(game + ROSTER);
+    EXPECT_NE(roster_file.find("\r\n" + name + "@tvnp0003.plt@"), std::string::npos) << roster_file;
+    const screen_dump roster = read_screen_dump(dumps + "/roster.bmp"), record = read_screen_dump(dumps + "/record.bmp");
+    ASSERT_TRUE(roster.ok && record.ok);
+    const table_font first("euro"), courier("courier");
+    struct field {
+        const char* what;
+        const screen_dump* page;
+        const table_font* font;
+        int left, right;    // the columns the field's text may take
+        int top, bottom;    // the rows its text may start on
+    };
+    // The name label and the entry start 2 pixels into their 105-pixel fields; the roster list is
+    // 105 wide; the record page's name runs up to the right-hand column.
+    const field fields[] = {
+        {"the roster page's pilot field", &roster, &first, 124, 122 + 105, 364, 364},
+        {"the roster page's name entry", &roster, &first, 125, 123 + 105, 425, 425},
+        {"the roster list", &roster, &first, 242, 242 + 105, 363, 363 + 111},
+        {"the pilot record's name", &record, &courier, 132, 290, 76, 76},
+    };
+    const int wide = first.width(name);
+    EXPECT_LE(wide, 105 - 2) << "eighteen of the widest capitals in a 105-pixel field";
+    for (const field& f : fields) {
+        SCOPED_TRACE(f.what);
+        bool whole = false;
+        for (int y = f.top; y <= f.bottom && !whole; ++y)
+            for (int x = f.left; x + f.font->width(name) <= f.right && !whole; ++x)
+                whole = f.font->drawn_at(*f.page, name, x, y);
+        EXPECT_TRUE(whole) << "the whole name within the field";
+    }
 }
 
 }  // namespace

@@ -346,6 +346,56 @@ TEST_F(MissileWorld, ASitesGuidanceEndTurnsEveryOneOfItsMissiles) {
     EXPECT_EQ(rec(other).guidance_state, MSL_GUIDED);
 }
 
+TEST_F(MissileWorld, ASitesRadarMissilesFallWhenTheSiteIsDestroyed) {
+    // Two sites 20000 ft north of the ownship, which flies east across their fire.
+    place_ownship(0.0, 0.0, 10000.0f, 0.0f, 600.0f);
+    add_surface(SITE, ENTITY_SITE_FIRST + 1, 20000.0, 0.0);
+    add_surface(SITE + 1, ENTITY_SITE_FIRST + 1, 20000.0, 3000.0);
+    struct shot {
+        const char* name;
+        uint8_t kind;
+        int32_t site;
+        uint8_t state;   // after the site's destruction
+        int32_t m = -1;
+    };
+    shot shots[] = {
+        {"the long-range radar missile", 8, SITE, MSL_LOST_SUPPORT},
+        {"the short-range radar missile", 9, SITE, MSL_LOST_SUPPORT},
+        {"the infrared missile, which guides itself", 10, SITE, MSL_GUIDED},
+        {"the other site's radar missile", 9, SITE + 1, MSL_GUIDED},
+    };
+    for (shot& s : shots) {
+        launch(s.kind, s.site, 0);
+        s.m = newest();
+    }
+    for (int i = 0; i < 20; ++i) {
+        frame(0.05f);
+        move_entities(0.05f);
+    }
+    for (const shot& s : shots) EXPECT_EQ(rec(s.m).guidance_state, MSL_GUIDED) << s.name;
+    world_tables.entity_state[SITE] = 0;
+    frame(0.05f);
+    move_entities(0.05f);
+    for (const shot& s : shots) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(rec(s.m).guidance_state, s.state);
+        EXPECT_EQ(rec(s.m).end_state, s.state);
+    }
+    // The fallen site's missile flies on ballistic, keeping its heading; the other site's turns
+    // after the ownship.
+    const int32_t falling = shots[1].m, homing = shots[3].m;
+    const float falling_heading = world_tables.entity_attitude[falling][0];
+    const float homing_heading = world_tables.entity_attitude[homing][0];
+    for (int i = 0; i < 20; ++i) {
+        frame(0.05f);
+        move_entities(0.05f);
+    }
+    EXPECT_EQ(rec(falling).guidance_state, MSL_LOST_SUPPORT);
+    EXPECT_NEAR(world_tables.entity_attitude[falling][0], falling_heading, 1e-5f);
+    EXPECT_GT(std::fabs(world_tables.entity_attitude[homing][0] - homing_heading), 0.01f);
+    EXPECT_EQ(reports_for(falling), 0) << "losing its site is no miss to report";
+}
+
 TEST_F(MissileWorld, AnOwnAim120LosesSupportWhenTheRadarLeavesItsLaunchMode) {
     const struct {
         uint8_t launch_mode, later_mode;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -62,6 +63,23 @@ TEST_F(Fonts, TheGeneratedFontsHaveEveryPrintableCharacter) {
     for (int f = 0; f < 7; ++f)
         for (int c = 33; c < 127; ++c) ASSERT_EQ(font_has_char(c, f, 0), 1) << f << " " << c;
     EXPECT_EQ(font_first_pixel(0), 0) << "the key colour is the picture's first pixel";
+}
+
+TEST_F(Fonts, EighteenOfTheFirstFontsWidestCapitalsFitTheNameFields) {
+    // The name entry takes 18 characters in a box 105 pixels wide, its text 2 pixels in; the
+    // roster list and the pilot field show the same name in the same font.
+    write_file(dir.file("bmps/euro.dat"), read_file(std::string(TORVANE_GAME_DIR) + "/bmps/euro.dat"));
+    const font_record* f = font_add("euro.bmp");
+    int widest_capital = 0, widest = 0;
+    for (int c = 33; c < 127; ++c) {
+        const int w = f->glyphs[c].last - f->glyphs[c].first;
+        widest = std::max(widest, w);
+        if (c >= 'A' && c <= 'Z') widest_capital = std::max(widest_capital, w);
+    }
+    EXPECT_EQ(widest_capital, 5);
+    EXPECT_EQ(widest, 5) << "any 18 characters fit, not only capitals";
+    EXPECT_LE(2 + 18 * widest, 105);
+    EXPECT_EQ(f->height, 12);
 }
 
 TEST_F(Fonts, BadDataEndsInTheReport) {

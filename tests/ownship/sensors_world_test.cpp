@@ -471,6 +471,79 @@ TEST_F(site_warning_fixture, AMissileThatStopsHomingLeavesTheSiteShowingItsLock)
     EXPECT_EQ(se_threat_site_records[0].state, SE_STATE_FIRE) << "a round left: it waits out its reload";
 }
 
+TEST_F(site_warning_fixture, ASiteGuidingAMissileIsHeardBeyondItsKindsRangeTheHorizonAndTheElevationLimits) {
+    // The short-range site's emitter kind, heard out to 25500 ft while it only tracks.
+    world_tables.vm_records[21].emitter_kind = 6;
+    const float LEVEL[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float ROLLED_LEFT[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};   // the right wing up, the belly east
+    const struct {
+        const char* name;
+        double north, east;
+        float altitude;
+        const float* body;
+        uint8_t state;
+        bool shown;
+        int32_t sector;   // in the outer ring
+    } cases[] = {
+        {"locked inside the kind's range", 20000.0, 0.0, 15000.0f, LEVEL, SE_VIEW_LOCKED, true, 0},
+        {"locked beyond the kind's range", 30000.0, 0.0, 15000.0f, LEVEL, SE_VIEW_LOCKED, false, -1},
+        {"guiding beyond the kind's range", 30000.0, 0.0, 15000.0f, LEVEL, SE_VIEW_GUIDING, true, 0},
+        {"guiding far beyond it", 45000.0, 0.0, 15000.0f, LEVEL, SE_VIEW_GUIDING, true, 0},
+        // 5 ft above the ground the horizon lies 16700 ft away.
+        {"locked beyond the horizon", 20000.0, 0.0, 5.0f, LEVEL, SE_VIEW_LOCKED, false, -1},
+        {"guiding beyond the horizon", 20000.0, 0.0, 5.0f, LEVEL, SE_VIEW_GUIDING, true, 0},
+        // Banked hard away, the site 39 degrees above the wing plane, 324 degrees off the nose.
+        {"locked above the wing plane", 14000.0, -14000.0, 10000.0f, ROLLED_LEFT, SE_VIEW_LOCKED, false, -1},
+        {"guiding above the wing plane", 14000.0, -14000.0, 10000.0f, ROLLED_LEFT, SE_VIEW_GUIDING, true, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        os_rwr_reset_state();
+        os_public.rwr = {};
+        os_public.rwr.primary_sector = -1;
+        os_public.rwr.tone_mode = 1;
+        module_calls().clear();
+        level_north(c.altitude);
+        std::memcpy(os_fs().body_matrix, c.body, sizeof LEVEL);
+        world_tables.entity_position[SITE] = {c.north, c.east, 0.0f};
+        se_site_state_table[SITE] = c.state;
+        step(6.0f);   // the self-test, then a rebuild
+        const os_rwr_state& S = os_internal.rwr;
+        ASSERT_EQ(S.rwr_threat_count, c.shown ? 1 : 0);
+        EXPECT_EQ(os_public.rwr.launch_light, c.shown && c.state == SE_VIEW_GUIDING ? 1 : 0);
+        if (!c.shown) continue;
+        const rwr_threat_entry& t = S.threats[S.rwr_order[0]];
+        EXPECT_EQ(t.entity, SITE);
+        EXPECT_EQ(t.kind, 6);
+        EXPECT_EQ(t.inner, 0);
+        EXPECT_EQ(t.sector, c.sector);
+        EXPECT_EQ(os_public.rwr.outer_sectors[c.sector].symbol, 6);
+        // Its own tone, and the launch cue when it guides.
+        int32_t tone = -1;
+        for (const auto& call : module_calls())
+            if (call.what == "message" && call.module == MODULE_AO && call.code == AO_MSG_THREAT_TONE)
+                tone = call.payload & 0xFFFF;
+        EXPECT_EQ(tone, c.state | 6 << 8);
+        EXPECT_EQ(posted(MODULE_AO, AO_MSG_LAUNCH_WARNING), c.state == SE_VIEW_GUIDING ? 1 : 0);
+    }
+}
+
+TEST_F(site_warning_fixture, ADestroyedSiteGuidesNothing) {
+    se_threat_site_records[0].rounds = 2;
+    run(0.05f);
+    guide(0, MISSILE);
+    run(6.0f);   // past the receiver's self-test and through one rebuild
+    ASSERT_EQ(se_site_state_table[SITE], SE_VIEW_GUIDING);
+    ASSERT_EQ(os_public.rwr.launch_light, 1);
+    // Destroyed as a hit destroys it, its missile not yet told.
+    world_tables.entity_state[SITE] = 0;
+    se_site_state_table[SITE] = SE_VIEW_NONE;
+    run(1.2f);
+    EXPECT_EQ(se_site_state_table[SITE], SE_VIEW_NONE);
+    EXPECT_EQ(os_public.rwr.launch_light, 0);
+    EXPECT_EQ(os_internal.rwr.rwr_threat_count, 0);
+}
+
 // The same site firing real missiles: the missile module flies what the site launches, and the
 // frame runs the modules in the executive's order, the clock moving before the dispatch.
 struct site_salvo_fixture : site_warning_fixture {

@@ -356,4 +356,12 @@ TEST(AudioRest, NoSoundDeviceIsOneLineOfTheProgramsOwn) {
     }
 }
 
+// A player who meets that line looks it up in the README, which quotes it and says it does no harm.
+TEST(AudioRest, TheReadmeQuotesTheSilentRunsLineAndCallsItHarmless) {
+    const std::string readme = read_file(std::string(TORVANE_SOURCE_DIR) + "/README.md");
+    EXPECT_NE(readme.find("A machine without a sound device prints \"torvane: no sound device: the game runs silent\" when\n"
+                          "the game starts: that is harmless, and the game plays on without sound."),
+              std::string::npos);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // key that does anything in flight, is on the card or on its short list of keys left off.
 #include "frame/settings.h"
 #include "game/menus.h"
+#include "ownship/constants.h"
 #include "pilot_input_state.h"
 #include "platform/platform.h"
 #include "recorder.h"
@@ -468,6 +469,20 @@ TEST_F(card_fixture, TheCardCoversEveryCommandAPilotNeeds) {
     EXPECT_NE(key_card().find("Without a numeric keypad choose Mouse as the control device in the Control Center's\n"
                               "Preferences: the mouse is then the stick, and holding its left button centres it."),
               std::string::npos);
+}
+
+// The trigger key fires the gun only with the gun selected or with the radar in its ACM mode,
+// and nothing in flight tells a player so: the card does, and its hints hold.
+TEST_F(card_fixture, TheGunTriggerRowSaysWhenTheGunFires) {
+    const std::string card = key_card();
+    const size_t at = card.find("\n| `Space` |");
+    ASSERT_NE(at, std::string::npos);
+    const std::string row = card.substr(at + 1, card.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(row, "| `Space` | gun trigger: fires while held, but only with the gun selected (it comes last in the "
+                   "weapons 3 and 4 step through) or with the radar in its ACM mode (r, then 2 until ACM); at any other "
+                   "time it does nothing |");
+    EXPECT_EQ(aa_store_cycle.back(), STORE_M61A1) << "the last air-to-air weapon";
+    EXPECT_EQ(ag_store_cycle.back(), STORE_M61A1) << "the last air-to-ground weapon";
 }
 
 // The navigation keys stand in groups of their own, where a player on an approach looks for them.

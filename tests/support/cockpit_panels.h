@@ -40,6 +40,18 @@ inline std::vector<uint8_t> decoded_pixels(const char* name, int* width = nullpt
     return out;
 }
 
+// A picture of the generated game as the picture store decodes it, read with a fresh memory
+// manager and picture store of this process.
+inline std::vector<uint8_t> generated_picture(const char* name, int* width = nullptr, int* height = nullptr) {
+    scoped_chdir in{TORVANE_GAME_DIR};
+    fatal_guard guard;
+    init_memstack();
+    image_reset_slots();
+    std::vector<uint8_t> px = decoded_pixels(name, width, height);
+    image_reset_slots();
+    return px;
+}
+
 // A fresh memory manager, picture store and screen in this process, for drawing on.
 inline void fresh_screen_open() {
     init_memstack();

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -13,12 +16,83 @@ struct gui_font {
     colour ink;
 };
 
+// The first font labels the name fields, 105 pixels wide for 18 characters: no face draws
+// eighteen W at a readable height in that, so its glyphs are drawn by hand, four columns at most.
+constexpr colour FIRST_FONT_INK = {236, 214, 150};
+constexpr int FIRST_FONT_ROWS = 12;
+constexpr int FIRST_FONT_WIDEST = 4;
+
 const gui_font GUI_FONTS[] = {
-    {"euro", face::sans_condensed_bold, 13, {236, 214, 150}},  {"weapons", face::sans_condensed_bold, 12, {230, 232, 236}},
+    {"weapons", face::sans_condensed_bold, 12, {230, 232, 236}},
     {"courier", face::mono, 13, {232, 232, 232}},               {"cour_red", face::mono, 13, {255, 86, 60}},
     {"cour_grn", face::mono, 13, {96, 255, 128}},               {"cour_blu", face::mono, 13, {120, 170, 255}},
     {"eurogrey", face::sans_condensed_bold, 9, {156, 156, 160}},
 };
+
+void write_font_files(const mkdata_context& ctx, const char* name, const indexed_picture& p, const std::string& table) {
+    write_data_file(ctx, std::string("bmps/") + name + ".bmp", bmp_bytes(p, game_palette()));
+    write_data_file(ctx, std::string("bmps/") + name + ".dat", table);
+}
+
+// The hand-drawn glyphs of data/fonts/euro.txt by character: rows of '#' (lit) and '.'.
+std::map<char, std::vector<std::string>> drawn_glyphs(const mkdata_context& ctx) {
+    std::map<char, std::vector<std::string>> glyphs;
+    std::istringstream in(read_source_file(ctx, "fonts/euro.txt"));
+    std::string line;
+    std::vector<std::string>* current = nullptr;
+    while (std::getline(in, line)) {
+        if (line.rfind("glyph ", 0) == 0 && line.size() == 7) {
+            current = &glyphs[line[6]];
+            continue;
+        }
+        if (current == nullptr || line.empty() || line.find_first_not_of("#.") != std::string::npos) continue;
+        current->push_back(line);
+    }
+    for (int c = 33; c <= 126; ++c) {
+        const auto it = glyphs.find(static_cast<char>(c));
+        const std::string which = std::string("data/fonts/euro.txt: the glyph '") + static_cast<char>(c) + "'";
+        if (it == glyphs.end()) throw std::runtime_error(which + " is missing");
+        const std::vector<std::string>& rows = it->second;
+        if (rows.size() != static_cast<size_t>(FIRST_FONT_ROWS))
+            throw std::runtime_error(which + " needs " + std::to_string(FIRST_FONT_ROWS) + " rows");
+        for (const std::string& r : rows)
+            if (r.size() != rows[0].size() || r.size() > static_cast<size_t>(FIRST_FONT_WIDEST))
+                throw std::runtime_error(which + " has rows of other widths or wider than four");
+    }
+    return glyphs;
+}
+
+// One row of the drawn glyphs, a blank column after each; a stroke's right-hand neighbour, when
+// blank, takes the darker edge colour, which gives the one-pixel strokes the weight of the bold
+// faces beside them.
+void write_drawn_font(const mkdata_context& ctx, const char* name, colour ink) {
+    const auto glyphs = drawn_glyphs(ctx);
+    int width = 1;   // column 0 stays key colour
+    for (int c = 33; c <= 126; ++c) width += static_cast<int>(glyphs.at(static_cast<char>(c))[0].size()) + 1;
+    indexed_picture p;
+    p.w = width;
+    p.h = FIRST_FONT_ROWS;
+    p.px.assign(static_cast<size_t>(width) * p.h, pal::BLACK);
+    const uint8_t full = static_cast<uint8_t>(nearest_index(ink, 1));
+    const uint8_t edge = static_cast<uint8_t>(nearest_index(mix(ink, {0, 0, 0}, 0.45f), 1));
+    std::string table;
+    int pen = 1;
+    for (int c = 33; c <= 126; ++c) {
+        const std::vector<std::string>& rows = glyphs.at(static_cast<char>(c));
+        const int w = static_cast<int>(rows[0].size());
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#') p.at(pen + x, y) = full;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (p.at(pen + x, y) == full && p.at(pen + x + 1, y) == pal::BLACK) p.at(pen + x + 1, y) = edge;
+        char line[32];
+        std::snprintf(line, sizeof line, "%c %d %d\n", c, pen, pen + w + 1);
+        table += line;
+        pen += w + 1;
+    }
+    write_font_files(ctx, name, p, table);
+}
 
 // One row of glyphs on the key colour 0 (the picture's top-left pixel), and the table of
 // each character's first and last column.
@@ -70,12 +144,12 @@ void write_gui_font(const mkdata_context& ctx, const gui_font& font) {
     tight.h = bottom - top + 1;
     tight.px.assign(p.px.begin() + static_cast<std::ptrdiff_t>(top) * p.w,
                     p.px.begin() + static_cast<std::ptrdiff_t>(bottom + 1) * p.w);
-    write_data_file(ctx, std::string("bmps/") + font.name + ".bmp", bmp_bytes(tight, game_palette()));
-    write_data_file(ctx, std::string("bmps/") + font.name + ".dat", table);
+    write_font_files(ctx, font.name, tight, table);
 }
 
 }  // namespace
 
 void generate_fonts(const mkdata_context& ctx) {
+    write_drawn_font(ctx, "euro", FIRST_FONT_INK);
     for (const gui_font& font : GUI_FONTS) write_gui_font(ctx, font);
 }
