@@ -19,7 +19,7 @@ constexpr int HUD = 223;
 // further out have edges across the tape's rows.
 constexpr int AROUND_TAPE_LEFT = 319 - 60, AROUND_TAPE_RIGHT = 319 + 60;
 
-// A generated picture as the picture store decodes it.
+// The height of the head-up display's generated font.
 int generated_font_height() {
     int w = 0, h = 0;
     generated_picture("cd:cockpit\\hudfnt8.bmp", &w, &h);
