@@ -130,24 +130,42 @@ enum plt_read_step : int {
     PLT_READ_SHOTS = 5,
 };
 // Parses a pilot file's bytes into out; PLT_READ_WHOLE when they hold it all, else the step
-// that failed (out then holds what came before). Bytes after the last entry are not read. A
-// count larger than the file ends at the first entry it lacks, so no count makes it allocate
-// more than the bytes can hold. A field no career can hold is refused at the step that reads
-// it, as a file cut short is: a blank callsign or name, a rank, pilot state, aircraft state or
-// success flag past its last value, a date with no such day or month, a negative count or
-// flight time. The program writes none of them, so a file of zeros or of 0xFF is caught.
+// that failed (out then holds what came before). A count larger than the file ends at the first
+// entry it lacks, so no count makes it allocate more than the bytes can hold; bytes after the
+// last counted entry fail at the count, as a count that lost entries. A field no career can hold
+// is refused at the step that reads it, as a file cut short is: a blank callsign or name, a
+// rank, pilot state, aircraft state or success flag past its last value, a date with no such day
+// or month, a negative count, medal or flight time. The program writes none of them, so a file
+// of zeros or of 0xFF is caught.
 plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out);
+// A result's fields but its date, by the rules plt_parse holds a stored result to: what a
+// flight's result in a mission save must meet, since the flight's end adds it to the career.
+bool plt_flight_result_valid(const mission_result_block& r);
 // Reads a pilot file whole and parses it: PLT_MISSING when there is none, PLT_UNREADABLE when
 // the name is there but cannot be read. `bytes`, when given, takes the file as it stands.
 plt_read_step plt_read_file(const char* path, plt_file_record& out, std::string* bytes = nullptr);
 // The bytes of a pilot file: names written cut to their fields, right-aligned ("%20.20s",
 // "%80.80s"), so no name can shift the records after it.
 std::string plt_format(const plt_file_record& file);
+// A right-aligned name field without its left padding.
+std::string plt_field_text(const std::string& field);
 // One entry's bytes, as plt_format writes them.
 void plt_format_entry(std::string& out, const plt_mission_entry& entry);
-// "FILE IO ERROR [SKP.n]. PLT file corrupted. Delete " and the name, through the raise path;
-// for a name that cannot be read, "FILE IO ERROR [SKP]. Could not open pilot scoring file, ".
-[[noreturn]] void plt_raise_corrupt(plt_read_step step, const std::string& name);
+// The backup of a pilot file (the name up to its first '.', then ".bak"), empty when the name
+// leaves it no room; and whether that backup holds a whole career.
+std::string plt_backup_name(const std::string& path);
+bool plt_backup_whole(const std::string& path);
+// The Control Center told the player that the pilot file is gone and its backup can be
+// restored; only then may a flight start a new career in its place (this run only).
+void plt_offer_backup(const std::string& path);
+bool plt_backup_offered(const std::string& path);
+// Ends the program for a pilot file the step could not read, named as messages show it (path is
+// as the settings hold it): "FILE IO ERROR [SKP.n]. PLT file corrupted. Delete " and the name,
+// or, when its backup is whole, "... Restore from backup <backup> over <name>", since a deleted
+// file would give way to a new career; for a missing one (only ever said when its backup is
+// whole) "FILE IO ERROR [SKP]. PLT file not found. Restore from backup ..."; for a name that
+// cannot be read, "FILE IO ERROR [SKP]. Could not open pilot scoring file, ".
+[[noreturn]] void plt_raise_corrupt(plt_read_step step, const std::string& path);
 
 // One mission of the Control Center's copy, its names with every blank removed.
 struct cc_pilot_entry {
@@ -168,9 +186,9 @@ struct cc_pilot_file_record {
 extern cc_pilot_file_record cc_pilot_file;
 
 // Reads a pilot file whole into cc_pilot_file. A missing file gives an empty career with the
-// settings' callsign and name; a damaged file (plt_parse refuses it) ends the program with
-// "FILE IO ERROR [SKP.n]. PLT file corrupted. Delete " and its name. The roster looks at a
-// pilot's file with plt_read_file before it chooses him, so a damaged one is named instead.
+// settings' callsign and name; a damaged file (plt_parse refuses it) ends the program through
+// plt_raise_corrupt. The roster looks at a pilot's file with plt_read_file before it chooses
+// him, so a damaged one is named instead.
 void cc_read_pilot_file(const char* path);
 // The distinct theaters of cc_pilot_file's entries, in the order they first appear.
 void cc_build_theater_list();

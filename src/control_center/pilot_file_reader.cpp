@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <vector>
 
 cc_pilot_file_record cc_pilot_file;
 
@@ -42,11 +43,6 @@ struct plt_cursor {
     }
 };
 
-// A right-aligned name field without its left padding.
-std::string padded_name(const std::string& field) {
-    return field.substr(std::min(field.find_first_not_of(' '), field.size()));
-}
-
 // A file-name field with every blank removed.
 std::string packed_name(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
@@ -73,18 +69,30 @@ bool header_valid(const plt_file_record& f) {
            std::all_of(std::begin(c.medals), std::end(c.medals), [](int32_t n) { return n >= 0; });
 }
 
-bool result_valid(const mission_result_block& r) {
-    return date_valid(r.flight_date) && r.flight_time >= 0.0f && r.aircraft < AIRCRAFT_STATES && r.success <= 1 &&
-           counts_valid({r.air_kills, r.surface_kills, r.friendly_kills, r.missile_hits, r.missile_misses, r.gun_hits,
-                         r.gun_misses, r.bomb_hits, r.bomb_misses});
-}
+bool result_valid(const mission_result_block& r) { return date_valid(r.flight_date) && plt_flight_result_valid(r); }
 
 void take_settings_names() {
     cc_pilot_file.callsign = settings_text(settings_block.pilot_callsign);
     cc_pilot_file.name = settings_text(settings_block.pilot_name);
 }
 
+// The pilot files whose restore the Control Center has offered this run.
+std::vector<std::string> g_backups_offered;
+
+std::string shown_name(const std::string& path) { return file_display_name(path.c_str()); }
+
 }  // namespace
+
+std::string plt_field_text(const std::string& field) {
+    return field.substr(std::min(field.find_first_not_of(' '), field.size()));
+}
+
+bool plt_flight_result_valid(const mission_result_block& r) {
+    return r.flight_time >= 0.0f && r.aircraft < AIRCRAFT_STATES && r.success <= 1 &&
+           counts_valid({r.air_kills, r.surface_kills, r.friendly_kills, r.missile_hits, r.missile_misses, r.gun_hits,
+                         r.gun_misses, r.bomb_hits, r.bomb_misses}) &&
+           std::all_of(std::begin(r.medals), std::end(r.medals), [](int32_t n) { return n >= 0; });
+}
 
 plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out) {
     out = {};
@@ -107,6 +115,9 @@ plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out) {
         for (shot_record& s : e.shots)
             if (!in.copy(s)) return PLT_READ_SHOTS;
     }
+    // Bytes past the last counted entry mean a count that lost entries: read as a whole, shorter
+    // career, the next flight would write it so and its backup would copy it.
+    if (in.at != size) return PLT_READ_COUNT;
     return PLT_READ_WHOLE;
 }
 
@@ -125,11 +136,39 @@ plt_read_step plt_read_file(const char* path, plt_file_record& out, std::string*
     return step;
 }
 
-void plt_raise_corrupt(plt_read_step step, const std::string& name) {
+std::string plt_backup_name(const std::string& path) {
+    char backup[BACKUP_NAME_SIZE];
+    return backup_name(path.c_str(), backup, sizeof backup) ? std::string(backup) : std::string();
+}
+
+bool plt_backup_whole(const std::string& path) {
+    const std::string backup = plt_backup_name(path);
+    plt_file_record file;
+    return !backup.empty() && plt_read_file(backup.c_str(), file) == PLT_READ_WHOLE;
+}
+
+bool plt_backup_offered(const std::string& path) {
+    const std::string resolved = resolve_path(path.c_str());
+    return !resolved.empty() &&
+           std::find(g_backups_offered.begin(), g_backups_offered.end(), resolved) != g_backups_offered.end();
+}
+
+void plt_offer_backup(const std::string& path) {
+    if (!plt_backup_offered(path)) g_backups_offered.emplace_back(resolve_path(path.c_str()));
+}
+
+void plt_raise_corrupt(plt_read_step step, const std::string& path) {
+    const std::string name = shown_name(path);
     if (step == PLT_UNREADABLE) raise_fatal(("FILE IO ERROR [SKP]. Could not open pilot scoring file, " + name).c_str());
-    const std::string message =
-        "FILE IO ERROR [SKP." + std::to_string(static_cast<int>(step)) + "]. PLT file corrupted. Delete " + name;
-    raise_fatal(message.c_str());
+    // Deleting the file would start a new career in its place, which the next flight would copy
+    // over a backup that a restore could still bring back.
+    const std::string remedy = step == PLT_MISSING || plt_backup_whole(path)
+                                   ? "Restore from backup " + shown_name(plt_backup_name(path)) + " over "
+                                   : "Delete ";
+    const std::string what = step == PLT_MISSING ? "FILE IO ERROR [SKP]. PLT file not found. "
+                                                 : "FILE IO ERROR [SKP." + std::to_string(static_cast<int>(step)) +
+                                                       "]. PLT file corrupted. ";
+    raise_fatal((what + remedy + name).c_str());
 }
 
 void cc_read_pilot_file(const char* path) {
@@ -140,11 +179,11 @@ void cc_read_pilot_file(const char* path) {
         take_settings_names();
         return;
     }
-    if (step != PLT_READ_WHOLE) plt_raise_corrupt(step, resolve_path(path));
+    if (step != PLT_READ_WHOLE) plt_raise_corrupt(step, path);
 
     cc_pilot_file.present = 1;
-    cc_pilot_file.callsign = padded_name(file.callsign);
-    cc_pilot_file.name = padded_name(file.name);
+    cc_pilot_file.callsign = plt_field_text(file.callsign);
+    cc_pilot_file.name = plt_field_text(file.name);
     cc_pilot_file.career = file.career;
     cc_pilot_file.entries.reserve(file.entries.size());
     for (plt_mission_entry& e : file.entries)

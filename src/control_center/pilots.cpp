@@ -117,6 +117,14 @@ bool regular_file(const std::string& name) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+// Anything at the name, a folder or a dangling link as much as a file, or a name the data tree
+// refuses: a new pilot's file could not be made there, or would meet another's.
+bool name_in_use(const std::string& name) {
+    const std::string path = resolve_path(name.c_str());
+    std::error_code ec;
+    return path.empty() || std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
 // A file's own name in capitals, as the message box writes it (its font has no '/').
 std::string shown_file(const std::string& path) {
     const size_t at = path.find_last_of("\\/:");
@@ -292,13 +300,18 @@ bool pilot_file_damaged(const pilot_roster_entry& e) {
     return step != PLT_MISSING && step != PLT_READ_WHOLE;
 }
 
-// A new pilot's number: one past the counter, and past any number a pilot of the roster, a
-// line kept from it or a file in the pilots folder holds, so a damaged counter never hands a
-// pilot's files to another. -1 when the four digits are used up.
-int next_pilot_number() {
+// The counter's value, 0 for a counter that holds no number.
+long pilot_counter() {
     char* end = nullptr;
-    long counter = std::strtol(pilot_roster.counter_text, &end, 10);
-    if (end == pilot_roster.counter_text || counter < 0) counter = 0;
+    const long counter = std::strtol(pilot_roster.counter_text, &end, 10);
+    return end == pilot_roster.counter_text || counter < 0 ? 0 : counter;
+}
+
+// A new pilot's number: the first after the counter, from 1 again past the last, that no pilot
+// of the roster, no line kept from it and nothing in the pilots folder (his pilot file, backup
+// or saved-missions list) holds, so a damaged or high counter never hands one pilot's files or
+// backup to another. -1 when every four-digit number is taken.
+int next_pilot_number() {
     auto taken = [](long n) {
         char stem[16];
         std::snprintf(stem, sizeof stem, "%s%04ld", PILOT_FILE_STEM, n);
@@ -307,10 +320,14 @@ int next_pilot_number() {
         for (const std::string& line : g_kept_lines)
             if (strcasestr(line.c_str(), stem) != nullptr) return true;
         const std::string file = std::string(stem) + PILOT_FILE_EXTENSION;
-        return regular_file(PILOTS_DIRECTORY + file) || regular_file(missions_saved_list_name(file.c_str()));
+        const std::string path = PILOTS_DIRECTORY + file;
+        return name_in_use(path) || name_in_use(plt_backup_name(path)) || name_in_use(missions_saved_list_name(file.c_str()));
     };
-    for (long n = counter + 1; n <= PILOT_COUNTER_MAX; ++n)
+    const long counter = std::min<long>(pilot_counter(), PILOT_COUNTER_MAX);
+    for (long k = 1; k <= PILOT_COUNTER_MAX; ++k) {
+        const long n = (counter + k - 1) % PILOT_COUNTER_MAX + 1;
         if (!taken(n)) return static_cast<int>(n);
+    }
     return -1;
 }
 
@@ -329,12 +346,11 @@ void take_back_new_pilots() {
     cc_update_status_panel();
 }
 
-// The row of the pilot whose file a path names, -1 for none.
-int row_of_pilot_file(const std::string& path) {
+// The roster entry of the pilot whose file a path names, -1 for none.
+int entry_of_pilot_file(const std::string& path) {
     for (int i = 0; i < pilot_roster.count; ++i) {
         const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
-        if (!e.deleted && strcasecmp((PILOTS_DIRECTORY + std::string(e.file)).c_str(), path.c_str()) == 0)
-            return row_of(cc_pages.roster_list, e.name);
+        if (!e.deleted && strcasecmp((PILOTS_DIRECTORY + std::string(e.file)).c_str(), path.c_str()) == 0) return i;
     }
     return -1;
 }
@@ -410,18 +426,25 @@ void pilot_choose(int row) {
     cc_show_pilot_record();
     copy_field(settings_block.pilot_callsign, cc_pilot_file.callsign);
     choose_callsign_named(settings_text(settings_block.pilot_callsign));
+    bool file_gone = false;
     if (pilot_roster.current >= 0) {
         const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(pilot_roster.current)];
-        copy_field(settings_block.pilot_file_path, PILOTS_DIRECTORY + std::string(e.file));
+        const std::string path = PILOTS_DIRECTORY + std::string(e.file);
+        copy_field(settings_block.pilot_file_path, path);
         // The picture page opens on the pilot's own portrait.
         for (int i = 0; i < kept_pictures(); ++i)
             if (std::strcmp(pilot_pictures.paths[static_cast<size_t>(i)].data(), e.picture) == 0) pilot_pictures.current = i;
+        // A pilot file gone while its backup holds his career: he is chosen as a new pilot, and
+        // told that the restore can bring the career back before a flight starts a new one.
+        file_gone = !cc_pilot_file.present && plt_backup_whole(path);
+        if (file_gone) plt_offer_backup(path);
     }
     row_saved = -1;
     missions_read_saved_pilot_file();
     missions_refill_saved_list();
     cc_update_status_panel();
     cc_redraw_page();
+    if (file_gone) gui_message_box((shown_file(settings_text(settings_block.pilot_file_path)) + " GONE! RESTORE IT!").c_str());
 }
 
 void callsign_choose(int row) {
@@ -480,7 +503,8 @@ void pilot_add_callback(gui_button_record* b, int event) {
         gui_message_box((shown_file(missions_saved_list_name(file.c_str())) + " NOT WRITTEN!").c_str());
         return;
     }
-    copy_field(pilot_roster.counter_text, digits);
+    // The counter keeps the highest number given: one taken from below it after a wrap leaves it.
+    if (number > pilot_counter()) copy_field(pilot_roster.counter_text, digits);
     const gui_text_label_record row = list_row(name);
     gui_list_add(list, &row);
     pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(pilot_roster.count++)];
@@ -512,12 +536,16 @@ void pilot_delete_callback(gui_button_record* b, int event) {
     }
     missions_remove_saved_files();
     // Names from the roster file stay inside the pilots folder: resolving refuses anything else.
-    for (const std::string& name : {missions_saved_list_name(e.file), PILOTS_DIRECTORY + std::string(e.file)}) {
+    // The backup goes too: a later pilot given his number would be restored to his career.
+    const std::string pilot_file = PILOTS_DIRECTORY + std::string(e.file);
+    for (const std::string& name : {missions_saved_list_name(e.file), pilot_file, plt_backup_name(pilot_file)}) {
         const char* path = resolve_path(name.c_str());
         if (path[0] != '\0') std::remove(path);
     }
     gui_list_remove(list, list->selected);
     clear_pilot_choice();
+    // Nor does the restore spot name his file any more: it would make it anew, a pilot of no roster.
+    copy_field(settings_block.pilot_file_path, "");
     cc_update_status_panel();
     cc_redraw_page();
 }
@@ -525,15 +553,27 @@ void pilot_delete_callback(gui_button_record* b, int event) {
 void pilot_restore_backup_callback(gui_button_record* b, int event) {
     if (!cc_button_released(b, event)) return;
     const std::string path = settings_text(settings_block.pilot_file_path);
-    char backup[BACKUP_NAME_SIZE];
-    if (!backup_name(path.c_str(), backup, sizeof backup)) return;
+    // Only a pilot of the roster has a career to restore: any other file written here would be
+    // one no pilot owns.
+    const int entry = entry_of_pilot_file(path);
+    const std::string backup = plt_backup_name(path);
+    if (entry < 0 || backup.empty()) {
+        gui_message_box("NO PILOT IS SELECTED!");
+        return;
+    }
     // The backup is read and checked before anything is written: a damaged one put over the
     // pilot file would lose the career it still holds.
     plt_file_record file;
     std::string bytes;
-    const plt_read_step step = plt_read_file(backup, file, &bytes);
+    const plt_read_step step = plt_read_file(backup.c_str(), file, &bytes);
     if (step != PLT_READ_WHOLE) {
         gui_message_box((shown_file(backup) + (step == PLT_MISSING ? " NOT FOUND!" : " IS DAMAGED!")).c_str());
+        return;
+    }
+    // Another pilot's career (a pilot since deleted whose number came round again) would take
+    // this pilot's place without a word.
+    if (plt_field_text(file.name) != pilot_roster.entries[static_cast<size_t>(entry)].name) {
+        gui_message_box((shown_file(backup) + " IS ANOTHER PILOT!").c_str());
         return;
     }
     if (write_whole_file(path.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())) != 1) {
@@ -542,7 +582,7 @@ void pilot_restore_backup_callback(gui_button_record* b, int event) {
     }
     // The pilot is chosen again, his pages showing the career as the backup holds it; one that
     // was refused for a damaged file can be flown again.
-    if (const int row = row_of_pilot_file(path); row >= 0) {
+    if (const int row = row_of(cc_pages.roster_list, pilot_roster.entries[static_cast<size_t>(entry)].name); row >= 0) {
         cc_pages.roster_list->selected = row;
         pilot_choose(row);
         return;

@@ -9,10 +9,12 @@
 #include "frame/misc.h"
 #include "frame/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int32_t cc_record_entry = -1;
 int32_t cc_record_theater = 0;
@@ -70,19 +72,37 @@ void set_box(gui_text_box_record* box, const std::string& text) {
     if (box != nullptr) gui_set_box_text(box, text.c_str());
 }
 
-// The first line (or the first word) of a whole text file; a file that cannot be read ends
-// the program with the message given.
-std::string first_of_file(const std::string& name, const char* stops, const char* missing) {
+// The names of the pilot file's entries whose files were not found, each said once a run.
+std::vector<std::string> g_unfound_names;
+
+// The pilot file the record pages show.
+std::string shown_pilot_file() {
+    return pilot_roster.current >= 0
+               ? PILOTS_DIRECTORY + std::string(pilot_roster.entries[static_cast<size_t>(pilot_roster.current)].file)
+               : std::string();
+}
+
+// The first line (or the first word) of a whole text file a mission entry names. A name in a
+// pilot file may name no file (a damaged entry, a theater since removed): it shows "NA", and the
+// exit report says once which name of which pilot file it was.
+std::string first_of_file(const std::string& name, const char* stops, const char* kind, const char* shown) {
     char* text = read_whole_file(name.c_str());
-    if (text == nullptr) raise_brosk_error(missing, name.c_str(), ERR_FILE_NOT_FOUND);
+    if (text == nullptr) {
+        const std::string holder = shown_pilot_file();
+        const std::string key = holder + "@" + name;
+        if (std::find(g_unfound_names.begin(), g_unfound_names.end(), key) == g_unfound_names.end()) {
+            g_unfound_names.push_back(key);
+            const std::string note = std::string(kind) + " file \"" + name + "\" not found, its " + shown + " shown as NA";
+            error_note_file(note.c_str(), holder.c_str());
+        }
+        return "NA";
+    }
     std::string first(text, std::strcspn(text, stops));
     mfree(text);
     return first;
 }
 
-std::string theater_line(const std::string& theater) {
-    return first_of_file(theater, "\r\n", "Theatre file not found");
-}
+std::string theater_line(const std::string& theater) { return first_of_file(theater, "\r\n", "Theater", "name"); }
 
 bool entry_shown(int i) {
     const cc_pilot_entry& e = cc_pilot_file.entries[static_cast<size_t>(i)];
@@ -209,7 +229,7 @@ void cc_show_mission_summary() {
     const cc_pilot_entry& e = cc_pilot_file.entries[static_cast<size_t>(cc_record_entry)];
     const mission_result_block& r = e.result;
     set_summary(SUMMARY_THEATER, theater_line(e.theater));
-    set_summary(SUMMARY_TITLE, first_of_file(e.mission, " \r\n", "Mission file not found"));
+    set_summary(SUMMARY_TITLE, first_of_file(e.mission, " \r\n", "Mission", "title"));
     set_summary(SUMMARY_DATE, record_date_text(r.flight_date));
     set_summary(SUMMARY_AIRCRAFT, cc_name_of(AIRCRAFT_NAMES, r.aircraft));
     set_summary(SUMMARY_RESULT, r.success ? "Complete" : "Incomplete");

@@ -8,17 +8,15 @@
 // is how many went.
 int skp_remove_stale_temp_files();
 void skp_init();
-// Reads the scorekeeper's save section back. The pilot file is put back as it was when the
-// mission was saved only once the restored mission is flown (`flight_flown`): at once during a
-// flight, else when skp_flight_begins is called.
+// Reads the scorekeeper's save section back. A save whose career or flight result breaks the
+// pilot file's rules is a damaged file, refused before anything is written. The pilot file is
+// put back as it was when the mission was saved only once the restored mission is flown
+// (`flight_flown`): at once during a flight, else when skp_flight_begins is called.
 void skp_restore();
-// Called by the top-level run as a flight begins: a restored save's copy of the career replaces
-// the pilot file now. Nothing happens for a new mission or a second call.
+// Called once by the top-level run as a flight begins. The pilot file is copied to its backup
+// (the name up to its first '.', then ".bak") as it stands, so that restoring the backup undoes
+// the whole flight; then a restored save's copy of the career replaces the pilot file.
 void skp_flight_begins();
-// Copies the settings' pilot file, when it is whole, over its backup (the name up to its first
-// '.', then ".bak"), through a temporary file; a copy the disc cannot take is named on the exit
-// report and the old backup stays.
-void skp_backup_pilot_file();
 // Appends the save section: the scorekeeper's state and a copy of the pilot file.
 void skp_save();
 // Times every shot still in the air.

@@ -68,6 +68,12 @@ bool skp_entity_valid(int32_t entity);
 // a flight with its "PLT file corrupted" message and is left as it was; without a flight it
 // reads as no file.
 bool skp_read_pilot_file(plt_file_record& out);
+// Copies the settings' pilot file, when it is whole, over its backup, through a temporary file;
+// a copy the disc cannot take is named on the exit report and the old backup stays. A missing
+// pilot file whose backup is whole ends the program, pointing at the restore, unless a new
+// career may start in its place: the Control Center offered the restore, or a save's career
+// will take the file's place.
+void skp_backup_pilot_file(bool new_career_allowed);
 // A career as a new pilot starts it: rank 0, state 0, the rank dated by the flight.
 pilot_career_block skp_new_career();
 // A name right-aligned in its field and cut to it, as "%20.20s" and "%80.80s" write it.

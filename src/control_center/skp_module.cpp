@@ -41,6 +41,13 @@ bool text_ends_within(const char* text, size_t size) { return std::memchr(text, 
 std::string g_restored_career;
 bool g_career_waits = false;
 
+void put_back_restored_career() {
+    if (!g_career_waits) return;
+    g_career_waits = false;
+    skp_commit_pilot_file(g_restored_career, true);
+    g_restored_career.clear();
+}
+
 }  // namespace
 
 shot_record skp_free_shot() {
@@ -128,7 +135,9 @@ void skp_restore() {
     if (bytes.size() < sizeof(skp_state_record)) save_damaged("SKP");
     skp_state_record state;
     std::memcpy(static_cast<void*>(&state), bytes.data(), sizeof state);
-    if (state.shot_count < 0 || state.shot_count > SHOT_LOG_MAX ||
+    // The flight's end adds the result to the career: a count the pilot file's reader refuses
+    // would make the career one the program could not read again.
+    if (state.shot_count < 0 || state.shot_count > SHOT_LOG_MAX || !plt_flight_result_valid(state.result) ||
         !text_ends_within(state.skp_failure_text, sizeof state.skp_failure_text) ||
         !text_ends_within(state.result.skp_debrief_text, sizeof state.result.skp_debrief_text))
         save_damaged("SKP");
@@ -141,12 +150,11 @@ void skp_restore() {
     // begins, so the career waits for it; a restart during a flight takes it back at once.
     g_restored_career = plt_format(pilot);
     g_career_waits = true;
-    if (flight_flown) skp_flight_begins();
+    if (flight_flown) put_back_restored_career();
 }
 
 void skp_flight_begins() {
-    if (!g_career_waits) return;
-    g_career_waits = false;
-    skp_commit_pilot_file(g_restored_career, true);
-    g_restored_career.clear();
+    // The backup first: the career as it stood before the save's copy rolled it back.
+    skp_backup_pilot_file(g_career_waits);
+    put_back_restored_career();
 }

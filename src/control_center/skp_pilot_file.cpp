@@ -1,5 +1,5 @@
 // The pilot file as the scorekeeper writes it: the stored layout, the entry of a mission, the
-// safe rewrite through the file's "TMP" name, and the backup copy taken after a flight.
+// safe rewrite through the file's "TMP" name, and the backup copy taken as a flight begins.
 #include "control_center/skp_internal.h"
 
 #include "control_center/pilots.h"
@@ -80,23 +80,29 @@ bool skp_read_pilot_file(plt_file_record& out) {
     // the backup, instead of ending a start that only looked.
     if (step != PLT_MISSING && flight_flown) {
         if (step == PLT_UNREADABLE) skp_file_error("Could not open pilot scoring file, ", name);
-        plt_raise_corrupt(step, skp_shown_name(name));
+        plt_raise_corrupt(step, name);
     }
     out = {};
     return false;
 }
 
-void skp_backup_pilot_file() {
+void skp_backup_pilot_file(bool new_career_allowed) {
     const std::string name = pilot_file_name();
-    char backup[BACKUP_NAME_SIZE];
-    if (!backup_name(name.c_str(), backup, sizeof backup)) return;
+    const std::string backup = plt_backup_name(name);
+    if (backup.empty()) return;
     plt_file_record file;
     std::string bytes;
+    const plt_read_step step = plt_read_file(name.c_str(), file, &bytes);
+    // A pilot file gone while its backup holds a career: a new one started here would be copied
+    // over that backup by the next flight. The Control Center says so and offers the restore; a
+    // flight it did not offer it to is refused before anything is flown or written.
+    if (step == PLT_MISSING && !new_career_allowed && !plt_backup_offered(name) && plt_backup_whole(name))
+        plt_raise_corrupt(PLT_MISSING, name);
     // Only a whole career replaces the one kept: a damaged file would take the good copy with it.
-    if (plt_read_file(name.c_str(), file, &bytes) != PLT_READ_WHOLE) return;
+    if (step != PLT_READ_WHOLE) return;
     // A copy that cannot be made costs the flight nothing; the old copy stays whole.
-    if (write_whole_file(backup, bytes.data(), static_cast<int32_t>(bytes.size())) != 1)
-        error_note_unwritten_file("Could not write pilot file backup", backup);
+    if (write_whole_file(backup.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())) != 1)
+        error_note_unwritten_file("Could not write pilot file backup", backup.c_str());
 }
 
 pilot_career_block skp_new_career() {
@@ -143,6 +149,9 @@ void skp_commit_pilot_file(const std::string& bytes, bool restoring) {
     const std::string temp = temp_pilot_name(name);
     const std::string resolved_temp = resolve_path(temp.c_str());
     const std::string resolved = resolve_path(name.c_str());
+    // A name that leaves the data tree came from the settings file: the line names it.
+    if (resolved_temp.empty() || resolved.empty())
+        for (const std::string& refused : {temp, name}) error_note_name_origin(refused.c_str(), SETTINGS_FILE_NAME);
     FILE* f = resolved_temp.empty() || resolved.empty() ? nullptr : std::fopen(resolved_temp.c_str(), "wb");
     if (f == nullptr) {
         if (restoring) skp_file_error("Could not open pilot scoring file, ", name);

@@ -187,8 +187,6 @@ void run_program() {
     prepare_flight(intro);
     int result = fly_mission();
     snd_stop_effects();
-    // The copy the roster page restores from is taken before the flight's result is written.
-    skp_backup_pilot_file();
     sim_end();
     if (result == 1) exit_after_flight();
     exit_without_flight();

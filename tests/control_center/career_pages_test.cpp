@@ -330,11 +330,13 @@ TEST_F(CareerPages, AddingAPilot) {
     EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")),
               "0012\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n"
               "Ann-Lee@tvnp0012.plt@hd:pilots\\pilot2.bmp\r\n#");
-    // A counter at 9999 gives no further pilot.
+    // A counter at 9999 goes round to the first number nothing holds, and stays the highest given.
     std::strcpy(pilot_roster.counter_text, "9999");
     add("Bo Dahl");
-    EXPECT_EQ(pilot_roster.count, 3);
-    EXPECT_EQ(take_message(), "NO PILOT NUMBER IS LEFT!");
+    ASSERT_EQ(pilot_roster.count, 4);
+    EXPECT_STREQ(pilot_roster.entries[3].file, "tvnp0003.plt");
+    EXPECT_STREQ(pilot_roster.counter_text, "9999");
+    EXPECT_EQ(take_message(), "");
 }
 
 TEST_F(CareerPages, ARosterThatCannotBeWrittenIsSaidAndNothingIsHalfMade) {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -397,6 +398,9 @@ TEST_F(PilotFile, ShortFilesAndCountsOutOfRangeAreCorrupt) {
         {"101 shots", with_count(shot_count_at, 101), 4},
         {"negative shots", with_count(shot_count_at, -3), 4},
         {"shots cut", good.substr(0, good.size() - 1), 5},
+        // Bytes the count leaves out: a count that lost entries.
+        {"a byte after the last entry", good + std::string(1, '\0'), 2},
+        {"an entry after the count", with_count(PLT_HEADER_SIZE - 4, 0), 2},
     };
     for (const auto& c : cases) {
         write_file(dir.file("pilots/p.plt"), c.bytes);
@@ -404,6 +408,29 @@ TEST_F(PilotFile, ShortFilesAndCountsOutOfRangeAreCorrupt) {
         EXPECT_EQ(e.message, "FILE IO ERROR [SKP." + std::to_string(c.step) + "]. PLT file corrupted. Delete pilots/p.plt")
             << c.what;
     }
+}
+
+TEST_F(PilotFile, ADamagedFileWithAWholeBackupPointsAtTheRestoreNotAtDeleting) {
+    const std::string good = plt_bytes("Rook", "Ada", new_career(), {entry("t", "m", 0, 3)});
+    write_file(dir.file("pilots/p.plt"), good.substr(0, 100));
+    struct backup_case {
+        const char* what;
+        std::string backup;   // empty: none
+        const char* message;
+    };
+    const backup_case cases[] = {
+        {"no backup", "", "FILE IO ERROR [SKP.1]. PLT file corrupted. Delete pilots/p.plt"},
+        {"a damaged backup", good.substr(0, 200), "FILE IO ERROR [SKP.1]. PLT file corrupted. Delete pilots/p.plt"},
+        {"a whole backup", good,
+         "FILE IO ERROR [SKP.1]. PLT file corrupted. Restore from backup pilots/p.bak over pilots/p.plt"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir.file("pilots/p.bak"));
+        if (!c.backup.empty()) write_file(dir.file("pilots/p.bak"), c.backup);
+        EXPECT_EQ(fatal_of([] { cc_read_pilot_file("hd:pilots\\p.plt"); }).message, c.message) << c.what;
+    }
+    EXPECT_EQ(fatal_of([] { plt_raise_corrupt(PLT_MISSING, "hd:pilots\\p.plt"); }).message,
+              "FILE IO ERROR [SKP]. PLT file not found. Restore from backup pilots/p.bak over pilots/p.plt");
 }
 
 TEST_F(PilotFile, AFieldNoCareerHoldsIsDamagedAtTheStepThatReadsIt) {
@@ -445,6 +472,7 @@ TEST_F(PilotFile, AFieldNoCareerHoldsIsDamagedAtTheStepThatReadsIt) {
         {"a success flag of 2", [](auto&, mission_result_block& r, auto&, auto&) { r.success = 2; }, 3},
         {"a negative round count", [](auto&, mission_result_block& r, auto&, auto&) { r.gun_misses = -5; }, 3},
         {"a negative flight's time", [](auto&, mission_result_block& r, auto&, auto&) { r.flight_time = -0.5f; }, 3},
+        {"a negative medal flag", [](auto&, mission_result_block& r, auto&, auto&) { r.medals[1] = -1; }, 3},
     };
     for (const auto& c : cases) {
         pilot_career_block k = career;

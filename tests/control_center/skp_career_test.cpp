@@ -225,6 +225,8 @@ TEST_F(EndOfMission, AFileCutShortIsCorruptAndLeftAsItWas) {
         {"a name cut", good.substr(0, PLT_HEADER_SIZE + 100), 3},
         {"result cut", good.substr(0, PLT_HEADER_SIZE + 400), 3},
         {"two entries counted", with_i32(PLT_HEADER_SIZE - 4, 2), 3},
+        {"no entry counted", with_i32(PLT_HEADER_SIZE - 4, 0), 2},
+        {"a byte after the last entry", good + "x", 2},
         {"no shot count", good.substr(0, shot_count_at + 1), 4},
         {"101 shots", with_i32(shot_count_at, 101), 4},
         {"negative shots", with_i32(shot_count_at, -1), 4},
@@ -660,6 +662,13 @@ TEST_F(ScorekeeperSave, ADamagedSectionEndsTheProgram) {
         {"no pilot copy", good.substr(0, sizeof(skp_state_record))},
         {"a pilot copy cut", good.substr(0, good.size() - 3)},
         {"a pilot copy with a negative count", with(sizeof(skp_state_record) + PLT_HEADER_SIZE - 4, i32(-4))},
+        {"a byte after the pilot copy", good + std::string(1, '\0')},
+        // The flight's result, which its end adds to the career, by the pilot file's rules.
+        {"negative air kills", with(offsetof(mission_result_block, air_kills), i32(-33554431))},
+        {"negative rounds that missed", with(offsetof(mission_result_block, gun_misses), i32(-1))},
+        {"a negative medal flag", with(offsetof(mission_result_block, medals) + 4, i32(-1))},
+        {"an aircraft state past lost", with(offsetof(mission_result_block, aircraft), std::string(1, '\3'))},
+        {"a success flag of 2", with(offsetof(mission_result_block, success), std::string(1, '\2'))},
     };
     for (const auto& c : cases) {
         write_section(c.body);

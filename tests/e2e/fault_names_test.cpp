@@ -2,8 +2,10 @@
 // standard error names the file that is actually at fault, and for a name read from another file,
 // that file too.
 #include "formats/pictures.h"
+#include "frame/settings.h"
 #include "support.h"
 
+#include <cstddef>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,6 +38,13 @@ void fly_mission(const std::string& game, const std::string& mission) {
     std::string settings = read_file(game + "/qm_exp.dat");
     const std::string name = "cd:theater\\tvx\\" + mission;
     settings.replace(84, 80, name + std::string(80 - name.size(), '\0'));
+    write_file(game + "/qm_exp.dat", settings);
+}
+
+// The settings name another pilot file.
+void fly_pilot(const std::string& game, const std::string& pilot_file) {
+    std::string settings = read_file(game + "/qm_exp.dat");
+    settings.replace(offsetof(settings_block_record, pilot_file_path), 80, pilot_file + std::string(80 - pilot_file.size(), '\0'));
     write_file(game + "/qm_exp.dat", settings);
 }
 
@@ -92,6 +101,10 @@ TEST(FaultNames, AFlightOnADamagedFileEndsNamingTheFileAtFault) {
         {"empty settings", [](const std::string& game) { write_file(game + "/qm_exp.dat", ""); },
          "FILE IO ERROR [SKP]. Bad temp pilot file name, \n",
          "torvane: FILE IO ERROR [SKP]. Bad temp pilot file name,: qm_exp.dat\n", END_MISSION},
+        {"a pilot file outside the game folder", [](const std::string& game) { fly_pilot(game, "hd:..\\tvnp0001.plt"); },
+         "FILE IO ERROR [SKP]. Could not open temp pilot scoring file, ..\\tvnp0001.TMP\n",
+         "torvane: FILE IO ERROR [SKP]. Could not open temp pilot scoring file, ..\\tvnp0001.TMP, named by qm_exp.dat\n",
+         END_MISSION},
     };
     for (const auto& c : cases) expect_report(c);
 }

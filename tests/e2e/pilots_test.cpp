@@ -64,7 +64,7 @@ TEST(Pilots, TheCareerTemplateHoldsAWholePilotFileAndBackup) {
     EXPECT_GT(plt.career.flight_time, bak.career.flight_time) << "the backup is the career before the second flight";
 }
 
-TEST(Pilots, RestoringADamagedBackupIsRefusedNamingItAndThePilotFileStays) {
+TEST(Pilots, RestoringADamagedOrForeignBackupIsRefusedNamingItAndThePilotFileStays) {
     struct backup_case {
         const char* what;
         std::function<void(const std::string& bak)> damage;
@@ -79,6 +79,12 @@ TEST(Pilots, RestoringADamagedBackupIsRefusedNamingItAndThePilotFileStays) {
         {"all zero", [](const std::string& b) { write_file(b, std::string(read_file(b).size(), '\0')); },
          "TVNP0001.BAK IS DAMAGED!"},
         {"missing", [](const std::string& b) { fs::remove(b); }, "TVNP0001.BAK NOT FOUND!"},
+        // Whole but for what follows its last entry.
+        {"a byte appended", [](const std::string& b) { write_file(b, read_file(b) + std::string(1, '\0')); },
+         "TVNP0001.BAK IS DAMAGED!"},
+        // Whole, and another pilot's: a pilot deleted whose number came round again.
+        {"another pilot's", [](const std::string& b) { write_file(b, unflown_pilot("Rook", "Tomas Varga")); },
+         "TVNP0001.BAK IS ANOTHER PILOT!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,27 +117,35 @@ TEST(Pilots, RestoringAWholeBackupPutsItBackAndChoosesThePilot) {
     EXPECT_STREQ(read_settings(game).pilot_name, "Mira Holt");
 }
 
-TEST(Pilots, AZeroFilledPilotFileIsRefusedNamingItAndTheBackupStays) {
-    temp_dir dir;
-    const std::string game = copy_of_career(dir);
-    const std::string zeros(read_file(game + PLT).size(), '\0');
+// A damaged pilot file beside a whole backup: a flight straight from the settings ends naming
+// it and pointing at the restore, a start through the Control Center names it in a box, and
+// neither writes over the file or its backup.
+void expect_refused_pointing_at_the_backup(const temp_dir& dir, const std::string& game, int step) {
+    const std::string damaged = read_file(game + PLT);
     const std::string backup = read_file(game + BAK);
-    write_file(game + PLT, zeros);
     const program_run r = fly_settings_mission(game);
-    const std::string refusal = "FILE IO ERROR [SKP.1]. PLT file corrupted. Delete pilots/tvnp0001.plt";
+    // Not "Delete": a new career in its place would be copied over the backup the restore can bring back.
+    const std::string refusal = "FILE IO ERROR [SKP." + std::to_string(step) +
+                                "]. PLT file corrupted. Restore from backup pilots/tvnp0001.bak over pilots/tvnp0001.plt";
     EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
     EXPECT_EQ(r.out, refusal + "\n");
     EXPECT_EQ(r.err, "torvane: " + refusal + "\n");
-    EXPECT_EQ(read_file(game + PLT), zeros);
+    EXPECT_EQ(read_file(game + PLT), damaged);
     EXPECT_EQ(read_file(game + BAK), backup) << "a damaged pilot file never replaces the backup";
 
-    // A start through the Control Center names it in a box and writes nothing over it.
     std::string box;
     const program_run looked = start_and_leave(dir, game, box);
     EXPECT_EQ(looked.exit_code, 0) << looked.out << looked.err;
     EXPECT_TRUE(dump_shows_message(box, "TVNP0001.PLT IS DAMAGED!"));
-    EXPECT_EQ(read_file(game + PLT), zeros);
+    EXPECT_EQ(read_file(game + PLT), damaged);
     EXPECT_EQ(read_file(game + BAK), backup);
+}
+
+TEST(Pilots, AZeroFilledPilotFileIsRefusedNamingItAndTheBackupStays) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    write_file(game + PLT, std::string(read_file(game + PLT).size(), '\0'));
+    expect_refused_pointing_at_the_backup(dir, game, 1);
 }
 
 TEST(Pilots, ABackupThatCannotBeMadeIsNamedAndTheFlightIsRecorded) {
@@ -259,24 +273,26 @@ TEST(Pilots, ARosterEntryThatNamesNoPilotOfOursIsLeftOutAndSaidOnce) {
     }
 }
 
-TEST(Pilots, ADamagedPilotFileOpensTheControlCenterWithNoPilotChosen) {
-    temp_dir dir;
-    const std::string game = copy_of_career(dir);
-    const std::string damaged = read_file(game + PLT).substr(0, 500);
-    write_file(game + PLT, damaged);
+// A start over a pilot file that a box names over the main page (`message`), with `chosen` the
+// pilot chosen, leaves the file and its backup as they are; then, the box closed, the roster
+// page's restore puts the backup back and chooses the pilot, and the next start says nothing.
+void expect_told_then_restored(const temp_dir& dir, const std::string& game, const char* message, const char* chosen) {
+    const bool present = file_exists(game + PLT);
+    const std::string before = present ? read_file(game + PLT) : "";
     const std::string backup = read_file(game + BAK);
-
-    // The start names the file in a box over the main page; leaving keeps the file as it is.
     std::string box;
     const program_run looked = start_and_leave(dir, game, box);
     EXPECT_EQ(looked.exit_code, 0) << looked.out << looked.err;
     EXPECT_EQ(looked.out, "Have A Nice Day\n");
     EXPECT_EQ(looked.err, "");
-    EXPECT_TRUE(dump_shows_message(box, "TVNP0001.PLT IS DAMAGED!"));
-    EXPECT_STREQ(read_settings(game).pilot_name, "") << "no pilot chosen";
-    EXPECT_EQ(read_file(game + PLT), damaged);
+    EXPECT_TRUE(dump_shows_message(box, message));
+    EXPECT_STREQ(read_settings(game).pilot_name, chosen);
+    EXPECT_EQ(file_exists(game + PLT), present);
+    if (present) {
+        EXPECT_EQ(read_file(game + PLT), before);
+    }
+    EXPECT_EQ(read_file(game + BAK), backup);
 
-    // The roster page's restore puts the backup back, and the pilot is chosen again.
     const program_run restored = run_program_headless(
         {.working_dir = game, .script = OPENING_KEYS + close_box(900) + "1000 click 25 365\n1200 click 366 171\n"
                                                                         "1400 click 570 430\n" + leave(1600)});
@@ -284,6 +300,205 @@ TEST(Pilots, ADamagedPilotFileOpensTheControlCenterWithNoPilotChosen) {
     EXPECT_EQ(restored.err, "");
     EXPECT_EQ(read_file(game + PLT), backup);
     EXPECT_STREQ(read_settings(game).pilot_name, "Mira Holt");
+    expect_a_clean_start(game);
+}
+
+TEST(Pilots, ADamagedPilotFileOpensTheControlCenterWithNoPilotChosen) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    write_file(game + PLT, read_file(game + PLT).substr(0, 500));
+    expect_told_then_restored(dir, game, "TVNP0001.PLT IS DAMAGED!", "");
+}
+
+TEST(Pilots, AMissingPilotFileWithAWholeBackupIsToldAndTheRestoreBringsItBack) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    fs::remove(game + PLT);
+    // The pilot is chosen as a new one, and the box names his file and points at the restore.
+    expect_told_then_restored(dir, game, "TVNP0001.PLT GONE! RESTORE IT!", "Mira Holt");
+}
+
+TEST(Pilots, ANewCareerTakesAMissingPilotFilesPlaceOnlyOnceTheRestoreWasOffered) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    const std::string backup = read_file(game + BAK);
+    fs::remove(game + PLT);
+    // Straight into a flight, twice: nothing offered the restore, so nothing is flown or written.
+    const std::string refusal =
+        "FILE IO ERROR [SKP]. PLT file not found. Restore from backup pilots/tvnp0001.bak over pilots/tvnp0001.plt";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("direct flight " + std::to_string(run + 1));
+        const program_run r = fly_settings_mission(game);
+        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+        EXPECT_EQ(r.out, refusal + "\n");
+        EXPECT_EQ(r.err, "torvane: " + refusal + "\n");
+        EXPECT_FALSE(file_exists(game + PLT));
+        EXPECT_EQ(read_file(game + BAK), backup);
+    }
+
+    // Through the Control Center, which offered it: the box closed, the fly button, End Mission.
+    const program_run flown = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + close_box(900) + "1100 click 585 440\n1900 key ESC\n2100 key DOWN\n2200 key ENTER\n"});
+    EXPECT_EQ(flown.exit_code, 3) << flown.out << flown.err;
+    EXPECT_EQ(flown.err, "");
+    plt_file_record career, kept;
+    ASSERT_EQ(parse(read_file(game + PLT), career), PLT_READ_WHOLE);
+    ASSERT_EQ(parse(backup, kept), PLT_READ_WHOLE);
+    EXPECT_EQ(career.entries.size(), 1u);
+    EXPECT_LT(career.career.flight_time, kept.career.flight_time) << "a new career, one flight long";
+    EXPECT_EQ(read_file(game + BAK), backup) << "no career stood before the flight to copy";
+}
+
+// The career's pilot file with a second mission: its entry again, named as another mission.
+std::string career_of_two_missions(const std::string& game) {
+    plt_file_record f;
+    EXPECT_EQ(parse(read_file(game + PLT), f), PLT_READ_WHOLE);
+    if (f.entries.empty()) return "";
+    plt_mission_entry second = f.entries[0];
+    second.mission = "cd:theater\\tvx\\train2.mis";
+    f.entries.push_back(second);
+    return plt_format(f);
+}
+
+TEST(Pilots, APilotFileLongerOrShorterThanItsCountIsRefusedNamingItAndTheBackupStays) {
+    constexpr size_t COUNT_AT = PLT_HEADER_SIZE - 4;
+    struct count_case {
+        const char* what;
+        std::function<std::string(std::string)> damage;
+        int step;
+    };
+    auto counting = [](int32_t count) {
+        return [count](std::string b) { return b.replace(COUNT_AT, sizeof count, reinterpret_cast<const char*>(&count), sizeof count); };
+    };
+    const count_case cases[] = {
+        // One bit: 2 becomes 0, and both entries lie past the count.
+        {"the count lowered from 2 to 0", counting(0), 2},
+        {"the count lowered from 2 to 1", counting(1), 2},
+        {"a byte appended", [](std::string b) { return b + std::string(1, '\0'); }, 2},
+        // One bit: 2 becomes 3, and the third entry is not there.
+        {"the count raised from 2 to 3", counting(3), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_of_career(dir);
+        const std::string two = career_of_two_missions(game);
+        ASSERT_EQ(static_cast<uint8_t>(two[COUNT_AT]), 2u);
+        write_file(game + PLT, c.damage(two));
+        expect_refused_pointing_at_the_backup(dir, game, c.step);
+    }
+}
+
+TEST(Pilots, AMissionEntryNamingNoFileIsShownAsNAAndSaidOnce) {
+    struct entry_case {
+        const char* what;
+        std::string from, to;
+        std::string note;
+    };
+    const entry_case cases[] = {
+        {"a mission name", "train1.mis", "tr%in1.mis",
+         "torvane: Mission file \"cd:theater\\tvx\\tr%in1.mis\" not found, its title shown as NA: pilots/tvnp0001.plt\n"},
+        {"a theater name", "tvx.thr", "tvz.thr",
+         "torvane: Theater file \"theater\\tvz.thr\" not found, its name shown as NA: pilots/tvnp0001.plt\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_of_career(dir);
+        std::string bytes = read_file(game + PLT);
+        plt_file_record f;
+        ASSERT_EQ(parse(bytes, f), PLT_READ_WHOLE);
+        const size_t at = bytes.find(c.from, PLT_HEADER_SIZE);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, c.from.size(), c.to);
+        write_file(game + PLT, bytes);
+        // The summary tab of the entry's kind: active duty, training, instant action.
+        const int tab_y[] = {230, 150, 310};
+        const int kind = f.entries[0].result.mission_kind;
+        ASSERT_TRUE(kind >= 0 && kind <= 2);
+        const std::string tab = "620 " + std::to_string(tab_y[kind]) + "\n";
+        const std::string other = "620 " + std::to_string(tab_y[(kind + 1) % 3]) + "\n";
+        const std::string dumps = dir.file("dumps");
+        fs::create_directories(dumps);
+        // The main page's record button, the entry's tab, another tab and the entry's again: each
+        // visit shows the entry; then the record's last tab back to the main page, and leave.
+        const program_run r = run_program_headless(
+            {.working_dir = game,
+             .script = OPENING_KEYS + "900 click 450 370\n1000 click " + tab + "1100 dump summary\n1200 click " + other +
+                       "1300 click " + tab + "1400 click 620 390\n" + leave(1600),
+             .env = {{"TORVANE_DUMP_DIR", dumps}}});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "Have A Nice Day\n");
+        EXPECT_EQ(r.err, c.note);
+        EXPECT_EQ(read_file(game + PLT), bytes);
+    }
+}
+
+TEST(Pilots, ANewPilotTakesTheFirstNumberNothingHolds) {
+    struct number_case {
+        const char* what;
+        std::function<void(const std::string& game)> prepare;
+        const char* file;
+        const char* counter;
+    };
+    auto counter = [](const char* text) {
+        return [text](const std::string& game) {
+            std::string roster = read_file(game + ROSTER);
+            write_file(game + ROSTER, text + roster.substr(roster.find('\r')));
+        };
+    };
+    const number_case cases[] = {
+        {"a folder named as the next pilot file", [](const std::string& g) { fs::create_directories(g + "/pilots/tvnp0003.plt"); },
+         "tvnp0004.plt", "0004"},
+        {"a folder named as the next saved-missions list",
+         [](const std::string& g) { fs::create_directories(g + "/pilots/tvnp0003.pts"); }, "tvnp0004.plt", "0004"},
+        // A pilot deleted by an older program left it: restoring it would give the new pilot his career.
+        {"a deleted pilot's backup",
+         [](const std::string& g) { write_file(g + "/pilots/tvnp0003.bak", unflown_pilot("Rook", "Ada Quist")); },
+         "tvnp0004.plt", "0004"},
+        {"a counter at the last number", counter("9999"), "tvnp0003.plt", "9999"},
+        {"a counter past four digits", counter("123456"), "tvnp0003.plt", "123456"},
+        {"a counter at the last number, the first free one a backup's",
+         [&](const std::string& g) {
+             counter("9999")(g);
+             write_file(g + "/pilots/tvnp0003.bak", unflown_pilot("Rook", "Ada Quist"));
+         },
+         "tvnp0004.plt", "9999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        c.prepare(game);
+        const program_run r = run_program_headless(
+            {.working_dir = game, .script = OPENING_KEYS + add_pilot("1050 key SHIFT+A\n1060 key N\n1070 key N\n") + "1700 close\n"});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string roster = read_file(game + ROSTER);
+        EXPECT_EQ(roster.substr(0, roster.find('\r')), c.counter);
+        EXPECT_NE(roster.find(std::string("\r\nAnn@") + c.file + "@"), std::string::npos) << roster;
+        EXPECT_TRUE(fs::is_regular_file(game + "/pilots/" + std::string(c.file).substr(0, 8) + ".pts"));
+    }
+}
+
+TEST(Pilots, DeletingAPilotTakesHisBackupAndLeavesTheRestoreNoFileToMake) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    ASSERT_TRUE(file_exists(game + BAK));
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    // The roster page with Mira chosen, the delete button, then the restore spot.
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "900 click 25 365\n1100 click 183 456\n1300 click 366 171\n1500 dump box\n" +
+                   close_box(1600) + "1800 close\n",
+         .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "NO PILOT IS SELECTED!"));
+    for (const char* gone : {PLT, BAK, "/pilots/tvnp0001.pts"}) EXPECT_FALSE(file_exists(game + gone)) << gone;
+    EXPECT_EQ(read_file(game + ROSTER).find("Mira Holt"), std::string::npos);
     expect_a_clean_start(game);
 }
 

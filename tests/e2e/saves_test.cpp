@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* PTS = "/pilots/tvnp0001.pts";
 constexpr const char* PLT = "/pilots/tvnp0001.plt";
+constexpr const char* BAK = "/pilots/tvnp0001.bak";
 constexpr const char* SAVED = "/theater/tvx/saved";
 constexpr const char* SAVE = "/theater/tvx/saved/00010001.sav";
 
@@ -237,6 +239,95 @@ TEST(Saves, ARunKilledAtEachWriteAndRenameLeavesEveryFileWhole) {
     EXPECT_GE(killed, 20);
     std::printf("killed at %d write points\n", killed);
     EXPECT_TRUE(list_named_the_save) << "a kill came after the list named the save";
+}
+
+// A game copy whose new pilot saved a flight from the pause menu and ended it: the save carries
+// his career as it stood then (no mission), and the pilot file holds that flight.
+std::string game_with_a_save(const temp_dir& dir) {
+    const std::string game = copy_game_dir(dir);
+    write_file(game + PLT, new_pilot());
+    const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + FLY + SAVE_THEN_END});
+    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+    EXPECT_FALSE(read_the_mission_save(game).empty());
+    return game;
+}
+
+TEST(Saves, FlyingASaveKeepsTheCareerBeforeItInTheBackup) {
+    temp_dir dir;
+    const std::string game = game_with_a_save(dir);
+    // A flight straight from the settings: the career flown since the save.
+    const program_run again = fly_settings_mission(game);
+    ASSERT_EQ(again.exit_code, 3) << again.out << again.err;
+    const std::string career = read_file(game + PLT);
+    plt_file_record before;
+    ASSERT_EQ(plt_parse(career.data(), career.size(), before), PLT_READ_WHOLE);
+    ASSERT_EQ(before.entries.size(), 1u);
+
+    // The save chosen, flown and ended: the career goes back to the save's and takes the flight;
+    // the backup keeps the career as it stood before, the save's roll-back included.
+    const program_run flown = run_program_headless(
+        {.working_dir = game, .script = OPENING_KEYS + CHOOSE_FIRST_SAVE + FLY + "2800 key ESC\n3000 key DOWN\n3100 key ENTER\n"});
+    ASSERT_EQ(flown.exit_code, 3) << flown.out << flown.err;
+    EXPECT_EQ(flown.err, "");
+    EXPECT_EQ(read_file(game + BAK), career);
+    plt_file_record after;
+    const std::string rolled_back = read_file(game + PLT);
+    ASSERT_EQ(plt_parse(rolled_back.data(), rolled_back.size(), after), PLT_READ_WHOLE);
+    EXPECT_NE(rolled_back, career);
+    EXPECT_EQ(after.entries.size(), 1u);
+
+    // The roster page's restore undoes the whole flight.
+    const program_run restored =
+        run_program_headless({.working_dir = game, .script = OPENING_KEYS + RESTORE_AT_1100 + "1300 click 570 430\n" + leave(1500)});
+    EXPECT_EQ(restored.exit_code, 0) << restored.out << restored.err;
+    EXPECT_EQ(read_file(game + PLT), career);
+}
+
+TEST(Saves, ASaveWhoseCareerOrResultBreaksThePilotFilesRulesIsRefusedNamingIt) {
+    temp_dir made_dir;
+    const std::string made = game_with_a_save(made_dir);
+    // Offsets in the scorekeeper's section: its block starts with the flight's result.
+    struct save_case {
+        const char* what;
+        std::function<void(std::string& section)> damage;
+    };
+    auto put_i32 = [](size_t at, int32_t v) {
+        return [at, v](std::string& b) { std::memcpy(&b[at], &v, sizeof v); };
+    };
+    const save_case cases[] = {
+        {"air kills -33554431", put_i32(20, -33554431)},
+        {"gun rounds that missed -1", put_i32(44, -1)},
+        {"a medal flag -1", put_i32(64, -1)},
+        {"flight time -1", [](std::string& b) { const float t = -1.0f; std::memcpy(&b[16], &t, 4); }},
+        {"aircraft state 3", [](std::string& b) { b[84] = 3; }},
+        {"success 2", [](std::string& b) { b[85] = 2; }},
+        // The career copy after the block: its air kills, and a byte past its end.
+        {"the career's air kills -1", put_i32(8268 + 40 + 24, -1)},
+        {"a byte after the career", [](std::string& b) { b += '\0'; }},
+    };
+    const std::string mark = "\nSCOREKEEPER_SAVE\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = dir.path + "/game";
+        fs::copy(made, game, fs::copy_options::recursive);
+        std::string save = read_file(game + SAVE);
+        const size_t section = save.rfind(mark);
+        ASSERT_NE(section, std::string::npos);
+        std::string blocks = save.substr(section + mark.size());
+        c.damage(blocks);
+        write_file(game + SAVE, save.substr(0, section + mark.size()) + blocks);
+        const std::string pilot = read_file(game + PLT);
+        const std::string backup = read_file(game + BAK);
+        const program_run r = run_program_headless(
+            {.working_dir = game,
+             .script = OPENING_KEYS + CHOOSE_FIRST_SAVE + FLY + "2800 key ESC\n3000 key DOWN\n3100 key ENTER\n"});
+        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+        EXPECT_EQ(r.out, "FILE IO ERROR [SKP]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
+        EXPECT_EQ(r.err, "torvane: FILE IO ERROR [SKP]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
+        EXPECT_EQ(read_file(game + PLT), pilot);
+        EXPECT_EQ(read_file(game + BAK), backup);
+    }
 }
 
 }  // namespace
