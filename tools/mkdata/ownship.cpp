@@ -223,7 +223,8 @@ std::vector<own_mission> missions() {
     approach.route[0].altitude = static_cast<float>(home.elevation);
 
     // The first solo: airborne and low over the bay, heading out to sea, with nothing to destroy
-    // and no landing: the flight out to the buoy and back toward the coast completes it.
+    // and no landing: the time the flight out to the buoy and back toward the coast takes
+    // completes it, and its briefing names those minutes.
     point bay{home.north - 150000.0, home.east - 150000.0};
     constexpr double LOW = 1500.0;
     auto low_over = [](const point& p) {
