@@ -6,6 +6,7 @@
 #include "sim/te.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -29,11 +30,18 @@ bool share_met(int32_t part, int32_t listed) {
     return listed == 0 || static_cast<int64_t>(part) * 100 >= static_cast<int64_t>(listed) * SKP_OBJECTIVE_SHARE_PERCENT;
 }
 
-// Down in an aircraft that is whole and still flown: a wreck on the ground, or an aircraft the
-// pilot has left, is not airborne either, yet neither has landed.
+// Down in an aircraft that is whole and still flown, where our side keeps it: a wreck on the
+// ground, or an aircraft the pilot has left, is not airborne either, yet neither has landed; nor
+// has one set down in the enemy's hands, which the debrief counts as lost.
 bool ownship_landed() {
-    return os_public.os_airborne == 0 && world_tables.entity_state[0] == 1 && os_public.os_fate == 0;
+    return os_public.os_airborne == 0 && world_tables.entity_state[0] == 1 && os_public.os_fate == 0 &&
+           skp_near_friendly_air_base();
 }
+
+// Seconds as minutes in whole tenths (6 s each), the time flown cut down and the time required
+// raised, so a flight short of its minimum never reads as long enough.
+double minutes_down(float seconds) { return std::floor(seconds / 6.0) / 10.0; }
+double minutes_up(float seconds) { return std::ceil(seconds / 6.0) / 10.0; }
 
 }  // namespace
 
@@ -57,9 +65,10 @@ void skp_evaluate_mission() {
     const float minimum = os_public.os_min_flight_time;
     if (flown < minimum) {
         success = false;
-        skp_append(completion, COMPLETION, "YOU MUST FLY FOR AT LEAST %1.1f MINUTES ", minimum / 60.0);
-        skp_append(failure, FAILURE, "YOU ONLY FLEW FOR %1.1f MINUTES, AND %1.1f WERE REQUIRED. ", flown / 60.0,
-                   minimum / 60.0);
+        const double required = minutes_up(minimum);
+        skp_append(completion, COMPLETION, "YOU MUST FLY FOR AT LEAST %1.1f MINUTES ", required);
+        skp_append(failure, FAILURE, "YOU ONLY FLEW FOR %1.1f MINUTES, AND %1.1f WERE REQUIRED. ", minutes_down(flown),
+                   required);
     }
 
     const objective_count priority = count_objectives(os_public.os_objective_lists[0]);

@@ -63,6 +63,11 @@ int32_t skp_required_targets(int32_t listed);
 
 // The world slot an entity number names, or false for a number outside the tables.
 bool skp_entity_valid(int32_t entity);
+// Whether an entity of `side` is the enemy of the ownship: sides 1 and 2 fight each other.
+bool skp_hostile_to_ownship(uint8_t side);
+// Whether the ownship stands within 30380 ft of a friendly air base, where an aircraft on the
+// ground is safe in our hands.
+bool skp_near_friendly_air_base();
 
 // The pilot file of the settings: read it whole, or know it is not there. A damaged file ends
 // a flight with its "PLT file corrupted" message and is left as it was; without a flight it

@@ -31,7 +31,6 @@ constexpr uint8_t PILOT_ACTIVE = 1, PILOT_DECEASED = 2, PILOT_RETIRED = 3;
 constexpr uint8_t AIRCRAFT_DAMAGED = 1, AIRCRAFT_LOST = 2;
 constexpr uint8_t MISSION_ACTIVE_DUTY = 1;
 constexpr double CAPTURE_DISTANCE = 15000.0;          // ft from the ejected pilot to a surface unit
-constexpr double FRIENDLY_BASE_DISTANCE_SQUARED = 922944400.0;   // 30380 ft from a friendly air base
 constexpr size_t MISSION_LINE_SIZE = 256;
 
 // The realism options the medals look at.
@@ -48,29 +47,17 @@ int32_t add_count(int32_t total, int32_t more) {
 
 void debrief(const char* text) { skp_append(skp_state.result.skp_debrief_text, DEBRIEF, "%s", text); }
 
-// Any surface entity of the mission, of any side, gone or not, near the ownship's position:
-// the ejected pilot is taken.
-bool surface_unit_within(double distance) {
+// An enemy surface entity of the mission, gone or not, near the ownship's position: the ejected
+// pilot is taken. Our own units near him are the ones who pick him up.
+bool enemy_surface_unit_within(double distance) {
     const auto& own = world_tables.entity_position[0];
     const int count = std::clamp(se_list.count, 0, SE_MAX_ENTITIES);
     for (int i = 0; i < count; ++i) {
         const int32_t slot = se_list.entity[i];
-        if (!skp_entity_valid(slot)) continue;
+        if (!skp_entity_valid(slot) || !skp_hostile_to_ownship(world_tables.entity_side[slot])) continue;
         const auto& p = world_tables.entity_position[slot];
         const double dn = p.north - own.north, de = p.east - own.east;
         if (dn * dn + de * de < distance * distance) return true;
-    }
-    return false;
-}
-
-bool near_friendly_air_base() {
-    const auto& own = world_tables.entity_position[0];
-    const int count = std::clamp(air_base_table.count, 0, AIR_BASES_MAX);
-    for (int i = 0; i < count; ++i) {
-        const air_base_record& b = air_base_table.bases[i];
-        if (b.air_base_side != 1) continue;
-        const double dn = b.north - own.north, de = b.east - own.east;
-        if (dn * dn + de * de < FRIENDLY_BASE_DISTANCE_SQUARED) return true;
     }
     return false;
 }
@@ -87,7 +74,7 @@ void eject_texts() {
     if (fate == 2) debrief("YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. ");
     if (fate != 1) return;
     debrief("YOU MANAGED TO EJECT SAFELY ");
-    if (surface_unit_within(CAPTURE_DISTANCE)) {
+    if (enemy_surface_unit_within(CAPTURE_DISTANCE)) {
         debrief("BUT WERE CAPTURED BY THE ENEMY ");
         const int days = static_cast<int>(10.0f * random_uniform(&world_tables.random_seed) + 2.0f);
         skp_append(skp_state.result.skp_debrief_text, DEBRIEF,
@@ -114,7 +101,7 @@ void aircraft_texts(pilot_career_block& career) {
             debrief("TOO BAD ABOUT LOSING YOUR PLANE. ");
         else
             debrief("THE OLD MAN IS GOING TO BE PISSED ABOUT YOU LOSING ANOTHER PLANE. ");
-    } else if (os_public.os_airborne == 0 && !near_friendly_air_base()) {
+    } else if (os_public.os_airborne == 0 && !skp_near_friendly_air_base()) {
         r.aircraft = AIRCRAFT_LOST;
         career.aircraft_lost = add_count(career.aircraft_lost, 1);
         debrief("YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY AIRBASE AND YOUR PLANE WAS CAPTURED. ");
@@ -209,6 +196,19 @@ void promote(pilot_career_block& career, const std::vector<std::string>& complet
 }
 
 }  // namespace
+
+bool skp_near_friendly_air_base() {
+    constexpr double FRIENDLY_BASE_DISTANCE_SQUARED = 922944400.0;   // 30380 ft
+    const auto& own = world_tables.entity_position[0];
+    const int count = std::clamp(air_base_table.count, 0, AIR_BASES_MAX);
+    for (int i = 0; i < count; ++i) {
+        const air_base_record& b = air_base_table.bases[i];
+        if (b.air_base_side != 1) continue;
+        const double dn = b.north - own.north, de = b.east - own.east;
+        if (dn * dn + de * de < FRIENDLY_BASE_DISTANCE_SQUARED) return true;
+    }
+    return false;
+}
 
 void skp_end_mission() {
     mission_result_block& r = skp_state.result;

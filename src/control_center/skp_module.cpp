@@ -27,9 +27,7 @@ uint8_t payload_side(const void* payload) { return payload != nullptr ? *static_
 
 // A kill by the ownship's weapons: hostile when the victim's side is the enemy of the ownship's.
 void count_kill(const void* payload, int32_t& hostile_count) {
-    const uint8_t own = world_tables.entity_side[0];
-    const uint8_t victim = payload_side(payload);
-    if ((own == 1 && victim == 2) || (own == 2 && victim == 1))
+    if (skp_hostile_to_ownship(payload_side(payload)))
         ++hostile_count;
     else
         ++skp_state.result.friendly_kills;
@@ -68,6 +66,11 @@ void skp_append(char* text, size_t capacity, const char* format, ...) {
 }
 
 bool skp_entity_valid(int32_t entity) { return entity >= 0 && entity < ENTITY_SLOTS; }
+
+bool skp_hostile_to_ownship(uint8_t side) {
+    const uint8_t own = world_tables.entity_side[0];
+    return (own == 1 && side == 2) || (own == 2 && side == 1);
+}
 
 void skp_init() {
     g_restored_career.clear();

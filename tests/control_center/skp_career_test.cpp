@@ -350,8 +350,12 @@ TEST_F(EndOfMission, EjectionRescueCaptureAndDeath) {
     };
     const eject_case cases[] = {
         {"rescued", 1, 16000.0, 2, 1, "YOU MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. ", 1},
-        {"captured by a friendly unit", 1, 14000.0, 1, 1,
+        {"captured by an enemy unit", 1, 14000.0, 2, 1,
          "YOU MANAGED TO EJECT SAFELY BUT WERE CAPTURED BY THE ENEMY  AND SPENT ", 1},
+        {"beside our own unit", 1, 100.0, 1, 1,
+         "YOU MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. ", 1},
+        {"beside a neutral building", 1, 100.0, 0, 1,
+         "YOU MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. ", 1},
         {"captured beside a destroyed site", 1, 14999.0, 2, 0,
          "YOU MANAGED TO EJECT SAFELY BUT WERE CAPTURED BY THE ENEMY  AND SPENT ", 1},
         {"killed in the ejection", 2, 16000.0, 2, 1, "YOU WERE KILLED WHILE ATTEMPTING TO EJECT UNDER UNSAFE CONDITIONS. ", 2},
@@ -373,7 +377,7 @@ TEST_F(EndOfMission, EjectionRescueCaptureAndDeath) {
     // The days in interrogation: 2 to 11.
     os_public.os_fate = 1;
     se_list = {};
-    add_surface_unit(30, 1, 0.0, 100.0);
+    add_surface_unit(30, 2, 0.0, 100.0);
     std::filesystem::remove(dir.file(PILOT_FILE));
     skp_init();
     end_mission();

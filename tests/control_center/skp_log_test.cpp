@@ -268,6 +268,7 @@ struct evaluation_case {
     std::string completion;
     std::string failure;
     uint8_t ownship_state = 1;   // `entity_state` of slot 0
+    double base_distance = 0.0;  // ft from the ownship to the one air base, a friendly one
 };
 
 struct Evaluation : skp_fixture {
@@ -289,6 +290,8 @@ struct Evaluation : skp_fixture {
             place(40 + i, ENTITY_MOVING_UNIT, 1, 0.0, 0.0, 0.0f);
             world_tables.entity_state[40 + i] = i < c.lost ? 0 : 1;
         }
+        air_base_table = {};
+        add_air_base(1, 0.6 * c.base_distance, 0.8 * c.base_distance);
         os_public.os_must_land = c.must_land;
         os_public.os_airborne = c.airborne;
         os_public.os_min_flight_time = c.minimum;
@@ -328,6 +331,10 @@ TEST_F(Evaluation, TheObjectivesMakeTheTwoTexts) {
         {"must land, airborne", 0, 0, 0, 0, true, true, -1.0f, 5.0f, 0, 0, 0,
          (still + "YOU MUST LAND " + to_complete), (failed + "YOU DID NOT LAND YOUR AIRCRAFT. ")},
         {"must land, landed", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 1, "MISSION COMPLETE. ", ""},
+        {"must land, landed 30000 ft from a friendly base", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 1,
+         "MISSION COMPLETE. ", "", 1, 30000.0},
+        {"must land, landed 30400 ft from it", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 0,
+         (still + "YOU MUST LAND " + to_complete), (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 1, 30400.0},
         {"must land, a wreck on the ground", 0, 0, 0, 0, true, false, 400.0f, 600.0f, 0, 0, 0,
          (still + "YOU MUST LAND " + to_complete), (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 0},
         {"must land, a hit aircraft down and burning", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 0,
@@ -336,6 +343,16 @@ TEST_F(Evaluation, TheObjectivesMakeTheTwoTexts) {
          (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 2},
         {"must land, the pilot lost with the aircraft on the ground", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 2, 0,
          "LETHAL EJECT. ", (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 0},
+        // Minutes in tenths: the time flown cut down, the time asked raised.
+        {"57 s of 60", 0, 0, 0, 0, false, false, 60.0f, 57.0f, 0, 0, 0,
+         (still + "YOU MUST FLY FOR AT LEAST 1.0 MINUTES " + to_complete),
+         (failed + "YOU ONLY FLEW FOR 0.9 MINUTES, AND 1.0 WERE REQUIRED. ")},
+        {"97.2 s of 98.4", 0, 0, 0, 0, false, false, 98.4f, 97.2f, 0, 0, 0,
+         (still + "YOU MUST FLY FOR AT LEAST 1.7 MINUTES " + to_complete),
+         (failed + "YOU ONLY FLEW FOR 1.6 MINUTES, AND 1.7 WERE REQUIRED. ")},
+        {"59.99 s of 60", 0, 0, 0, 0, false, false, 60.0f, 59.99f, 0, 0, 0,
+         (still + "YOU MUST FLY FOR AT LEAST 1.0 MINUTES " + to_complete),
+         (failed + "YOU ONLY FLEW FOR 0.9 MINUTES, AND 1.0 WERE REQUIRED. ")},
         {"time and landing", 0, 0, 0, 0, true, true, 90.0f, 30.0f, 0, 0, 0,
          (still + "YOU MUST FLY FOR AT LEAST 1.5 MINUTES AND YOU MUST LAND " + to_complete),
          (failed + "YOU ONLY FLEW FOR 0.5 MINUTES, AND 1.5 WERE REQUIRED. YOU DID NOT LAND YOUR AIRCRAFT. ")},

@@ -1,6 +1,6 @@
 // Whole-program flights of the sample missions, read back from the trace: the take-off roll,
-// lift-off, climb and turn with the gear key's refusal and acceptance, a landing that stops on
-// the runway, a crash into the terrain and an ejection.
+// lift-off, climb and turn with the gear key's refusal and acceptance, the final approach left
+// alone, a landing from it that stops on the runway, a crash into the terrain and an ejection.
 #include "flight_trace.h"
 #include "frame/settings.h"
 #include "support.h"
@@ -106,18 +106,57 @@ TEST(Flight, TakeOffFromTheRunwayClimbAndTurn) {
     EXPECT_GT(last.speed, gear_down_end->speed + 50.0) << "the clean aircraft is the faster";
 }
 
+// The final approach starts where one starts: three miles short of the threshold on the
+// runway's line, on the 3 degree slope aimed 1000 ft past it, about 1000 ft above the field, at
+// 305 ft/s. Left alone, with crashes destroying the aircraft, it keeps descending for half a
+// minute and never meets the ground.
+TEST(Flight, TheFinalApproachStartsThreeMilesOutAndLeftAloneDescendsAndLives) {
+    temp_dir dir;
+    std::string game = game_flying(dir, "approach", intermediate_realism);
+    const runway_geometry runway = home_runway(game);
+    auto t = fly("6000 close\n", game);
+    ASSERT_GT(t.size(), 2000u);
+    const trace_line& start = t[0];
+    const double h = runway.heading * M_PI / 180.0;
+    const double dn = start.north - runway.north, de = start.east - runway.east;
+    EXPECT_NEAR(std::sin(h) * de + std::cos(h) * dn, -18228.3, 1.0) << "three nautical miles short";
+    EXPECT_NEAR(std::cos(h) * de - std::sin(h) * dn, 0.0, 1.0) << "on the centre line";
+    // (18228.3 + 1000) ft x tan 3 degrees above the field.
+    EXPECT_NEAR(start.altitude - runway.elevation, 1007.7, 1.0);
+    EXPECT_EQ(start.speed, 305.0);
+
+    auto at_second = [&](int s) -> const trace_line* {
+        for (const trace_line& x : t)
+            if (seconds(x, start) >= s) return &x;
+        return nullptr;
+    };
+    const trace_line* twenty = at_second(20);
+    ASSERT_NE(twenty, nullptr);
+    EXPECT_EQ(twenty->entity_state, 1) << "alive 20 s on";
+    for (int s = 1; s <= 30; ++s) {
+        const trace_line* now = at_second(s);
+        const trace_line* before = at_second(s - 1);
+        ASSERT_NE(now, nullptr);
+        EXPECT_LT(now->altitude, before->altitude - 5.0) << "still descending in second " << s;
+    }
+    for (const trace_line& x : t) {
+        EXPECT_EQ(x.entity_state, 1) << "pass " << x.pass;
+        EXPECT_GT(x.altitude, runway.elevation + 250.0) << "pass " << x.pass;
+    }
+    EXPECT_GT(seconds(t.back(), start), 55.0);
+}
+
 TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
     temp_dir dir;
-    std::string game = game_flying(dir, "approach", crashes_and_strict_landings);
+    std::string game = game_flying(dir, "approach", intermediate_realism);
     const runway_geometry runway = home_runway(game);
     const double ground = runway.elevation + GEAR_HEIGHT;
-    // Short final, clean and with the gear up: gear down, the throttle back six steps to 1.24,
-    // the stick left alone on the slope; after the touchdown the engine is cut and the brakes set.
-    const std::string power = "120 key KPMINUS\n135 key KPMINUS\n150 key KPMINUS\n165 key KPMINUS\n"
-                              "180 key KPMINUS\n195 key KPMINUS\n";
-    const long brake_tick = FLIGHT_START_TICK + 1380;
-    auto t = fly("105 key G\n" + power + "1350 key 0\n1380 key B\n4800 close\n", game);
-    ASSERT_GT(t.size(), 1000u);
+    // Three miles out on the slope, clean and with the gear up: gear down, the throttle back six
+    // steps to 1.24, the stick left alone down the slope; after the touchdown the engine is cut
+    // and the brakes set.
+    const long brake_tick = FLIGHT_START_TICK + FINAL_APPROACH_BRAKES;
+    auto t = fly(final_approach_keys(6) + "10800 close\n", game);
+    ASSERT_GT(t.size(), 4000u);
     EXPECT_GT(t[0].altitude, ground + 150.0);
     EXPECT_FALSE(on_runway(runway, t[0].north, t[0].east)) << "the start is short of the threshold";
 
@@ -173,7 +212,7 @@ TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
 
     // The same approach without the gear key: the belly meets the ground and at the normal
     // landing level a touchdown with the gear up is a crash.
-    auto belly = fly(power + "1350 key 0\n1380 key B\n4800 close\n", game);
+    auto belly = fly(final_approach_keys(6, false) + "10800 close\n", game);
     ASSERT_FALSE(belly.empty());
     size_t contact = 0;
     while (contact < belly.size() && belly[contact].entity_state == 1) ++contact;

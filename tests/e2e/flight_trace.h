@@ -1,8 +1,9 @@
 // Whole-program flights read back from the trace: the lines with their listed world slots, a
-// copy of the game flying another sample mission, the sample theater's ground and its home
-// runway.
+// copy of the game flying another sample mission, the sample theater's ground and its bases'
+// runways, and the keys that fly its final approach.
 #pragma once
 
+#include "control_center/difficulty.h"
 #include "control_center/theater.h"
 #include "forces/ac.h"
 #include "frame/image.h"
@@ -80,6 +81,14 @@ inline std::string game_flying(const temp_dir& dir, const char* mission,
         if (edit) edit(s);
     });
     return game;
+}
+
+// The realism options of the intermediate preset: crashes destroy the aircraft, landings are
+// judged at the normal level and the flight model is the middle one, whose drag the final
+// approach's power setting is meant for.
+inline void intermediate_realism(settings_block_record& s) {
+    const realism_option_set& options = realism_presets[PRESET_INTERMEDIATE];
+    std::memcpy(s.realism_options, options.data(), options.size());
 }
 
 // The ownship of a game copy's mission starting at a point: its mission file's altitude (ft),
@@ -236,13 +245,14 @@ struct sample_ground {
     double height(double north, double east) const { return terrain_ground_height(north, east); }
 };
 
-// The first runway of the first air base of the generated theater, read from its air base file.
+// The first runway of an air base of the generated theater (by the air base file's order),
+// read from its air base file.
 struct runway_geometry {
     double elevation;
     double north, east, heading, length, width;
 };
 
-inline runway_geometry home_runway(const std::string& game) {
+inline runway_geometry main_runway(const std::string& game, int base) {
     std::string b = read_file(game + "/theater/tvx/tvx.abf");
     size_t at = 0;
     auto take = [&](void* out, size_t n) {
@@ -250,15 +260,21 @@ inline runway_geometry home_runway(const std::string& game) {
         if (at + n <= b.size()) std::memcpy(out, b.data() + at, n);
         at += n;
     };
+    constexpr size_t BASE_HEAD = 10 + 4 + 4 + 8 + 8;   // name, unused, side, north, east
+    constexpr size_t RUNWAY = 20 + 8 + 8 + 5 * 4 + 4 + 4;   // names, threshold, five sizes, ILS, spare
     int32_t i = 0;
     float f = 0.0f;
     double d = 0.0;
     runway_geometry r{};
     take(&i, 4);   // air base count
-    at += 10 + 4 + 4 + 8 + 8;   // name, unused, side, north, east
-    take(&f, 4);
-    r.elevation = f;
-    take(&i, 4);   // runway count
+    EXPECT_LT(base, i);
+    for (int k = 0; k <= base; ++k) {
+        at += BASE_HEAD;
+        take(&f, 4);
+        r.elevation = f;
+        take(&i, 4);   // runway count
+        if (k < base) at += static_cast<size_t>(i) * RUNWAY;
+    }
     at += 20;      // the two names
     take(&d, 8);
     r.north = d;
@@ -273,11 +289,24 @@ inline runway_geometry home_runway(const std::string& game) {
     return r;
 }
 
+inline runway_geometry home_runway(const std::string& game) { return main_runway(game, 0); }
+
 inline bool on_runway(const runway_geometry& r, double north, double east) {
     double h = r.heading * M_PI / 180.0;
     double along = std::sin(h) * (east - r.east) + std::cos(h) * (north - r.north);
     double across = std::cos(h) * (east - r.east) - std::sin(h) * (north - r.north);
     return along > 0.0 && along < r.length && std::fabs(across) < r.width / 2.0;
+}
+
+// The final approach flown by the keys, counted from the flight's start: the gear lowered
+// (unless left up) and the throttle `power_steps` steps back at once, the stick left alone down
+// the slope, then, once the wheels are down, the engine cut and the brakes set.
+constexpr long FINAL_APPROACH_ENGINE_CUT = 7300, FINAL_APPROACH_BRAKES = 7330;
+inline std::string final_approach_keys(int power_steps, bool gear = true) {
+    std::string script = gear ? "100 key G\n" : "";
+    for (int step = 1; step <= power_steps; ++step) script += std::to_string(105 + 15 * step) + " key KPMINUS\n";
+    return script + std::to_string(FINAL_APPROACH_ENGINE_CUT) + " key 0\n" + std::to_string(FINAL_APPROACH_BRAKES) +
+           " key B\n";
 }
 
 // Script lines that move the pointer, which a keyboard flight ignores, every 10 s from the

@@ -2,7 +2,10 @@
 // success, the training flights included, and instant action counts the strike its briefing
 // names, whatever number of escorts the preferences keep coming. A flight that waits out its
 // minimum time on the runway and never attacks is no success either, and the circuit flight
-// counts a landing on the runway, never a crash into the ground.
+// counts a landing on the runway, never a crash into the ground. The final approach counts a
+// landing where a friendly base keeps the aircraft, not on the enemy's runway; a pilot who
+// ejects is taken only by the enemy; and the first solo, short of its minutes, reads short of
+// them.
 #include "control_center/pilot_file.h"
 #include "flight_trace.h"
 #include "forces/ac_internal.h"
@@ -23,8 +26,15 @@
 
 namespace {
 
-// Escape, then the pause menu's second line, "End Mission".
-const std::string END_AT_ONCE = "200 key ESC\n400 key DOWN\n500 key ENTER\n";
+// Escape, then the pause menu's second line, "End Mission", at a tick of the flight.
+std::string end_at(long tick) {
+    return std::to_string(tick) + " key ESC\n" + std::to_string(tick + 200) + " key DOWN\n" +
+           std::to_string(tick + 300) + " key ENTER\n";
+}
+const std::string END_AT_ONCE = end_at(200);
+
+// The air bases by the air base file's order.
+constexpr int GULLHAVEN = 0, VARN_PASS = 1;
 
 plt_file_record pilot_after(const std::string& game) {
     plt_file_record f;
@@ -46,12 +56,14 @@ uint8_t mission_kind_of(const std::string& game, const std::string& mission) {
 }
 
 // Flies the mission in a fresh copy of the game as its kind, `edit` changing the settings
-// further, with the script counted from the flight's start and the clock moving
-// `ticks_per_pass` ticks a pass, tracing into `trace` when it is named; the copy.
+// further and `prepare` the copy's files, with the script counted from the flight's start and
+// the clock moving `ticks_per_pass` ticks a pass, tracing into `trace` when it is named; the copy.
 std::string fly_mission(const temp_dir& dir, const std::string& mission, const std::string& script,
                         const std::function<void(settings_block_record&)>& edit = nullptr,
-                        const std::string& ticks_per_pass = "5", const std::string& trace = "") {
+                        const std::string& ticks_per_pass = "5", const std::string& trace = "",
+                        const std::function<void(const std::string& game)>& prepare = nullptr) {
     const std::string game = copy_game_dir(dir);
+    if (prepare) prepare(game);
     const uint8_t kind = mission_kind_of(game, mission);
     change_settings(game, [&](settings_block_record& s) {
         std::memset(s.main_mission_file_name, 0, sizeof s.main_mission_file_name);
@@ -246,6 +258,156 @@ TEST(Objectives, TheCircuitCountsALandingOnTheRunwayAndNeverACrashIntoIt) {
             EXPECT_EQ(pilot.career.missions_completed, 0);
             EXPECT_EQ(pilot.career.pilot_state, 2) << "the pilot went down with the aircraft";
         }
+    }
+}
+
+namespace {
+
+// The approach's ownship moved onto the same final of a base's main runway: three miles short on
+// its line, on the 3 degree slope 1007.7 ft above its field.
+void start_on_final(const std::string& game, const runway_geometry& r) {
+    const double h = r.heading * M_PI / 180.0, out = 18228.3;
+    start_ownship_at(game, "approach", r.north - std::cos(h) * out, r.east - std::sin(h) * out,
+                     static_cast<float>(r.elevation + 1007.7), static_cast<float>(r.heading));
+    const std::string path = game + "/theater/tvx/approach.own";
+    std::string own = read_file(path);
+    const float slope = -3.0f;   // the flight-path angle after the start's heading
+    std::memcpy(&own[40], &slope, 4);
+    write_file(path, own);
+}
+
+// A flight of the mission by the script at the intermediate realism, five ticks a pass, its
+// ownship moved onto the final of the base's main runway unless that base is Gullhaven, where
+// the missions start: the game copy, its trace and that runway.
+struct flight_at_base {
+    std::string game;
+    std::vector<trace_line> trace;
+    runway_geometry runway;
+};
+
+flight_at_base fly_at_base(const temp_dir& dir, const char* mission, int base, const std::string& script) {
+    flight_at_base f{};
+    const std::string trace = dir.file("trace.txt");
+    f.game = fly_mission(dir, mission, script, intermediate_realism, "5", trace, [&](const std::string& copy) {
+        f.runway = main_runway(copy, base);
+        if (base != GULLHAVEN) start_on_final(copy, f.runway);
+    });
+    f.trace = read_trace(trace);
+    return f;
+}
+
+}  // namespace
+
+TEST(Objectives, TheFinalApproachCountsALandingOnlyWhereAFriendlyBaseKeepsTheAircraft) {
+    // The final approach flown down the slope by the keys at the intermediate realism, the
+    // wheels braked to a stop on the runway and the flight ended there: at Gullhaven, where the
+    // mission starts, and moved onto the final of the enemy's field at Varn Pass, whose thin air
+    // wants a step more power.
+    struct landing_case {
+        const char* name;
+        int base;
+        int power_steps;
+        uint8_t success, aircraft;
+        const char* debrief;
+    };
+    const landing_case cases[] = {
+        {"at Gullhaven", GULLHAVEN, 6, 1, 0, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! "},
+        {"on the enemy's runway", VARN_PASS, 5, 0, 2,
+         "YOUR MISSION FAILED. YOU DID NOT LAND YOUR AIRCRAFT. YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY "
+         "AIRBASE AND YOUR PLANE WAS CAPTURED. "},
+    };
+    for (const landing_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string script = final_approach_keys(c.power_steps) + end_at(10100);
+        const flight_at_base f = fly_at_base(dir, "approach", c.base, script);
+        const std::vector<trace_line>& t = f.trace;
+        const runway_geometry& runway = f.runway;
+        ASSERT_GT(t.size(), 1000u);
+        size_t down = 0;
+        while (down < t.size() && t[down].altitude > runway.elevation + 5.6 + 0.01) ++down;
+        ASSERT_LT(down, t.size()) << "down on the wheels";
+        // A final approach of about a minute, not a few seconds.
+        EXPECT_GT(seconds(t[down], t[0]), 50.0);
+        EXPECT_TRUE(on_runway(runway, t[down].north, t[down].east)) << "tick " << t[down].tick;
+        EXPECT_EQ(t.back().entity_state, 1);
+        EXPECT_EQ(t.back().speed, 0.0);
+        EXPECT_TRUE(on_runway(runway, t.back().north, t.back().east)) << "stopped on the runway";
+
+        const plt_file_record pilot = pilot_after(f.game);
+        ASSERT_EQ(pilot.entries.size(), 1u);
+        const mission_result_block& r = pilot.entries[0].result;
+        EXPECT_EQ(r.success, c.success) << r.skp_debrief_text;
+        EXPECT_EQ(r.aircraft, c.aircraft);
+        EXPECT_STREQ(r.skp_debrief_text, c.debrief);
+        EXPECT_GT(r.flight_time, 60.0f);
+        EXPECT_LT(r.flight_time, 110.0f);
+        EXPECT_EQ(pilot.career.missions_completed, c.success);
+        EXPECT_EQ(pilot.career.aircraft_lost, c.aircraft == 2 ? 1 : 0);
+    }
+}
+
+TEST(Objectives, AnEjectedPilotIsTakenOnlyByTheEnemy) {
+    // Ejecting on the ground, from the circuit lined up on our own runway at Gullhaven, where
+    // the base's own buildings stand, and from the final approach landed and stopped on the
+    // enemy's runway at Varn Pass; the ejection menu's first line ends the flight.
+    struct eject_case {
+        const char* name;
+        const char* mission;
+        int base;
+        std::string script;
+        const char* clause;
+    };
+    const eject_case cases[] = {
+        {"on our own runway", "train1", GULLHAVEN, "100 key ALT+E\n900 key ENTER\n1000 key ENTER\n1100 key ENTER\n",
+         "YOU MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. "},
+        {"on the enemy's runway", "approach", VARN_PASS,
+         final_approach_keys(5) + "9500 key ALT+E\n10300 key ENTER\n10400 key ENTER\n10500 key ENTER\n",
+         "YOU MANAGED TO EJECT SAFELY BUT WERE CAPTURED BY THE ENEMY  AND SPENT "},
+    };
+    for (const eject_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const flight_at_base f = fly_at_base(dir, c.mission, c.base, c.script);
+        ASSERT_FALSE(f.trace.empty());
+        const trace_line& last = f.trace.back();
+        EXPECT_EQ(last.end_reason, 1) << "ejected and survived";
+        EXPECT_EQ(last.speed, 0.0);
+        EXPECT_TRUE(on_runway(f.runway, last.north, last.east)) << "the empty aircraft on the runway";
+        const plt_file_record pilot = pilot_after(f.game);
+        ASSERT_EQ(pilot.entries.size(), 1u);
+        const std::string debrief = pilot.entries[0].result.skp_debrief_text;
+        EXPECT_NE(debrief.find(c.clause), std::string::npos) << debrief;
+        EXPECT_EQ(pilot.career.pilot_state, 0) << "alive";
+    }
+}
+
+TEST(Objectives, TheFirstSoloReadsShortOfItsFiveMinutesUntilTheyAreFlown) {
+    // Straight out to sea on the autopilot, the flight ended a second short of the five minutes
+    // the solo asks for (and its briefing names), 4.98 minutes, and ten seconds past them.
+    struct solo_case {
+        const char* name;
+        long end_tick;
+        uint8_t success;
+        const char* debrief;
+    };
+    const solo_case cases[] = {
+        {"a second short", 29900, 0, "YOUR MISSION FAILED. YOU ONLY FLEW FOR 4.9 MINUTES, AND 5.0 WERE REQUIRED. "},
+        {"past the five minutes", 31000, 1,
+         "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! PROMOTION TO CAPTAIN APPROVED. "},
+    };
+    for (const solo_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string script = "100 key a\n" + pointer_moves_until(c.end_tick) + end_at(c.end_tick);
+        const std::string game = fly_mission(dir, "solo", script, intermediate_realism, "10");
+        const plt_file_record pilot = pilot_after(game);
+        ASSERT_EQ(pilot.entries.size(), 1u);
+        const mission_result_block& r = pilot.entries[0].result;
+        EXPECT_NEAR(r.flight_time, c.end_tick / 100.0f, 0.5f);
+        EXPECT_EQ(r.success, c.success);
+        EXPECT_EQ(r.aircraft, 0);
+        EXPECT_STREQ(r.skp_debrief_text, c.debrief);
     }
 }
 

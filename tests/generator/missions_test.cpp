@@ -1,6 +1,6 @@
 // The generated missions' own files: each main mission file names briefing pictures of its own,
 // instant action's briefing says where the flight starts, and the first solo asks for the
-// flight its briefing describes.
+// flight its briefing describes, in the minutes it names.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +119,13 @@ TEST(MissionObjectives, TheFirstSoloAsksForTheFlightOutToTheBuoyAndBack) {
     EXPECT_EQ(speed, 450.0f);
     EXPECT_EQ(minimum, 300.0f);
     EXPECT_LE(minimum, route / speed);
+    // What the mission asks is what its briefing and the summary the Control Center shows say:
+    // the five minutes complete it, the route is how to spend them.
+    const std::string text = read_file(game_path("theater/tvx/solo.mis"));
+    EXPECT_NE(text.find("Five minutes in the air\r\ncomplete the flight."), std::string::npos) << text;
+    EXPECT_NE(text.find("Five minutes in the air complete it: fly out to the buoy and back toward the coast."),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

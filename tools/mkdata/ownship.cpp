@@ -202,20 +202,29 @@ std::vector<own_mission> missions() {
                          {600.0f, final_approach, 2000.0f}},
                         0, 0.3f, -1.0f};
     furball.priority = {5, 6, 7, 8};   // the strike of the aircraft mission file, not its escort pool
-    // Short final to the main runway on a 3 degree slope aimed 1000 ft past the threshold,
-    // clean, with the gear still up and the engine near the approach's power.
+    // Final to the main runway where a final approach starts: three miles out on the 3 degree
+    // slope aimed 1000 ft past the threshold, about 1000 ft above the field. An airborne start
+    // has its gear up and the engine at cruise power. Hands off, a little slow for its trim
+    // without the flaps, the aircraft first steepens to about 6 degrees, then gains speed,
+    // rounds out about 300 ft above the field some 35 s later and climbs away. With the gear down
+    // and six steps of power off it flies the slope to the runway at about this speed.
     constexpr double GLIDE_SLOPE = 3.0;
-    constexpr double FINAL_DISTANCE = 3000.0;
+    constexpr double FINAL_DISTANCE = 3.0 * 6076.1;
     constexpr double AIM_PAST_THRESHOLD = 1000.0;
+    constexpr float APPROACH_SPEED = 305.0f;   // ft/s, 181 kt
     double glide_height = (FINAL_DISTANCE + AIM_PAST_THRESHOLD) * std::tan(GLIDE_SLOPE / DEGREES);
-    own_mission approach{"approach", true, 290.0f, ground - FIGHTER_GEAR_HEIGHT + static_cast<float>(glide_height),
+    // No landing from three miles takes less than half a minute.
+    constexpr float APPROACH_MINIMUM_TIME = 30.0f;
+    own_mission approach{"approach", true, APPROACH_SPEED,
+                         ground - FIGHTER_GEAR_HEIGHT + static_cast<float>(glide_height),
                          along(runway, main.heading, -FINAL_DISTANCE), static_cast<float>(main.heading), 510, 30, 30,
                          stations(9, {NONE, 0}), 3000.0f, {{120.0f, along(runway, main.heading, 4500.0), 0.0f}},
-                         1, 0.3f, 60.0f, static_cast<float>(-GLIDE_SLOPE)};
+                         1, 0.3f, APPROACH_MINIMUM_TIME, static_cast<float>(-GLIDE_SLOPE)};
     approach.route[0].altitude = static_cast<float>(home.elevation);
 
     // The first solo: airborne and low over the bay, heading out to sea, with nothing to destroy
-    // and no landing: the flight out to the buoy and back toward the coast completes it.
+    // and no landing: the time the flight out to the buoy and back toward the coast takes
+    // completes it, and its briefing names those minutes.
     point bay{home.north - 150000.0, home.east - 150000.0};
     constexpr double LOW = 1500.0;
     auto low_over = [](const point& p) {
