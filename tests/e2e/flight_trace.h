@@ -205,12 +205,15 @@ inline bool read_save_section(const std::string& save, const char* marker,
     return true;
 }
 
-// Flies the mission in a copy of the game changed by `edit`, with the keys of the script, saves
-// from the pause menu at `save_tick` and closes the window; the mission save it wrote.
+// Flies the mission in a copy of the game changed by `edit` and then `prepare`, with the keys of
+// the script, saves from the pause menu at `save_tick` and closes the window; the mission save it
+// wrote.
 inline std::string fly_and_save_mission(const char* mission, const std::string& keys, long save_tick,
-                                        const std::function<void(settings_block_record&)>& edit = nullptr) {
+                                        const std::function<void(settings_block_record&)>& edit = nullptr,
+                                        const std::function<void(const std::string& game)>& prepare = nullptr) {
     temp_dir dir;
     const std::string game = game_flying(dir, mission, edit);
+    if (prepare) prepare(game);
     std::string script = keys + std::to_string(save_tick) + " key ESC\n" + std::to_string(save_tick + 40) +
                          " key DOWN\n" + std::to_string(save_tick + 80) + " key DOWN\n" +
                          std::to_string(save_tick + 120) + " key ENTER\n";
