@@ -76,6 +76,13 @@ void os_fm_limits() {
     }
 }
 
+float os_alpha_for_level_flight() {
+    const os_flight_state& f = os_fs();
+    float c1 = f.qs > 1.0f ? (f.gross_weight - f.thrust * f.sin_alpha) / f.qs : 0.0f;
+    float cos_alpha = f.cos_alpha != 0.0f ? f.cos_alpha : 1.0f;
+    return os_alpha_for_lift(c1 / cos_alpha - f.flap_lift);
+}
+
 void os_fm_alpha() {
     os_flight_state& f = os_fs();
     const aircraft_constants_block& c = aircraft_constants;
@@ -85,9 +92,7 @@ void os_fm_alpha() {
     float alpha_max = f.deep_stall ? c.alpha_max_deep_stall : c.alpha_max;
     bool fcs = fcs_damaged_in_air();
 
-    float c1 = f.qs > 1.0f ? (f.gross_weight - f.thrust * f.sin_alpha) / f.qs : 0.0f;
-    float cos_alpha = f.cos_alpha != 0.0f ? f.cos_alpha : 1.0f;
-    f.alpha_1g = std::min(os_alpha_for_lift(c1 / cos_alpha - f.flap_lift), c.alpha_trim_max);
+    f.alpha_1g = std::min(os_alpha_for_level_flight(), c.alpha_trim_max);
 
     f.corner_speed = math_sqrtf(c.stall_factor_gear_up * c.load_max * f.gross_weight);
     f.stall_speed = math_sqrtf((os_public.instrument.gear_down ? c.stall_factor_gear_down : c.stall_factor_gear_up) *

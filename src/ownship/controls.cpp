@@ -16,6 +16,11 @@ namespace {
 
 enum control_mode { MODE_PILOT = 0, MODE_LEVEL = 1, MODE_NAVIGATION = 2, MODE_GROUND = 3, MODE_WRECK = 4 };
 
+// The highest angle of attack the autopilot commands below the corner speed, and the most load
+// it asks for in a turn.
+constexpr float AP_ALPHA_MAX = 16.5f;
+constexpr float AP_LOAD_MAX = 3.0f;
+
 float wrap_180(float a) {
     while (a > 180.0f) a -= 360.0f;
     while (a < -180.0f) a += 360.0f;
@@ -40,6 +45,27 @@ bool steer_point(double* north, double* east) {
     return true;
 }
 
+// Pitch 0 holds 1 g only where the trim reaches it; at approach speed the trim's limit stops
+// short, and the autopilot makes up the rest so that its level flight stays level.
+float trim_shortfall(const os_flight_state& f) {
+    const aircraft_constants_block& c = aircraft_constants;
+    if (f.alpha_1g < c.alpha_trim_max) return 0.0f;
+    float angle = std::min(os_alpha_for_level_flight(), AP_ALPHA_MAX);
+    return std::max(angle - f.alpha_1g, 0.0f) / c.alpha_per_pitch;
+}
+
+// While the autopilot rolls, the pitch that holds the present bank level: at low speed the roll
+// takes seconds, and 1 g of lift in a bank sinks.
+float rolling_pitch(const os_flight_state& f) {
+    const aircraft_constants_block& c = aircraft_constants;
+    float n = 1.0f / std::max(std::cos(f.path_bank * OS_RAD), 1.0f / AP_LOAD_MAX);
+    if (f.equivalent_airspeed >= f.corner_speed) return (n - 1.0f) / c.load_per_pitch;
+    float level = f.qs != 0.0f ? f.gross_weight / f.qs - f.flap_lift : 0.0f;
+    float banked = f.qs != 0.0f ? n * f.gross_weight / f.qs - f.flap_lift : 0.0f;
+    float pitch = trim_shortfall(f) + (os_alpha_for_lift(banked) - os_alpha_for_lift(level)) / c.alpha_per_pitch;
+    return std::min(pitch, (AP_ALPHA_MAX - f.alpha_1g) / c.alpha_per_pitch);
+}
+
 void navigation_commands(os_flight_state& f) {
     const aircraft_constants_block& c = aircraft_constants;
     f.sideslip_cmd = 0.0f;
@@ -56,12 +82,17 @@ void navigation_commands(os_flight_state& f) {
     if (std::fabs(e) <= limit) {
         bank_error = -f.path_bank;
         f.roll_cmd = c.ap_roll_gain * bank_error;
-        f.pitch_cmd = c.ap_pitch_gain * -f.path_angle;
+        f.pitch_cmd = trim_shortfall(f) + c.ap_pitch_gain * -f.path_angle;
         f.sideslip_cmd = -c.ap_sideslip_gain * e;
     } else {
-        float n_avail = f.gross_weight > 0.0f ? c.lift_cl[2] * f.qs / f.gross_weight : 1.0f;
+        // The load factor the lift gives at the autopilot's highest angle, less the angle its path
+        // correction needs to stop a sink: a bank that asks for more cannot be held level, and at
+        // approach speed the turn sinks into the ground.
+        float sink_room = c.alpha_per_pitch * c.ap_pitch_gain * std::max(-f.path_angle, 0.0f);
+        float lift_at_cap = os_lift_coefficient(AP_ALPHA_MAX - sink_room) + f.flap_lift;
+        float n_avail = f.gross_weight > 0.0f ? lift_at_cap * f.qs / f.gross_weight : 1.0f;
         n_avail = std::clamp(n_avail, 1.0f, c.load_max);
-        float n = std::min({1.0f + c.ap_load_per_degree * std::fabs(e), n_avail, 3.0f});
+        float n = std::min({1.0f + c.ap_load_per_degree * std::fabs(e), n_avail, AP_LOAD_MAX});
         float bank = n > 1.0f ? std::acos(std::clamp(1.0f / n, -1.0f, 1.0f)) * OS_DEG : 0.0f;
         if (e < 0.0f) bank = -bank;
         bank_error = bank - f.path_bank;
@@ -70,13 +101,13 @@ void navigation_commands(os_flight_state& f) {
             float cl = f.qs != 0.0f ? n * f.gross_weight / f.qs : 0.0f;
             float angle = os_alpha_for_lift(cl);
             f.pitch_cmd = (angle - f.alpha_1g) / c.alpha_per_pitch + c.ap_pitch_gain * -f.path_angle;
-            if (c.alpha_per_pitch * f.pitch_cmd + f.alpha_1g > 16.5f)
-                f.pitch_cmd = (16.5f - f.alpha_1g) / c.alpha_per_pitch;
+            if (c.alpha_per_pitch * f.pitch_cmd + f.alpha_1g > AP_ALPHA_MAX)
+                f.pitch_cmd = (AP_ALPHA_MAX - f.alpha_1g) / c.alpha_per_pitch;
         } else {
             f.pitch_cmd = (n - 1.0f) / c.load_per_pitch + c.ap_pitch_gain * -f.path_angle;
         }
     }
-    if (std::fabs(bank_error) > 5.0f) f.pitch_cmd = 0.0f;
+    if (std::fabs(bank_error) > 5.0f) f.pitch_cmd = rolling_pitch(f);
     f.altitude_hold = std::fabs(f.path_angle) < 1.5f ? 1 : 0;
 }
 
@@ -123,7 +154,8 @@ void os_fm_controls() {
     switch (mode) {
     case MODE_LEVEL:
         f.roll_cmd = c.ap_roll_gain * -f.path_bank;
-        f.pitch_cmd = std::fabs(f.path_bank) > 5.0f ? 0.0f : c.ap_pitch_gain * -f.path_angle;
+        f.pitch_cmd = std::fabs(f.path_bank) > 5.0f ? rolling_pitch(f)
+                                                    : trim_shortfall(f) + c.ap_pitch_gain * -f.path_angle;
         f.sideslip_cmd = 0.0f;
         f.altitude_hold = std::fabs(f.path_angle) < 1.5f ? 1 : 0;
         break;

@@ -26,6 +26,9 @@ void os_fm_atmosphere();
 void os_fm_limits();
 void os_fm_controls();
 void os_fm_alpha();
+// The angle of attack (degrees) whose lift, with the thrust and the flaps, carries the weight,
+// before the trim's limit cuts it.
+float os_alpha_for_level_flight();
 void os_fm_lift();
 void os_fm_engine();
 void os_fm_fuel_burn();

@@ -51,6 +51,16 @@ void horizontal_situation() {
     const nav_record& nav = os_public.nav;
     os_cockpit_state& c = os_internal.cockpit;
     float now = world_tables.sim_time;
+    // The landing mode makes steering valid too, so the needles follow the mode, not the steering.
+    const hud_record& hud = os_public.hud;
+    if (hud.hud_mode == 1) {
+        ins.ils_needles_on = hud.ils_needles_on;
+        ins.localizer_needle = hud.ils_needles_on ? hud.localizer_needle : 0.0f;
+        ins.glide_slope_needle = hud.ils_needles_on ? hud.glide_slope_needle : 0.0f;
+    } else {
+        ins.ils_needles_on = 0;
+        ins.localizer_needle = ins.glide_slope_needle = 0.0f;
+    }
     if (nav.nav_steering_valid) {
         ins.hsi_on = 1;
         ins.hsi_range = nav.nav_steer_range > 999 ? 999 : nav.nav_steer_range;
@@ -65,14 +75,7 @@ void horizontal_situation() {
         deviation = std::fmax(-HSI_DEVIATION_LIMIT, std::fmin(HSI_DEVIATION_LIMIT, deviation));
         if (std::fabs(os_wrap_angle(ins.heading, leg)) > 90.0f) deviation = -deviation;
         ins.hsi_deviation = deviation;
-    } else if (os_public.hud.hud_mode == 1) {
-        const hud_record& hud = os_public.hud;
-        ins.ils_needles_on = hud.ils_needles_on;
-        ins.localizer_needle = hud.ils_needles_on ? hud.localizer_needle : 0.0f;
-        ins.glide_slope_needle = hud.ils_needles_on ? hud.glide_slope_needle : 0.0f;
-    } else {
-        ins.ils_needles_on = 0;
-        ins.localizer_needle = ins.glide_slope_needle = 0.0f;
+    } else if (hud.hud_mode != 1) {
         ins.hsi_on = 0;
         ins.hsi_range = 0;
         ins.hsi_deviation = 0.0f;

@@ -1,5 +1,6 @@
 // The cockpit in a whole flight: the front panel around the 3D window with a live altimeter, the
-// instrument view with the lower panel, and the doubled 3D picture inside the panel.
+// instrument view with the lower panel and the landing aid's needles on its attitude indicator,
+// and the doubled 3D picture inside the panel.
 #include "cockpit_panels.h"
 #include "flight_trace.h"
 #include "screen_dump.h"
@@ -13,6 +14,8 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,80 @@ TEST(CockpitInFlight, PanelsInstrumentsAndDoubling) {
                 ASSERT_EQ(doubled.at(x, y), doubled.at(x + 1, y)) << x << ", " << y;
             }
     EXPECT_EQ(plain_panel_differs(doubled, panel0), 0);
+}
+
+// On the final approach to the home runway with the landing aid selected, the instrument view's
+// large attitude indicator draws both needles across its ball (radius 30 about 320, 303): the
+// localiser on the centreline, and the glide slope above the aircraft symbol's row below the path
+// (fly up) and under it above the path, the cue of the head-up display's needles.
+TEST(CockpitInFlight, TheLargeAttitudeIndicatorShowsTheLandingAidsNeedles) {
+    constexpr int NEEDLE = 212, CX = 320, CY = 303, R = 30, CHORD = 40;
+    struct approach_case {
+        const char* name;
+        double height;   // ft above the runway, 18000 ft short of the threshold: the path is 943 ft up
+        bool landing_aid;
+        int side;        // the glide-slope needle's row against the symbol's: -1 above, 1 under
+    };
+    const approach_case cases[] = {
+        {"below the path", 500.0, true, -1},
+        {"above the path", 1500.0, true, 1},
+        {"the landing aid not on", 500.0, false, 0},
+    };
+    for (const approach_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string game = game_flying(dir, "train1");
+        const runway_geometry runway = home_runway(game);
+        start_ownship_flying_at(game, "train1", runway.north - 18000.0, runway.east,
+                                static_cast<float>(runway.elevation + c.height), 0.0f, 290.0f, 3000.0f);
+        const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
+        const std::string script = std::string("100 key Y\n") + (c.landing_aid ? "130 key L\n" : "") +
+                                   "170 key F3\n300 dump instruments\n320 close\n";
+        const program_run r = fly_dumping(game, script, trace, dumps);
+        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+        const dump d = read_screen_dump(dumps + "/instruments.bmp");
+        ASSERT_TRUE(d.ok);
+
+        // Where the aircraft was: on the centreline, a degree and more off the 3 degree path.
+        const std::vector<trace_line> t = read_trace(trace);
+        const trace_line* at = nullptr;
+        for (const trace_line& x : t)
+            if (x.tick <= FLIGHT_START_TICK + 300) at = &x;
+        ASSERT_NE(at, nullptr);
+        EXPECT_NEAR(at->east, runway.east, 10.0);
+        const double elevation = std::atan2(at->altitude - runway.elevation, runway.north - at->north) * 57.2958;
+        if (c.side < 0) {
+            EXPECT_LT(elevation, 2.0);
+        } else if (c.side > 0) {
+            EXPECT_GT(elevation, 4.0);
+        }
+
+        // The needles: the rows and columns of the ball with a chord of the needle's colour (the
+        // ball's own ladder lines are shorter).
+        std::vector<int> rows, columns;
+        for (int y = CY - R; y <= CY + R; ++y) {
+            int n = 0;
+            for (int x = CX - R; x <= CX + R; ++x) n += d.at(x, y) == NEEDLE;
+            if (n >= CHORD) rows.push_back(y);
+        }
+        for (int x = CX - R; x <= CX + R; ++x) {
+            int n = 0;
+            for (int y = CY - R; y <= CY + R; ++y) n += d.at(x, y) == NEEDLE;
+            if (n >= CHORD) columns.push_back(x);
+        }
+        if (c.side == 0) {
+            EXPECT_EQ(rows, std::vector<int>{});
+            EXPECT_EQ(columns, std::vector<int>{});
+            continue;
+        }
+        EXPECT_EQ(columns, std::vector<int>{CX}) << "the localiser on the centreline";
+        ASSERT_EQ(rows.size(), 1u);
+        if (c.side < 0) {
+            EXPECT_LE(rows[0], CY - 5) << "fly up";
+        } else {
+            EXPECT_GE(rows[0], CY + 5) << "fly down";
+        }
+    }
 }
 
 }  // namespace

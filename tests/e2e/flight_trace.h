@@ -107,6 +107,20 @@ inline void start_ownship_at(const std::string& game, const char* mission, doubl
     write_file(path, own);
 }
 
+// The ownship started as start_ownship_at starts it, but in the air at a true airspeed (ft/s)
+// and with its internal fuel (lb).
+inline void start_ownship_flying_at(const std::string& game, const char* mission, double north, double east,
+                                    float altitude, float heading, float speed, float fuel) {
+    start_ownship_at(game, mission, north, east, altitude, heading);
+    const std::string path = game + "/theater/tvx/" + mission + ".own";
+    std::string own = read_file(path);
+    const int32_t airborne = 1;
+    std::memcpy(&own[8], &airborne, 4);
+    std::memcpy(&own[12], &speed, 4);
+    std::memcpy(&own[132], &fuel, 4);
+    write_file(path, own);
+}
+
 // Flies the mission in a copy of the game that `prepare` may change first, and reads the trace
 // with the listed slots.
 inline std::vector<trace_line> fly_prepared(const char* mission, const std::string& script, const std::string& slots,
@@ -200,12 +214,15 @@ inline bool read_save_section(const std::string& save, const char* marker,
     return true;
 }
 
-// Flies the mission in a copy of the game changed by `edit`, with the keys of the script, saves
-// from the pause menu at `save_tick` and closes the window; the mission save it wrote.
+// Flies the mission in a copy of the game changed by `edit` and then `prepare`, with the keys of
+// the script, saves from the pause menu at `save_tick` and closes the window; the mission save it
+// wrote.
 inline std::string fly_and_save_mission(const char* mission, const std::string& keys, long save_tick,
-                                        const std::function<void(settings_block_record&)>& edit = nullptr) {
+                                        const std::function<void(settings_block_record&)>& edit = nullptr,
+                                        const std::function<void(const std::string& game)>& prepare = nullptr) {
     temp_dir dir;
     const std::string game = game_flying(dir, mission, edit);
+    if (prepare) prepare(game);
     std::string script = keys + std::to_string(save_tick) + " key ESC\n" + std::to_string(save_tick + 40) +
                          " key DOWN\n" + std::to_string(save_tick + 80) + " key DOWN\n" +
                          std::to_string(save_tick + 120) + " key ENTER\n";

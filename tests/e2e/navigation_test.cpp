@@ -1,6 +1,7 @@
 // Whole-program flights of the instant-action mission driven by the navigation keys: the NAV
 // page in the message window and its clearing, read back from mission saves and screen dumps, and the autopilot
-// steering to the ILS runway and to the next waypoint, read back from the trace.
+// steering to the ILS runway and to the next waypoint, read back from the trace, and the altitude
+// it holds while it turns there, at approach speed too.
 #include "cockpit_panels.h"
 #include "flight_trace.h"
 #include "frame/glyph_text.h"
@@ -32,9 +33,9 @@ double field_f64(const std::string& b, size_t at) {
     return v;
 }
 
-// Waypoint i of the instant-action mission's ownship file.
-world_point waypoint(const std::string& game, int i) {
-    std::string b = read_file(game + "/theater/tvx/instant1.own");
+// Waypoint i of a mission's ownship file, the instant-action mission's unless named.
+world_point waypoint(const std::string& game, int i, const char* mission = "instant1") {
+    std::string b = read_file(game + "/theater/tvx/" + mission + ".own");
     size_t at = 140 + 24 * static_cast<size_t>(i) + 4;
     return {field_f64(b, at), field_f64(b, at + 8)};
 }
@@ -208,6 +209,61 @@ TEST(Navigation, TheAutopilotSteersToTheRunwayAndTheNextWaypoint) {
         } else if (x.tick >= ils_off + settle) {
             EXPECT_LT(heading_error(x, second), 2.0) << "tick " << x.tick;
         }
+    }
+}
+
+// The autopilot turns to its steer point holding its altitude, also where a bank needs more lift
+// than the trim gives: at approach speed it flies a bank its highest angle of attack can hold,
+// keeps the lift for the bank it has while it rolls, and keeps some angle in hand to stop a sink.
+// The circuit mission's ownship starts in the air far south of the home runway, with the runway
+// or the first waypoint well off its nose; its altitude is taken when the steering starts.
+TEST(Navigation, TheAutopilotHoldsItsAltitudeWhileItTurnsToTheSteerPoint) {
+    struct steering_case {
+        const char* name;
+        float speed, altitude, heading;   // ft/s true, ft, degrees
+        const char* keys;                 // ticks from the flight's start
+        long steering, window;            // the tick the steering starts, the ticks watched from then
+        bool ils;
+    };
+    // 250 ft/s at 2000 ft is 144 kt equivalent: the landing aid's commanded speed with the gear down.
+    const steering_case cases[] = {
+        {"landing aid at approach speed, gear down, runway 106 degrees left", 250.0f, 2000.0f, 90.0f,
+         "100 key G\n110 key A\n140 key Y\n170 key L\n", 170, 6000, true},
+        {"landing aid at approach speed, runway 44 degrees right", 250.0f, 2000.0f, 300.0f,
+         "110 key A\n140 key Y\n170 key L\n", 170, 6000, true},
+        {"landing aid from 1500 ft at time compression 3", 290.0f, 1500.0f, 90.0f,
+         "60 key q\n100 key q\n110 key A\n140 key Y\n170 key L\n", 170, 2000, true},
+        {"first waypoint at 450 kt", 760.0f, 5000.0f, 90.0f, "110 key T\n140 key A\n", 140, 6000, false},
+    };
+    for (const steering_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string game = game_flying(dir, "train1");
+        const runway_geometry runway = home_runway(game);
+        start_ownship_flying_at(game, "train1", runway.north - 70000.0, runway.east + 20000.0, c.altitude, c.heading,
+                                c.speed, 3000.0f);
+        const world_point steer = c.ils ? world_point{runway.north, runway.east} : waypoint(game, 0, "train1");
+        const long from = FLIGHT_START_TICK + c.steering, to = from + c.window;
+        auto t = fly(std::string(c.keys) + std::to_string(c.steering + c.window + 20) + " close\n", game);
+        const trace_line* start = nullptr;
+        const trace_line* end = nullptr;
+        for (const trace_line& x : t)
+            if (x.tick >= from && x.tick <= to) {
+                if (start == nullptr) start = &x;
+                end = &x;
+            }
+        ASSERT_NE(start, nullptr);
+        ASSERT_GT(end->tick, to - 5);
+        EXPECT_GT(heading_error(*start, steer), 40.0) << "a turn to fly";
+        const trace_line* worst = start;
+        for (const trace_line& x : t) {
+            if (x.tick < from || x.tick > to) continue;
+            EXPECT_EQ(x.entity_state, 1) << "tick " << x.tick;
+            if (std::fabs(x.altitude - start->altitude) > std::fabs(worst->altitude - start->altitude)) worst = &x;
+        }
+        EXPECT_LT(std::fabs(worst->altitude - start->altitude), 300.0)
+            << "from " << start->altitude << " ft to " << worst->altitude << " ft at tick " << worst->tick;
+        EXPECT_LT(heading_error(*end, steer), 5.0) << "turned to the steer point";
     }
 }
 

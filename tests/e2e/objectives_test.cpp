@@ -190,7 +190,8 @@ TEST(Objectives, TheCircuitCountsALandingOnTheRunwayAndNeverACrashIntoIt) {
     // asks for five minutes and a landing: both flights wait out the time on the runway with the
     // engine cold, start it, take off at full afterburner with the stick a quarter back and cut
     // the engine just after the wheels leave. One lets the autopilot hold it level until it
-    // settles back on the runway and brakes there; the other pushes into the runway.
+    // settles back on the runway, some 20 s after the cut, and brakes there; the other pushes
+    // into the runway.
     constexpr long TAKE_OFF = 31000;
     auto at = [](long t, const char* event) { return std::to_string(TAKE_OFF + t) + " " + event + "\n"; };
     const std::string take_off = pointer_moves_until(TAKE_OFF) + at(300, "key 9") + at(375, "key BACKSLASH") +
@@ -203,7 +204,7 @@ TEST(Objectives, TheCircuitCountsALandingOnTheRunwayAndNeverACrashIntoIt) {
         bool lands;
     };
     const circuit_case cases[] = {
-        {"a landing", at(1970, "key A") + at(3700, "key B") + at(6000, "key ESC") + at(6200, "key DOWN") +
+        {"a landing", at(1970, "key A") + at(4200, "key B") + at(6000, "key ESC") + at(6200, "key DOWN") +
                           at(6300, "key ENTER"),
          true},
         // The dead menu's first line ends the flight.

@@ -261,6 +261,58 @@ TEST_F(ground_fixture, ControlModes) {
     EXPECT_EQ(os_public.instrument.autopilot_on, 0);
 }
 
+// At approach speed the trim stops at 6.5 degrees, short of 1 g. With the weight equal to q·S
+// (a lift coefficient of 1 carries it, at 14.2565 degrees: -25 + 2.64 / 0.06725), no thrust and
+// no flaps, the autopilot flies the rest of the angle itself (0.31026 of pitch), banks only as far
+// as its highest angle (16.5 degrees, a lift coefficient of 1.05 + 1.5 x 0.046 = 1.119) holds the
+// turn level, holds the bank it has while it rolls, and keeps the angle a sink needs.
+TEST_F(ground_fixture, AutopilotAtApproachSpeedBanksOnlyAsFarAsItCanHoldLevel) {
+    struct approach_case {
+        const char* name;
+        bool steering;
+        float path_angle, path_bank;
+        float roll_cmd, pitch_cmd;
+    };
+    const approach_case cases[] = {
+        // 1.119 g: a bank of acos(1 / 1.119) = 26.664 degrees, rolled into holding 1 g.
+        {"a turn of 90 degrees", true, 0.0f, 0.0f, 0.008f * 26.664f, 0.31026f},
+        // Rolling through 10 degrees: 1 / cos 10 = 1.01543 g, at 14.4859 degrees.
+        {"rolling in", true, 0.0f, 10.0f, 0.008f * 16.664f, 0.31944f},
+        // Sinking at 4 degrees the path correction wants 3 degrees of the angle: 13.5 degrees
+        // lift 0.94913 x q·S, less than 1 g, so the wings stay level and the nose comes up to
+        // the highest angle, (16.5 - 6.5) / 25.
+        {"sinking", true, -4.0f, 0.0f, 0.0f, 0.4f},
+        // Level mode: the rest of 1 g and the path correction, 0.31026 + 0.03.
+        {"level mode", false, -1.0f, 0.0f, 0.0f, 0.34026f},
+    };
+    for (const approach_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        own_file_desc own;
+        own.speed = 250.0f;
+        own.altitude = 2000.0f;
+        own.route = {{0.0f, 100000.0, 300000.0, -2000.0f}};   // due east of the start
+        start(own);
+        os_flight_state& s = f();
+        os_public.instrument.autopilot_on = 1;
+        os_public.nav.nav_steering_valid = c.steering ? 1 : 0;
+        s.gross_weight = 21500.0f;
+        s.qs = 21500.0f;
+        s.thrust = 0.0f;
+        s.sin_alpha = 0.0f;
+        s.cos_alpha = 1.0f;
+        s.flap_lift = 0.0f;
+        s.alpha_1g = 6.5f;
+        s.equivalent_airspeed = 150.0f;
+        s.corner_speed = 355.0f;
+        s.track_heading = 0.0f;
+        s.path_angle = c.path_angle;
+        s.path_bank = c.path_bank;
+        os_fm_controls();
+        EXPECT_NEAR(s.roll_cmd, c.roll_cmd, 1e-4f);
+        EXPECT_NEAR(s.pitch_cmd, c.pitch_cmd, 1e-4f);
+    }
+}
+
 TEST_F(ground_fixture, RollOutStepsTheBankTowardLevel) {
     own_file_desc own;
     start(own);

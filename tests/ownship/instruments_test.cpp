@@ -129,6 +129,20 @@ TEST_F(instruments, HorizontalSituation) {
     at(3.6f);
     EXPECT_EQ(ins.ils_needles_on, 0);
     EXPECT_FLOAT_EQ(ins.localizer_needle, 0.0f);
+    // The landing mode makes steering valid, and the needles show with the indicator's steering.
+    nav.nav_steering_valid = 1;
+    os_public.hud.ils_needles_on = 1;
+    at(3.7f);
+    EXPECT_EQ(ins.hsi_on, 1);
+    EXPECT_EQ(ins.ils_needles_on, 1);
+    EXPECT_FLOAT_EQ(ins.localizer_needle, 0.25f);
+    EXPECT_FLOAT_EQ(ins.glide_slope_needle, -0.5f);
+    // Out of the landing mode they go, steering or not.
+    os_public.hud.hud_mode = 0;
+    at(3.8f);
+    EXPECT_EQ(ins.ils_needles_on, 0);
+    EXPECT_FLOAT_EQ(ins.localizer_needle, 0.0f);
+    EXPECT_FLOAT_EQ(ins.glide_slope_needle, 0.0f);
 }
 
 TEST_F(instruments, IffLampGoesOutAfterTwoSecondsOfRealTime) {
