@@ -85,7 +85,8 @@ bool screenshot_exists(const std::string& name) {
 void read_src_BMP_headers(FILE* stream, bmp_record* record) {
     if (std::fread(record->header, 1, BMP_HEADER_BYTES, stream) != BMP_HEADER_BYTES) {
         file_close(stream);
-        // Through the exit report with code 1: a direct exit with 0 told the launcher all was well after a damaged picture.
+        // Through the exit report with code 1, as every bad picture ends: an exit with 0 would tell
+        // the launcher that all was well.
         raise_error_code(" Routine : read_src_BMP_headers()\n"
                          " Error   : Unable to read BitMapInfoHeader from source BMP file\n"
                          " Action  : leaving program",

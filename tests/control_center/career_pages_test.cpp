@@ -291,8 +291,8 @@ TEST_F(CareerPages, AddingAPilot) {
         std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", name);
         click(125, 455);
     };
-    // An empty name and one already there change nothing, as before; a name the roster or the
-    // pilot file could not give back as typed is refused with the reason.
+    // An empty name and one already on the roster change nothing and say nothing; a name the
+    // roster or the pilot file could not give back as typed is refused with the reason.
     struct refused_case {
         const char* what;
         const char* name;
