@@ -210,9 +210,9 @@ bool save_screenshot() {
             written = true;
             std::string next = std::to_string(number + 1);
             if (write_whole_file(SCREENSHOT_COUNTER, next.data(), static_cast<int32_t>(next.size())) != 1)
-                error_note_unwritten_file("Could not write screenshot counter", SCREENSHOT_COUNTER);
+                error_note_file("Could not write screenshot counter", SCREENSHOT_COUNTER);
         } else {
-            error_note_unwritten_file("Could not write screenshot", name.c_str());
+            error_note_file("Could not write screenshot", name.c_str());
         }
     }
     mfree_block(counter);

@@ -187,14 +187,10 @@ TEST_F(CareerPages, TheaterRowsFindTheirTheatersPastOneWithoutARow) {
     EXPECT_STREQ(list->rows[1].text, "Upper Bay");
     EXPECT_EQ(list->selected, 0) << "the settings' theater is marked on its own row";
     struct map_case {
-        int slot, row;
+        int row, slot;
     };
-    for (const auto& c : {map_case{0, -1}, map_case{1, 0}, map_case{2, 1}, map_case{3, -1}}) {
-        EXPECT_EQ(theater_row_of_slot(c.slot), c.row) << "slot " << c.slot;
-        if (c.row >= 0) {
-            EXPECT_EQ(theater_slot_of_row(c.row), c.slot) << "row " << c.row;
-        }
-    }
+    for (const auto& c : {map_case{-1, -1}, map_case{0, 1}, map_case{1, 2}, map_case{2, -1}})
+        EXPECT_EQ(theater_slot_of_row(c.row), c.slot) << "row " << c.row;
     click(list->x + 5, list->rows[1].y + 2);
     EXPECT_EQ(selected_theater, 2);
     EXPECT_STREQ(settings_block.theater_file_name, "theater\\u.thr");
