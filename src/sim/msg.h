@@ -52,5 +52,3 @@ void msg_list_destroy(msg_list* list);
 // How many messages wait in each list (free, current, next frame, timed): for tests.
 int msg_count_free();
 int msg_count_current();
-int msg_count_next_frame();
-int msg_count_timed();

@@ -371,8 +371,6 @@ void rwx_close() {
     g_joint = nullptr;
 }
 
-bool rwx_is_open() { return g_parse_pool != nullptr; }
-
 rwx_parse_context* rwx_push_parse_context() {
     if (g_parse_pool == nullptr || g_context_count >= RWX_PARSE_CONTEXT_MAX + 1) {
         rw_error_set(3);
@@ -405,7 +403,6 @@ bool rwx_pop_parse_context() {
     return true;
 }
 
-rwx_parse_context* rwx_current_parse_context() { return g_current; }
 int rwx_parse_context_count() { return g_context_count; }
 rw_matrix_stack* rwx_joint_stack() { return g_joint; }
 
@@ -450,8 +447,6 @@ rw_clump* rwx_read_file(const char* name) {
     if (clump == nullptr) note_failure(name, found_name.c_str(), named_at, g_failed_line, false);
     return clump;
 }
-
-const rwx_failure_record& rwx_last_failure() { return g_failure; }
 
 void rwx_note_texture_failure(const char* name) {
     // The image reader leaves no trace of where it looked: look again, for the message only.

@@ -71,7 +71,6 @@ extern const rwx_flag_word rwx_flag_table[3][RWX_FLAG_WORDS_MAX];
 // Opening and closing (called from the kit's own open and close).
 bool rwx_open();
 void rwx_close();
-bool rwx_is_open();
 
 rw_clump* rwx_read_file(const char* name);
 rw_clump* rwx_parse(FILE* file);
@@ -88,7 +87,6 @@ struct rwx_failure_record {
     int32_t kit_error;                   // the kit's error number at the failure
     bool texture;                        // a texture or mask, else a model script
 };
-const rwx_failure_record& rwx_last_failure();
 // The failure on one line: what failed, where it was found, who named it and why.
 std::string rwx_failure_text();
 // A texture or mask named by the script being read could not be had.
@@ -107,7 +105,6 @@ void rwx_lowercase(char* text);
 
 rwx_parse_context* rwx_push_parse_context();
 bool rwx_pop_parse_context();
-rwx_parse_context* rwx_current_parse_context();
 int rwx_parse_context_count();   // the base one included
 rw_matrix_stack* rwx_joint_stack();
 
