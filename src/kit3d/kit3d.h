@@ -302,7 +302,6 @@ void rw_texture_set_frame_step(rw_texture* t, int32_t step);
 image_record* rw_raster_read_mask(const char* name);
 // Texels where the mask is black become transparent.
 bool rw_texture_apply_mask(rw_texture* t, const image_record* mask);
-int32_t rw_texture_count();
 // Names compared the way the texture dictionary compares them: letter case ignored.
 bool rw_names_equal(const char* a, const char* b);
 

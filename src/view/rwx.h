@@ -75,19 +75,9 @@ void rwx_close();
 rw_clump* rwx_read_file(const char* name);
 rw_clump* rwx_parse(FILE* file);
 
-// Why the last rwx_read_file failed, for the message that ends the program: a model that fails
-// for a texture or an included script must not be blamed alone. The first failure of a read is
-// kept: the innermost file at fault.
-struct rwx_failure_record {
-    char file[RWX_FILE_NAME_SIZE];       // the file at fault, as named; empty when nothing failed
-    char found[RWX_FILE_NAME_SIZE];      // where the search found it; empty when it was not found
-    char named_by[RWX_FILE_NAME_SIZE];   // the script that named it; empty for the script asked for
-    int32_t named_at;                    // the line of named_by that names it (0 for none)
-    int32_t failed_at;                   // the line of the script itself that failed (0 for none)
-    int32_t kit_error;                   // the kit's error number at the failure
-    bool texture;                        // a texture or mask, else a model script
-};
-// The failure on one line: what failed, where it was found, who named it and why.
+// Why the last rwx_read_file failed, on one line, for the message that ends the program: what
+// failed, where it was found, who named it and why. A model that fails for a texture or an
+// included script is not blamed alone: the innermost file at fault is named.
 std::string rwx_failure_text();
 // A texture or mask named by the script being read could not be had.
 void rwx_note_texture_failure(const char* name);
