@@ -85,7 +85,8 @@ void debrief_object_type_name(char* text, size_t capacity, int32_t code, int32_t
     skp_append(text, capacity, "%s%s", debrief_type_name(code), code == OWNSHIP_TYPE && entity == 0 ? "*" : "");
 }
 
-// The column stops are respaced: at the first table's stops the courier font ran neighbouring values together.
+// Each column stop leaves the value before it room for its widest text in the courier font, so
+// neighbouring values never run together.
 void debrief_shot_line(char* text, size_t capacity, const shot_record& s) {
     skp_append(text, capacity, " ^t000");
     append_time(text, capacity, s.launch_time);

@@ -381,8 +381,9 @@ void add_summary_tabs() {
     add_hot_spot(32, 80, 607, 357, cc_return_to_main);
 }
 
-// The right column's values start at x 398, not 406: from 406 the longest of them, an enlistment
-// date such as "DEC 13 2026" in the 8-pixel courier, reached the portrait frame.
+// The right column's values start at x 398 so that the longest of them, an enlistment date such
+// as "DEC 13 2026" (11 characters of the 8-pixel courier, 88 pixels), ends at 486, short of the
+// portrait frame at 492.
 void build_pilot_record() {
     for (size_t i = 0; i < CC_MEDALS; ++i) cc_pages.medal_holders[i] = add_holder(80, 92, 70 + 90 * static_cast<int>(i), 315);
     cc_pages.record_picture_holder = add_holder(100, 120, 492, 4);
@@ -407,8 +408,8 @@ void build_pilot_record() {
 
 void build_mission_summary() {
     add_hot_spot(32, 80, 607, 21, record_tab_pilot_callback);
-    // The theater's up arrow stands at 264, not 254: the name between the arrows, from 156 in
-    // the 8-pixel courier, has room for "Kestrel Coast".
+    // The theater's up arrow stands at 264, past the name between the arrows: from 156 in the
+    // 8-pixel courier, "Kestrel Coast" (13 characters, 104 pixels) ends at 260.
     constexpr std::array<std::array<int, 2>, 4> arrows = {{{140, 33}, {264, 31}, {356, 33}, {560, 31}}};
     constexpr std::array<const char*, 4> pictures = {"cd:bmps/down_ar3.bmp", "cd:bmps/up_arw3.bmp", "cd:bmps/down_ar3.bmp",
                                                      "cd:bmps/up_arw3.bmp"};

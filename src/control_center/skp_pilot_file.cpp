@@ -102,7 +102,7 @@ void skp_backup_pilot_file(bool new_career_allowed) {
     if (step != PLT_READ_WHOLE) return;
     // A copy that cannot be made costs the flight nothing; the old copy stays whole.
     if (write_whole_file(backup.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())) != 1)
-        error_note_unwritten_file("Could not write pilot file backup", backup.c_str());
+        error_note_file("Could not write pilot file backup", backup.c_str());
 }
 
 pilot_career_block skp_new_career() {

@@ -199,12 +199,6 @@ int theater_slot_of_row(int row) {
     return g_row_slot[static_cast<size_t>(row)];
 }
 
-int theater_row_of_slot(int slot) {
-    const auto rows_end = g_row_slot.begin() + g_row_count;
-    const auto row = std::find(g_row_slot.begin(), rows_end, slot);
-    return row == rows_end ? -1 : static_cast<int>(row - g_row_slot.begin());
-}
-
 void theater_row_callback(int row) {
     theater_list_select_row(row);
     theater_choose(theater_slot_of_row(row));

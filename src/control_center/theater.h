@@ -44,8 +44,7 @@ theater_record* theater_read_file(char* text, const char* path);
 void theater_select(int index);
 void theater_choose(int index);
 void theater_row_callback(int row);
-// The theater list's row of a slot and slot of a row; -1 where the list has none.
-int theater_row_of_slot(int slot);
+// The theater list's slot of a row; -1 where the list has no such row.
 int theater_slot_of_row(int row);
 void theater_fill_list_gadget();
 void cc_refresh_mission_page();

@@ -114,8 +114,6 @@ void read_moving_unit(file_state& f, int i) {
         p.north = r.f64();
         p.east = r.f64();
         p.down = r.f32();
-        // Refused, though the file layout allows it: a leg whose time does not rise divides by zero.
-        if (k > 0 && !(p.time > m.se_route[k - 1].time)) r.bad();
     }
     m.se_route[points].time = -1.0f;
     read_mask(r, m.site);

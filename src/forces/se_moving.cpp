@@ -4,6 +4,7 @@
 
 #include "sim/bkp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,9 +13,11 @@ constexpr float TURN_LEAD = 2.0f;   // s before a point in which the unit turns 
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double PI = 3.141592653589793;
 
-// Straight at the point, to arrive at its time. A leg with no time left stops the unit rather
-// than sending it off at an unbounded speed.
-void aim_at(int32_t id, const se_route_point& p, float now) {
+// Straight at the point, to arrive at its time. A route's times need not rise, so a leg can
+// have no time left: the unit then stops rather than being sent off at an unbounded speed. A
+// leg with less than this frame's time left is driven in this frame, so the unit arrives at
+// its point instead of going past it by as many times its length as the frame outlasts the leg.
+void aim_at(int32_t id, const se_route_point& p, float now, float dt) {
     auto& w = world_tables;
     float* v = w.entity_velocity[id];
     const entity_position_record& at = w.entity_position[id];
@@ -23,6 +26,7 @@ void aim_at(int32_t id, const se_route_point& p, float now) {
         v[0] = v[1] = 0.0f;
         return;
     }
+    left = std::max(left, dt);
     v[0] = static_cast<float>((p.north - at.north) / left);
     v[1] = static_cast<float>((p.east - at.east) / left);
     w.entity_attitude[id][0] = std::atan2(v[1], v[0]);
@@ -62,7 +66,7 @@ void se_follow_route(int unit) {
         if (q.time > 0.0f) {
             if (p.time - now < dt) {
                 ++m.route_index;
-                aim_at(id, q, now);
+                aim_at(id, q, now, dt);
             } else {
                 turn_toward(id, p, q, now);
             }
@@ -80,7 +84,7 @@ void se_follow_route(int unit) {
             }
         }
     } else if (m.route_index == 0) {
-        aim_at(id, p, now);
+        aim_at(id, p, now, dt);
     }
     entity_position_record& at = w.entity_position[id];
     at.north += static_cast<double>(w.entity_velocity[id][0]) * dt;

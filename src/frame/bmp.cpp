@@ -85,7 +85,8 @@ bool screenshot_exists(const std::string& name) {
 void read_src_BMP_headers(FILE* stream, bmp_record* record) {
     if (std::fread(record->header, 1, BMP_HEADER_BYTES, stream) != BMP_HEADER_BYTES) {
         file_close(stream);
-        // Through the exit report with code 1: a direct exit with 0 told the launcher all was well after a damaged picture.
+        // Through the exit report with code 1, as every bad picture ends: an exit with 0 would tell
+        // the launcher that all was well.
         raise_error_code(" Routine : read_src_BMP_headers()\n"
                          " Error   : Unable to read BitMapInfoHeader from source BMP file\n"
                          " Action  : leaving program",
@@ -209,9 +210,9 @@ bool save_screenshot() {
             written = true;
             std::string next = std::to_string(number + 1);
             if (write_whole_file(SCREENSHOT_COUNTER, next.data(), static_cast<int32_t>(next.size())) != 1)
-                error_note_unwritten_file("Could not write screenshot counter", SCREENSHOT_COUNTER);
+                error_note_file("Could not write screenshot counter", SCREENSHOT_COUNTER);
         } else {
-            error_note_unwritten_file("Could not write screenshot", name.c_str());
+            error_note_file("Could not write screenshot", name.c_str());
         }
     }
     mfree_block(counter);

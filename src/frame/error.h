@@ -13,8 +13,6 @@ enum error_number : int32_t {
     ERR_EXIT = 1,
     ERR_ZERO_LENGTH = 2,
     ERR_FILE_NOT_FOUND = 3,
-    ERR_COPY_READ = 4,
-    ERR_COPY_WRITE = 5,
     ERR_MEMORY_SIZE = 6,
     ERR_LOW_MEMORY = 7,
     ERR_DISC_SPACE = 9,
@@ -65,12 +63,10 @@ extern uint8_t verbose_report_flag;
 [[noreturn]] void exit_with_code(int32_t code);
 [[noreturn]] void exit_report();
 
-// A file the run could not write but went on without (a full disc): the exit report names
-// each on standard error, whatever the exit. The first ERROR_NOTE_MAX are kept.
+// A file the run went on without: one it could not write (a full disc), or one with a damaged
+// line it left out. The exit report names each on standard error, "what: file", whatever the
+// exit, once for each call; the first ERROR_NOTE_MAX are kept.
 constexpr int ERROR_NOTE_MAX = 8;
-void error_note_unwritten_file(const char* what, const char* file_name);
-// Any other file the run went on without (a damaged line of a list left out): the same note,
-// "what: file", once for each call.
 void error_note_file(const char* what, const char* file_name);
 // The lines those notes give, as exit_report prints them.
 std::string exit_report_notes();

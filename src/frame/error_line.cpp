@@ -52,8 +52,6 @@ void error_note_file(const char* what, const char* file_name) {
     g_notes[static_cast<size_t>(g_note_count++)] = std::string(what) + ": " + file_display_name(file_name);
 }
 
-void error_note_unwritten_file(const char* what, const char* file_name) { error_note_file(what, file_name); }
-
 std::string exit_report_notes() {
     std::string out;
     for (int i = 0; i < g_note_count; ++i)

@@ -43,8 +43,8 @@ bool glyph_text_draw(const char* text, int x, int y, int line_x, const glyph_str
         }
         // The whole glyph must lie in the strip, not only its first column.
         if ((g + 1) * font.glyph_width > font.strip_width) {
-            // A strip narrower than 52 glyphs has no "!": it advances like a space there, as before the
-            // mark had a cell, instead of ending every text that shouts.
+            // A strip narrower than 52 glyphs has no cell for "!": the mark advances like a space
+            // there, so a text that shouts is drawn whole instead of ending at its first "!".
             if (g == GLYPH_EXCLAMATION) {
                 x += font.glyph_width;
                 continue;

@@ -62,9 +62,6 @@ int write_whole_file(const char* name, const void* data, int32_t size);
 // line, -1 at the end of the stream. At most n - 2 characters are kept.
 int read_line(FILE* stream, char* buffer, int n);
 
-int copy_file(const char* source, const char* target);
-void backup_file(const char* name);
-void restore_backup_file(const char* name);
 // The backup's name: the name up to its first '.', then ".bak"; false when it does not fit.
 bool backup_name(const char* name, char* out, int size);
 

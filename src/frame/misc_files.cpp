@@ -1,4 +1,4 @@
-// File helpers: locations, whole files, lines, backups and text scanners.
+// File helpers: locations, whole files, lines, backup names and text scanners.
 #include "frame/misc.h"
 
 #include "frame/error.h"
@@ -275,49 +275,6 @@ int read_line(FILE* stream, char* buffer, int n) {
     return 1;
 }
 
-int copy_file(const char* source, const char* target) {
-    FILE* in = file_open(source, "rb");
-    if (in == nullptr) return -1;
-    std::string resolved_target = resolve_path(target);
-    if (resolved_target.empty()) {
-        file_close(in);
-        return -2;
-    }
-    std::string temp = temp_file_name(resolved_target);
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    if (out == nullptr) {
-        file_close(in);
-        return -2;
-    }
-    std::fseek(in, 0, SEEK_END);
-    long length = std::ftell(in);
-    std::fseek(in, 0, SEEK_SET);
-    // An empty file copies to an empty file; it asks the memory manager for nothing.
-    char* buffer = length > 0 ? static_cast<char*>(mmalloc(static_cast<size_t>(std::min(length, 4096L)))) : nullptr;
-    // The report names the file at fault, so a player knows which one to look at.
-    auto fail = [&](const char* message, const char* file, int32_t number) {
-        if (out != nullptr) std::fclose(out);
-        std::remove(temp.c_str());
-        file_close(in);
-        buffer = mfree(buffer);
-        raise_quo_error(message, file, number);
-    };
-    long left = length;
-    while (left > 0) {
-        size_t piece = static_cast<size_t>(std::min(left, 4096L));
-        if (std::fread(buffer, 1, piece, in) != piece)
-            fail("misc -Failed to read file properly(copy file)", source, ERR_COPY_READ);
-        if (std::fwrite(buffer, 1, piece, out) != piece) fail("misc -Error during write!(copy file)", target, ERR_COPY_WRITE);
-        left -= static_cast<long>(piece);
-    }
-    const bool closed = std::fclose(out) == 0;
-    out = nullptr;
-    if (!closed || !commit_temp_file(temp, resolved_target)) fail("misc -Error during write!(copy file)", target, ERR_COPY_WRITE);
-    file_close(in);
-    buffer = mfree(buffer);
-    return 0;
-}
-
 bool backup_name(const char* name, char* out, int size) {
     const char* dot = std::strchr(name, '.');
     size_t stem = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
@@ -325,16 +282,6 @@ bool backup_name(const char* name, char* out, int size) {
     std::memcpy(out, name, stem);
     std::memcpy(out + stem, ".bak", 5);
     return true;
-}
-
-void backup_file(const char* name) {
-    char backup[BACKUP_NAME_SIZE];
-    if (backup_name(name, backup, sizeof backup)) copy_file(name, backup);
-}
-
-void restore_backup_file(const char* name) {
-    char backup[BACKUP_NAME_SIZE];
-    if (backup_name(name, backup, sizeof backup)) copy_file(backup, name);
 }
 
 void alloc_path_buffers() {

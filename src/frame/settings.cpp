@@ -64,5 +64,5 @@ void settings_bring_into_range(settings_block_record& s) {
 void settings_save() {
     // The run goes on with the settings in memory; the exit report says they were not kept.
     if (write_whole_file(SETTINGS_FILE_NAME, &settings_block, SETTINGS_BLOCK_SIZE) != 1)
-        error_note_unwritten_file("Could not write settings file", SETTINGS_FILE_NAME);
+        error_note_file("Could not write settings file", SETTINGS_FILE_NAME);
 }

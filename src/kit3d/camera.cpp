@@ -39,7 +39,6 @@ void rw_camera_destroy(rw_camera* c) {
 void rw_camera_set_far_clip(rw_camera* c, float d) { c->far_clip = d; }
 void rw_camera_set_near_clip(rw_camera* c, float d) { c->near_clip = d > 1e-4f ? d : 1e-4f; }
 float rw_camera_far_clip(const rw_camera* c) { return c->far_clip; }
-float rw_camera_near_clip(const rw_camera* c) { return c->near_clip; }
 
 void rw_camera_set_background(rw_camera* c, float r, float g, float b) {
     c->background_set = true;

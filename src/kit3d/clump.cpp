@@ -322,7 +322,6 @@ int32_t rw_clump_child_count(const rw_clump* c) {
 
 rw_clump* rw_clump_first_child(const rw_clump* c) { return c ? c->first_child : nullptr; }
 rw_clump* rw_clump_next_sibling(const rw_clump* c) { return c ? c->next_sibling : nullptr; }
-rw_clump* rw_clump_parent(const rw_clump* c) { return c ? c->parent : nullptr; }
 
 bool rw_clump_for_all_in_hierarchy(rw_clump* c, bool (*fn)(rw_clump*, void*), void* data) {
     if (c == nullptr) return true;

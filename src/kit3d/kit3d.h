@@ -302,7 +302,6 @@ void rw_texture_set_frame_step(rw_texture* t, int32_t step);
 image_record* rw_raster_read_mask(const char* name);
 // Texels where the mask is black become transparent.
 bool rw_texture_apply_mask(rw_texture* t, const image_record* mask);
-int32_t rw_texture_count();
 // Names compared the way the texture dictionary compares them: letter case ignored.
 bool rw_names_equal(const char* a, const char* b);
 
@@ -429,7 +428,6 @@ void rw_clump_remove_child(rw_clump* child);
 int32_t rw_clump_child_count(const rw_clump* c);
 rw_clump* rw_clump_first_child(const rw_clump* c);
 rw_clump* rw_clump_next_sibling(const rw_clump* c);
-rw_clump* rw_clump_parent(const rw_clump* c);
 // Calls fn for every clump of the hierarchy, children before their parent; stops at false.
 bool rw_clump_for_all_in_hierarchy(rw_clump* c, bool (*fn)(rw_clump*, void*), void* data);
 // Calls fn for every polygon of the clump (not its children); stops at false.
@@ -485,7 +483,6 @@ void rw_camera_destroy(rw_camera* c);
 void rw_camera_set_far_clip(rw_camera* c, float distance);
 void rw_camera_set_near_clip(rw_camera* c, float distance);
 float rw_camera_far_clip(const rw_camera* c);
-float rw_camera_near_clip(const rw_camera* c);
 void rw_camera_set_background(rw_camera* c, float r, float g, float b);
 // Turns the camera about its own x axis (positive: looks up).
 void rw_camera_tilt(rw_camera* c, float degrees);

@@ -156,8 +156,6 @@ void rw_textures_free() {
     rw_kit.textures.clear();
 }
 
-int32_t rw_texture_count() { return static_cast<int32_t>(rw_kit.textures.size()); }
-
 rw_texture* rw_texture_find(const char* name) {
     if (name == nullptr) return nullptr;
     char base[RW_TEXTURE_NAME_SIZE];

@@ -393,8 +393,6 @@ void plat_display_close() {
     g_open = false;
 }
 
-bool plat_display_is_open() { return g_open; }
-
 uint8_t* plat_display_memory() {
     g_memory_handed_out = true;
     return g_memory.data();

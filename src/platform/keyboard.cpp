@@ -316,12 +316,6 @@ bool plat_key_available() {
     return g_count > 0;
 }
 
-bool plat_key_peek(uint16_t* word) {
-    if (!plat_key_available()) return false;
-    *word = g_buffer[g_head];
-    return true;
-}
-
 bool plat_key_get(uint16_t* word) {
     if (!plat_key_available()) return false;
     *word = g_buffer[g_head];

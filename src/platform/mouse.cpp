@@ -183,10 +183,3 @@ void plat_mouse_set_speed(float scale_x, float scale_y) {
     if (follows_system_pointer() && !was_following) plat_mouse_set_position(g_x, g_y);
 }
 
-void plat_mouse_show(bool visible) {
-    // The program draws its own pointer; the system's stays hidden over the window.
-    (void)visible;
-    // Headless there is no window to hide it over, and SDL is not opened just for that.
-    if (plat_headless() && !sdl_open()) return;
-    SDL_ShowCursor(SDL_DISABLE);
-}

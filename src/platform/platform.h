@@ -101,7 +101,6 @@ constexpr int PLAT_SCREEN_H = 480;
 
 bool plat_display_open();          // the 640 by 480 256-colour mode
 void plat_display_close();         // back to "text mode": the window closes
-bool plat_display_is_open();
 // 640 x 480 bytes, persistent. Each call hands the memory out for writing until the next
 // retrace: the display compares with what it shows only memory handed out since it last looked,
 // so a pointer kept across a retrace must be asked for again before it is written through.
@@ -233,7 +232,6 @@ int plat_audio_recent(int16_t* out, int count);
 constexpr int PLAT_KEY_BUFFER_SIZE = 16;
 
 bool plat_key_available();         // polls; true when a key word waits
-bool plat_key_peek(uint16_t* word);
 bool plat_key_get(uint16_t* word); // takes a waiting word, false when none
 uint16_t plat_key_wait();          // blocks until a key word is there and takes it
 void plat_key_flush();
@@ -256,7 +254,6 @@ void plat_mouse_state(int* x, int* y, int* buttons);   // polls; buttons: 1 left
 void plat_mouse_set_position(int x, int y);
 void plat_mouse_set_range_x(int min, int max);
 void plat_mouse_set_range_y(int min, int max);
-void plat_mouse_show(bool visible);
 // Screen pixels the pointer moves for one pixel of the hand's motion, across and down. At 1 the
 // pointer follows the system's; below it the pointer moves more slowly, for fine pointing.
 void plat_mouse_set_speed(float scale_x, float scale_y);

@@ -49,8 +49,6 @@ void msg_list_move(msg_list* to, msg_list* from, msg_node* node);
 void msg_node_free(msg_node* node);
 void msg_list_destroy(msg_list* list);
 
-// How many messages wait in each list (free, current, next frame, timed): for tests.
+// How many messages wait in the free and in the current list: for tests.
 int msg_count_free();
 int msg_count_current();
-int msg_count_next_frame();
-int msg_count_timed();

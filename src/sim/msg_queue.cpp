@@ -190,5 +190,3 @@ void msg_dispatch(float sim_time) {
 
 int msg_count_free() { return g_free != nullptr ? g_free->count : 0; }
 int msg_count_current() { return g_current != nullptr ? g_current->count : 0; }
-int msg_count_next_frame() { return g_next_frame != nullptr ? g_next_frame->count : 0; }
-int msg_count_timed() { return g_timed != nullptr ? g_timed->count : 0; }

@@ -38,11 +38,6 @@ void write_bytes(const void* data, size_t size) {
 
 void save_damaged(const char* tag) { file_error(tag, "Mission restore file is damaged"); }
 
-const char* save_file_name() {
-    g_final_name = resolved_save_name();
-    return g_final_name.c_str();
-}
-
 void save_file_begin() {
     if (g_file != nullptr) std::fclose(g_file);
     g_file = nullptr;

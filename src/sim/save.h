@@ -39,5 +39,3 @@ bool save_read_section_rest(const char* tag, const char* section, std::string& b
 bool save_header_reads();
 // A section whose blocks read in but hold values out of their tables: a damaged file.
 [[noreturn]] void save_damaged(const char* tag);
-// The file a restore reads, and the one a save writes (resolved names).
-const char* save_file_name();

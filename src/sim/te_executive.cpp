@@ -175,8 +175,8 @@ void sim_place_on_terrain() {
 void sim_restart_frame_clock() { g_frame_clock_restart = true; }
 
 void sim_step() {
-    // The tick counter goes on as before for whoever else reads it; the frame's length is the
-    // time the clock shows since the previous step, so the world moves at the clock's pace.
+    // The tick counter restarts at 1 for its other readers; the frame's length is the time the
+    // clock shows since the previous step, so the world moves at the clock's pace.
     frame_ticks.exchange(1);
     int64_t now = plat_time_units();
     if (g_frame_clock_restart) {

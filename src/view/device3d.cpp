@@ -80,8 +80,6 @@ device3d_settings device3d_read_settings(const char* file_name) {
     return s;
 }
 
-const device3d_settings& device3d_current_settings() { return g_settings; }
-
 int device3d_choose_mode(int32_t width, int32_t height, int32_t depth, int32_t double_buffer, int32_t* mode) {
     int32_t count = rw_device_query(RW_QUERY_MODE_COUNT);
     for (int32_t i = 0; i < count; ++i) {

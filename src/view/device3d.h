@@ -21,8 +21,7 @@ constexpr int DEVICE3D_OK = 0, DEVICE3D_NO_MODE = 1, DEVICE3D_START_FAILED = 2, 
 
 int device3d_start(const char* device_name, int32_t* status, const char* file_name);
 int device3d_choose_mode(int32_t width, int32_t height, int32_t depth, int32_t double_buffer, int32_t* mode);
-// The settings of the last start (or the file read alone, for checks).
-const device3d_settings& device3d_current_settings();
+// The settings a 3D device file holds (the file read alone, for checks).
 device3d_settings device3d_read_settings(const char* file_name);
 // Registers the model reader, the search path and the image reader with the kit.
 void device3d_register_kit_hooks();

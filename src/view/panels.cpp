@@ -28,7 +28,8 @@ namespace {
 constexpr int RECORD_ITEMS = 5;
 constexpr int32_t LARGE_DISPLAY_SHIFT = 80;
 
-// The message keeps the file's old short name; the report's line names the file as it is.
+// The messages name the file "cockpit.vew", as their fixed texts do; the report's line names the
+// file as it is.
 [[noreturn]] void view_file_error(const char* message) {
     raise_error_code(message, file_display_name(COCKPIT_VIEW_FILE).c_str(), ERR_NONE);
 }

@@ -47,6 +47,17 @@ struct reading_guard {
 // The scripts being read, outermost first, so a failure can name the script that named the file.
 std::array<std::string, RWX_PARSE_CONTEXT_MAX + 2> g_reading;
 int g_reading_depth = 0;
+// Why the last rwx_read_file failed. The first failure of a read is kept: the innermost file at
+// fault.
+struct rwx_failure_record {
+    char file[RWX_FILE_NAME_SIZE];       // the file at fault, as named; empty when nothing failed
+    char found[RWX_FILE_NAME_SIZE];      // where the search found it; empty when it was not found
+    char named_by[RWX_FILE_NAME_SIZE];   // the script that named it; empty for the script asked for
+    int32_t named_at;                    // the line of named_by that names it (0 for none)
+    int32_t failed_at;                   // the line of the script itself that failed (0 for none)
+    int32_t kit_error;                   // the kit's error number at the failure
+    bool texture;                        // a texture or mask, else a model script
+};
 rwx_failure_record g_failure{};
 int32_t g_failed_line = 0;   // the line the last rwx_parse failed on
 
@@ -371,8 +382,6 @@ void rwx_close() {
     g_joint = nullptr;
 }
 
-bool rwx_is_open() { return g_parse_pool != nullptr; }
-
 rwx_parse_context* rwx_push_parse_context() {
     if (g_parse_pool == nullptr || g_context_count >= RWX_PARSE_CONTEXT_MAX + 1) {
         rw_error_set(3);
@@ -405,7 +414,6 @@ bool rwx_pop_parse_context() {
     return true;
 }
 
-rwx_parse_context* rwx_current_parse_context() { return g_current; }
 int rwx_parse_context_count() { return g_context_count; }
 rw_matrix_stack* rwx_joint_stack() { return g_joint; }
 
@@ -450,8 +458,6 @@ rw_clump* rwx_read_file(const char* name) {
     if (clump == nullptr) note_failure(name, found_name.c_str(), named_at, g_failed_line, false);
     return clump;
 }
-
-const rwx_failure_record& rwx_last_failure() { return g_failure; }
 
 void rwx_note_texture_failure(const char* name) {
     // The image reader leaves no trace of where it looked: look again, for the message only.

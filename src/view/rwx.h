@@ -71,25 +71,13 @@ extern const rwx_flag_word rwx_flag_table[3][RWX_FLAG_WORDS_MAX];
 // Opening and closing (called from the kit's own open and close).
 bool rwx_open();
 void rwx_close();
-bool rwx_is_open();
 
 rw_clump* rwx_read_file(const char* name);
 rw_clump* rwx_parse(FILE* file);
 
-// Why the last rwx_read_file failed, for the message that ends the program: a model that fails
-// for a texture or an included script must not be blamed alone. The first failure of a read is
-// kept: the innermost file at fault.
-struct rwx_failure_record {
-    char file[RWX_FILE_NAME_SIZE];       // the file at fault, as named; empty when nothing failed
-    char found[RWX_FILE_NAME_SIZE];      // where the search found it; empty when it was not found
-    char named_by[RWX_FILE_NAME_SIZE];   // the script that named it; empty for the script asked for
-    int32_t named_at;                    // the line of named_by that names it (0 for none)
-    int32_t failed_at;                   // the line of the script itself that failed (0 for none)
-    int32_t kit_error;                   // the kit's error number at the failure
-    bool texture;                        // a texture or mask, else a model script
-};
-const rwx_failure_record& rwx_last_failure();
-// The failure on one line: what failed, where it was found, who named it and why.
+// Why the last rwx_read_file failed, on one line, for the message that ends the program: what
+// failed, where it was found, who named it and why. A model that fails for a texture or an
+// included script is not blamed alone: the innermost file at fault is named.
 std::string rwx_failure_text();
 // A texture or mask named by the script being read could not be had.
 void rwx_note_texture_failure(const char* name);
@@ -107,7 +95,6 @@ void rwx_lowercase(char* text);
 
 rwx_parse_context* rwx_push_parse_context();
 bool rwx_pop_parse_context();
-rwx_parse_context* rwx_current_parse_context();
 int rwx_parse_context_count();   // the base one included
 rw_matrix_stack* rwx_joint_stack();
 

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-
 uint8_t pixel(int x, int y) { return screen_back_buffer[y * SCREEN_WIDTH + x]; }
 
 std::vector<int> set_flags() {
@@ -177,16 +175,28 @@ TEST_F(Instruments, LowerPanelReadouts) {
 TEST_F(Instruments, AirspeedNeedle) {
     EXPECT_GT(airspeed_needle_angle(199), -0.872665);
     EXPECT_LT(airspeed_needle_angle(201), -0.872665);
-    EXPECT_NEAR(airspeed_needle_angle(199), -0.872665, 0.02);
-    EXPECT_NEAR(airspeed_needle_angle(201), -0.872665, 0.02);
+    // 199 kt: pi/2 - 199/200 x 2.443461 = 1.5707963 - 2.4312437 = -0.8604474 (-49.30 degrees);
+    // 201 kt: -0.872665 - 1/200 x 1.396263 = -0.8796463 (-50.40 degrees).
+    EXPECT_NEAR(airspeed_needle_angle(199), -0.8604474, 1e-6);
+    EXPECT_NEAR(airspeed_needle_angle(201), -0.8796463, 1e-6);
     EXPECT_FLOAT_EQ(static_cast<float>(airspeed_needle_angle(900)), 1.5707964f);
     EXPECT_FLOAT_EQ(static_cast<float>(airspeed_needle_angle(2000)), 1.5707964f);
-    for (int v : {199, 201, 900}) {
-        record.indicated_airspeed = v;
-        EXPECT_EQ(frame(), (std::vector<int>{18})) << v;
-        const double a = airspeed_needle_angle(v);
-        const int tx = 264 + static_cast<int>(std::trunc(30 * std::cos(a))), ty = 432 - static_cast<int>(std::trunc(30 * std::sin(a)));
-        EXPECT_EQ(pixel(tx, ty), NEEDLE_COLOUR) << v;
+    struct tip_case {
+        int32_t knots;
+        int x, y;   // the needle's tip, 30 from the centre (264, 432)
+    };
+    const tip_case tips[] = {
+        // cos -0.8604474 = 0.65210, sin = -0.75814: 30 x them 19.563 and -22.744, cut to 19 and -22.
+        {199, 264 + 19, 432 + 22},
+        // cos -0.8796463 = 0.63742, sin = -0.77051: 19.123 and -23.115, cut to 19 and -23.
+        {201, 264 + 19, 432 + 23},
+        // 1.5707964 lies just past pi/2: 30 x sin is 29.99999..., cut to 29; 30 x cos cuts to 0.
+        {900, 264, 432 - 29},
+    };
+    for (const tip_case& c : tips) {
+        record.indicated_airspeed = c.knots;
+        EXPECT_EQ(frame(), (std::vector<int>{18})) << c.knots;
+        EXPECT_EQ(pixel(c.x, c.y), NEEDLE_COLOUR) << c.knots;
     }
     for (int y = 405; y < 430; ++y) EXPECT_EQ(pixel(264, y), NEEDLE_COLOUR) << "900 knots points straight up";
 }
@@ -196,9 +206,9 @@ TEST_F(Instruments, AltimeterDigitsAndNeedle) {
     EXPECT_EQ(frame(), (std::vector<int>{19}));
     const int digits[5] = {1, 2, 3, 0, 0};
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(shows_glyph(instrument_white8, 6, 8, digits[i], 355 + 6 * i, 429)) << i;
-    const double a = PI / 2 - 0.345 * 2 * PI;
-    EXPECT_EQ(pixel(375 + static_cast<int>(std::trunc(30 * std::cos(a))), 432 - static_cast<int>(std::trunc(30 * std::sin(a)))),
-              NEEDLE_COLOUR);
+    // 345/1000 of a turn clockwise from the top: pi/2 - 0.345 x 2 pi = -0.5969026 (-34.2 degrees);
+    // 30 x cos = 24.812 and 30 x sin = -16.863, cut to 24 and -16.
+    EXPECT_EQ(pixel(375 + 24, 432 + 16), NEEDLE_COLOUR);
 }
 
 TEST_F(Instruments, SmallBall) {
@@ -517,40 +527,42 @@ TEST_F(Instruments, LargeBallIlsNeedles) {
     EXPECT_EQ(without_steering(frame()), (std::vector<int>{})) << "without the needles the ball waits for a change";
 }
 
-// The point at `length` along `angle` from a dial's centre, as the needle's tip.
-std::pair<int, int> tip(int cx, int cy, int length, double angle) {
-    return {cx + static_cast<int>(std::trunc(length * std::cos(angle))), cy - static_cast<int>(std::trunc(length * std::sin(angle)))};
-}
-
 TEST_F(Instruments, FuelGaugeTwoNeedles) {
     in_view(VIEW_INSTRUMENT);
-    auto angle = [](int32_t q) { return 3.666239 - q / 30000.0 * 2.0 * PI; };
+    // A quantity q points at 3.666239 - q / 30000 x 2 pi; the tips lie 20 from the centre (611, 398),
+    // each component of 20 x (cos, sin) cut toward 0:
+    //   0 lb and 30000 lb: 3.666239 (210.06 degrees): -17.310, -10.018 -> (594, 408)
+    //   1000 lb: 3.456799 (198.06 degrees): -19.015, -6.200 -> (592, 404)
+    //   3000 lb: 3.037920 (174.06 degrees): -19.893, 2.070 -> (592, 396)
+    //   7500 lb: 2.095443 (120.06 degrees): -10.018, 17.310 -> (601, 381)
+    //   15000 lb: 0.524646 (30.06 degrees): 17.310, 10.018 -> (628, 388)
     struct fuel_case {
         const char* name;
         int32_t total, tanks;
+        std::pair<int, int> total_tip, tanks_tip;
         int total_colour, tanks_colour;
     };
     const fuel_case cases[] = {
-        {"7500 lb inside, tanks empty", 7500, 0, NEEDLE_COLOUR, AUX_NEEDLE_COLOUR},
-        {"tanks at half a turn", 7500, 15000, NEEDLE_COLOUR, AUX_NEEDLE_COLOUR},
-        {"one value: the total's needle on top", 3000, 3000, NEEDLE_COLOUR, NEEDLE_COLOUR},
-        {"30000 lb is a whole turn", 30000, 1000, NEEDLE_COLOUR, AUX_NEEDLE_COLOUR},
+        {"7500 lb inside, tanks empty", 7500, 0, {601, 381}, {594, 408}, NEEDLE_COLOUR, AUX_NEEDLE_COLOUR},
+        {"tanks at half a turn", 7500, 15000, {601, 381}, {628, 388}, NEEDLE_COLOUR, AUX_NEEDLE_COLOUR},
+        {"one value: the total's needle on top", 3000, 3000, {592, 396}, {592, 396}, NEEDLE_COLOUR, NEEDLE_COLOUR},
+        {"30000 lb is a whole turn: where 0 lb points", 30000, 1000, {594, 408}, {592, 404}, NEEDLE_COLOUR,
+         AUX_NEEDLE_COLOUR},
+        {"0 lb", 0, 15000, {594, 408}, {628, 388}, NEEDLE_COLOUR, AUX_NEEDLE_COLOUR},
     };
     std::pair<int, int> old_tanks{-1, -1};
     for (const fuel_case& c : cases) {
         record.total_fuel = c.total;
         record.tank_fuel = c.tanks;
         EXPECT_EQ(without_steering(frame()), (std::vector<int>{34})) << c.name;
-        const auto t = tip(611, 398, 20, angle(c.total)), a = tip(611, 398, 20, angle(c.tanks));
-        EXPECT_EQ(pixel(t.first, t.second), c.total_colour) << c.name;
-        EXPECT_EQ(pixel(a.first, a.second), c.tanks_colour) << c.name;
+        EXPECT_EQ(pixel(c.total_tip.first, c.total_tip.second), c.total_colour) << c.name;
+        EXPECT_EQ(pixel(c.tanks_tip.first, c.tanks_tip.second), c.tanks_colour) << c.name;
         EXPECT_EQ(pixel(611, 398), NEEDLE_COLOUR) << c.name;
-        if (old_tanks.first >= 0 && old_tanks != a && old_tanks != t) {
+        if (old_tanks.first >= 0 && old_tanks != c.tanks_tip && old_tanks != c.total_tip) {
             EXPECT_NE(pixel(old_tanks.first, old_tanks.second), AUX_NEEDLE_COLOUR) << c.name << ": the old needle wiped";
         }
-        old_tanks = a;
+        old_tanks = c.tanks_tip;
     }
-    EXPECT_EQ(tip(611, 398, 20, angle(30000)), tip(611, 398, 20, angle(0)));
     EXPECT_EQ(without_steering(frame()), (std::vector<int>{})) << "no change, no redraw";
 }
 
@@ -558,17 +570,22 @@ TEST_F(Instruments, RpmDial) {
     in_view(VIEW_INSTRUMENT);
     struct rpm_case {
         int32_t rpm;
-        int x, y;   // a needle pixel, 15 from the centre (413, 408)
+        int x, y;           // a needle pixel, 15 from the centre (413, 408)
+        int tip_x, tip_y;   // its tip, 20 from the centre
     };
-    // One turn for 120 percent, clockwise from the top.
-    const rpm_case cases[] = {{30, 428, 408}, {60, 413, 423}, {90, 398, 408}, {0, 413, 393}, {120, 413, 393}};
+    // One turn for 120 percent, clockwise from the top: 30 percent points right (angle 0), 60
+    // down, 90 left, 0 and 120 up; each tip's other component is 20 x (a cosine or sine of
+    // a right angle, at most 1e-15 off 0), cut to 0.
+    const rpm_case cases[] = {
+        {30, 428, 408, 433, 408}, {60, 413, 423, 413, 428}, {90, 398, 408, 393, 408},
+        {0, 413, 393, 413, 388},  {120, 413, 393, 413, 388},
+    };
     int previous = -1;
     for (const rpm_case& c : cases) {
         record.engine_percent = c.rpm;
         EXPECT_EQ(without_steering(frame()), (std::vector<int>{41})) << c.rpm;
         EXPECT_EQ(pixel(c.x, c.y), NEEDLE_COLOUR) << c.rpm;
-        const auto t = tip(413, 408, 20, PI / 2 - c.rpm / 120.0 * 2.0 * PI);
-        EXPECT_EQ(pixel(t.first, t.second), NEEDLE_COLOUR) << c.rpm;
+        EXPECT_EQ(pixel(c.tip_x, c.tip_y), NEEDLE_COLOUR) << c.rpm;
         if (previous >= 0 && (cases[previous].x != c.x || cases[previous].y != c.y)) {
             EXPECT_NE(pixel(cases[previous].x, cases[previous].y), NEEDLE_COLOUR) << c.rpm << ": the old needle wiped";
         }

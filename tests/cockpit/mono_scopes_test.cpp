@@ -270,20 +270,34 @@ TEST_F(MonoScopes, TargetAltitudeFollowsTheTargetContactWithoutACursor) {
 }
 
 TEST_F(MonoScopes, CountsAreReadOnlyAsFarAsTheirLists) {
+    // Every entry of each list in a place of its own, so that each one drawn shows.
     radar_record r = quiet_radar(1);
-    r.contact_count = 1000;
-    r.strobe_count = 1000;
-    for (auto& c : r.contacts) c = {0, 0.0f, 0.5f, 1, 0};
-    mono_page_radar(r, MONO_SET);
+    for (int i = 0; i < RADAR_CONTACTS_MAX; ++i)
+        r.contacts[i] = {0, -0.9f + 0.045f * static_cast<float>(i), 0.2f + 0.015f * static_cast<float>(i), 1, 0};
+    for (int i = 0; i < RADAR_STROBES_MAX; ++i) r.strobes[i] = -0.9f + 0.18f * static_cast<float>(i);
     map_record m{};
-    m.map_contact_count = 1000;
-    mono_page_jtids(m, MONO_SET);
-    r.contact_count = -5;
-    r.strobe_count = -5;
-    m.map_contact_count = -5;
-    mono_page_radar(r, MONO_SET);
-    mono_page_jtids(m, MONO_SET);
-    SUCCEED() << "the sanitizer build catches a read past the lists";
+    m.map_range = 40;
+    for (int i = 0; i < MAP_CONTACTS_MAX; ++i)
+        m.map_contacts[i] = {0, {}, -0.9f + 0.18f * static_cast<float>(i), 0.3f, 0};
+    auto radar = [&](int32_t contacts, int32_t strobes) {
+        radar_record with = r;
+        with.contact_count = contacts;
+        with.strobe_count = strobes;
+        return drawn_by([&] { mono_page_radar(with, MONO_SET); });
+    };
+    auto jtids = [&](int32_t contacts) {
+        map_record with = m;
+        with.map_contact_count = contacts;
+        return drawn_by([&] { mono_page_jtids(with, MONO_SET); });
+    };
+    EXPECT_NE(radar(RADAR_CONTACTS_MAX, 0), radar(RADAR_CONTACTS_MAX - 1, 0)) << "the list's last contact draws";
+    EXPECT_NE(radar(0, RADAR_STROBES_MAX), radar(0, RADAR_STROBES_MAX - 1)) << "the list's last strobe draws";
+    EXPECT_NE(jtids(MAP_CONTACTS_MAX), jtids(MAP_CONTACTS_MAX - 1)) << "the list's last track draws";
+    EXPECT_EQ(radar(1000, 1000), radar(RADAR_CONTACTS_MAX, RADAR_STROBES_MAX)) << "a count past a list reads the whole list";
+    EXPECT_EQ(jtids(1000), jtids(MAP_CONTACTS_MAX));
+    EXPECT_EQ(radar(-5, -5), radar(0, 0)) << "a negative count reads nothing";
+    EXPECT_EQ(jtids(-5), jtids(0));
+    // And the sanitizer build catches any read past the lists.
 }
 
 TEST_F(MonoScopes, JtidsPicture) {

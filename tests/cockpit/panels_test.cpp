@@ -132,7 +132,8 @@ TEST_F(CockpitViewFile, RefusedFiles) {
     for (int n = 0; n < 20; ++n) twenty += good;
     write_file("cockpit/small.bmp", bmp(640, 239, [](int, int) { return 0; }));
     const std::string long_name(124, 'x');
-    // The messages keep the file's old short name; the raise names the file as it is.
+    // The messages name the file "cockpit.vew", as their fixed texts do; the raise names the file
+    // as it is.
     const std::string VIEW_FILE = "cockpit/cockpit3.vew";
     const struct {
         const char* name;

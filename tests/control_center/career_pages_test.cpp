@@ -187,14 +187,10 @@ TEST_F(CareerPages, TheaterRowsFindTheirTheatersPastOneWithoutARow) {
     EXPECT_STREQ(list->rows[1].text, "Upper Bay");
     EXPECT_EQ(list->selected, 0) << "the settings' theater is marked on its own row";
     struct map_case {
-        int slot, row;
+        int row, slot;
     };
-    for (const auto& c : {map_case{0, -1}, map_case{1, 0}, map_case{2, 1}, map_case{3, -1}}) {
-        EXPECT_EQ(theater_row_of_slot(c.slot), c.row) << "slot " << c.slot;
-        if (c.row >= 0) {
-            EXPECT_EQ(theater_slot_of_row(c.row), c.slot) << "row " << c.row;
-        }
-    }
+    for (const auto& c : {map_case{-1, -1}, map_case{0, 1}, map_case{1, 2}, map_case{2, -1}})
+        EXPECT_EQ(theater_slot_of_row(c.row), c.slot) << "row " << c.row;
     click(list->x + 5, list->rows[1].y + 2);
     EXPECT_EQ(selected_theater, 2);
     EXPECT_STREQ(settings_block.theater_file_name, "theater\\u.thr");
@@ -291,8 +287,8 @@ TEST_F(CareerPages, AddingAPilot) {
         std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", name);
         click(125, 455);
     };
-    // An empty name and one already there change nothing, as before; a name the roster or the
-    // pilot file could not give back as typed is refused with the reason.
+    // An empty name and one already on the roster change nothing and say nothing; a name the
+    // roster or the pilot file could not give back as typed is refused with the reason.
     struct refused_case {
         const char* what;
         const char* name;

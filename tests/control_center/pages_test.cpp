@@ -87,7 +87,10 @@ TEST_F(Pages, EveryDrawnPageShowsItsBackgroundAndGadgets) {
 }
 
 TEST_F(Pages, GadgetsTakeTheirPlacesAndTexts) {
+    const int32_t device = sound_device;
+    sound_device = 16;   // the mixer on an SDL device
     cc_build_pages();
+    sound_device = device;
     const gui_page_record& main = *gui_page_table[CC_PAGE_MAIN];
     EXPECT_EQ(main.button_count, 9);
     EXPECT_EQ(main.buttons[7].x, 542);
@@ -97,7 +100,7 @@ TEST_F(Pages, GadgetsTakeTheirPlacesAndTexts) {
     EXPECT_EQ(main.label_count, 12);
     EXPECT_EQ(gui_page_table[CC_PAGE_DIFFICULTY]->button_count, 42) << "the largest page";
     EXPECT_STREQ(cc_pages.level_label->text, "LEVEL: 100");
-    EXPECT_STREQ(cc_pages.sound_card_label->text, cc_sound_card_text(sound_device));
+    EXPECT_STREQ(cc_pages.sound_card_label->text, "Sound card:- SB MIX");
     EXPECT_STREQ(cc_sound_card_text(4), "Sound card:- GUS MIX");
     EXPECT_STREQ(cc_sound_card_text(3), "Sound Card String");
     for (int i = 0; i < CC_MEDALS; ++i) {

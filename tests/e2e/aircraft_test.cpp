@@ -181,7 +181,7 @@ TEST(AircraftFlight, TraceLinesEndWithTheListedSlots) {
     EXPECT_EQ(t.slots[2].cls, 0);
     EXPECT_EQ(t.slots[2].state, 0);
     EXPECT_DOUBLE_EQ(t.slots[3].east, t.slots[1].east);
-    // Unset, the lines are as before: thirteen numbers.
+    // Unset, each line holds only its own thirteen numbers.
     temp_dir dir;
     std::string trace = dir.file("trace.txt");
     program_run r = run_program_headless({.script = OPENING_KEYS + in_flight("100 close\n"),

@@ -200,7 +200,9 @@ TEST(Career, ANewPilotsSortiePromotionCrashAndRecord) {
     const mission_result_block& r1 = f1.entries[0].result;
     EXPECT_EQ(r1.success, 1);
     EXPECT_EQ(r1.mission_kind, 0);
-    EXPECT_EQ(r1.difficulty, difficulty_level(realism_presets[PRESET_INTERMEDIATE]));
+    // Intermediate: options 0 to 7 give 6 + 6 + 6 + 0 + 6 + 6 + 0 + 5 = 35, options 8 to 16 at 1
+    // give 9 x 3 = 27.
+    EXPECT_EQ(r1.difficulty, 62);
     EXPECT_GT(r1.flight_time, 2.0f);
     const std::string debrief1 = r1.skp_debrief_text;
     EXPECT_EQ(debrief1.rfind("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ", 0), 0u) << debrief1;

@@ -47,7 +47,7 @@ struct damage_case {
     const char* label;
     std::function<void(const std::string& game)> damage;
     bool fly;               // the run flies the sample mission; else it stops in the Control Center
-    std::string out;        // the report, as it always was
+    std::string out;        // the exit report on standard output, in its usual form
     std::string err;        // the player's line; a regular expression
 };
 

@@ -51,7 +51,7 @@ void fly_pilot(const std::string& game, const std::string& pilot_file) {
 struct fault_case {
     const char* what;
     std::function<void(const std::string& game)> damage;
-    std::string out;   // the report, as it always was
+    std::string out;   // the exit report on standard output, in its usual form
     std::string err;   // the line naming the file
     std::string flight = close_in_flight(400);
     bool fly = true;   // straight into the flight; else through the Control Center, which reads the fonts

@@ -1,5 +1,5 @@
-// Farmland from the reconnaissance view of a whole-program flight: the fields' texture no longer
-// repeats as one picture laid like wallpaper, so the picture does not line up with itself when
+// Farmland from the reconnaissance view of a whole-program flight: the fields' texture does not
+// repeat as one picture laid like wallpaper, so the picture does not line up with itself when
 // shifted by a texture's width on the ground or two.
 #include "flight_trace.h"
 #include "screen_dump.h"
@@ -53,7 +53,8 @@ double worst_repeat(const grey_dump& g) {
 // Fields: green crops or brown ploughland, never the sky's blue or a cockpit's grey.
 bool field_colour(const uint8_t* c) { return (c[1] > c[0] + 8 && c[1] > c[2] + 8) || (c[0] > c[1] + 8 && c[1] > c[2] + 8); }
 
-// The earlier ground measured 0.83 here; fields of differing stretches stay near 0.2.
+// One field picture laid like wallpaper measures about 0.83 here; fields of differing stretches
+// stay near 0.2.
 constexpr double REPEAT_BOUND = 0.45;
 
 TEST(Ground, FieldsSeenFromTheReconnaissanceViewDoNotRepeatLikeWallpaper) {

@@ -80,8 +80,9 @@ TEST(Saves, AnEntryWhoseSaveIsGoneIsNotOffered) {
         const char* what;
         bool folder;
     };
-    // A run killed after the list and before the save's rename, as an older program wrote them;
-    // or a folder where the save should be, which is no save.
+    // A list that names a save which is not there (removed by hand, or never renamed into place
+    // by a run killed after the list was written); or a folder where the save should be, which
+    // is no save.
     const gone_case cases[] = {{"no file", false}, {"a folder in its place", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -137,6 +137,48 @@ TEST(SurfaceFlight, TheColumnDrivesItsLoopOnTime) {
     }
 }
 
+// A unit whose route's times do not rise: the second point is due with the first, the third is
+// already past, the last 40 s from the start; the route loops. The file is flown, the unit keeps
+// to its route's ground and reaches its last point on time.
+TEST(SurfaceFlight, ARouteWhoseTimesDoNotRiseIsDriven) {
+    constexpr int32_t UNIT = 11;
+    const double north = INSTANT_NORTH + 30000.0, east = INSTANT_EAST;
+    auto prepare = [&](const std::string& game) {
+        const std::string tvx = game + "/theater/tvx/";
+        write_file(tvx + "instant1.acm", acm_file_bytes({}));
+        sem_unit unit{.e = {.id = UNIT, .model = 406, .side = 2, .north = north, .east = east}};
+        unit.route = {{10.01f, north, east + 600.0},
+                      {10.01f, north + 600.0, east + 600.0},
+                      {5.0f, north + 600.0, east},
+                      {40.0f, north, east}};
+        write_file(tvx + "instant1.sem", sem_file_bytes({.units = {unit}}));
+    };
+    std::vector<trace_line> lines =
+        fly_prepared("instant1", "100 key a\n6000 close\n", "0," + std::to_string(UNIT), "5", prepare);
+    ASSERT_GT(lines.size(), 1000u);
+    const trace_line& first = lines.front();
+    const trace_line* last_point = nullptr;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const trace_line& t = lines[i];
+        // A number the trace cannot read (not finite) would drop its line.
+        ASSERT_EQ(t.pass, first.pass + static_cast<long>(i)) << "a line of the trace is not numbers";
+        const slot_line& u = t.slots[1];
+        ASSERT_EQ(u.cls, ENTITY_MOVING_UNIT);
+        ASSERT_EQ(u.state, 1);
+        // Within a frame's travel (under 2 ft) of the square its points lie on: it stops at its
+        // last point in the first frame past the point's time.
+        ASSERT_GE(u.north, north - 2.0) << seconds(t, first);
+        ASSERT_LE(u.north, north + 602.0) << seconds(t, first);
+        ASSERT_GE(u.east, east - 2.0) << seconds(t, first);
+        ASSERT_LE(u.east, east + 602.0) << seconds(t, first);
+        // The simulation's time is the trace's plus the first frame's 0.1 s.
+        if (seconds(t, first) + 0.1 <= 39.95) last_point = &t;
+    }
+    ASSERT_NE(last_point, nullptr);
+    EXPECT_LT(std::hypot(last_point->slots[1].north - north, last_point->slots[1].east - east), 10.0)
+        << "at the last point on time";
+}
+
 TEST(SurfaceFlight, InstantActionBringsAFighterBack) {
     // Two pool fighters, one 100 nm out: with a limit of two the far one leaves play at once
     // and comes back near the ownship.

@@ -141,10 +141,13 @@ TEST_F(BombWorld, TheFallIsTheSameAtEveryFrameRate) {
         const int32_t b = newest();
         for (float t = 0.0f; rec(b).fall_time < 5.0f - 0.001f; t += dt) frame(dt);
         double north_at_5 = world_tables.entity_position[b].north;
-        // The closed form at five seconds.
-        float k = rec(b).drag_speed;
-        EXPECT_NEAR(north_at_5, 800.0 * bmb_range_factor(k, 5.0f), 0.5) << dt;
-        EXPECT_NEAR(-world_tables.entity_position[b].down, 5000.0f - 16.087f * 25.0f, 0.5f) << dt;
+        // The closed form at five seconds. Mid-fall at 2500 ft the density root is
+        // 2500 x (5.5973e-11 x 2500 - 1.4625e-5) + 1 = 0.963787, the density 0.963787^2 x 0.0023769
+        // = 0.00220787; K = 0.001 x 0.00220787 x 800 = 0.00176630, K t = 0.0088315 < 0.591, so the
+        // range is 800 x 5 x (1 - 0.5 x 0.0088315) = 3982.34 ft; the drop 16.087 x 25 = 402.18 ft.
+        EXPECT_NEAR(rec(b).drag_speed, 0.0017663f, 1e-7f) << dt;
+        EXPECT_NEAR(north_at_5, 3982.34, 0.5) << dt;
+        EXPECT_NEAR(-world_tables.entity_position[b].down, 4597.82f, 0.5f) << dt;
         runs.push_back({fly_until_gone(b, 30.0f, dt), north_at_5});
     }
     for (const sample& s : runs) {
@@ -158,7 +161,12 @@ TEST_F(BombWorld, TheRangeHoldsAtItsPeak) {
     float peak = bmb_range_factor(k, 3.86f);
     EXPECT_FLOAT_EQ(bmb_range_factor(k, 10.0f), peak);
     EXPECT_GT(peak, bmb_range_factor(k, 2.0f));
-    // Both laws meet where they hand over.
+    // The dragged law peaks at K t = 3.86: 3.86 x (0.76284 - 0.098765 x 3.86) = 1.47293.
+    EXPECT_NEAR(peak, 1.47293f, 1e-4f);
+    // Both laws meet where they hand over: 0.5909 x (1 - 0.5 x 0.5909) = 0.416319 below K t = 0.591,
+    // 0.5911 x (0.76284 - 0.098765 x 0.5911) = 0.416406 from it on.
+    EXPECT_NEAR(bmb_range_factor(1.0f, 0.5909f), 0.416319f, 1e-5f);
+    EXPECT_NEAR(bmb_range_factor(1.0f, 0.5911f), 0.416406f, 1e-5f);
     EXPECT_NEAR(bmb_range_factor(1.0f, 0.5909f), bmb_range_factor(1.0f, 0.5911f), 1e-3f);
 }
 

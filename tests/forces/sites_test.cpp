@@ -435,6 +435,48 @@ TEST_F(MovingUnits, LegsTimedToArriveThenALoopShiftsTheTimes) {
     EXPECT_NEAR(world_tables.entity_position[11].north, 0.0, 60.0);
 }
 
+// A route's times need not rise: a point due at the same time as the one before is reached in
+// the frame that reaches that one, a point already past is passed over, and the unit drives on to
+// the next point in time, never off the route's ground nor to a speed without bound.
+TEST_F(MovingUnits, ARouteWhoseTimesDoNotRiseIsDrivenToItsEnd) {
+    sem_file f;
+    sem_unit u{.e = {.id = 11, .model = TEST_SITE_MODEL, .north = 0.0, .east = 0.0}};
+    u.route_loop = 0;
+    u.route = {{10.01f, 0.0, 600.0}, {10.01f, 600.0, 600.0}, {5.0f, 600.0, 0.0}, {40.0f, 0.0, 0.0}};
+    f.units = {u};
+    start_surface(f);
+    const se_moving_target_record& m = se_moving_target_records[0];
+    ASSERT_FLOAT_EQ(m.se_route[1].time, 10.01f) << "the file is read as it stands";
+    ASSERT_FLOAT_EQ(m.se_route[2].time, 5.0f);
+    auto& w = world_tables;
+    w.sim_time = 0.0f;
+    bool at_the_second_point = false;
+    while (w.sim_time <= 45.0f) {
+        surface_frame(0.05f);
+        const double north = w.entity_position[11].north, east = w.entity_position[11].east;
+        ASSERT_TRUE(std::isfinite(north) && std::isfinite(east)) << w.sim_time;
+        // The route's ground: its points lie on the square from (0, 0) to (600, 600); the unit
+        // stops at its last point in the first frame past its time, a frame's 1.5 ft on.
+        ASSERT_GE(north, -2.0) << w.sim_time;
+        ASSERT_LE(north, 602.0) << w.sim_time;
+        ASSERT_GE(east, -2.0) << w.sim_time;
+        ASSERT_LE(east, 602.0) << w.sim_time;
+        if (m.route_index == 1) {
+            // Due at the first point's time: reached in the frame that reached the first.
+            EXPECT_NEAR(north, 600.0, 0.01) << w.sim_time;
+            EXPECT_NEAR(east, 600.0, 0.01) << w.sim_time;
+            at_the_second_point = true;
+        }
+    }
+    EXPECT_TRUE(at_the_second_point);
+    EXPECT_EQ(m.route_index, 3);
+    const double north = w.entity_position[11].north, east = w.entity_position[11].east;
+    EXPECT_NEAR(north, 0.0, 2.0) << "at the last point";
+    EXPECT_NEAR(east, 0.0, 2.0);
+    EXPECT_FLOAT_EQ(w.entity_velocity[11][0], 0.0f);
+    EXPECT_FLOAT_EQ(w.entity_velocity[11][1], 0.0f);
+}
+
 TEST_F(MovingUnits, ALegWithNoTimeLeftStops) {
     sem_file f;
     sem_unit u{.e = {.id = 11, .model = TEST_SITE_MODEL}};

@@ -158,8 +158,6 @@ TEST_F(SurfaceEntities, BadFilesAreRefused) {
         {"heading not a number", sem_file_bytes(with_site([](sem_site& s) { s.e.heading = NOT_A_NUMBER; }))},
         {"mask not a number", sem_file_bytes(with_site([](sem_site& s) { s.mask[23] = NOT_A_NUMBER; }))},
         {"unit speed not a number", sem_file_bytes(with_unit([](sem_unit& u) { u.velocity[1] = NOT_A_NUMBER; }))},
-        {"route times equal", sem_file_bytes(with_unit([](sem_unit& u) { u.route[1].time = 10.0f; }))},
-        {"route times falling", sem_file_bytes(with_unit([](sem_unit& u) { u.route[1].time = 5.0f; }))},
         {"linked to a target", [] {
              sem_file f;
              f.statics = {{{.id = 30, .model = TEST_SITE_MODEL}}};

@@ -94,7 +94,6 @@ TEST_F(Misc, TemporaryFilesAreCommittedWhole) {
     EXPECT_EQ(read_file(dir.file("pilots/a.plt")), "new");
     // The writers leave nothing behind them.
     EXPECT_EQ(write_whole_file("hd:qm_exp.dat", "abc", 3), 1);
-    EXPECT_EQ(copy_file("hd:pilots\\a.plt", "hd:pilots\\b.plt"), 0);
     EXPECT_EQ(remove_stale_temp_files(), 0);
 }
 
@@ -191,26 +190,6 @@ TEST_F(Misc, ReadLineCases) {
         file_close(f);
         EXPECT_EQ(got, c.lines) << c.name;
     }
-}
-
-TEST_F(Misc, CopyAndBackup) {
-    EXPECT_EQ(copy_file("nothing.plt", "copy.plt"), -1);
-    std::string big(10000, 'q');
-    big[4095] = 'z';
-    write_file(dir.file("pilots/tvnp0001.plt"), big);
-    backup_file("hd:pilots\\tvnp0001.plt");
-    EXPECT_EQ(read_file(dir.file("pilots/tvnp0001.bak")), big);
-    write_file(dir.file("pilots/tvnp0001.plt"), "changed");
-    restore_backup_file("hd:pilots\\tvnp0001.plt");
-    EXPECT_EQ(read_file(dir.file("pilots/tvnp0001.plt")), big);
-    // An empty file copies to an empty file.
-    write_file(dir.file("empty.plt"), "");
-    EXPECT_EQ(copy_file("empty.plt", "empty2.plt"), 0);
-    EXPECT_TRUE(file_exists(dir.file("empty2.plt")));
-    EXPECT_EQ(read_file(dir.file("empty2.plt")), "");
-    EXPECT_EQ(copy_file("empty.plt", "../outside.plt"), -2);
-    EXPECT_EQ(mem_current_bytes, 0);
-    EXPECT_EQ(file_open_count(), 0);
 }
 
 TEST(Backup, NameIsCutAtTheFirstDot) {

@@ -92,8 +92,8 @@ double worst_autocorrelation(const grey_picture& g, int frame) {
     return worst;
 }
 
-// The earlier striped shore and apron covers measured 0.78 and 0.84, the river cover 0.41;
-// fractal noise stays below 0.3.
+// Covers drawn in straight stripes measure about 0.8 (a shore 0.78, an apron 0.84), a river
+// cover 0.41; fractal noise stays below 0.3.
 constexpr double STRIPE_BOUND = 0.35;
 
 grey_picture ground_texture(const char* name) {
@@ -160,7 +160,7 @@ TEST(GroundTextures, StripesAndFlatColoursAreCaught) {
     g.h = SIDE * FRAMES;
     g.px.assign(static_cast<size_t>(SIDE * SIDE * FRAMES), 100.0);
     EXPECT_GE(worst_autocorrelation(g, 0), STRIPE_BOUND);
-    // A wavy band down the middle, as the old shore had.
+    // A wavy band down the middle, as a shore drawn with one wavy edge has.
     for (int y = 0; y < SIDE; ++y)
         for (int x = 0; x < SIDE; ++x)
             g.px[static_cast<size_t>(y * SIDE + x)] = x + 8 * std::sin(y * 6.2831853 / SIDE) < SIDE / 2 ? 40.0 : 180.0;

@@ -92,8 +92,11 @@ TEST_F(ownship_fixture, GroundStartStandsOnTheTerrainWithTheEngineOff) {
     EXPECT_FLOAT_EQ(f().altitude, 5.6f);
     EXPECT_FLOAT_EQ(f().engine_power, 0.0f);
     EXPECT_FLOAT_EQ(f().true_airspeed, 0.0f);
-    // With the gear down the flaps' 0.25 joins the maximum lift coefficient of the stall speed.
+    // With the gear down the flaps' 0.25 joins the maximum lift coefficient of the stall speed:
+    // 18500 lb empty and 7000 lb of fuel, sqrt(294.96 / ((1.51 + 0.25) x 300) x 25500) = 119.353 kt.
+    EXPECT_FLOAT_EQ(f().gross_weight, 25500.0f);
     EXPECT_NEAR(f().stall_speed, std::sqrt(294.96f / ((1.51f + 0.25f) * 300.0f) * f().gross_weight), 0.01f);
+    EXPECT_NEAR(f().stall_speed, 119.353f, 0.01f);
 }
 
 struct flight_case {
@@ -144,6 +147,9 @@ TEST_F(ownship_fixture, FlightCases) {
              EXPECT_LT(t.f().equivalent_airspeed, t.f().stall_speed * 1.1f);
              EXPECT_LT(t.f().path_angle, 0.0f);
              EXPECT_NEAR(t.f().stall_speed, std::sqrt(294.96f / (1.51f * 300.0f) * t.f().gross_weight), 0.01f);
+             // No fuel burnt: 25500 lb, sqrt(294.96 / (1.51 x 300) x 25500) = 128.855 kt.
+             EXPECT_FLOAT_EQ(t.f().gross_weight, 25500.0f);
+             EXPECT_NEAR(t.f().stall_speed, 128.855f, 0.01f);
          }},
         {"a full pull above the corner speed stops at 9 g", 1300.0f, 10000.0f, 7000.0f,
          [](ownship_fixture& t) {

@@ -160,6 +160,9 @@ TEST_F(ground_fixture, TakeOffRollLiftsOffAboveTheStallSpeedWithTheStickBack) {
     }
     ASSERT_GT(lift_off_speed, 0.0f);
     EXPECT_NEAR(stall, std::sqrt(294.96f / (1.76f * 300.0f) * f().gross_weight), 0.01f);   // gear down
+    // No fuel burnt: 25500 lb, sqrt(294.96 / (1.76 x 300) x 25500) = 119.353 kt.
+    EXPECT_FLOAT_EQ(f().gross_weight, 25500.0f);
+    EXPECT_NEAR(stall, 119.353f, 0.01f);
     EXPECT_GT(lift_off_speed, stall);
     EXPECT_LT(lift_off_speed, stall + 3.0f);
     fly(10.0f);

@@ -238,15 +238,20 @@ TEST_F(hud_fixture, IlsWindowCutsOff) {
 // -- The values of the frame ----------------------------------------------------------------------
 
 TEST_F(hud_fixture, LaunchZoneScaleSteps) {
+    // The bracket: d = maximum - minimum, its ends maximum - 0.3 d and minimum + 0.15 d, as
+    // fractions of the last scale. At 80: 10/80 = 0.125 and 0.5/80 = 0.00625, d = 0.11875, so
+    // 0.089375 and 0.0240625; at 20: 0.5 and 0.025, d = 0.475, so 0.3575 and 0.09625; at 5:
+    // 3/5 = 0.6 and 0.1, d = 0.5, so 0.45 and 0.175.
     const struct {
         const char* name;
         float max_nm, target_nm;
         int32_t scales[4];
+        float no_escape_max, no_escape_min;
     } cases[] = {
-        {"a target at 45 nm doubles once", 10.0f, 45.0f, {80, 80, 80, 80}},
-        {"a target at 200 nm never takes it beyond 80", 10.0f, 200.0f, {80, 80, 80, 80}},
-        {"maximum range 10, target at 3 nm halves once", 10.0f, 3.0f, {20, 20, 20, 20}},
-        {"maximum range 3 goes down to 5 and stops", 3.0f, 1.0f, {20, 10, 5, 5}},
+        {"a target at 45 nm doubles once", 10.0f, 45.0f, {80, 80, 80, 80}, 0.089375f, 0.0240625f},
+        {"a target at 200 nm never takes it beyond 80", 10.0f, 200.0f, {80, 80, 80, 80}, 0.089375f, 0.0240625f},
+        {"maximum range 10, target at 3 nm halves once", 10.0f, 3.0f, {20, 20, 20, 20}, 0.3575f, 0.09625f},
+        {"maximum range 3 goes down to 5 and stops", 3.0f, 1.0f, {20, 10, 5, 5}, 0.45f, 0.175f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,6 +276,8 @@ TEST_F(hud_fixture, LaunchZoneScaleSteps) {
         EXPECT_EQ(h().no_escape_on, 1);
         EXPECT_FLOAT_EQ(h().no_escape_max, h().launch_zone_max - 0.3f * d);
         EXPECT_FLOAT_EQ(h().no_escape_min, h().launch_zone_min + 0.15f * d);
+        EXPECT_NEAR(h().no_escape_max, c.no_escape_max, 1e-6f);
+        EXPECT_NEAR(h().no_escape_min, c.no_escape_min, 1e-6f);
         EXPECT_EQ(h().missile_time, 30);
         expect_finite();
     }

@@ -62,13 +62,15 @@ std::vector<std::string> code_spans(const std::string& line) {
     return spans;
 }
 
-// The keys the card lists in its table rows, in card order, each with the group heading above it.
-struct card_row_key {
-    std::string name;
+// A table row of the card: the group heading above it, its keys in the order the row lists
+// them (those its text names too) and what the row says of them.
+struct card_table_row {
     std::string group;
+    std::vector<std::string> keys;
+    std::string says;
 };
-std::vector<card_row_key> card_table_keys(const std::string& card) {
-    std::vector<card_row_key> keys;
+std::vector<card_table_row> card_table_rows(const std::string& card) {
+    std::vector<card_table_row> rows;
     std::string group;
     size_t at = 0;
     while (at < card.size()) {
@@ -78,8 +80,24 @@ std::vector<card_row_key> card_table_keys(const std::string& card) {
         at = end + 1;
         if (line.rfind("### ", 0) == 0) group = line.substr(4);
         if (line.rfind("| `", 0) != 0) continue;
-        for (const std::string& k : code_spans(line)) keys.push_back({k, group});
+        // The keys' cell ends with a code span: its closing backquote, then the cell's bar.
+        const size_t cell = line.find("` | ");
+        const size_t last = line.rfind(" |");
+        const bool told = cell != std::string::npos && last > cell + 4;
+        rows.push_back({group, code_spans(line), told ? line.substr(cell + 4, last - cell - 4) : ""});
     }
+    return rows;
+}
+
+// The keys the card lists in its table rows, in card order, each with the group heading above it.
+struct card_row_key {
+    std::string name;
+    std::string group;
+};
+std::vector<card_row_key> card_table_keys(const std::string& card) {
+    std::vector<card_row_key> keys;
+    for (const card_table_row& row : card_table_rows(card))
+        for (const std::string& k : row.keys) keys.push_back({k, row.group});
     return keys;
 }
 
@@ -243,110 +261,149 @@ void afterburner_lit(pio_state_block& s) {
     s.afterburner_step = 2;
 }
 
-const std::map<std::string, card_key>& card_keys() {
-    static const std::map<std::string, card_key> keys = {
-        // Engine, throttle and afterburner (the keyboard throttle starts at 1.5, step 12).
-        {"9", both(command(MODULE_OS, 23))},
-        {"0", both(command(MODULE_OS, 24))},
-        {"Keypad +", both(control([](const pio_state_block& s) { return s.kbd_throttle_step == 13; }))},
-        {"=", both(control([](const pio_state_block& s) { return s.kbd_throttle_step == 13; }))},
-        {"Keypad -", both(control([](const pio_state_block& s) { return s.kbd_throttle_step == 11; }))},
-        {"-", both(control([](const pio_state_block& s) { return s.kbd_throttle_step == 11; }))},
-        {"\\", both(control([](const pio_state_block& s) { return s.afterburner_on == 1 && s.afterburner_step == 1; }))},
-        {"|", both(control([](const pio_state_block& s) { return s.afterburner_on == 1 && s.afterburner_step == 1; },
-                           afterburner_lit))},
-        // The keyboard stick and rudder.
-        {"Keypad 4", both(control([](const pio_state_block& s) { return s.left_keys == 1; }))},
-        {"Keypad 6", both(control([](const pio_state_block& s) { return s.right_keys == 1; }))},
-        {"Keypad 8", both(control([](const pio_state_block& s) { return s.up_keys == 1; }))},
-        {"Keypad 2", both(control([](const pio_state_block& s) { return s.down_keys == 1; }))},
-        {"Keypad 5", both(control(
-                         [](const pio_state_block& s) {
-                             return s.kbd_x_state.raw == 0 && s.kbd_y_state.raw == 0 && s.kbd_rudder_state.raw == 0;
-                         },
-                         [](pio_state_block& s) { s.kbd_x_state.raw = s.kbd_y_state.raw = s.kbd_rudder_state.raw = 400; }))},
-        {",", both(control([](const pio_state_block& s) { return s.rudder_left_keys == 1; }))},
-        {"Keypad 1", both(control([](const pio_state_block& s) { return s.rudder_left_keys == 1; }))},
-        {".", both(control([](const pio_state_block& s) { return s.rudder_right_keys == 1; }))},
-        {"Keypad 3", both(control([](const pio_state_block& s) { return s.rudder_right_keys == 1; }))},
-        // Gear, brakes, autopilot.
-        {"g", both(command(MODULE_OS, 20))},
-        {"b", both(command(MODULE_OS, 21))},
-        {"B", both(command(MODULE_OS, 210))},
-        {"Alt+B", both(command(MODULE_OS, 211))},
-        {"a", both(command(MODULE_OS, 51))},
-        // TACAN, waypoints and the landing aid.
-        {"t", both(command(MODULE_OS, 50))},
-        {"w", both(command(MODULE_OS, 54))},
-        {"W", both(command(MODULE_OS, 55))},
-        {"T", both(command(MODULE_OS, 203))},
-        {"o", both(command(MODULE_OS, 64))},
-        {"O", both(command(MODULE_OS, 65))},
-        {"y", both(command(MODULE_OS, 56))},
-        {"Y", both(command(MODULE_OS, 57))},
-        {"Alt+Y", both(command(MODULE_OS, 58))},
-        {"l", both(command(MODULE_OS, 52))},
-        // The views: the function keys enter views 0 to 9, the grey keys look, zoom and step.
-        {"F1", both(command(MODULE_VO, 10))},   {"F2", both(command(MODULE_VO, 11))},
-        {"F3", both(command(MODULE_VO, 12))},   {"F4", both(command(MODULE_VO, 13))},
-        {"F5", both(command(MODULE_VO, 14))},   {"F6", both(command(MODULE_VO, 15))},
-        {"F7", both(command(MODULE_VO, 16))},   {"F8", both(command(MODULE_VO, 17))},
-        {"F9", both(command(MODULE_VO, 18))},   {"F10", both(command(MODULE_VO, 19))},
-        {"Right", both(command(MODULE_VO, 20))}, {"Left", both(command(MODULE_VO, 21))},
-        {"Up", both(command(MODULE_VO, 22))},    {"Down", both(command(MODULE_VO, 23))},
-        {"Alt+F", both(command(MODULE_VO, 20))}, {"Alt+A", both(command(MODULE_VO, 21))},
-        {"Alt+W", both(command(MODULE_VO, 22))}, {"Alt+Z", both(command(MODULE_VO, 23))},
-        {"PgUp", both(command(MODULE_VO, 24))},  {"PgDn", both(command(MODULE_VO, 25))},
-        {"Insert", both(command(MODULE_VO, 26))}, {"Delete", both(command(MODULE_VO, 27))},
-        {"Home", both(command(MODULE_VO, 28))},  {"End", both(command(MODULE_VO, 29))},
-        {"m", both(command(MODULE_VO, 100))},    {"M", both(command(MODULE_VO, 101))},
-        {"7", both(command(MODULE_VO, 81))},     {"&", both(command(MODULE_VO, 82))},
-        {"Alt+7", both(command(MODULE_VO, 83))},
-        // Master modes and weapons; the keypad's 7 and 9 step back with NumLock on.
-        {"3", both(command(MODULE_OS, 5))},      {"#", both(command(MODULE_OS, 6))},
-        {"4", both(command(MODULE_OS, 7))},      {"$", both(command(MODULE_OS, 8))},
-        {"Keypad 7", numlock_changes(command(MODULE_OS, 5), command(MODULE_OS, 6))},
-        {"Keypad 9", numlock_changes(command(MODULE_OS, 7), command(MODULE_OS, 8))},
-        {"D", both(command(MODULE_OS, 86))},     {"Alt+D", both(command(MODULE_OS, 85))},
-        {"d", both(command(MODULE_OS, 87))},
-        {"Enter", both(command(MODULE_OS, 9))},  {"Keypad Enter", both(command(MODULE_OS, 9))},
-        {"Space", both(control([](const pio_state_block& s) { return s.trigger_held == 1; }))},
-        {"z", both(command(MODULE_OS, 31))},     {"Z", both(command(MODULE_OS, 32))},
-        {"Alt+X", both(command(MODULE_OS, 33))},
-        // Radar and sensors.
-        {"r", both(command(MODULE_OS, 40))},     {"2", both(command(MODULE_OS, 3))},
-        {"@", both(command(MODULE_OS, 4))},
-        {"Keypad *", numlock_changes(command(MODULE_OS, 3), command(MODULE_OS, 4))},
-        {"1", both(command(MODULE_OS, 1))},      {"!", both(command(MODULE_OS, 2))},
-        {"Keypad /", numlock_changes(command(MODULE_OS, 1), command(MODULE_OS, 2))},
-        {"p", both(command(MODULE_OS, 41))},     {"P", both(command(MODULE_OS, 42))},
-        {"[", both(command(MODULE_OS, 43))},     {"{", both(command(MODULE_OS, 44))},
-        {"]", both(command(MODULE_OS, 45))},     {"}", both(command(MODULE_OS, 46))},
-        {"8", both(command(MODULE_OS, 88))},     {"*", both(command(MODULE_OS, 89))},
-        {"`", both(command(MODULE_OS, 74))},
-        {";", both(command(MODULE_OS, 80))},     {":", both(command(MODULE_OS, 81))},
-        {"'", both(command(MODULE_OS, 82))},     {"\"", both(command(MODULE_OS, 83))},
-        {"Alt+;", both(command(MODULE_OS, 220))}, {"~", both(command(MODULE_OS, 84))},
-        {"i", both(command(MODULE_OS, 53))},
-        // The displays and the head-up display.
-        {"5", both(command(MODULE_OS, 60))},     {"6", both(command(MODULE_OS, 62))},
-        {"%", both(command(MODULE_OS, 61))},     {"^", both(command(MODULE_OS, 63))},
-        {"h", both(command(MODULE_OS, 70))},     {"H", both(command(MODULE_OS, 72))},
-        {"Alt+H", both(command(MODULE_OS, 73))}, {"u", both(command(MODULE_OS, 71))},
-        {"U", both(command(MODULE_OS, 160))},    {"Alt+U", both(command(MODULE_OS, 201))},
-        {"Alt+1", both(command(MODULE_OS, 202))},
-        // Time, sound, wingmen, countermeasures, eject, pause and screenshot.
-        {"q", both(command(MODULE_BKP, 1))},     {"Q", both(command(MODULE_BKP, 2))},
-        {"n", both(command(MODULE_BKP, 3))},     {"N", both(command(MODULE_BKP, 4))},
-        {"s", both(command(MODULE_AO, 100))},    {"S", both(command(MODULE_AO, 100))},
-        {"k", both(command(MODULE_AC, 3))},      {"K", both(command(MODULE_AC, 4))},
-        {"c", both(command(MODULE_OS, 11))},     {"Keypad 0", both(command(MODULE_OS, 11))},
-        {"f", both(command(MODULE_OS, 10))},     {"Keypad .", both(command(MODULE_OS, 10))},
-        {"j", both(command(MODULE_OS, 30))},
-        {"Alt+E", both(command(MODULE_OS, 22))},
-        {"Esc", both(command(MODULE_SKP, 9))},
-        {"Alt+/", both(command(MODULE_VO, 110))},
+// A row of the card: the opening words of what it says, which name what each key does in the
+// order the row lists the keys, and each key with what it must do. Swapping two keys of a row
+// on the card gives them each other's meaning, which the pilot input does not share.
+struct card_row {
+    const char* says;
+    std::vector<std::pair<std::string, card_key>> keys;
+};
+
+const std::vector<card_row>& card_rows() {
+    auto throttle_step = [](int step) {
+        return both(control([step](const pio_state_block& s) { return s.kbd_throttle_step == step; }));
     };
+    // A key that counts one press of the stick or rudder key kept in `field`.
+    auto pressed = [](int32_t pio_state_block::*field) {
+        return both(control([field](const pio_state_block& s) { return s.*field == 1; }));
+    };
+    auto os = [](uint32_t code) { return both(command(MODULE_OS, code)); };
+    auto vo = [](uint32_t code) { return both(command(MODULE_VO, code)); };
+    static const std::vector<card_row> rows = {
+        // Engine, throttle and afterburner (the keyboard throttle starts at 1.5, step 12).
+        {"start the engine", {{"9", os(23)}}},
+        {"shut the engine down", {{"0", os(24)}}},
+        {"throttle up one step", {{"Keypad +", throttle_step(13)}, {"=", throttle_step(13)}}},
+        {"throttle down one step", {{"Keypad -", throttle_step(11)}, {"-", throttle_step(11)}}},
+        {"full dry power and the afterburner lit, one stage more each press",
+         {{"\\", both(control([](const pio_state_block& s) { return s.afterburner_on == 1 && s.afterburner_step == 1; }))}}},
+        {"one afterburner stage down",
+         {{"|", both(control([](const pio_state_block& s) { return s.afterburner_on == 1 && s.afterburner_step == 1; },
+                             afterburner_lit))}}},
+        // The keyboard stick and rudder.
+        {"stick left, right",
+         {{"Keypad 4", pressed(&pio_state_block::left_keys)}, {"Keypad 6", pressed(&pio_state_block::right_keys)}}},
+        {"stick forward (nose down), back (nose up)",
+         {{"Keypad 8", pressed(&pio_state_block::up_keys)}, {"Keypad 2", pressed(&pio_state_block::down_keys)}}},
+        {"centre the stick and the rudder",
+         {{"Keypad 5", both(control(
+                           [](const pio_state_block& s) {
+                               return s.kbd_x_state.raw == 0 && s.kbd_y_state.raw == 0 && s.kbd_rudder_state.raw == 0;
+                           },
+                           [](pio_state_block& s) { s.kbd_x_state.raw = s.kbd_y_state.raw = s.kbd_rudder_state.raw = 400; }))}}},
+        {"rudder left",
+         {{",", pressed(&pio_state_block::rudder_left_keys)}, {"Keypad 1", pressed(&pio_state_block::rudder_left_keys)}}},
+        {"rudder right",
+         {{".", pressed(&pio_state_block::rudder_right_keys)}, {"Keypad 3", pressed(&pio_state_block::rudder_right_keys)}}},
+        // Gear, brakes, autopilot: 210 speed brake out, 211 in.
+        {"gear up or down", {{"g", os(20)}}},
+        {"speed brake out or in", {{"b", os(21)}}},
+        {"speed brake out, in", {{"B", os(210)}, {"Alt+B", os(211)}}},
+        {"autopilot on or off", {{"a", os(51)}}},
+        // TACAN, waypoints (54 next, 55 previous) and the landing aid (56 next base, 57 previous).
+        {"TACAN on or off", {{"t", os(50)}}},
+        {"the next, the previous waypoint", {{"w", os(54)}, {"W", os(55)}}},
+        {"the aircraft's own latitude and longitude", {{"T", os(203)}}},
+        {"the data-link page's range up, down", {{"o", os(64)}, {"O", os(65)}}},
+        {"the next, the previous friendly air base", {{"y", os(56)}, {"Y", os(57)}}},
+        {"the next runway of that air base", {{"Alt+Y", os(58)}}},
+        {"ILS steering on or off", {{"l", os(52)}}},
+        // The views: the function keys enter views 0 to 9 (codes 10 to 19); 20 looks right, 21
+        // left, 22 up, 23 down; 26 the next entity, 27 the previous; 28 the view again, 29 the
+        // next; 100 the next pixel size, 101 the previous; 81 the next monochrome page, 82 the
+        // previous.
+        {"cockpit view", {{"F1", vo(10)}}},
+        {"head-up display, instrument and display views", {{"F2", vo(11)}, {"F3", vo(12)}, {"F4", vo(13)}}},
+        {"chase, weapon and allied views", {{"F5", vo(14)}, {"F6", vo(15)}, {"F7", vo(16)}}},
+        {"target, ground site and reconnaissance views", {{"F8", vo(17)}, {"F9", vo(18)}, {"F10", vo(19)}}},
+        {"look left, right, up, down (also `Alt+A` `Alt+F` `Alt+W` `Alt+Z`)",
+         {{"Left", vo(21)}, {"Right", vo(20)}, {"Up", vo(22)}, {"Down", vo(23)},
+          {"Alt+A", vo(21)}, {"Alt+F", vo(20)}, {"Alt+W", vo(22)}, {"Alt+Z", vo(23)}}},
+        {"zoom the outside views", {{"PgUp", vo(24)}, {"PgDn", vo(25)}}},
+        {"the next, the previous entity to look at", {{"Insert", vo(26)}, {"Delete", vo(27)}}},
+        {"the view again, the next view", {{"Home", vo(28)}, {"End", vo(29)}}},
+        {"the 3D picture's next, previous pixel size", {{"m", vo(100)}, {"M", vo(101)}}},
+        {"the monochrome monitor's next, previous page", {{"7", vo(81)}, {"&", vo(82)}}},
+        {"the monochrome monitor's view information on or off", {{"Alt+7", vo(83)}}},
+        // Master modes and weapons: 5 and 6 the next and previous air-to-air weapon, 7 and 8
+        // air-to-ground; the keypad's 7 and 9 step back with NumLock on. 86 the dogfight
+        // override, 85 the missile override, 87 back; 31 and 32 the next and previous jettison
+        // selection, 33 jettison.
+        {"air-to-air master mode: the next, the previous air-to-air weapon", {{"3", os(5)}, {"#", os(6)}}},
+        {"air-to-ground master mode: the next, the previous air-to-ground weapon", {{"4", os(7)}, {"$", os(8)}}},
+        {"air-to-air master mode: with NumLock off the next, with NumLock on (or Shift held) the previous air-to-air",
+         {{"Keypad 7", numlock_changes(command(MODULE_OS, 5), command(MODULE_OS, 6))}}},
+        {"air-to-ground master mode: with NumLock off the next, with NumLock on (or Shift held) the previous air-to-ground",
+         {{"Keypad 9", numlock_changes(command(MODULE_OS, 7), command(MODULE_OS, 8))}}},
+        {"dogfight (AIM-9) and missile (AIM-120) overrides", {{"D", os(86)}, {"Alt+D", os(85)}}},
+        {"cancel the override", {{"d", os(87)}}},
+        {"launch or drop the selected store", {{"Enter", os(9)}, {"Keypad Enter", os(9)}}},
+        {"gun trigger", {{"Space", both(control([](const pio_state_block& s) { return s.trigger_held == 1; }))}}},
+        {"jettison: next, previous selection, jettison it", {{"z", os(31)}, {"Z", os(32)}, {"Alt+X", os(33)}}},
+        // Radar and sensors: 3 and 4 the next and previous radar mode, 1 and 2 the next and
+        // previous target, 41 range up, 42 down, 43 and 44 scan bars up and down, 45 and 46 scan
+        // width up and down, 88 and 89 the next and previous sensor, 80 to 83 slew up, down,
+        // right, left.
+        {"radar on or to standby", {{"r", os(40)}}},
+        {"the next, the previous radar mode", {{"2", os(3)}, {"@", os(4)}}},
+        {"the next radar mode; with NumLock on (or Shift held) the previous",
+         {{"Keypad *", numlock_changes(command(MODULE_OS, 3), command(MODULE_OS, 4))}}},
+        {"the next, the previous target", {{"1", os(1)}, {"!", os(2)}}},
+        {"the next target; with NumLock on (or Shift held) the previous",
+         {{"Keypad /", numlock_changes(command(MODULE_OS, 1), command(MODULE_OS, 2))}}},
+        {"radar range up, down", {{"p", os(41)}, {"P", os(42)}}},
+        {"scan bars up, down; scan width up, down", {{"[", os(43)}, {"{", os(44)}, {"]", os(45)}, {"}", os(46)}}},
+        {"the next, the previous sensor", {{"8", os(88)}, {"*", os(89)}}},
+        {"designate", {{"`", os(74)}}},
+        {"slew the antenna or the seeker up, down, right, left", {{";", os(80)}, {":", os(81)}, {"'", os(82)}, {"\"", os(83)}}},
+        {"the antenna or the seeker back to level", {{"Alt+;", os(220)}}},
+        {"break the lock", {{"~", os(84)}}},
+        {"IFF: ask the target who it is", {{"i", os(53)}}},
+        // The displays (60 and 62 the left's and the right's next page, 61 and 63 their previous)
+        // and the head-up display (72 the next colour, 73 the previous).
+        {"the next page of the left, the right display", {{"5", os(60)}, {"6", os(62)}}},
+        {"the previous page of the left, the right display", {{"%", os(61)}, {"^", os(63)}}},
+        {"head-up display on or off", {{"h", os(70)}}},
+        {"the head-up display's next, previous colour", {{"H", os(72)}, {"Alt+H", os(73)}}},
+        {"head-up display declutter on or off", {{"u", os(71)}}},
+        {"the pitch ladder on or off", {{"U", os(160)}}},
+        {"the target-lock view on or off", {{"Alt+U", os(201)}}},
+        {"the target-lock view's next aircraft", {{"Alt+1", os(202)}}},
+        // Time (compression 1 up, 2 down; 3 three hours on, 4 back), sound, wingmen (3 attack,
+        // 4 rejoin), countermeasures, eject, pause and screenshot.
+        {"time compression up, down", {{"q", both(command(MODULE_BKP, 1))}, {"Q", both(command(MODULE_BKP, 2))}}},
+        {"the time of day three hours later, earlier",
+         {{"n", both(command(MODULE_BKP, 3))}, {"N", both(command(MODULE_BKP, 4))}}},
+        {"sound on or off", {{"s", both(command(MODULE_AO, 100))}, {"S", both(command(MODULE_AO, 100))}}},
+        {"your wingman in formation leaves it to attack", {{"k", both(command(MODULE_AC, 3))}}},
+        {"your wingman breaks off and rejoins the formation", {{"K", both(command(MODULE_AC, 4))}}},
+        {"chaff", {{"c", os(11)}, {"Keypad 0", os(11)}}},
+        {"flare", {{"f", os(10)}, {"Keypad .", os(10)}}},
+        {"jammer on or off", {{"j", os(30)}}},
+        {"eject", {{"Alt+E", os(22)}}},
+        {"pause", {{"Esc", both(command(MODULE_SKP, 9))}}},
+        {"screenshot", {{"Alt+/", vo(110)}}},
+    };
+    return rows;
+}
+
+const std::map<std::string, card_key>& card_keys() {
+    static const std::map<std::string, card_key> keys = [] {
+        std::map<std::string, card_key> m;
+        for (const card_row& row : card_rows())
+            for (const auto& [name, effect] : row.keys) m.emplace(name, effect);
+        return m;
+    }();
     return keys;
 }
 
@@ -384,6 +441,26 @@ TEST_F(card_fixture, EveryKeyOnTheCardDoesWhatItsRowSays) {
             EXPECT_EQ(p.calls[0].code, e.code) << where;
         }
     }
+}
+
+// Each row of the card names what its keys do in the order it lists them: the row pinned here
+// by its opening words lists the same keys in the same order, so each key is told its own
+// meaning and not its neighbour's.
+TEST_F(card_fixture, EachRowTellsEachKeyItsOwnMeaning) {
+    const std::vector<card_table_row> rows = card_table_rows(key_card());
+    ASSERT_FALSE(rows.empty()) << "README.md has no \"## Flying\" section with key rows";
+    std::map<const card_row*, int> matched;
+    for (const card_table_row& row : rows) {
+        std::vector<const card_row*> pinned;
+        for (const card_row& r : card_rows())
+            if (row.says.rfind(r.says, 0) == 0) pinned.push_back(&r);
+        ASSERT_EQ(pinned.size(), 1u) << "no one row here says what the card's row says: " << row.says;
+        ++matched[pinned[0]];
+        std::vector<std::string> keys;
+        for (const auto& [name, effect] : pinned[0]->keys) keys.push_back(name);
+        EXPECT_EQ(row.keys, keys) << "the keys of the row \"" << row.says << "\"";
+    }
+    for (const card_row& r : card_rows()) EXPECT_EQ(matched[&r], 1) << "the card's row \"" << r.says << "\"";
 }
 
 // The other way round: each key word of the pilot's key table is typed by a key of the card or

@@ -483,10 +483,12 @@ TEST_F(EffectsDrawn, PuffsStackByTheDriftWithoutJitterForAStepOfOne) {
     smoke_draw(CAMERA_MAIN);
     const std::vector<draw_item> items = queued();
     ASSERT_EQ(items.size(), 10u);
+    // A growing column: puffs 0 and 1 at stages 0 and 1, the next six at 2, the last two at 3.
+    const int32_t stages[10] = {0, 1, 2, 2, 2, 2, 2, 2, 3, 3};
     for (size_t i = 0; i < items.size(); ++i) {
         const render_pose& p = items[i].pose;
         EXPECT_EQ(items[i].kind, 5);
-        EXPECT_EQ(items[i].texture_frame, smoke_puff_stage(smoke_column_table[0], static_cast<int32_t>(i)));
+        EXPECT_EQ(items[i].texture_frame, stages[i]) << i;
         EXPECT_EQ(items[i].clump_index, group_get_member(SMOKE_GROUP, 0));
         const double spacing = 50.0 * static_cast<double>(i);
         if (i == 0) {

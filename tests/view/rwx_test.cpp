@@ -367,8 +367,8 @@ TEST_F(Rwx, IncludeCyclesAndLongNamesEndInTheReadersError) {
 }
 
 // A file that includes itself, directly or through another, can only end in error 3: it ends
-// there at its first return, not after its geometry was built again at every level the parse
-// contexts allow (a few hundred bytes of script took seconds and half a gigabyte).
+// there at its first return, not after its geometry is built again at every level the parse
+// contexts allow, which would take a few hundred bytes of script seconds and half a gigabyte.
 TEST_F(Rwx, AFileIncludingItselfIsRefusedAtOnce) {
     static int deepest = 0;
     write_file(dir.file("t.bmp"), grey_bmp(16, 16, 24, [](int, int) { return 100; }));

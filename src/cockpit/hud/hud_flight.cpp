@@ -249,7 +249,8 @@ void hud_pitch_ladder() {
         right.x = X2;
         right.y = Y2;
         label& moved = swapped ? right : left;
-        // Moved by its whole width: cut short by a bank, it kept its last column on the rung's end.
+        // Moved by its whole banked width, rounded up: rounded down, a bank leaves its last column
+        // on the rung's end.
         moved.x -= static_cast<int>(std::ceil(static_cast<float>(std::strlen(moved.text)) * 6.0f * std::fabs(c)));
         // The other label begins past the rung's end and its tip by the blank column the moved
         // one keeps on its right: set on the tip, "5" read as "6" and "15" as "45".
