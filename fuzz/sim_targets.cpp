@@ -135,6 +135,9 @@ void fuzz_save(const uint8_t* data, size_t size) {
         fuzz_fresh_flight();
         restore_saved_mission_flag = 1;
         te_restore_all();
+        // The time of day is read in whole seconds into an int before a frame sets it again.
+        if (!(world_tables.time_of_day >= 0.0f && world_tables.time_of_day < 2147483648.0f))
+            fuzz_finding("a restored time of day outside what its readers take");
         // A restored flight runs on: a frame over what was read.
         te_frame();
         restore_saved_mission_flag = 0;

@@ -1,5 +1,5 @@
 // Whole-program flights over data files holding values at the edge of what their readers take:
-// a texture's largest info header, a mission's start hour beyond any day.
+// a texture's largest info header, a mission's start hour beyond any day, a save's clock.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +57,32 @@ TEST(ReadBounds, AStartHourBeyondAnyDayIsThatHourOfItsDay) {
     }
     EXPECT_FALSE(flights[0].empty());
     EXPECT_TRUE(flights[0] == flights[1]) << "the same time of day";
+}
+
+TEST(ReadBounds, ASaveWhoseClockNoDayHoldsIsRefusedNamingIt) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    // A flight saved from the pause menu, then ended.
+    const program_run saved = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "2000 click 585 440\n2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n" +
+                   "3300 key UP\n3350 key ENTER\n"});
+    ASSERT_EQ(saved.exit_code, 3) << saved.out << saved.err;
+    const std::string save = game + "/theater/tvx/saved/00010001.sav";
+    std::string bytes = read_file(save);
+    const size_t section = bytes.find("\nBOOKKEEPER_SAVE\n");
+    ASSERT_NE(section, std::string::npos);
+    // The world tables' time of day, 8728 bytes into the bookkeeper's block, becomes 1e30 seconds.
+    const float far = 1e30f;
+    bytes.replace(section + 17 + 8728, sizeof far, reinterpret_cast<const char*>(&far), sizeof far);
+    write_file(save, bytes);
+    // The missions button, the saved-missions box, the save's row, back, and the fly button.
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 440\n" +
+                   "2000 click 585 440\n2800 close\n"});
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, "FILE IO ERROR [BKP]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
 }
 
 }  // namespace
