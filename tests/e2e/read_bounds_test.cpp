@@ -1,5 +1,6 @@
 // Whole-program flights over data files holding values at the edge of what their readers take:
 // a texture's largest info header, a mission's start hour beyond any day, a save's clock.
+#include "pilot_career.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -63,10 +64,7 @@ TEST(ReadBounds, ASaveWhoseClockNoDayHoldsIsRefusedNamingIt) {
     temp_dir dir;
     const std::string game = copy_game_dir(dir);
     // A flight saved from the pause menu, then ended.
-    const program_run saved = run_program_headless(
-        {.working_dir = game,
-         .script = OPENING_KEYS + "2000 click 585 440\n2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n" +
-                   "3300 key UP\n3350 key ENTER\n"});
+    const program_run saved = run_program_headless({.working_dir = game, .script = OPENING_KEYS + FLY_SAVE_AND_END});
     ASSERT_EQ(saved.exit_code, 3) << saved.out << saved.err;
     const std::string save = game + "/theater/tvx/saved/00010001.sav";
     std::string bytes = read_file(save);

@@ -146,11 +146,7 @@ TEST(SavedLists, ASaveInFlightNeverTakesTheNameOfASaveThatIsThere) {
     const std::string line = entry("hd:theater\\tvx\\saved\\00010001.sav");
     write_file(game + PTS_1, "0000\r\n" + line + "#");
     write_file(game + SAVE_1, "pilot 1's earlier save");
-    // The fly button; in flight Escape, the pause menu's save line, then End Mission.
-    const program_run r = run_program_headless(
-        {.working_dir = game,
-         .script = OPENING_KEYS + "2000 click 585 440\n2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n" +
-                   "3300 key UP\n3350 key ENTER\n"});
+    const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + FLY_SAVE_AND_END});
     EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
     EXPECT_EQ(read_file(game + SAVE_1), "pilot 1's earlier save");
     EXPECT_TRUE(file_exists(game + "/theater/tvx/saved/00010002.sav"));
