@@ -118,10 +118,17 @@ void fuzz_cc_mission(const uint8_t* data, size_t size) {
 
 void fuzz_saved_list(const uint8_t* data, size_t size) {
     fuzz_enter_sandbox();
-    fuzz_write("pilots/fuzz.pts", data, size);
+    static bool fixtures_written = false;
+    if (!fixtures_written) {
+        fixtures_written = true;
+        // Saves of the list's pilot (number 1) and of another, for its lines to name.
+        for (const char* save : {"00010001.sav", "00010002.sav", "00020001.sav"})
+            fuzz_write(std::string("theater/tvx/saved/") + save, std::string("a save"));
+    }
+    fuzz_write("pilots/tvnp0001.pts", data, size);
     fuzz_run([] {
         missions_clear_saved_list();
-        if (!missions_read_saved_list("hd:pilots\\fuzz.pts")) return;
+        if (!missions_read_saved_list("hd:pilots\\tvnp0001.pts")) return;
         if (saved_mission_list.count < 0 || saved_mission_list.count > SAVED_MISSIONS_MAX) fuzz_finding("a list count out of range");
         if (strnlen(saved_mission_list.save_counter_text, SAVE_COUNTER_SIZE) == SAVE_COUNTER_SIZE)
             fuzz_finding("a counter without its end");
@@ -131,11 +138,15 @@ void fuzz_saved_list(const uint8_t* data, size_t size) {
                 strnlen(e.mission_file, SAVED_NAME_SIZE) == SAVED_NAME_SIZE ||
                 strnlen(e.title, SAVED_TITLE_SIZE) == SAVED_TITLE_SIZE)
                 fuzz_finding("a saved-mission field without its end");
+            // A deletion removes the save an entry names: only the list's own pilot's.
+            const char* file = e.save_file + std::strlen(e.save_file);
+            while (file > e.save_file && file[-1] != '\\' && file[-1] != '/') --file;
+            if (std::strncmp(file, "0001", 4) != 0) fuzz_finding("an entry naming a save of another pilot's");
         }
         // What is written reads back as the same list.
         const std::string written = missions_saved_list_text();
         if (!missions_write_saved_pilot_file()) return;
-        missions_read_saved_list("hd:pilots\\fuzz.pts");
+        missions_read_saved_list("hd:pilots\\tvnp0001.pts");
         if (missions_saved_list_text() != written) fuzz_finding("the written list reads back differently");
         missions_clear_saved_list();
     });

@@ -56,7 +56,10 @@ void fuzz_mission(const uint8_t* data, size_t size) {
         char line[MISSION_LINE_SIZE];
         while (reader.next(line)) {
             if (std::strlen(line) > MISSION_LINE_SIZE - 2) fuzz_finding("a mission line longer than kept");
-            if (reader.line_number() == MISSION_START_TIME_LINE) mission_parse_start_time(line);
+            if (reader.line_number() != MISSION_START_TIME_LINE) continue;
+            // The clock's readers take whole seconds of one day.
+            const float start = mission_parse_start_time(line);
+            if (!(start >= 0.0f && start < SECONDS_PER_DAY)) fuzz_finding("a start time outside its day");
         }
     });
     for (int n = 1; n <= MISSION_FILE_NAMES; ++n)
@@ -132,6 +135,9 @@ void fuzz_save(const uint8_t* data, size_t size) {
         fuzz_fresh_flight();
         restore_saved_mission_flag = 1;
         te_restore_all();
+        // The time of day is read in whole seconds into an int before a frame sets it again.
+        if (!(world_tables.time_of_day >= 0.0f && world_tables.time_of_day < 2147483648.0f))
+            fuzz_finding("a restored time of day outside what its readers take");
         // A restored flight runs on: a frame over what was read.
         te_frame();
         restore_saved_mission_flag = 0;

@@ -76,6 +76,8 @@ void missions_row_callback(gui_list_record* list, int row) {
     map_plot_entities();
     cc_update_status_panel();
     cc_redraw_page();
+    // Over the page as drawn: a box drawn before would be drawn over.
+    if (mission_list.saved_mode) missions_say_saved_list_damaged();
 }
 
 void briefing_map_drag_callback(gui_button_record*, int event) {

@@ -108,9 +108,6 @@ void set_summary_box(const char* text) {
     if (cc_pages.mission_text != nullptr) gui_set_box_text(cc_pages.mission_text, text);
 }
 
-// The first word of a whole mission file: its title.
-std::string title_of_file(const char* text) { return std::string(text, std::strcspn(text, " \r\n")); }
-
 // A list row for a mission. The list takes no row without text, and a row left out would move
 // every later row onto another mission (or another pilot's save, for a deletion): a file whose
 // first line holds no title is listed under its own name.
@@ -125,6 +122,20 @@ gui_text_label_record mission_row(const std::string& title, const char* file_nam
 const saved_mission_entry* saved_entry(int index) {
     if (index < 0 || index >= saved_mission_list.count || index >= SAVED_MISSIONS_MAX) return nullptr;
     return &saved_mission_list.entries[static_cast<size_t>(index)];
+}
+
+// The theater list holds a theater of that path.
+bool listed_theater(const char* path) {
+    for (const theater_record* t : theater_list)
+        if (t != nullptr && strcasecmp(t->path, path) == 0) return true;
+    return false;
+}
+
+// The theater's mission of that file name, or null.
+const mission_record* listed_mission(const char* file_name) {
+    for (const mission_record* m : mission_list.slots)
+        if (m != nullptr && std::strcmp(m->file_name, file_name) == 0) return m;
+    return nullptr;
 }
 
 // The record of the mission to be flown: the chosen saved mission's, else the selected one.
@@ -380,11 +391,19 @@ void missions_fill_list_gadget() {
         int row = 0;
         for (int i = 0; i < saved_mission_list.count && i < SAVED_MISSIONS_MAX; ++i) {
             const saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(i)];
+            // Only a mission the theater lists can be shown and flown: an entry naming any other
+            // theater or file (cut, or a byte of it damaged) is left out, and the list is said damaged.
+            if (!listed_theater(e.theater)) {
+                missions_note_saved_entry_refused();
+                continue;
+            }
             if (strcasecmp(e.theater, theater.c_str()) != 0) continue;
-            char* text = read_whole_file(e.mission_file);
-            if (text == nullptr) raise_brosk_error(NO_MISSION_FILE, e.mission_file, ERR_FILE_NOT_FOUND);
-            const gui_text_label_record r = mission_row(title_of_file(text), e.mission_file);
-            mfree(text);
+            const mission_record* m = listed_mission(e.mission_file);
+            if (m == nullptr) {
+                missions_note_saved_entry_refused();
+                continue;
+            }
+            const gui_text_label_record r = mission_row(m->text, m->file_name);
             if (list != nullptr) gui_list_add(list, &r);
             mission_list.list_row_map[static_cast<size_t>(row++)] = i;
         }

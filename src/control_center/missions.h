@@ -125,17 +125,28 @@ bool missions_create_saved_pilot_file(const char* pilot_file);
 // Reads the current pilot's list; a missing list is fatal ("saved pilot file not found").
 void missions_read_saved_pilot_file();
 // Reads a list by name into saved_mission_list; false (the list left empty) when it cannot be read.
+// Only a line naming its theater, mission and one of the list's own pilot's saves whole is an
+// entry, and only while that save is there: a line whose save is gone is dropped, and the list
+// keeps every other line as it is.
 bool missions_read_saved_list(const char* pts_name);
 // Forgets the list in memory and which file it came from: the next save reads the pilot's list anew.
 void missions_clear_saved_list();
-// The text a list is written as: the counter, one line an entry not deleted, and "#".
+// The text a list is written as: the counter, one line an entry not deleted, the lines it
+// offered nothing for as they were read, and "#".
 std::string missions_saved_list_text();
 // Rewrites the current pilot's list; false when it cannot be written.
 bool missions_write_saved_pilot_file();
 // The current pilot's list refilled into the mission list when it shows saved missions.
 void missions_refill_saved_list();
-// Removes the save file of every entry of the current list (a pilot being deleted).
+// Removes the save file of every entry of the current list (a pilot being deleted), and of every
+// line it keeps that names one of the pilot's saves whole.
 void missions_remove_saved_files();
+// An entry of the current list the mission list could not offer (its theater is none of the
+// theater list, or its mission none its theater lists): the list is damaged.
+void missions_note_saved_entry_refused();
+// Says in a message box, once a run for each list, that the current list is damaged: lines its
+// reading left out, or entries the mission list could not offer.
+void missions_say_saved_list_damaged();
 // For a chosen saved mission: its mission file, theater and kind put into the settings.
 void missions_take_saved_entry();
 // Starts the simulation and ends it at once, for a chosen saved mission.

@@ -17,11 +17,14 @@
 
 #include <strings.h>
 
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 saved_mission_list_record saved_mission_list = {};
 
@@ -39,6 +42,15 @@ constexpr std::array<const char*, 12> MONTHS = {"JAN", "FEB", "MAR", "APR", "MAY
 // The list file last read into saved_mission_list, so a save knows whether the pilot's list is
 // the one in memory.
 std::string g_list_read;
+// Lines of the list that offer no save: one whose theater, save or mission is not named whole,
+// one naming a save not of the list's own pilot, one past the list's limit. They are written
+// back as they were read, so a save such a line names is offered again once the line is mended;
+// deleting an entry leaves them and their saves alone.
+std::vector<std::string> g_kept_lines;
+// Damaged lines of the list and entries the mission list could not offer, since it was read.
+int g_damaged = 0;
+// The list whose damage the player was told of: once a run.
+std::string g_damage_told;
 
 template <size_t N>
 void copy_field(char (&field)[N], const std::string& text) {
@@ -56,17 +68,29 @@ std::string pilot_file_of_path(const std::string& path) {
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
+// The four digits of a pilot's number ("tvnp" + digits), from his pilot file's name or his
+// list's; empty when the name carries none.
+std::string pilot_digits(const std::string& path) {
+    const std::string name = pilot_file_of_path(path);
+    if (name.size() < PILOT_DIGITS_AT + PILOT_DIGITS) return "";
+    const std::string digits = name.substr(PILOT_DIGITS_AT, PILOT_DIGITS);
+    for (char c : digits)
+        if (c < '0' || c > '9') return "";
+    return digits;
+}
+
 std::string current_pilot_file() {
     if (pilot_roster.current >= 0 && pilot_roster.current < PILOT_ROSTER_MAX)
         return pilot_roster.entries[static_cast<size_t>(pilot_roster.current)].file;
     return pilot_file_of_path(settings_text(settings_block.pilot_file_path));
 }
 
-// Only a file the program itself saved a flight in is removed with its entry: a name in the
-// "hd:" tree, in a folder named "saved", of the pilot's four digits and the counter, ".sav". An
-// entry naming any other file (a pilot file, the settings) leaves it alone.
-bool is_save_file_name(const char* save_file) {
-    if (strncasecmp(save_file, "hd:", 3) != 0) return false;
+// Only a file the program itself saved a flight in for this pilot belongs to his list: a name in
+// the "hd:" tree, in a folder named "saved", of the pilot's four digits and the counter, ".sav".
+// An entry naming any other file (a pilot file, the settings, another pilot's save) is none of
+// his, and a deletion leaves that file alone.
+bool is_save_file_name(const char* save_file, const std::string& pilot) {
+    if (pilot.size() != PILOT_DIGITS || strncasecmp(save_file, "hd:", 3) != 0) return false;
     const std::string name = save_file + 3;
     const size_t last = name.find_last_of("\\/");
     if (last == std::string::npos || last == 0) return false;
@@ -77,7 +101,7 @@ bool is_save_file_name(const char* save_file) {
     constexpr size_t DIGITS_MIN = PILOT_DIGITS + 4, DIGITS_MAX = PILOT_DIGITS + 7;
     const size_t digits = file.size() >= 4 ? file.size() - 4 : 0;
     if (strcasecmp(folder.c_str(), "saved") != 0 || digits < DIGITS_MIN || digits > DIGITS_MAX ||
-        strcasecmp(file.c_str() + digits, ".sav") != 0)
+        strcasecmp(file.c_str() + digits, ".sav") != 0 || file.compare(0, PILOT_DIGITS, pilot) != 0)
         return false;
     for (size_t i = 0; i < digits; ++i)
         if (file[i] < '0' || file[i] > '9') return false;
@@ -85,7 +109,7 @@ bool is_save_file_name(const char* save_file) {
 }
 
 void remove_save_file(const char* save_file) {
-    if (!is_save_file_name(save_file)) return;
+    if (!is_save_file_name(save_file, pilot_digits(g_list_read))) return;
     const char* path = resolve_path(save_file);
     if (path[0] != '\0') std::remove(path);
 }
@@ -98,31 +122,71 @@ bool save_file_present(const char* save_file) {
     return path[0] != '\0' && std::filesystem::is_regular_file(path, ec);
 }
 
+constexpr size_t ENTRY_FIELDS = 7;
+enum entry_field : size_t { FIELD_THEATER, FIELD_SAVE, FIELD_MISSION };
+
+// A line's fields: six end at an '@' of the line, the title takes the rest; missing ones are empty.
+std::array<std::string, ENTRY_FIELDS> entry_fields(const std::string& line) {
+    std::array<std::string, ENTRY_FIELDS> fields;
+    size_t from = 0;
+    for (size_t i = 0; i + 1 < ENTRY_FIELDS && from < line.size(); ++i) {
+        const size_t at = line.find('@', from);
+        fields[i] = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        from = at == std::string::npos ? line.size() : at + 1;
+    }
+    fields[ENTRY_FIELDS - 1] = line.substr(from);
+    return fields;
+}
+
+// An entry the list may offer names its theater, save and mission whole, the save one of the
+// list's own pilot: a cut name is another file's. The date, times and title only describe the
+// flight, and are cut to their fields or left empty.
+bool entry_whole(const std::array<std::string, ENTRY_FIELDS>& f, const std::string& pilot) {
+    for (size_t i : {FIELD_THEATER, FIELD_SAVE, FIELD_MISSION})
+        if (f[i].empty() || f[i].size() >= static_cast<size_t>(SAVED_NAME_SIZE)) return false;
+    return is_save_file_name(f[FIELD_SAVE].c_str(), pilot);
+}
+
 void read_entries(const char* text) {
     const char* p = text;
     copy_field(saved_mission_list.save_counter_text, missions_take_line(p));
-    while (*p != '\0' && *p != '#' && saved_mission_list.count < SAVED_MISSIONS_MAX) {
+    const std::string pilot = pilot_digits(g_list_read);
+    while (*p != '\0' && *p != '#') {
         const std::string line = missions_take_line(p);
         if (line.empty()) continue;
-        saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count)];
+        const std::array<std::string, ENTRY_FIELDS> f = entry_fields(line);
+        if (!entry_whole(f, pilot)) {
+            g_kept_lines.push_back(line);
+            ++g_damaged;
+            continue;
+        }
+        if (!save_file_present(f[FIELD_SAVE].c_str())) continue;
+        if (saved_mission_list.count >= SAVED_MISSIONS_MAX) {
+            g_kept_lines.push_back(line);
+            continue;
+        }
+        saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)];
         e = {};
-        // Six fields end at an '@' of the line; the title takes the rest.
-        size_t from = 0;
-        auto next = [&]() {
-            const size_t at = line.find('@', from);
-            const std::string f = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
-            from = at == std::string::npos ? line.size() : at + 1;
-            return f;
-        };
-        copy_field(e.theater, next());
-        copy_field(e.save_file, next());
-        copy_field(e.mission_file, next());
-        copy_field(e.date, next());
-        copy_field(e.start_time, next());
-        copy_field(e.time_flown, next());
-        copy_field(e.title, line.substr(from));
-        if (save_file_present(e.save_file)) ++saved_mission_list.count;
+        copy_field(e.theater, f[FIELD_THEATER]);
+        copy_field(e.save_file, f[FIELD_SAVE]);
+        copy_field(e.mission_file, f[FIELD_MISSION]);
+        copy_field(e.date, f[3]);
+        copy_field(e.start_time, f[4]);
+        copy_field(e.time_flown, f[5]);
+        copy_field(e.title, f[6]);
     }
+}
+
+// The list the current pilot's changes are written to: the one read, or the pilot's own.
+std::string list_to_write() {
+    return g_list_read.empty() ? missions_saved_list_name(current_pilot_file().c_str()) : g_list_read;
+}
+
+// The list's own name in capitals, as the message box writes it.
+std::string shown_list_name() {
+    std::string name = pilot_file_of_path(list_to_write());
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 }  // namespace
@@ -140,6 +204,8 @@ bool missions_read_saved_list(const char* pts_name) {
     saved_mission_list.count = 0;
     copy_field(saved_mission_list.save_counter_text, "0000");
     g_list_read = pts_name;
+    g_kept_lines.clear();
+    g_damaged = 0;
     char* text = read_whole_file(pts_name);
     if (text == nullptr) return false;
     read_entries(text);
@@ -151,6 +217,9 @@ void missions_clear_saved_list() {
     saved_mission_list.count = 0;
     copy_field(saved_mission_list.save_counter_text, "0000");
     g_list_read.clear();
+    g_kept_lines.clear();
+    g_damaged = 0;
+    g_damage_told.clear();
 }
 
 void missions_read_saved_pilot_file() {
@@ -167,12 +236,13 @@ std::string missions_saved_list_text() {
             text += std::string(f) + "@";
         text += std::string(e.title) + "\r\n";
     }
+    for (const std::string& line : g_kept_lines) text += line + "\r\n";
     return text + "#";
 }
 
 bool missions_write_saved_pilot_file() {
     const std::string text = missions_saved_list_text();
-    const std::string name = g_list_read.empty() ? missions_saved_list_name(current_pilot_file().c_str()) : g_list_read;
+    const std::string name = list_to_write();
     return write_whole_file(name.c_str(), text.data(), static_cast<int32_t>(text.size())) == 1;
 }
 
@@ -189,20 +259,29 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
     const long counter = std::strtol(saved_mission_list.save_counter_text, &end, 10);
     if (end == saved_mission_list.save_counter_text || errno != 0 || counter < 0 || counter >= SAVE_COUNTER_MAX)
         return false;
+    const std::string digits = pilot_digits(pilot_file);
+    // A counter lowered by a damaged list would name a save that is there: the next free name is
+    // taken, so no save is ever written over.
     char counter_text[SAVE_COUNTER_SIZE];
-    std::snprintf(counter_text, sizeof counter_text, "%04ld", counter + 1);
-    const std::string digits = pilot_file.size() >= PILOT_DIGITS_AT + PILOT_DIGITS
-                                   ? pilot_file.substr(PILOT_DIGITS_AT, PILOT_DIGITS)
-                                   : std::string(PILOT_DIGITS, '0');
-    const std::string save_file = std::string(theater_saved_dir) + digits + counter_text + ".sav";
+    std::string save_file;
+    long next = counter + 1;
+    for (;; ++next) {
+        if (next > SAVE_COUNTER_MAX) return false;
+        std::snprintf(counter_text, sizeof counter_text, "%04ld", next);
+        save_file = std::string(theater_saved_dir) + digits + counter_text + ".sav";
+        const char* path = resolve_path(save_file.c_str());
+        std::error_code ec;
+        if (path[0] == '\0' || !std::filesystem::exists(path, ec)) break;
+    }
     const std::string theater = settings_text(settings_block.theater_file_name);
     const std::string mission = settings_text(settings_block.main_mission_file_name);
 
     saved_mission_entry e{};
-    // A save the list cannot name whole, or that would land outside the player's tree, is refused:
-    // a cut name could be another save's.
+    // A save the list cannot name whole, or would not offer as the pilot's, or that would land
+    // outside the player's tree, is refused: a cut name could be another save's.
     if (!fits(e.theater, theater) || !fits(e.mission_file, mission) || !fits(e.save_file, save_file) ||
-        !fits(settings_block.save_file_path, save_file) || resolve_path(save_file.c_str())[0] == '\0')
+        !fits(settings_block.save_file_path, save_file) || !is_save_file_name(save_file.c_str(), digits) ||
+        resolve_path(save_file.c_str())[0] == '\0')
         return false;
     copy_field(e.theater, theater);
     copy_field(e.mission_file, mission);
@@ -250,6 +329,16 @@ void missions_refill_saved_list() {
 void missions_remove_saved_files() {
     for (int i = 0; i < saved_mission_list.count; ++i)
         remove_save_file(saved_mission_list.entries[static_cast<size_t>(i)].save_file);
+    // A kept line may still name a save of the pilot's whole.
+    for (const std::string& line : g_kept_lines) remove_save_file(entry_fields(line)[FIELD_SAVE].c_str());
+}
+
+void missions_note_saved_entry_refused() { ++g_damaged; }
+
+void missions_say_saved_list_damaged() {
+    if (g_damaged == 0 || g_list_read.empty() || g_damage_told == g_list_read) return;
+    g_damage_told = g_list_read;
+    gui_message_box((shown_list_name() + " IS DAMAGED!").c_str());
 }
 
 const saved_mission_entry* missions_chosen_saved_entry() {
@@ -294,6 +383,7 @@ void missions_delete_saved_callback(gui_button_record* b, int event) {
     // The list is written first: an entry whose save is gone is never left behind.
     if (!missions_write_saved_pilot_file()) {
         e.deleted = 0;
+        gui_message_box((shown_list_name() + " NOT WRITTEN!").c_str());
         return;
     }
     remove_save_file(e.save_file);

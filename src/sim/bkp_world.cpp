@@ -26,6 +26,8 @@ namespace {
 te_reground_hooks g_reground_hooks{};
 
 constexpr const char* BKP_SECTION = "BOOKKEEPER_SAVE";
+// Past this a time of day has no whole number of seconds in an int32.
+constexpr float TIME_OF_DAY_LIMIT = 2147483648.0f;
 constexpr float PI = 3.14159265358979f;
 
 void clear_world_tables() {
@@ -81,6 +83,11 @@ float wrap_shift(float offset) {
 bool world_tables_in_range() {
     const auto& w = world_tables;
     if (w.time_compression < 1 || w.time_compression > TIME_COMPRESSION_MAX) return false;
+    // The clock: the time of day is read in whole seconds into an int before any frame sets it
+    // again, and the other values make every later one.
+    if (!(w.time_of_day >= 0.0f && w.time_of_day < TIME_OF_DAY_LIMIT) || !std::isfinite(w.sim_time) ||
+        !std::isfinite(w.time_of_day_offset) || !std::isfinite(mission_start_time))
+        return false;
     for (int32_t index : w.vm_index)
         if (index < 0 || index >= VM_RECORDS) return false;
     for (const auto& r : w.vm_records)

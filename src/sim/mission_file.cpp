@@ -4,7 +4,9 @@
 #include "frame/error.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "sim/bkp.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,5 +84,10 @@ float mission_parse_start_time(const char* line) {
         }
         p = end;
     }
-    return static_cast<float>(3600.0 * values[0] + 60.0 * values[1] + values[2]);
+    // The clock keeps its time of day within one day, and the readers of it take whole seconds of
+    // that day: a start of more hours than a day holds (or fewer than none) is the same time of
+    // its own day.
+    double seconds = std::fmod(3600.0 * values[0] + 60.0 * values[1] + values[2], double{SECONDS_PER_DAY});
+    if (seconds < 0.0) seconds += SECONDS_PER_DAY;
+    return static_cast<float>(seconds);
 }

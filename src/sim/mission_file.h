@@ -65,5 +65,6 @@ private:
 std::string mission_file_display_name();
 // "FILE IO ERROR [tag]. what, name": the simulation modules' file error.
 [[noreturn]] void mission_file_error(const char* tag, const char* what, const std::string& name);
-// The three integers of a start-time line in seconds: 3600 h + 60 m + s; missing values read 0.
+// The three integers of a start-time line in seconds: 3600 h + 60 m + s, within its day (0 to
+// 86400); missing values read 0.
 float mission_parse_start_time(const char* line);

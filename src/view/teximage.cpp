@@ -224,14 +224,16 @@ bool teximage_convert_store_row(uint8_t* row, int32_t width, int32_t bits, int32
 // ---- BMP --------------------------------------------------------------------------------------
 
 int32_t teximage_read_bmp(FILE* f, image_record* image, int32_t mode) {
-    uint8_t header[14 + 1018];
+    // The file header, then the info header whole: its size field and the rest it gives.
+    constexpr uint32_t INFO_SIZE_MAX = 1022;
+    uint8_t header[14 + INFO_SIZE_MAX];
     if (!read_bytes(f, header + 2, 12) || !read_bytes(f, header + 14, 4)) {
         rw_error_set(10);
         return 0;
     }
     uint32_t data_offset = le32(header + 10);
     uint32_t info_size = le32(header + 14);
-    if (info_size < 12 || info_size > 1022 || !read_bytes(f, header + 18, info_size - 4)) {
+    if (info_size < 12 || info_size > INFO_SIZE_MAX || !read_bytes(f, header + 18, info_size - 4)) {
         rw_error_set(10);
         return 0;
     }

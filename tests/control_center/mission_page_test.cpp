@@ -6,11 +6,14 @@
 #include "control_center/missions.h"
 #include "control_center/pilot_file.h"
 #include "control_center/theater.h"
+#include "frame/misc.h"
 #include "frame/mouse.h"
 #include "ownship/constants.h"
 #include "sim/te.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -198,6 +201,9 @@ TEST_F(MissionPage, TheFinalMission) {
 }
 
 TEST_F(MissionPage, SavedMissionsOfTheTheater) {
+    // The other theater, whose save is not listed here.
+    write_file(dir.file("theater/u.thr"), "Other Coast\r\nOther Coast\r\nt.bmp\r\nt.grp\r\nt.obj\r\n0\r\n0\r\n0\r\n0\r\nText.\r\n#\r\n"
+                                          "tr0.mis\r\n#hd:saved\\\r\n");
     write_file(dir.file("pilots/tvnp0001.pts"), "0002\r\n" + SAVED_ELSEWHERE + SAVED_HERE + "#");
     write_file(dir.file("saved/00010001.sav"), "a save");
     write_file(dir.file("saved/00010002.sav"), "the other theater's save");
@@ -249,6 +255,50 @@ TEST_F(MissionPage, SavedMissionsOfTheTheater) {
     click(BOX_X, TRAINING_Y);
     EXPECT_EQ(list()->selected, 0);
     EXPECT_STREQ(settings_block.main_mission_file_name, "tr0.mis");
+}
+
+TEST_F(MissionPage, ADamagedSavedListIsSaidOnceAndOffersOnlyWholeEntriesOfItsPilot) {
+    const std::string other_pilots = "theater\\t.thr@hd:saved\\00020001.sav@tr1.mis@JUN 15 1996@12:05@00:01:40@HIS.\r\n";
+    const std::string unlisted_mission = "theater\\t.thr@hd:saved\\00010002.sav@tr9.mis@JUN 15 1996@12:05@00:01:40@CUT.\r\n";
+    const std::string unknown_theater = "theater\\q.thr@hd:saved\\00010003.sav@tr1.mis@JUN 15 1996@12:05@00:01:40@CUT.\r\n";
+    write_file(dir.file("pilots/tvnp0001.pts"), "0004\r\n" + other_pilots + unlisted_mission + unknown_theater + SAVED_HERE + "#");
+    for (const char* f : {"saved/00020001.sav", "saved/00010001.sav", "saved/00010002.sav", "saved/00010003.sav"})
+        write_file(dir.file(f), "a save");
+    build_and_start();
+    open_mission_page();
+    click(BOX_X, SAVED_Y);
+    ASSERT_EQ(list()->row_count, 1);
+    EXPECT_STREQ(list()->rows[0].text, "TR1");
+    EXPECT_EQ(take_message(), "TVNP0001.PTS IS DAMAGED!");
+    click(BOX_X, TRAINING_Y);
+    click(BOX_X, SAVED_Y);
+    EXPECT_EQ(take_message(), "") << "said once";
+
+    // Deleting the whole entry keeps every other line, the other pilot's save and his line untouched.
+    choose_row(0);
+    click(580, 390);
+    EXPECT_EQ(take_message(), "");
+    EXPECT_FALSE(file_exists(dir.file("saved/00010001.sav")));
+    for (const char* f : {"saved/00020001.sav", "saved/00010002.sav", "saved/00010003.sav"}) EXPECT_TRUE(file_exists(dir.file(f))) << f;
+    EXPECT_EQ(read_file(dir.file("pilots/tvnp0001.pts")), "0004\r\n" + unlisted_mission + unknown_theater + other_pilots + "#");
+}
+
+TEST_F(MissionPage, ADeletionTheListCannotTakeIsSaidAndKeepsTheSave) {
+    const std::string before = "0001\r\n" + SAVED_HERE + "#";
+    write_file(dir.file("pilots/tvnp0001.pts"), before);
+    write_file(dir.file("saved/00010001.sav"), "a save");
+    // A folder where the list's new text is written before it takes the list's name.
+    std::filesystem::create_directories(dir.file("pilots/tvnp0001.pts." + std::to_string(getpid()) + TEMP_FILE_SUFFIX + "/x"));
+    build_and_start();
+    open_mission_page();
+    click(BOX_X, SAVED_Y);
+    choose_row(0);
+    click(580, 390);
+    EXPECT_EQ(take_message(), "TVNP0001.PTS NOT WRITTEN!");
+    EXPECT_EQ(read_file(dir.file("pilots/tvnp0001.pts")), before);
+    EXPECT_TRUE(file_exists(dir.file("saved/00010001.sav")));
+    EXPECT_EQ(list()->row_count, 1) << "the entry stays offered";
+    EXPECT_EQ(restore_saved_mission_flag, 1);
 }
 
 TEST_F(MissionPage, FlyingASavedMissionTakesItsMissionTheaterAndKind) {

@@ -76,7 +76,13 @@ TEST_F(SavedMissions, ReadingAndWritingTheList) {
         {"no '#' at the end", "0001\r\n" + ENTRY_A, 1, "0001", "0001\r\n" + ENTRY_A + "#"},
         {"the last line without its end", "0001\r\n" + a_line, 1, "0001", "0001\r\n" + ENTRY_A + "#"},
         {"blank lines are no entries", "0001\r\n\r\n" + ENTRY_A + "\r\n#", 1, "0001", "0001\r\n" + ENTRY_A + "#"},
-        {"a line of fewer fields", "0002\r\ntheater\\tvx.thr@x.sav\r\n#", 1, "0002", "0002\r\ntheater\\tvx.thr@x.sav@@@@@\r\n#"},
+        {"a line without the flight's details",
+         "0002\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis\r\n#", 1, "0002",
+         "0002\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis@@@@\r\n#"},
+        // Lines that name no save of the pilot's whole are no entries, and are written back as read.
+        {"a line of fewer fields", "0002\r\ntheater\\tvx.thr@x.sav\r\n#", 0, "0002", "0002\r\ntheater\\tvx.thr@x.sav\r\n#"},
+        {"a line kept, after the entries", "0002\r\ntheater\\tvx.thr@x.sav\r\n" + ENTRY_A + "#", 1, "0002",
+         "0002\r\n" + ENTRY_A + "theater\\tvx.thr@x.sav\r\n#"},
         {"an empty file", "", 0, "", "\r\n#"},
     };
     for (const auto& c : cases) {
@@ -103,27 +109,35 @@ TEST_F(SavedMissions, ReadingAndWritingTheList) {
 }
 
 TEST_F(SavedMissions, FieldsAndEntriesAreCutToTheList) {
-    std::string file = "12345678901\r\n" + std::string(50, 't') + "@" + std::string(45, 's') + "@" + std::string(41, 'm') +
-                       "@" + std::string(20, 'd') + "@" + std::string(12, 'h') + "@" + std::string(13, 'f') + "@" +
-                       std::string(300, 'x') + "@with an at\r\n";
+    // The flight's details are cut to their fields; names cut would be other files'.
+    const std::string details = "theater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis@" +
+                                std::string(20, 'd') + "@" + std::string(12, 'h') + "@" + std::string(13, 'f') + "@" +
+                                std::string(300, 'x') + "@with an at\r\n";
+    const std::string long_names = std::string(50, 't') + "@" + std::string(45, 's') + "@" + std::string(41, 'm') + "@@@@\r\n";
+    std::string file = "12345678901\r\n" + details + long_names;
     for (int i = 0; i < 40; ++i) file += ENTRY_A;
     write_file(dir.file(PTS), file + "#");
-    write_file(dir.file(std::string(39, 's')), "save");
     missions_read_saved_pilot_file();
     EXPECT_EQ(saved_mission_list.count, SAVED_MISSIONS_MAX);
     EXPECT_STREQ(saved_mission_list.save_counter_text, "1234567");
     const saved_mission_entry& e = saved_mission_list.entries[0];
-    EXPECT_EQ(std::string(e.theater), std::string(39, 't'));
-    EXPECT_EQ(std::string(e.save_file), std::string(39, 's'));
-    EXPECT_EQ(std::string(e.mission_file), std::string(39, 'm'));
+    EXPECT_STREQ(e.theater, "theater\\tvx.thr");
+    EXPECT_STREQ(e.save_file, "hd:theater\\tvx\\saved\\00010001.sav");
+    EXPECT_STREQ(e.mission_file, "cd:theater\\tvx\\train1.mis");
     EXPECT_EQ(std::string(e.date), std::string(11, 'd'));
     EXPECT_EQ(std::string(e.start_time), std::string(11, 'h'));
     EXPECT_EQ(std::string(e.time_flown), std::string(11, 'f'));
     EXPECT_EQ(std::string(e.title), std::string(199, 'x'));
     EXPECT_STREQ(saved_mission_list.entries[31].title, "THIS MISSION IS STILL INCOMPLETE. ");
+    // The line of names too long, and the entries past the limit, are written back as they were.
+    ASSERT_TRUE(missions_write_saved_pilot_file());
+    std::string kept = long_names;
+    for (int i = 0; i < 9; ++i) kept += ENTRY_A;
+    EXPECT_EQ(pts().substr(pts().size() - kept.size() - 1), kept + "#");
 }
 
 TEST_F(SavedMissions, SavesAreAddedUnderNewNames) {
+    std::filesystem::remove(dir.file("theater/tvx/saved/00010001.sav"));
     write_file(dir.file(PTS), "0000\r\n#");
     ASSERT_TRUE(missions_add_saved_entry(12, 5));
     EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010001.sav");
@@ -151,11 +165,24 @@ TEST_F(SavedMissions, SavesAreAddedUnderNewNames) {
     ASSERT_TRUE(missions_add_saved_entry(7, 30));
     EXPECT_EQ(pts().substr(0, 7), "10001\r\n");
 
-    // A pilot without a list yet gets one with the save.
+    // A pilot without a list yet gets one with the save, named past the saves already there.
     std::filesystem::remove(dir.file(PTS));
     missions_clear_saved_list();
     ASSERT_TRUE(missions_add_saved_entry(7, 30));
-    EXPECT_EQ(pts().substr(0, 6), "0001\r\n");
+    EXPECT_EQ(pts().substr(0, 6), "0003\r\n");
+    EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010003.sav");
+}
+
+TEST_F(SavedMissions, ACounterBehindTheSavesThereNeverNamesOneOfThem) {
+    // A damaged counter, lowered below the saves its list names, or a save no line names.
+    write_file(dir.file("theater/tvx/saved/00010002.sav"), "an earlier flight");
+    write_file(dir.file(PTS), "0000\r\n" + ENTRY_A + "#");
+    ASSERT_TRUE(missions_add_saved_entry(12, 5));
+    EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010003.sav");
+    EXPECT_EQ(pts().substr(0, 6 + ENTRY_A.size()), "0003\r\n" + ENTRY_A);
+    EXPECT_EQ(read_file(dir.file("theater/tvx/saved/00010001.sav")), "save");
+    EXPECT_EQ(read_file(dir.file("theater/tvx/saved/00010002.sav")), "an earlier flight");
+    EXPECT_EQ(saved_mission_list.count, 2);
 }
 
 TEST_F(SavedMissions, SavesTheListCannotNameAreRefused) {
@@ -173,6 +200,8 @@ TEST_F(SavedMissions, SavesTheListCannotNameAreRefused) {
          [] { std::strcpy(settings_block.main_mission_file_name, "cd:theater\\tvx\\a_longer_mission_name.mis"); }},
         {"a save directory too long for the name", [] { std::strcpy(theater_saved_dir, "hd:theater\\tvx\\saved\\more\\and\\more\\"); }},
         {"a save directory outside the tree", [] { std::strcpy(theater_saved_dir, "hd:..\\x\\"); }},
+        {"a save directory the list would not offer saves from", [] { std::strcpy(theater_saved_dir, "hd:theater\\tvx\\"); }},
+        {"a pilot file without a number", [] { std::strcpy(settings_block.pilot_file_path, "hd:pilots\\tvnpxx01.plt"); }},
         {"a counter that is not a number", [&] { write_file(dir.file(PTS), "none\r\n#"); }},
     };
     for (const auto& c : cases) {
@@ -203,7 +232,7 @@ TEST_F(SavedMissions, OnlyTheProgramsOwnSaveFilesAreDeleted) {
     struct named_file {
         const char* entry;   // the entry's save field
         const char* path;    // the file it names
-        bool removed;
+        bool removed;        // the pilot's own save: offered, and removed with the entry or the pilot
     };
     const named_file files[] = {
         {"hd:pilots\\tvnp0001.plt", "pilots/tvnp0001.plt", false},
@@ -213,19 +242,32 @@ TEST_F(SavedMissions, OnlyTheProgramsOwnSaveFilesAreDeleted) {
         {"hd:theater\\tvx\\saved\\save0001.sav", "theater/tvx/saved/save0001.sav", false},
         {"hd:theater\\tvx\\saved\\0001.sav", "theater/tvx/saved/0001.sav", false},
         {"hd:theater\\tvx\\00010003.sav", "theater/tvx/00010003.sav", false},
+        {"hd:theater\\tvx\\saved\\00020003.sav", "theater/tvx/saved/00020003.sav", false},
+        {"hd:theater\\tvx\\saved\\10010003.sav", "theater/tvx/saved/10010003.sav", false},
         {"hd:theater\\tvx\\saved\\00010003.sav", "theater/tvx/saved/00010003.sav", true},
         {"hd:theater\\o\\SAVED\\000110000.SAV", "theater/o/SAVED/000110000.SAV", true},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.entry);
         write_file(dir.file(f.path), "kept");
-        write_file(dir.file(PTS), std::string("0003\r\nx@") + f.entry + "@m@@@@t\r\n#");
+        const std::string list = std::string("0003\r\nx@") + f.entry + "@m@@@@t\r\n#";
+        write_file(dir.file(PTS), list);
         missions_read_saved_pilot_file();
-        ASSERT_EQ(saved_mission_list.count, 1);
-        // Deleting the entry from the page and deleting the pilot take the same rule.
+        ASSERT_EQ(saved_mission_list.count, f.removed ? 1 : 0);
+        // Deleting the pilot removes the saves of his list's lines, offered or kept, alike.
         missions_remove_saved_files();
         EXPECT_EQ(file_exists(dir.file(f.path)), !f.removed);
+        if (f.removed) continue;
+        ASSERT_TRUE(missions_write_saved_pilot_file());
+        EXPECT_EQ(pts(), list) << "a line naming none of the pilot's saves is kept as it was";
     }
+    // A kept line (its mission's name missing) that names a save of the pilot's whole.
+    write_file(dir.file("theater/tvx/saved/00010004.sav"), "kept");
+    write_file(dir.file(PTS), "0004\r\nx@hd:theater\\tvx\\saved\\00010004.sav\r\n#");
+    missions_read_saved_pilot_file();
+    ASSERT_EQ(saved_mission_list.count, 0);
+    missions_remove_saved_files();
+    EXPECT_FALSE(file_exists(dir.file("theater/tvx/saved/00010004.sav")));
 }
 
 TEST_F(SavedMissions, EntriesWhoseSaveIsGoneAreNotOffered) {

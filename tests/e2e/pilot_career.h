@@ -26,6 +26,9 @@ inline std::string unflown_pilot(const std::string& callsign = "Anvil", const st
 
 // In flight: Escape, then the pause menu's End Mission.
 inline const std::string END_MISSION = in_flight("600 key ESC\n800 key DOWN\n850 key ENTER\n");
+// The main page's fly button; in flight Escape, the pause menu's save line, then End Mission.
+inline const std::string FLY_SAVE_AND_END =
+    "2000 click 585 440\n2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n3300 key UP\n3350 key ENTER\n";
 // On the main page: the pilot button, then the roster page's restore spot.
 inline const std::string RESTORE_AT_1100 = "900 click 25 365\n1100 click 366 171\n";
 // The message box's button.

@@ -123,12 +123,13 @@ TEST(Saves, DeletingAnEntryRemovesOnlyASaveTheProgramWrote) {
         write_file(game + PTS, list_naming(named));
         write_file(game + PLT, new_pilot());
         const std::string settings = read_file(game + "/qm_exp.dat");
-        // The mission page's delete button, with the entry chosen.
+        // The mission page's delete button, with the entry chosen: an entry naming no save of
+        // the pilot's is not offered, so nothing is chosen and nothing goes.
         const program_run r = run_program_headless(
             {.working_dir = game,
              .script = OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 390\n1900 close\n"});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-        EXPECT_EQ(read_file(game + PTS), "0001\r\n#") << "the entry went";
+        EXPECT_EQ(read_file(game + PTS), list_naming(named)) << "the line stays as it was read";
         EXPECT_EQ(read_file(game + PLT), new_pilot());
         EXPECT_TRUE(file_exists(game + "/qm_exp.dat"));
     }

@@ -343,11 +343,11 @@ void pilot_with_saves(const temp_dir& dir, int entries) {
     std::strcpy(theater_saved_dir, "hd:saved\\");
     std::filesystem::create_directories(dir.file("saved"));
     std::string pts = entries > 0 ? std::to_string(entries) + "\r\n" : "0000\r\n";
-    // The saves the list names are there, in a folder of their own (an entry without its save is
-    // not offered).
+    // The saves the list names are there (an entry without its save is not offered).
     for (int i = 1; i <= entries; ++i) {
-        pts += "theater\\t.thr@hd:listed\\x" + std::to_string(i) + ".sav@m.mis@@@@T\r\n";
-        write_file(dir.file("listed/x" + std::to_string(i) + ".sav"), "a save");
+        const std::string save = "0007" + std::to_string(10000 + i).substr(1) + ".sav";
+        pts += "theater\\t.thr@hd:saved\\" + save + "@m.mis@@@@T\r\n";
+        write_file(dir.file("saved/" + save), "a save");
     }
     write_file(dir.file("pilots/tvnp0007.pts"), pts + "#");
 }
@@ -374,7 +374,7 @@ TEST_F(Flight, ASaveTheListCannotNameIsRefused) {
     flight_state_step(0);
     EXPECT_EQ(flight_state, 4);
     EXPECT_EQ(modules_called("save").size(), 0u);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.file("saved")));
+    EXPECT_FALSE(file_exists(dir.file("saved/00070033.sav")));
     EXPECT_EQ(read_file(dir.file("pilots/tvnp0007.pts")), before);
     EXPECT_STREQ(settings_block.save_file_path, "save0001.sav") << "the current save is not the one written over";
     EXPECT_EQ(menu_save_refused_shown, 1);

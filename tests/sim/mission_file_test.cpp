@@ -19,6 +19,13 @@ TEST_F(MissionFile, StartTimeAndDatabaseName) {
         {"LF alone", mission_fixture_text("6 30 0", "cd:w.vmd", "\n"), 23400.0f},
         {"seconds", mission_fixture_text("0 0 17", "cd:w.vmd"), 17.0f},
         {"missing values read 0", mission_fixture_text("2", "cd:w.vmd"), 7200.0f},
+        // A start beyond a day, or before one, is that time of its own day.
+        {"25 hours", mission_fixture_text("25 0 0", "cd:w.vmd"), 3600.0f},
+        {"24 hours", mission_fixture_text("24 0 0", "cd:w.vmd"), 0.0f},
+        {"the largest int of hours", mission_fixture_text("2147483647 30 0", "cd:w.vmd"), 27000.0f},
+        {"past the largest long", mission_fixture_text("99999999999999999999 0 0", "cd:w.vmd"), 28800.0f},
+        {"one hour before the day", mission_fixture_text("-1 0 0", "cd:w.vmd"), 82800.0f},
+        {"the most negative int of minutes", mission_fixture_text("0 -2147483648 0", "cd:w.vmd"), 78720.0f},
         {"# before line 5", "T\r\nT\r\n#\r\na\r\nb\r\nc\r\nd\r\ncd:w.vmd\r\n6 30 0\r\n", 0.0f},
         {"over-long title counts as one line", over_long + "\r\nT\r\nc\r\nf\r\n1 0 0\r\n#\r\na\r\nb\r\nc\r\nd\r\ncd:w.vmd\r\n",
          3600.0f},

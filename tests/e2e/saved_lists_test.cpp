@@ -1,0 +1,158 @@
+// Whole-program runs over damaged saved-missions lists: entries naming another pilot's save or
+// cut short are left out and the list is said damaged once, a list the disc cannot take on a
+// deletion is said in a box, and a lowered counter never names a save that is there.
+#include "message_box_dump.h"
+#include "pilot_career.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* PTS_1 = "/pilots/tvnp0001.pts";
+constexpr const char* PTS_2 = "/pilots/tvnp0002.pts";
+constexpr const char* SAVE_1 = "/theater/tvx/saved/00010001.sav";
+constexpr const char* SAVE_2 = "/theater/tvx/saved/00020001.sav";
+// Bytes a file may grow to on a disc that is nearly full: a screen's dump fits.
+constexpr long DISC_ROOM = 320 * 1024;
+
+// One line of a list: its theater, save and mission, then the flight's details.
+std::string entry(const std::string& save_field) {
+    return "theater\\tvx.thr@" + save_field + "@cd:theater\\tvx\\instant1.mis@JUN 15 1996@12:00@00:01:00@" +
+           "THIS MISSION IS STILL INCOMPLETE. \r\n";
+}
+
+// The main page's missions button, the saved-missions box, then a dump of what shows.
+const std::string SHOW_SAVED = "1000 click 50 452\n1300 click 134 438\n1400 dump box\n";
+// The list's first row and the delete button.
+const std::string DELETE_FIRST = "1600 click 170 370\n1700 click 585 390\n";
+// The roster page and its delete button, with the chosen pilot (Mira Holt, number 1) selected.
+const std::string DELETE_PILOT_1 = "900 click 25 365\n1100 click 183 456\n";
+
+struct dumped_run {
+    program_run run;
+    std::string dumps;
+};
+
+dumped_run run_dumping(const temp_dir& dir, const std::string& game, const std::string& script) {
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    return {run_program_headless({.working_dir = game, .script = OPENING_KEYS + script, .env = {{"TORVANE_DUMP_DIR", dumps}}}),
+            dumps};
+}
+
+TEST(SavedLists, AnEntryNamingAnotherPilotsSaveIsNotOfferedAndNeverRemovesIt) {
+    struct removal_case {
+        const char* what;
+        std::string script;
+        bool pilot_deleted;
+    };
+    const removal_case cases[] = {
+        {"deleting the entry", SHOW_SAVED + DELETE_FIRST + "1900 close\n", false},
+        {"deleting the pilot", DELETE_PILOT_1 + "1300 close\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        const std::string pilot_1 = "0001\r\n" + entry("hd:theater\\tvx\\saved\\00020001.sav") + "#";
+        const std::string pilot_2 = "0001\r\n" + entry("hd:theater\\tvx\\saved\\00020001.sav") + "#";
+        write_file(game + PTS_1, pilot_1);
+        write_file(game + PTS_2, pilot_2);
+        write_file(game + SAVE_2, "pilot 2's save");
+        const dumped_run r = run_dumping(dir, game, c.script);
+        EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+        EXPECT_EQ(r.run.err, "");
+        EXPECT_EQ(read_file(game + SAVE_2), "pilot 2's save");
+        EXPECT_EQ(read_file(game + PTS_2), pilot_2);
+        if (c.pilot_deleted) {
+            EXPECT_FALSE(file_exists(game + PTS_1));
+        } else {
+            EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+            EXPECT_EQ(read_file(game + PTS_1), pilot_1) << "the line stays as it was read";
+        }
+    }
+}
+
+TEST(SavedLists, ADamagedEntryIsLeftOutTheListIsSaidDamagedOnceAndTheProgramGoesOn) {
+    struct damaged_case {
+        const char* what;
+        std::string list;
+    };
+    const std::string save = "hd:theater\\tvx\\saved\\00010001.sav";
+    const damaged_case cases[] = {
+        {"cut after a whole save name", "0001\r\ntheater\\tvx.thr@" + save},
+        {"cut after the save's '@'", "0001\r\ntheater\\tvx.thr@" + save + "@"},
+        {"cut inside the mission's name", "0001\r\ntheater\\tvx.thr@" + save + "@cd:theater\\tvx\\inst"},
+        {"a mission the theater does not list", "0001\r\ntheater\\tvx.thr@" + save + "@hd:qm_exp.dat@@@@\r\n#"},
+        {"cut inside the theater's name", "0001\r\ntheater\\tv@" + save + "@cd:theater\\tvx\\instant1.mis\r\n#"},
+        {"cut inside the save's name", "0001\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\0001000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + PTS_1, c.list);
+        write_file(game + SAVE_1, "pilot 1's save");
+        // The box closed, the list's first row and the fly button (nothing to choose or fly), the
+        // training box and the saved-missions box again: the list is said damaged once.
+        const dumped_run r = run_dumping(dir, game,
+                                         SHOW_SAVED + close_box(1500) + "1600 click 170 370\n1800 click 134 398\n" +
+                                             "2000 click 134 438\n2100 dump again\n2200 close\n");
+        EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+        EXPECT_EQ(r.run.out, "Have A Nice Day\n");
+        EXPECT_EQ(r.run.err, "");
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        EXPECT_FALSE(dump_shows_message(r.dumps + "/again.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        EXPECT_EQ(read_file(game + PTS_1), c.list);
+        EXPECT_EQ(read_file(game + SAVE_1), "pilot 1's save");
+    }
+}
+
+TEST(SavedLists, DeletingASaveWhoseListTheDiscCannotTakeSaysSoAndKeepsBoth) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    // The pilot's save, then lines the list keeps as they are (another pilot's saves) that make
+    // its text longer than the disc takes a file; a dump still fits.
+    std::string list = "0001\r\n" + entry("hd:theater\\tvx\\saved\\00010001.sav");
+    while (list.size() < static_cast<size_t>(DISC_ROOM) + 20000) list += entry("hd:theater\\tvx\\saved\\00020001.sav");
+    list += "#";
+    write_file(game + PTS_1, list);
+    write_file(game + SAVE_1, "pilot 1's save");
+    write_file(game + SAVE_2, "pilot 2's save");
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    // The box that says the list damaged closed, then the row and the delete button.
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + SHOW_SAVED + close_box(1500) + DELETE_FIRST + "1800 dump refused\n1900 close\n",
+         .env = {{"TORVANE_DUMP_DIR", dumps}},
+         .file_size_limit = DISC_ROOM});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(dump_shows_message(dumps + "/refused.bmp", "TVNP0001.PTS NOT WRITTEN!"));
+    EXPECT_EQ(read_file(game + PTS_1), list);
+    EXPECT_EQ(read_file(game + SAVE_1), "pilot 1's save");
+}
+
+TEST(SavedLists, ASaveInFlightNeverTakesTheNameOfASaveThatIsThere) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    // A counter behind the save its own line names, as a damaged list has it.
+    const std::string line = entry("hd:theater\\tvx\\saved\\00010001.sav");
+    write_file(game + PTS_1, "0000\r\n" + line + "#");
+    write_file(game + SAVE_1, "pilot 1's earlier save");
+    const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + FLY_SAVE_AND_END});
+    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+    EXPECT_EQ(read_file(game + SAVE_1), "pilot 1's earlier save");
+    EXPECT_TRUE(file_exists(game + "/theater/tvx/saved/00010002.sav"));
+    const std::string list = read_file(game + PTS_1);
+    EXPECT_EQ(list.substr(0, 6 + line.size()), "0002\r\n" + line);
+    EXPECT_NE(list.find("@hd:theater\\tvx\\saved\\00010002.sav@"), std::string::npos) << list;
+}
+
+}  // namespace
