@@ -204,8 +204,8 @@ void os_fm_lift() {
     }
 }
 
-void os_fm_drag() {
-    os_flight_state& f = os_fs();
+float os_drag_coefficient(float throttle) {
+    const os_flight_state& f = os_fs();
     const aircraft_constants_block& c = aircraft_constants;
     static constexpr float POLAR_FACTOR[3] = {0.8f, 0.9f, 1.0f};
 
@@ -219,21 +219,26 @@ void os_fm_drag() {
     else if (f.mach >= c.mach_rise_start)
         rise = (f.mach - c.mach_rise_start) / (c.mach_rise_end - c.mach_rise_start);
     cd += c.mach_drag_rise * rise;
+    cd += c.speed_brake_drag * f.speed_brake_pos;
+    cd += c.flap_drag * f.flap_pos;
+    cd += f.stores_drag;
+    if (throttle >= 1.0f && throttle <= 2.0f) {
+        float t = 2.0f - throttle;
+        cd += 0.075f * t * t * t;
+    }
+    return cd;
+}
 
+void os_fm_drag() {
+    os_flight_state& f = os_fs();
+    const aircraft_constants_block& c = aircraft_constants;
     float target = f.speed_brake_switch ? c.speed_brake_by_speed.at(f.equivalent_airspeed) : 0.0f;
     f.speed_brake_pos =
         lag(target, f.speed_brake_pos, f.prev_speed_brake_rate, c.speed_brake_time_constant, f.half_step_dt);
     os_public.os_speed_brake_out = f.speed_brake_pos > 0.2f && f.equivalent_airspeed > 100.0f ? 1 : 0;
-    cd += c.speed_brake_drag * f.speed_brake_pos;
 
-    cd += c.flap_drag * f.flap_pos;
-    cd += f.stores_drag;
-    if (f.throttle_cmd >= 1.0f && f.throttle_cmd <= 2.0f) {
-        float t = 2.0f - f.throttle_cmd;
-        cd += 0.075f * t * t * t;
-    }
-    f.drag_coeff = cd;
-    f.drag_to_weight = f.gross_weight > 0.0f ? (cd * f.qs + f.ground_drag) / f.gross_weight : 0.0f;
+    f.drag_coeff = os_drag_coefficient(f.throttle_cmd);
+    f.drag_to_weight = f.gross_weight > 0.0f ? (f.drag_coeff * f.qs + f.ground_drag) / f.gross_weight : 0.0f;
 }
 
 void os_fm_load_factor() {

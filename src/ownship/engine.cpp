@@ -11,12 +11,24 @@
 #include <algorithm>
 #include <cmath>
 
+float os_engine_thrust(float power) {
+    const os_flight_state& f = os_fs();
+    const aircraft_constants_block& c = aircraft_constants;
+    if (power <= 0.0f) return 0.0f;
+    float terms = power <= 1.0f   ? c.idle_thrust * power
+                  : power <= 2.0f ? c.idle_thrust + c.dry_thrust * (power - 1.0f)
+                                  : c.idle_thrust + c.dry_thrust + c.afterburner_thrust * (power - 2.0f);
+    float thrust = terms * f.density_ratio / (1.0f - c.thrust_mach_factor * f.mach);
+    return f.deep_stall ? thrust * 0.2f : thrust;
+}
+
 void os_fm_engine() {
     os_flight_state& f = os_fs();
     const aircraft_constants_block& c = aircraft_constants;
     const os_engine_block& e = os_internal.engine;
 
-    if (world_tables.sim_time < 0.01f && f.airborne) f.throttle_cmd = 1.5f;
+    // An air start holds the lever the mission start gave it until the pilot's controls take over.
+    if (world_tables.sim_time < 0.01f && f.airborne) f.throttle_cmd = os_public.os_initial_throttle;
     float t = f.throttle_cmd;
     if (f.fuel < 1.0f || e.os_engine_state == 1 || e.os_engine_state == 3 || e.os_engine_state == 4 ||
         e.os_engine_cutoff)
@@ -47,24 +59,17 @@ void os_fm_engine() {
     float root_sigma = math_sqrtf(sigma);
     float idle_flow = c.idle_flow_factor * sigma;
     float dry_flow = (c.dry_flow_mach * M + c.dry_flow_density * sigma) * root_sigma;
-    float terms = 0.0f;
     if (next <= 0.0f) {
         f.fuel_flow = 0.0f;
     } else if (next <= 1.0f) {
-        terms = c.idle_thrust * next;
         f.fuel_flow = idle_flow * next;
     } else if (next <= 2.0f) {
-        float s = next - 1.0f;
-        terms = c.idle_thrust + c.dry_thrust * s;
-        f.fuel_flow = std::max(dry_flow * s, idle_flow);
+        f.fuel_flow = std::max(dry_flow * (next - 1.0f), idle_flow);
     } else {
-        float s = next - 2.0f;
-        terms = c.idle_thrust + c.dry_thrust + c.afterburner_thrust * s;
         float ab_flow = (c.afterburner_flow_mach * M + c.afterburner_flow_density * sigma) * root_sigma;
-        f.fuel_flow = std::max(ab_flow * s, dry_flow);
+        f.fuel_flow = std::max(ab_flow * (next - 2.0f), dry_flow);
     }
-    f.thrust = terms * sigma / (1.0f - c.thrust_mach_factor * M);
-    if (f.deep_stall) f.thrust *= 0.2f;
+    f.thrust = os_engine_thrust(next);
     f.thrust_to_weight = f.gross_weight > 0.0f ? f.thrust / f.gross_weight : 0.0f;
 
     os_public.os_engine_glow = next < 1.05f ? 0 : next < 2.05f ? 1 : 2;

@@ -40,6 +40,11 @@ void os_fm_ground_contact();
 
 void os_g_effects_update();
 
+// The engine's thrust (lbf) at a power setting (0..3) in the present air data.
+float os_engine_thrust(float power);
+// The drag coefficient of the present flight state with the power lever at `throttle`.
+float os_drag_coefficient(float throttle);
+
 // 1 when the point lies on a runway of the nearest air base.
 int os_runway_under_point(double north, double east);
 

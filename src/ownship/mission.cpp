@@ -211,7 +211,8 @@ constexpr float OWN_MAX_START_SPEED = 10000.0f;
 constexpr float OWN_MAX_START_ALTITUDE = 1.0e6f;
 constexpr double OWN_MAX_START_DISTANCE = 1.0e9;
 
-void read_own_file(own_reader& r) {
+// Reads the file's fields in order; true for a start on final.
+bool read_own_file(own_reader& r) {
     os_flight_state& f = os_fs();
     ownship_public_block& p = os_public;
 
@@ -220,9 +221,16 @@ void read_own_file(own_reader& r) {
     world_tables.entity_vm_id[0] = vm_id;
     vm_used_flags[vm_id] = 1;
     world_tables.entity_side[0] = static_cast<uint8_t>(r.i32());
-    uint8_t airborne = static_cast<uint8_t>(r.i32());
+    // A start on final is airborne like any air start; only its gear and its power differ.
+    const uint8_t start = static_cast<uint8_t>(r.i32());
+    const bool on_final = start == OWN_START_ON_FINAL;
+    const uint8_t airborne = on_final ? 1 : start;
     p.os_airborne = f.airborne = f.was_airborne = airborne;
     p.os_initial_throttle = 1.5f;
+    if (on_final) {
+        f.gear_handle_down = 1;
+        p.instrument.gear_down = 1;
+    }
     if (!airborne) {
         p.os_initial_throttle = 0.0f;
         os_internal.engine.os_engine_cutoff = 1;
@@ -315,6 +323,7 @@ void read_own_file(own_reader& r) {
     p.os_must_land = static_cast<uint8_t>(r.i32());
     p.os_hull_threshold = r.f32();
     p.os_min_flight_time = r.f32();
+    return on_final;
 }
 
 // Weight, drag and roll inertia of what the stations carry, and the fuel of the tanks.
@@ -354,7 +363,28 @@ void load_stores() {
     f.gross_weight += f.fuel;
 }
 
-void settle() {
+// The dry-power lever, idle to full, at which the thrust balances the drag and the weight's pull
+// along the flight path in the present state, so that the airspeed holds; the nearer end of the
+// range when no lever in it does.
+float trimmed_throttle() {
+    const os_flight_state& f = os_fs();
+    auto surplus = [&](float lever) {
+        return os_engine_thrust(lever) * f.cos_alpha * f.cos_beta - os_drag_coefficient(lever) * f.qs - f.ground_drag -
+               f.gross_weight * std::sin(f.path_angle * OS_RAD);
+    };
+    float idle = 1.0f, full = 2.0f;
+    if (surplus(idle) >= 0.0f) return idle;
+    if (surplus(full) <= 0.0f) return full;
+    for (int i = 0; i < 24; ++i) {
+        float mid = (idle + full) / 2.0f;
+        (surplus(mid) < 0.0f ? idle : full) = mid;
+    }
+    return (idle + full) / 2.0f;
+}
+
+// The settling passes; on final the lever is trimmed in each, as the angle of attack, the flaps
+// and the engine settle with it, and the pilot's throttle starts where it ends.
+void settle(bool on_final) {
     os_flight_state& f = os_fs();
     f.frame_time = f.step_dt = SETTLING_STEP;
     f.half_frame_time = f.half_step_dt = SETTLING_STEP * 0.5f;
@@ -365,6 +395,7 @@ void settle() {
         os_fm_alpha();
         os_fm_lift();
         os_fm_drag();
+        if (on_final) f.throttle_cmd = os_public.os_initial_throttle = trimmed_throttle();
         os_fm_engine();
         os_fm_equations_of_motion();
     }
@@ -408,10 +439,10 @@ void os_init() {
     world_tables.entity_state[0] = 1;
 
     own_reader reader{image.data(), length, 0, file_display_name(name.c_str())};
-    read_own_file(reader);
+    const bool on_final = read_own_file(reader);
 
     load_stores();
-    settle();
+    settle(on_final);
 }
 
 // The bookkeeper sets a ground start on the terrain once the flight view has loaded it.

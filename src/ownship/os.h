@@ -8,6 +8,13 @@
 
 struct vm_record;
 
+// The ownship mission file's start (its airborne field): on the ground with the engine off; in
+// the air with the gear up and the engine at cruise power; or in the air on a final approach,
+// gear down and the power trimmed to hold the file's speed down its flight path.
+constexpr int32_t OWN_START_ON_GROUND = 0;
+constexpr int32_t OWN_START_AIRBORNE = 1;
+constexpr int32_t OWN_START_ON_FINAL = 2;
+
 // Codes the ownship posts to other modules.
 constexpr uint32_t AO_MSG_ENGINE_RESTART = 20;
 constexpr uint32_t AO_MSG_GEAR = 22;

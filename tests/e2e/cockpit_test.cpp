@@ -50,6 +50,24 @@ int read_digit(const dump& d, const strip& s, int gw, int gh, int x, int y) {
     return -1;
 }
 
+// The gear lamp of the instrument view's lower panel: lit, its picture; dark, the panel's own
+// picture under it, which differs from the lamp's.
+void expect_gear_lamp(const dump& instruments, bool lit) {
+    const strip lamp = game_picture("cd:cockpit\\gear.bmp");
+    const loaded_panel panel2 = generated_panel(2);
+    ASSERT_GT(lamp.w * lamp.h, 0);
+    long unlike_lamp = 0;
+    for (int y = 0; y < lamp.h; ++y)
+        for (int x = 0; x < lamp.w; ++x) {
+            const uint8_t ink = lamp.px[static_cast<size_t>(y * lamp.w + x)];
+            if (ink == 0) continue;
+            const uint8_t seen = instruments.at(7 + x, 320 + y);
+            ASSERT_EQ(seen, lit ? ink : panel2.picture_at(7 + x, 320 + y)) << x << ", " << y;
+            if (seen != ink) ++unlike_lamp;
+        }
+    if (!lit) EXPECT_GT(unlike_lamp, 0) << "the dark lamp looks like the lit one";
+}
+
 TEST(CockpitInFlight, PanelsInstrumentsAndDoubling) {
     temp_dir dir;
     const std::string game = copy_game_dir(dir);
@@ -107,15 +125,7 @@ TEST(CockpitInFlight, PanelsInstrumentsAndDoubling) {
     EXPECT_NEAR(shown, altitude, 100.0);
 
     // The instrument view: the gear lamp lit on the lower panel, the shared lamps 240 rows up.
-    const strip gear_lamp = game_picture("cd:cockpit\\gear.bmp");
-    const std::vector<uint8_t>& gear = gear_lamp.px;
-    const int gw = gear_lamp.w, gh = gear_lamp.h;
-    ASSERT_GT(gw * gh, 0);
-    for (int y = 0; y < gh; ++y)
-        for (int x = 0; x < gw; ++x)
-            if (gear[static_cast<size_t>(y * gw + x)] != 0) {
-                ASSERT_EQ(instruments.at(7 + x, 320 + y), gear[static_cast<size_t>(y * gw + x)]) << x << ", " << y;
-            }
+    expect_gear_lamp(instruments, true);
     for (auto [x, y, w, h] : {std::array<int, 4>{43, 255, 20, 8}, {20, 289, 20, 8}, {1, 308, 20, 8}, {296, 243, 20, 8}})
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) ASSERT_EQ(instruments.at(x + i, y + j - 240), front.at(x + i, y + j)) << x << ", " << y;
@@ -202,6 +212,21 @@ TEST(CockpitInFlight, TheLargeAttitudeIndicatorShowsTheLandingAidsNeedles) {
             EXPECT_GE(rows[0], CY + 5) << "fly down";
         }
     }
+}
+
+// The final approach starts with the gear down and locked: the gear lamp is lit from the first
+// frames, and goes out once the gear key has raised the gear.
+TEST(CockpitInFlight, TheFinalApproachStartsWithTheGearLampLit) {
+    temp_dir dir;
+    const std::string game = game_flying(dir, "approach");
+    const std::string dumps = dir.file("dumps"), trace = dir.file("trace.txt");
+    const program_run r =
+        fly_dumping(game, "150 key F3\n250 dump down\n300 key G\n550 dump up\n570 close\n", trace, dumps);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    const dump down = read_screen_dump(dumps + "/down.bmp"), up = read_screen_dump(dumps + "/up.bmp");
+    ASSERT_TRUE(down.ok && up.ok);
+    expect_gear_lamp(down, true);
+    expect_gear_lamp(up, false);
 }
 
 }  // namespace

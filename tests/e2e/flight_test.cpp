@@ -108,13 +108,14 @@ TEST(Flight, TakeOffFromTheRunwayClimbAndTurn) {
 
 // The final approach starts where one starts: three miles short of the threshold on the
 // runway's line, on the 3 degree slope aimed 1000 ft past it, about 1000 ft above the field, at
-// 305 ft/s. Left alone, with crashes destroying the aircraft, it keeps descending for half a
-// minute and never meets the ground.
+// 320 ft/s with the gear down and the power trimmed. Left alone, with crashes destroying the
+// aircraft, it holds its speed and sinks steadily down a path of about 3 degrees, flattening a
+// little, for the 45 s it is watched, alive all the way.
 TEST(Flight, TheFinalApproachStartsThreeMilesOutAndLeftAloneDescendsAndLives) {
     temp_dir dir;
     std::string game = game_flying(dir, "approach", intermediate_realism);
     const runway_geometry runway = home_runway(game);
-    auto t = fly("6000 close\n", game);
+    auto t = fly("4600 close\n", game);
     ASSERT_GT(t.size(), 2000u);
     const trace_line& start = t[0];
     const double h = runway.heading * M_PI / 180.0;
@@ -123,7 +124,7 @@ TEST(Flight, TheFinalApproachStartsThreeMilesOutAndLeftAloneDescendsAndLives) {
     EXPECT_NEAR(std::cos(h) * de - std::sin(h) * dn, 0.0, 1.0) << "on the centre line";
     // (18228.3 + 1000) ft x tan 3 degrees above the field.
     EXPECT_NEAR(start.altitude - runway.elevation, 1007.7, 1.0);
-    EXPECT_EQ(start.speed, 305.0);
+    EXPECT_EQ(start.speed, 320.0);
 
     auto at_second = [&](int s) -> const trace_line* {
         for (const trace_line& x : t)
@@ -133,17 +134,28 @@ TEST(Flight, TheFinalApproachStartsThreeMilesOutAndLeftAloneDescendsAndLives) {
     const trace_line* twenty = at_second(20);
     ASSERT_NE(twenty, nullptr);
     EXPECT_EQ(twenty->entity_state, 1) << "alive 20 s on";
-    for (int s = 1; s <= 30; ++s) {
+    // Second by second from the second one on (the first pass flies the first frame's 0.1 s):
+    // the speed held, about 16.6 ft/s of sink at first and 14.2 after 45 s, down a path of 3
+    // degrees at first and 2.55 after 45 s.
+    for (int s = 2; s <= 45; ++s) {
         const trace_line* now = at_second(s);
         const trace_line* before = at_second(s - 1);
         ASSERT_NE(now, nullptr);
-        EXPECT_LT(now->altitude, before->altitude - 5.0) << "still descending in second " << s;
+        SCOPED_TRACE("second " + std::to_string(s));
+        const double span = seconds(*now, *before);
+        const double sink = before->altitude - now->altitude;
+        const double flown = std::hypot(now->north - before->north, now->east - before->east);
+        EXPECT_NEAR(now->speed, 320.0, 0.5);
+        EXPECT_GT(sink / span, 13.5);
+        EXPECT_LT(sink / span, 17.5);
+        EXPECT_GT(std::atan2(sink, flown) * 180.0 / M_PI, 2.4);
+        EXPECT_LT(std::atan2(sink, flown) * 180.0 / M_PI, 3.1);
     }
     for (const trace_line& x : t) {
         EXPECT_EQ(x.entity_state, 1) << "pass " << x.pass;
         EXPECT_GT(x.altitude, runway.elevation + 250.0) << "pass " << x.pass;
     }
-    EXPECT_GT(seconds(t.back(), start), 55.0);
+    EXPECT_GT(seconds(t.back(), start), 45.0);
 }
 
 TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
@@ -151,11 +163,11 @@ TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
     std::string game = game_flying(dir, "approach", intermediate_realism);
     const runway_geometry runway = home_runway(game);
     const double ground = runway.elevation + GEAR_HEIGHT;
-    // Three miles out on the slope, clean and with the gear up: gear down, the throttle back six
-    // steps to 1.24, the stick left alone down the slope; after the touchdown the engine is cut
-    // and the brakes set.
+    // Three miles out on the slope, gear down and trimmed: the stick left alone down the slope,
+    // the throttle closed and the nose raised a little just before the runway; after the
+    // touchdown the engine is cut and the brakes set.
     const long brake_tick = FLIGHT_START_TICK + FINAL_APPROACH_BRAKES;
-    auto t = fly(final_approach_keys(6) + "10800 close\n", game);
+    auto t = fly(final_approach_keys() + "10800 close\n", game);
     ASSERT_GT(t.size(), 4000u);
     EXPECT_GT(t[0].altitude, ground + 150.0);
     EXPECT_FALSE(on_runway(runway, t[0].north, t[0].east)) << "the start is short of the threshold";
@@ -210,9 +222,9 @@ TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
         EXPECT_EQ(t[i].north, last.north);
     }
 
-    // The same approach without the gear key: the belly meets the ground and at the normal
-    // landing level a touchdown with the gear up is a crash.
-    auto belly = fly(final_approach_keys(6, false) + "10800 close\n", game);
+    // The same approach with the gear raised at the start: the belly meets the ground and at the
+    // normal landing level a touchdown with the gear up is a crash.
+    auto belly = fly(final_approach_keys(true) + "10800 close\n", game);
     ASSERT_FALSE(belly.empty());
     size_t contact = 0;
     while (contact < belly.size() && belly[contact].entity_state == 1) ++contact;

@@ -315,13 +315,15 @@ inline bool on_runway(const runway_geometry& r, double north, double east) {
     return along > 0.0 && along < r.length && std::fabs(across) < r.width / 2.0;
 }
 
-// The final approach flown by the keys, counted from the flight's start: the gear lowered
-// (unless left up) and the throttle `power_steps` steps back at once, the stick left alone down
-// the slope, then, once the wheels are down, the engine cut and the brakes set.
-constexpr long FINAL_APPROACH_ENGINE_CUT = 7300, FINAL_APPROACH_BRAKES = 7330;
-inline std::string final_approach_keys(int power_steps, bool gear = true) {
-    std::string script = gear ? "100 key G\n" : "";
-    for (int step = 1; step <= power_steps; ++step) script += std::to_string(105 + 15 * step) + " key KPMINUS\n";
+// The final approach flown by the keys, counted from the flight's start: the aircraft, trimmed
+// down the slope at the start, left alone (its gear raised at once when `raise_gear`), the
+// throttle closed to idle about 3 s before the wheels meet the runway, two presses of the stick
+// back to round out, the stick centred once down, then the engine cut and the brakes set.
+constexpr long FINAL_APPROACH_ENGINE_CUT = 7100, FINAL_APPROACH_BRAKES = 7130;
+inline std::string final_approach_keys(bool raise_gear = false) {
+    std::string script = raise_gear ? "100 key G\n" : "";
+    for (int step = 0; step < 7; ++step) script += std::to_string(6400 + 15 * step) + " key KPMINUS\n";
+    script += "6500 key KP2\n6510 key KP2\n7000 key KP5\n";
     return script + std::to_string(FINAL_APPROACH_ENGINE_CUT) + " key 0\n" + std::to_string(FINAL_APPROACH_BRAKES) +
            " key B\n";
 }

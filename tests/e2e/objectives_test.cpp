@@ -302,25 +302,24 @@ flight_at_base fly_at_base(const temp_dir& dir, const char* mission, int base, c
 TEST(Objectives, TheFinalApproachCountsALandingOnlyWhereAFriendlyBaseKeepsTheAircraft) {
     // The final approach flown down the slope by the keys at the intermediate realism, the
     // wheels braked to a stop on the runway and the flight ended there: at Gullhaven, where the
-    // mission starts, and moved onto the final of the enemy's field at Varn Pass, whose thin air
-    // wants a step more power.
+    // mission starts, and moved onto the final of the enemy's field at Varn Pass, where the start
+    // trims the power for its thinner air.
     struct landing_case {
         const char* name;
         int base;
-        int power_steps;
         uint8_t success, aircraft;
         const char* debrief;
     };
     const landing_case cases[] = {
-        {"at Gullhaven", GULLHAVEN, 6, 1, 0, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! "},
-        {"on the enemy's runway", VARN_PASS, 5, 0, 2,
+        {"at Gullhaven", GULLHAVEN, 1, 0, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! "},
+        {"on the enemy's runway", VARN_PASS, 0, 2,
          "YOUR MISSION FAILED. YOU DID NOT LAND YOUR AIRCRAFT. YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY "
          "AIRBASE AND YOUR PLANE WAS CAPTURED. "},
     };
     for (const landing_case& c : cases) {
         SCOPED_TRACE(c.name);
         temp_dir dir;
-        const std::string script = final_approach_keys(c.power_steps) + end_at(10100);
+        const std::string script = final_approach_keys() + end_at(10100);
         const flight_at_base f = fly_at_base(dir, "approach", c.base, script);
         const std::vector<trace_line>& t = f.trace;
         const runway_geometry& runway = f.runway;
@@ -363,7 +362,7 @@ TEST(Objectives, AnEjectedPilotIsTakenOnlyByTheEnemy) {
         {"on our own runway", "train1", GULLHAVEN, "100 key ALT+E\n900 key ENTER\n1000 key ENTER\n1100 key ENTER\n",
          "YOU MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. "},
         {"on the enemy's runway", "approach", VARN_PASS,
-         final_approach_keys(5) + "9500 key ALT+E\n10300 key ENTER\n10400 key ENTER\n10500 key ENTER\n",
+         final_approach_keys() + "9500 key ALT+E\n10300 key ENTER\n10400 key ENTER\n10500 key ENTER\n",
          "YOU MANAGED TO EJECT SAFELY BUT WERE CAPTURED BY THE ENEMY  AND SPENT "},
     };
     for (const eject_case& c : cases) {

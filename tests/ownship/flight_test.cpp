@@ -99,6 +99,92 @@ TEST_F(ownship_fixture, GroundStartStandsOnTheTerrainWithTheEngineOff) {
     EXPECT_NEAR(f().stall_speed, 119.353f, 0.01f);
 }
 
+// The start the file's airborne field asks for (its low byte): the engine off on the ground,
+// cruise power and the gear up in the air, and on final in the air with the gear down and locked
+// and the power lever trimmed to hold the speed down the path. Any other value is an air start
+// as it always was.
+TEST_F(ownship_fixture, TheAirborneFieldStartsOnTheGroundInTheAirOrOnFinal) {
+    struct start_case {
+        const char* name;
+        int32_t airborne;
+        uint8_t airborne_byte;   // os_airborne and the flight state's copies
+        uint8_t gear_down;       // lever and indicator
+        bool trimmed;            // the lever trimmed, else the air start's 1.5
+    };
+    const start_case cases[] = {
+        {"in the air", 1, 1, 0, false},
+        {"on final", 2, 1, 1, true},
+        {"on final by the low byte", 0x102, 1, 1, true},
+        {"an unknown value, in the air as before", 3, 3, 0, false},
+    };
+    for (const start_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        own_file_desc own;
+        own.airborne = c.airborne;
+        own.speed = 320.0f;
+        own.altitude = 1450.0f;
+        own.pitch = -3.0f;
+        own.fuel = 3000.0f;
+        world_tables.sim_time = 0.0f;
+        start(own);
+        EXPECT_EQ(os_public.os_airborne, c.airborne_byte);
+        EXPECT_EQ(f().airborne, c.airborne_byte);
+        EXPECT_EQ(f().was_airborne, c.airborne_byte);
+        EXPECT_EQ(f().gear_handle_down, c.gear_down);
+        EXPECT_EQ(os_public.instrument.gear_down, c.gear_down);
+        EXPECT_FLOAT_EQ(f().gear_transit_end, -1.0f) << "no gear moving";
+        EXPECT_EQ(f().wheels_in_contact, 0);
+        EXPECT_EQ(os_internal.engine.os_engine_cutoff, 0);
+        EXPECT_FLOAT_EQ(f().altitude, 1450.0f);
+        EXPECT_FLOAT_EQ(f().true_airspeed, 320.0f);
+        // With the gear lever down the flaps have run out to the schedule's 0.946 at 185.5 kt.
+        EXPECT_NEAR(f().flap_pos, c.gear_down ? 0.946f : 0.0f, 0.001f);
+        const float lever = os_public.os_initial_throttle;
+        if (c.trimmed) {
+            EXPECT_NEAR(lever, 1.2362f, 0.0005f);
+        } else {
+            EXPECT_FLOAT_EQ(lever, 1.5f);
+        }
+        EXPECT_NEAR(f().engine_power, lever, 0.001f) << "the engine settled at the lever";
+    }
+}
+
+// Started on final and left alone at the trimmed lever, the aircraft holds its speed and
+// descends steadily, its path flattening by about a tenth of a degree each 10 s.
+TEST_F(ownship_fixture, OnFinalTheTrimmedLeverHoldsTheSpeedDownThePath) {
+    own_file_desc own;
+    own.airborne = 2;
+    own.speed = 320.0f;
+    own.altitude = 1450.0f;
+    own.pitch = -3.0f;
+    own.fuel = 3000.0f;
+    start(own);
+    const float lever = os_public.os_initial_throttle;
+    EXPECT_GT(lever, 1.0f);
+    EXPECT_LT(lever, 2.0f);
+    pilot_control.throttle = lever;
+    float altitude = f().altitude;
+    for (int second = 1; second <= 40; ++second) {
+        fly(1.0f);
+        EXPECT_NEAR(f().true_airspeed, 320.0f, 0.5f) << second;
+        EXPECT_LT(f().path_angle, -2.5f) << second;
+        EXPECT_GT(f().path_angle, -3.05f) << second;
+        EXPECT_NEAR(altitude - f().altitude, 15.9f, 1.5f) << "sink in second " << second;
+        EXPECT_LT(f().alpha, 6.0f) << "well below the greatest trimmed angle of attack";
+        altitude = f().altitude;
+    }
+    EXPECT_FLOAT_EQ(pilot_control.throttle, lever);
+    EXPECT_NEAR(f().engine_power, lever, 0.001f);
+
+    // A keyboard step of power less does not hold it: the trim is finer than the airspeed's
+    // dead band could hide.
+    world_tables.sim_time = 0.0f;
+    start(own);
+    pilot_control.throttle = lever - 0.04f;
+    fly(20.0f);
+    EXPECT_LT(f().true_airspeed, 317.0f);
+}
+
 struct flight_case {
     const char* name;
     float speed, altitude, fuel;

@@ -196,6 +196,23 @@ TEST_F(pio_fixture, GroundStartThrottleIsIdle) {
     EXPECT_FLOAT_EQ(pio_state.throttle_value, 1.0f);
 }
 
+// A start on final trims the lever between the keyboard's steps: the controls start at that
+// lever, and the keys step from the step below it.
+TEST_F(pio_fixture, ATrimmedStartThrottleIsWhereTheKeysStart) {
+    os_public.os_initial_throttle = 1.2491f;
+    pio_init();
+    EXPECT_EQ(pio_state.kbd_throttle_step, 6);
+    EXPECT_FLOAT_EQ(pio_state.throttle_value, 1.2491f);
+    EXPECT_FLOAT_EQ(pilot_control.throttle, 1.2491f);
+    pio_update();
+    EXPECT_FLOAT_EQ(pilot_control.throttle, 1.2491f) << "held until a key moves it";
+    pio_handle_key(0x4A2D);   // keypad minus
+    EXPECT_NEAR(pio_state.throttle_value, 1.20f, 1e-5f);
+    pio_handle_key(0x4E2B);   // keypad plus
+    pio_handle_key(0x4E2B);
+    EXPECT_NEAR(pio_state.throttle_value, 1.28f, 1e-5f);
+}
+
 TEST_F(pio_fixture, KeyboardStickMovesAndReturns) {
     type("KP6");   // keypad right
     frames(1);

@@ -999,7 +999,7 @@ std::vector<mission_picture_plan> mission_picture_plans() {
          "LOW OVER THE BAY", 201, false, 440.0},
         {"train1", "RECON 0204  GULLHAVEN CIRCUIT", "RUNWAY", home.north, home.east, "CIRCUIT AT GULLHAVEN", 202, false},
         {"train2", "RECON 0311  SKERRY RANGE", "TARGETS", range_n, range_e, "OUTBOUND TO SKERRY", 203, false},
-        {"approach", "RECON 0402  GULLHAVEN FINAL", "THRESHOLD", home.north, home.east, "THREE MILE FINAL", 204, false},
+        {"approach", "RECON 0402  GULLHAVEN FINAL", "THRESHOLD", home.north, home.east, "GEAR DOWN, TRIMMED", 204, false},
         {"active1", "RECON 0412  HARROW VALLEY ROAD", "COLUMN", column_n, column_e, "INGRESS AT LOW LEVEL", 205, false},
         {"active2", "RECON 0520  VARN PASS AIRFIELD", "RUNWAY", hostile.north, hostile.east, "HIGH STRIKE", 206, false},
         {"hammer", "RECON 0613  HARROW FORD", "CROSSING", ford_n, ford_e, "ONE WEAPON, ONE PASS", 207, true},

@@ -2,6 +2,7 @@
 // button file.
 #include "formats/mission_files.h"
 #include "mkdata.h"
+#include "ownship/os.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +82,7 @@ struct waypoint {
 
 struct own_mission {
     const char* file;
-    bool airborne;
+    int32_t start;   // on the ground, in the air, or on final (OWN_START_*)
     float speed, altitude;
     point at;
     float heading;
@@ -100,7 +101,7 @@ std::string own_file(const own_mission& m) {
     own_file_desc f;
     f.vm_id = FIGHTER_MODEL;
     f.side = 1;
-    f.airborne = m.airborne ? 1 : 0;
+    f.airborne = m.start;
     f.speed = m.speed;
     f.altitude = m.altitude;
     f.north = m.at.north;
@@ -150,8 +151,8 @@ std::vector<own_mission> missions() {
     float ground = static_cast<float>(home.elevation) + FIGHTER_GEAR_HEIGHT;
     point final_approach = along(runway, main.heading, -40000.0);
 
-    own_mission circuit{"train1", false, 0.0f, ground, lined_up, static_cast<float>(main.heading), 510, 30, 30,
-                        stations(9, {NONE, 0}), 6000.0f,
+    own_mission circuit{"train1", OWN_START_ON_GROUND, 0.0f, ground, lined_up, static_cast<float>(main.heading),
+                        510, 30, 30, stations(9, {NONE, 0}), 6000.0f,
                         {{240.0f, along(runway, main.heading, 60000.0), 6000.0f},
                          {420.0f, {runway.north + 60000.0, runway.east + 50000.0}, 6000.0f},
                          {660.0f, final_approach, 2000.0f}},
@@ -193,8 +194,8 @@ std::vector<own_mission> missions() {
     strike.minimum_time = 900.0f;
 
     // Airborne over the bay, heading north toward the threat.
-    own_mission furball{"instant1", true, 800.0f, 15000.0f, {home.north + 30000.0, home.east - 40000.0}, 0.0f,
-                        510, 45, 45,
+    own_mission furball{"instant1", OWN_START_AIRBORNE, 800.0f, 15000.0f,
+                        {home.north + 30000.0, home.east - 40000.0}, 0.0f, 510, 45, 45,
                         {{AIM_9, 1}, {AIM_120, 1}, {AIM_120, 1}, {NONE, 0}, {FUEL, 1},
                          {NONE, 0}, {AIM_120, 1}, {AIM_120, 1}, {AIM_9, 1}},
                         5500.0f,
@@ -203,19 +204,21 @@ std::vector<own_mission> missions() {
                         0, 0.3f, -1.0f};
     furball.priority = {5, 6, 7, 8};   // the strike of the aircraft mission file, not its escort pool
     // Final to the main runway where a final approach starts: three miles out on the 3 degree
-    // slope aimed 1000 ft past the threshold, about 1000 ft above the field. An airborne start
-    // has its gear up and the engine at cruise power. Hands off, a little slow for its trim
-    // without the flaps, the aircraft first steepens to about 6 degrees, then gains speed,
-    // rounds out about 300 ft above the field some 35 s later and climbs away. With the gear down
-    // and six steps of power off it flies the slope to the runway at about this speed.
+    // slope aimed 1000 ft past the threshold, about 1000 ft above the field, gear down and the
+    // power trimmed to hold the speed down the slope. The speed is one at which, with the flaps
+    // out, the aircraft is trimmed for 1 g well below its greatest trimmed angle of attack (about
+    // 4.9 of 6.5 degrees here, 5.4 on a final as high as Varn Pass); slower, a small loss of
+    // speed would reach that limit and the aircraft would sink below the slope. Hands off it holds
+    // its speed down the slope, flattening by about a tenth of a degree every 10 s, and puts its
+    // wheels on the runway some 67 s later, 3300 ft past the threshold.
     constexpr double GLIDE_SLOPE = 3.0;
     constexpr double FINAL_DISTANCE = 3.0 * 6076.1;
     constexpr double AIM_PAST_THRESHOLD = 1000.0;
-    constexpr float APPROACH_SPEED = 305.0f;   // ft/s, 181 kt
+    constexpr float APPROACH_SPEED = 320.0f;   // ft/s, 190 kt
     double glide_height = (FINAL_DISTANCE + AIM_PAST_THRESHOLD) * std::tan(GLIDE_SLOPE / DEGREES);
     // No landing from three miles takes less than half a minute.
     constexpr float APPROACH_MINIMUM_TIME = 30.0f;
-    own_mission approach{"approach", true, APPROACH_SPEED,
+    own_mission approach{"approach", OWN_START_ON_FINAL, APPROACH_SPEED,
                          ground - FIGHTER_GEAR_HEIGHT + static_cast<float>(glide_height),
                          along(runway, main.heading, -FINAL_DISTANCE), static_cast<float>(main.heading), 510, 30, 30,
                          stations(9, {NONE, 0}), 3000.0f, {{120.0f, along(runway, main.heading, 4500.0), 0.0f}},
@@ -236,8 +239,8 @@ std::vector<own_mission> missions() {
     };
     point buoy = along(bay, 225.0, 40000.0);
     point coast = along(bay, 45.0, 60000.0);
-    own_mission solo{"solo", true, 450.0f, low_over(bay), bay, 225.0f, 510, 30, 30, stations(9, {NONE, 0}), 4000.0f,
-                     {{90.0f, buoy, low_over(buoy)}, {300.0f, coast, low_over(coast)}},
+    own_mission solo{"solo", OWN_START_AIRBORNE, 450.0f, low_over(bay), bay, 225.0f, 510, 30, 30,
+                     stations(9, {NONE, 0}), 4000.0f, {{90.0f, buoy, low_over(buoy)}, {300.0f, coast, low_over(coast)}},
                      0, 0.3f, 0.0f};
     solo.minimum_time = route_minutes(solo);
 
