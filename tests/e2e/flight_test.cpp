@@ -158,6 +158,21 @@ TEST(Flight, TheFinalApproachStartsThreeMilesOutAndLeftAloneDescendsAndLives) {
     EXPECT_GT(seconds(t.back(), start), 45.0);
 }
 
+// The trimmed power is the lever's until a throttle key moves it: looking at the instruments and
+// back, asking for the position, stepping the radar, the approach holds its 320 ft/s.
+TEST(Flight, TheFinalApproachKeepsItsTrimmedPowerThroughKeysThatAreNotTheThrottle) {
+    temp_dir dir;
+    std::string game = game_flying(dir, "approach", intermediate_realism);
+    auto t = fly("200 key F3\n600 key F1\n900 key T\n1200 key 2\n3200 close\n", game);
+    ASSERT_GT(t.size(), 1400u);
+    const trace_line& start = t[0];
+    for (const trace_line& x : t) {
+        if (seconds(x, start) > 30.0) break;
+        EXPECT_NEAR(x.speed, 320.0, 0.5) << "pass " << x.pass;
+    }
+    EXPECT_GT(seconds(t.back(), start), 30.0);
+}
+
 TEST(Flight, LandingOnTheRunwayStopsWithTheBrakes) {
     temp_dir dir;
     std::string game = game_flying(dir, "approach", intermediate_realism);

@@ -206,6 +206,10 @@ TEST_F(pio_fixture, ATrimmedStartThrottleIsWhereTheKeysStart) {
     EXPECT_FLOAT_EQ(pilot_control.throttle, 1.2491f);
     pio_update();
     EXPECT_FLOAT_EQ(pilot_control.throttle, 1.2491f) << "held until a key moves it";
+    for (int32_t word : {0x3D00, 0x3B00, 0x1E61, 0x2267, 0x4C35}) {   // F3, F1, a, g, keypad 5
+        pio_handle_key(word);
+        EXPECT_FLOAT_EQ(pio_state.throttle_value, 1.2491f) << std::hex << word << ": not a throttle key";
+    }
     pio_handle_key(0x4A2D);   // keypad minus
     EXPECT_NEAR(pio_state.throttle_value, 1.20f, 1e-5f);
     pio_handle_key(0x4E2B);   // keypad plus
