@@ -214,20 +214,29 @@ void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Draw
     }
 }
 
-// Texels with nothing to decide per pixel: wholly opaque, unfiltered and, when Shade, under one
-// light level whose shade row is given. n is at most 16.
-template <bool Shade, bool Masked>
+// Texels with nothing to decide per pixel: wholly opaque and, when Shade, under one light level
+// whose shade row is given. Filtering moves every other texel position half a texel across, as
+// the pixel's column and row alternate, and every odd row half a texel down. n is at most 16;
+// x and y are the run's first pixel.
+template <bool Shade, bool Masked, bool Filter>
 [[gnu::always_inline]] inline void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V,
-                                                int32_t dU, int32_t dV, const uint8_t* shade) {
+                                                int32_t dU, int32_t dV, const uint8_t* shade, int32_t x, int32_t y) {
     const uint32_t mask = static_cast<uint32_t>(f.tex_size - 1), row_mask = mask << f.tex_shift;
     // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32, so each
     // pixel's position is the start plus i steps; V is kept scaled by the row length (at most
     // 2^8), so its texel row lands where the index needs it. All 16 indices are worked out
     // together, which the compiler does four at a time.
-    const uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V) << f.tex_shift;
-    const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << f.tex_shift;
+    uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V);
     using lanes = uint32_t __attribute__((vector_size(16)));
-    lanes uu = {u, u + du, u + 2 * du, u + 3 * du}, vv = {v, v + dv, v + 2 * dv, v + 3 * dv};
+    lanes nudge = {0, 0, 0, 0};
+    if constexpr (Filter) {
+        const uint32_t first = static_cast<uint32_t>((x ^ y) & 1) << 15, second = first ^ 0x8000u;
+        nudge = lanes{first, second, first, second};
+        v += static_cast<uint32_t>(y & 1) << 15;
+    }
+    v <<= f.tex_shift;
+    const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << f.tex_shift;
+    lanes uu = lanes{u, u + du, u + 2 * du, u + 3 * du} + nudge, vv = {v, v + dv, v + 2 * dv, v + 3 * dv};
     alignas(16) uint32_t index[16];
     for (int k = 0; k < 16; k += 4, uu += 4 * du, vv += 4 * dv) {
         lanes i = ((vv >> 16) & row_mask) | ((uu >> 16) & mask);
@@ -248,11 +257,21 @@ template <bool Shade, bool Masked>
         for (int32_t i = 0; i < n; ++i) put(i);
 }
 
-template <bool Perspective, bool Shade, bool Masked>
-void plain_span(const fill_params& f, uint8_t* row, int32_t xs, int32_t xe, const texel_walk& w, const uint8_t* shade) {
+template <bool Perspective, bool Shade, bool Masked, bool Filter>
+void plain_span(const fill_params& f, uint8_t* row, int32_t y, int32_t xs, int32_t xe, const texel_walk& w,
+                const uint8_t* shade) {
     texel_runs<Perspective>(f, xs, xe, w, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
-        plain_texels<Shade, Masked>(f, row + x, n, U, V, dU, dV, shade);
+        plain_texels<Shade, Masked, Filter>(f, row + x, n, U, V, dU, dV, shade, x, y);
     });
+}
+
+template <bool Perspective, bool Filter>
+void plain_span_of(const fill_params& f, uint8_t* row, int32_t y, int32_t xs, int32_t xe, const texel_walk& w,
+                   const uint8_t* shade) {
+    if (f.lit && f.masked) plain_span<Perspective, true, true, Filter>(f, row, y, xs, xe, w, shade);
+    else if (f.lit) plain_span<Perspective, true, false, Filter>(f, row, y, xs, xe, w, shade);
+    else if (f.masked) plain_span<Perspective, false, true, Filter>(f, row, y, xs, xe, w, shade);
+    else plain_span<Perspective, false, false, Filter>(f, row, y, xs, xe, w, shade);
 }
 
 template <bool Textured, bool Perspective>
@@ -288,15 +307,13 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
         return;
     } else {
         const texel_walk w{iz, uz, vz, d_iz, d_uz, d_vz};
-        if (opaque && !f.filter && (even_light || !f.lit)) {
+        if (opaque && (even_light || !f.lit)) {
             const uint8_t* shade = f.lit ? shade_row(f, lv) : nullptr;
-            if (f.lit && f.masked) plain_span<Perspective, true, true>(f, row, xs, xe, w, shade);
-            else if (f.lit) plain_span<Perspective, true, false>(f, row, xs, xe, w, shade);
-            else if (f.masked) plain_span<Perspective, false, true>(f, row, xs, xe, w, shade);
-            else plain_span<Perspective, false, false>(f, row, xs, xe, w, shade);
+            if (f.filter) plain_span_of<Perspective, true>(f, row, y, xs, xe, w, shade);
+            else plain_span_of<Perspective, false>(f, row, y, xs, xe, w, shade);
             return;
         }
-        // Dithered opacity, filtering or light that changes along the span: decided pixel by pixel.
+        // Dithered opacity or light that changes along the span: decided pixel by pixel.
         const int32_t mask = f.tex_size - 1;
         texel_runs<Perspective>(f, xs, xe, w, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
             for (int32_t i = 0; i < n; ++i, ++x, U += dU, V += dV, lv += d_lv) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 int32_t flight_palette_slot = -1;
 int32_t flight_light_palette_slot = -1;
@@ -71,6 +72,32 @@ constexpr const char* DEVICE_FILE_NAME = "dosrw.ini";
 rw_camera* slot_camera(int slot) {
     if (slot < 1 || slot >= RENDER_CAMERA_SLOTS) return nullptr;
     return render_camera_table[static_cast<size_t>(slot)];
+}
+
+// Where each material of the table stands. A cell of the ground names a few dozen materials over
+// hundreds of triangles and a flight records thousands of materials, so a search of the whole
+// table for every polygon would cost more than reading the models. The table stays the truth:
+// the index takes in the entries up to the count, starts again when the count went back, and a
+// position is only believed while the table still holds that material there.
+std::unordered_map<const rw_material*, int32_t> g_material_index;
+int32_t g_indexed_count = 0;
+
+void forget_material_positions() {
+    g_material_index.clear();
+    g_indexed_count = 0;
+}
+
+bool material_recorded(const rw_material* m) {
+    if (g_indexed_count > material_count) forget_material_positions();
+    for (; g_indexed_count < material_count; ++g_indexed_count)
+        g_material_index.emplace(material_table[static_cast<size_t>(g_indexed_count)].material, g_indexed_count);
+    const auto at = g_material_index.find(m);
+    if (at == g_material_index.end()) return false;
+    if (at->second < material_count && material_table[static_cast<size_t>(at->second)].material == m) return true;
+    // The table was written past the index: the plain search is the answer.
+    for (int32_t i = 0; i < material_count; ++i)
+        if (material_table[static_cast<size_t>(i)].material == m) return true;
+    return false;
 }
 
 bool record_polygon(rw_clump*, rw_polygon* p, void*) {
@@ -147,6 +174,7 @@ int render_init() {
     // Entries of an earlier flight name materials that are gone.
     for (material_entry& m : material_table) m = material_entry{};
     material_count = 0;
+    forget_material_positions();
     return 1;
 }
 
@@ -332,8 +360,7 @@ void render_record_materials(rw_clump* clump, int index) {
 
 void render_add_material(rw_material* m) {
     if (material_count >= RENDER_MATERIAL_MAX) raise_render_error("render - material_max exceeded!");
-    for (int32_t i = 0; i < material_count; ++i)
-        if (material_table[static_cast<size_t>(i)].material == m) return;
+    if (material_recorded(m)) return;
     rw_material_set_surface(m, 0.4f, 0.3f, 0.0f);
     material_table[static_cast<size_t>(material_count)] = {m, rw_material_texture(m)};
     ++material_count;
@@ -351,6 +378,7 @@ void render_release_clumps() {
     for (clump_entry& e : clump_table) e = clump_entry{};
     for (material_entry& m : material_table) m = material_entry{};
     material_count = 0;
+    forget_material_positions();
 }
 
 render_pose render_origin() { return render_pose{g_origin_x, g_origin_z, g_origin_y, 0.0f, 0.0f, 0.0f}; }
