@@ -20,6 +20,14 @@ struct screen_vertex {
     float level;
 };
 
+// A vertex's place on the raster and its texel coordinates, plain and divided by the distance,
+// with whether they are finite numbers (without and with the division).
+struct projected_vertex {
+    float x, y, inv;
+    float u, v, uz, vz;
+    bool finite, finite_perspective;
+};
+
 struct draw_poly {
     float key;           // distance of the ordering point; drawn far to near
     int32_t first, count;
@@ -43,7 +51,10 @@ struct render_state {
     std::vector<draw_poly> polys;
     std::vector<rw_vec3> cam;
     std::vector<uint8_t> outside;   // per vertex of the clump being gathered: a bit per plane
+    std::vector<projected_vertex> projected;   // per vertex inside every plane: its place on the raster
     std::vector<float> vertex_level;
+    std::vector<uint32_t> sort_keys, sort_index;   // the sort's keys and places, twice over
+    std::vector<draw_poly> sorted_polys;
 };
 
 render_state g_render;
@@ -431,17 +442,49 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
 
     auto& camv = g_render.cam;
     auto& outside = g_render.outside;
-    camv.resize(c->vertices.size());
-    outside.resize(c->vertices.size());
-    for (size_t i = 0; i < c->vertices.size(); ++i) {
-        camv[i] = rw_matrix_transform_point(&mv, c->vertices[i].position);
+    auto& projected = g_render.projected;
+    const size_t vertex_count = c->vertices.size();
+    camv.resize(vertex_count);
+    outside.resize(vertex_count);
+    projected.resize(vertex_count);
+    const float size = static_cast<float>(rw_kit.texture_size);
+    const float vp_x = static_cast<float>(cam->vp_x), vp_y = static_cast<float>(cam->vp_y);
+    const float vp_w = static_cast<float>(cam->vp_w), vp_h = static_cast<float>(cam->vp_h);
+    // A vertex inside every plane lands on the raster the same way in every polygon that holds
+    // it, so it is projected once here; polygons that need clipping project their cut corners.
+    auto project = [&](float x, float y, float z, float u, float v, projected_vertex& out) {
+        const float inv = 1.0f / -z;
+        out.x = vp_x + (1.0f + (x * inv - cam->offset_x) / cam->window_w) * 0.5f * vp_w;
+        out.y = vp_y + (1.0f - (y * inv - cam->offset_y) / cam->window_h) * 0.5f * vp_h;
+        out.inv = inv;
+        out.u = u, out.v = v;
+        out.uz = u * inv, out.vz = v * inv;
+        out.finite = std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(u) && std::isfinite(v);
+        out.finite_perspective = out.finite && std::isfinite(inv) && std::isfinite(out.uz) && std::isfinite(out.vz);
+    };
+    for (size_t i = 0; i < vertex_count; ++i) {
+        const rw_vertex& vx = c->vertices[i];
+        camv[i] = rw_matrix_transform_point(&mv, vx.position);
         outside[i] = outside_planes(camv[i]);
+        if (outside[i] == 0) project(camv[i].x, camv[i].y, camv[i].z, vx.u * size, vx.v * size, projected[i]);
     }
 
     clip_vertex poly[RW_POLYGON_VERTICES_MAX + 8], scratch[RW_POLYGON_VERTICES_MAX + 8];
-    const float size = static_cast<float>(rw_kit.texture_size);
+    // What a run of polygons of one material shares.
+    const rw_material* last = nullptr;
+    int32_t entry = -1;   // matched when a polygon of the run is first kept
+    bool perspective = false, needs_level = true;
     for (rw_polygon& p : c->polygons) {
         rw_material* m = p.material != nullptr ? p.material : &g_default_material;
+        if (m != last) {
+            last = m;
+            entry = -1;
+            const rw_texture* t = m->texture;
+            const bool textured = t != nullptr && t->pixels != nullptr && t->frames > 0;
+            perspective = t != nullptr && (m->texture_modes & RW_TEXTURE_FORESHORTEN);
+            // Texels drawn unlit never read the light level: it is not worked out for them.
+            needs_level = !(textured && m->geometry == RW_SOLID && !(m->texture_modes & RW_TEXTURE_LIT));
+        }
         const int32_t* nums = &c->numbers[static_cast<size_t>(p.first)];
         // Clipping meets the planes in order: a polygon wholly outside the first plane it crosses
         // clips to nothing, and one inside every plane stays as it is.
@@ -465,56 +508,77 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
         float facing = n.x * v0.x + n.y * v0.y + n.z * v0.z;
         bool front = facing < 0.0f;
         if (!front && !(m->modes & RW_MATERIAL_DOUBLE)) continue;
-        rw_vec3 nn = rw_vector_normalize(n);
-        if (!front) nn = {-nn.x, -nn.y, -nn.z};
 
-        bool vertex_lit = m->lighting == RW_VERTEX;
-        float facet_level = level_of(intensity_of(m, nn));
-        for (int32_t i = 0; i < p.count; ++i) {
-            const rw_vertex& vx = c->vertices[static_cast<size_t>(nums[i])];
-            const rw_vec3& cp = camv[static_cast<size_t>(nums[i])];
-            float level = facet_level;
-            if (vertex_lit) {
-                rw_vec3 vn = rw_matrix_transform_normal(&mv, vx.normal);
-                if (!front) vn = {-vn.x, -vn.y, -vn.z};
-                level = level_of(intensity_of(m, vn));
-            }
-            poly[i] = {cp.x, cp.y, cp.z, vx.u * size, vx.v * size, level};
+        const bool vertex_lit = needs_level && m->lighting == RW_VERTEX;
+        float facet_level = 0.0f;
+        if (needs_level && !vertex_lit) {
+            rw_vec3 nn = rw_vector_normalize(n);
+            if (!front) nn = {-nn.x, -nn.y, -nn.z};
+            facet_level = level_of(intensity_of(m, nn));
         }
-        int count = clip ? clip_polygon(poly, p.count, scratch) : p.count;
-        if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
+        auto vertex_level = [&](int32_t i) {
+            if (!vertex_lit) return facet_level;
+            rw_vec3 vn = rw_matrix_transform_normal(&mv, c->vertices[static_cast<size_t>(nums[i])].normal);
+            if (!front) vn = {-vn.x, -vn.y, -vn.z};
+            return static_cast<float>(level_of(intensity_of(m, vn)));
+        };
 
-        rw_vec3 centre = rw_matrix_transform_point(&mv, p.centre);
-        draw_poly d;
-        d.key = -centre.z;
-        if (std::isnan(d.key)) continue;   // a broken model: no order can be given to it
-        d.first = static_cast<int32_t>(g_render.verts.size());
-        d.count = count;
-        d.material = m;
-        d.entry = rw_material_entry(m);
-        d.order = order++;
-        bool perspective = m->texture != nullptr && (m->texture_modes & RW_TEXTURE_FORESHORTEN);
-        for (int i = 0; i < count; ++i) {
-            screen_vertex s;
-            float dist = -poly[i].z;
-            float inv = 1.0f / dist;
-            s.x = cam->vp_x + (1.0f + (poly[i].x * inv - cam->offset_x) / cam->window_w) * 0.5f * cam->vp_w;
-            s.y = cam->vp_y + (1.0f - (poly[i].y * inv - cam->offset_y) / cam->window_h) * 0.5f * cam->vp_h;
-            if (perspective) s.iz = inv, s.uz = poly[i].u * inv, s.vz = poly[i].v * inv;
-            else s.iz = 1.0f, s.uz = poly[i].u, s.vz = poly[i].v;
-            s.level = poly[i].level;
-            g_render.verts.push_back(s);
-        }
+        const auto first = static_cast<int32_t>(g_render.verts.size());
+        int count = p.count;
         bool finite = true;
-        for (int i = 0; i < count; ++i) {
-            const screen_vertex& s = g_render.verts[static_cast<size_t>(d.first + i)];
-            finite = finite && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.iz) &&
-                     std::isfinite(s.uz) && std::isfinite(s.vz) && std::isfinite(s.level);
+        if (!clip) {
+            if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
+            for (int32_t i = 0; i < count; ++i) {
+                // Only points and lines go unclipped with a corner outside.
+                projected_vertex outer;
+                const projected_vertex* at = &projected[static_cast<size_t>(nums[i])];
+                if (any != 0) {
+                    const rw_vertex& vx = c->vertices[static_cast<size_t>(nums[i])];
+                    const rw_vec3& cp = camv[static_cast<size_t>(nums[i])];
+                    project(cp.x, cp.y, cp.z, vx.u * size, vx.v * size, outer);
+                    at = &outer;
+                }
+                const projected_vertex& q = *at;
+                const float level = vertex_level(i);
+                finite = finite && (perspective ? q.finite_perspective : q.finite) && std::isfinite(level);
+                if (perspective) g_render.verts.push_back({q.x, q.y, q.inv, q.uz, q.vz, level});
+                else g_render.verts.push_back({q.x, q.y, 1.0f, q.u, q.v, level});
+            }
+        } else {
+            for (int32_t i = 0; i < p.count; ++i) {
+                const rw_vertex& vx = c->vertices[static_cast<size_t>(nums[i])];
+                const rw_vec3& cp = camv[static_cast<size_t>(nums[i])];
+                poly[i] = {cp.x, cp.y, cp.z, vx.u * size, vx.v * size, vertex_level(i)};
+            }
+            count = clip_polygon(poly, p.count, scratch);
+            if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
+            for (int i = 0; i < count; ++i) {
+                projected_vertex q;
+                project(poly[i].x, poly[i].y, poly[i].z, poly[i].u, poly[i].v, q);
+                finite = finite && (perspective ? q.finite_perspective : q.finite) && std::isfinite(poly[i].level);
+                if (perspective) g_render.verts.push_back({q.x, q.y, q.inv, q.uz, q.vz, poly[i].level});
+                else g_render.verts.push_back({q.x, q.y, 1.0f, q.u, q.v, poly[i].level});
+            }
         }
         if (!finite) {
-            g_render.verts.resize(static_cast<size_t>(d.first));
+            g_render.verts.resize(static_cast<size_t>(first));
             continue;
         }
+        // The ordering point's distance: the depth of its place in the camera's space.
+        const auto& a = mv.m;
+        const float depth = p.centre.x * a[0][2] + p.centre.y * a[1][2] + p.centre.z * a[2][2] + a[3][2];
+        draw_poly d;
+        d.key = -depth;
+        if (std::isnan(d.key)) {   // a broken model: no order can be given to it
+            g_render.verts.resize(static_cast<size_t>(first));
+            continue;
+        }
+        d.first = first;
+        d.count = count;
+        d.material = m;
+        if (entry < 0) entry = rw_material_entry(m);
+        d.entry = static_cast<uint8_t>(entry);
+        d.order = order++;
         g_render.polys.push_back(d);
     }
 }
@@ -561,6 +625,64 @@ void draw_gathered() {
     }
 }
 
+// Far to near, gathering order among equals. The polygons arrive in gathering order, so a
+// stable sort by distance alone gives that order; a cell of the ground brings hundreds, which
+// four passes over the distance's bytes sort without a comparison that the processor could
+// mispredict. A few are sorted by comparison, the order numbers making it stable.
+void sort_far_to_near(std::vector<draw_poly>& polys) {
+    const size_t n = polys.size();
+    if (n < 64) {
+        std::sort(polys.begin(), polys.end(), [](const draw_poly& a, const draw_poly& b) {
+            return a.key > b.key || (a.key == b.key && a.order < b.order);
+        });
+        return;
+    }
+    // A key whose unsigned order is the distance's, farthest first; both zeros are one.
+    auto far_first = [](float key) {
+        uint32_t bits;
+        const float k = key + 0.0f;
+        std::memcpy(&bits, &k, sizeof bits);
+        const uint32_t ascending = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+        return ~ascending;
+    };
+    auto& keys = g_render.sort_keys;
+    auto& index = g_render.sort_index;
+    keys.resize(2 * n);
+    index.resize(2 * n);
+    uint32_t* key_in = keys.data();
+    uint32_t* key_out = keys.data() + n;
+    uint32_t* index_in = index.data();
+    uint32_t* index_out = index.data() + n;
+    uint32_t counts[4][256] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t k = far_first(polys[i].key);
+        key_in[i] = k;
+        index_in[i] = static_cast<uint32_t>(i);
+        for (int b = 0; b < 4; ++b) ++counts[b][(k >> (8 * b)) & 0xff];
+    }
+    for (int b = 0; b < 4; ++b) {
+        uint32_t* count = counts[b];
+        if (count[key_in[0] >> (8 * b) & 0xff] == n) continue;   // every key has this byte
+        uint32_t at = 0;
+        for (int v = 0; v < 256; ++v) {
+            const uint32_t here = count[v];
+            count[v] = at;
+            at += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t slot = count[(key_in[i] >> (8 * b)) & 0xff]++;
+            key_out[slot] = key_in[i];
+            index_out[slot] = index_in[i];
+        }
+        std::swap(key_in, key_out);
+        std::swap(index_in, index_out);
+    }
+    auto& sorted = g_render.sorted_polys;
+    sorted.resize(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = polys[index_in[i]];
+    polys.swap(sorted);
+}
+
 rw_scene* scene_of(const rw_clump* c) {
     while (c->parent != nullptr) c = c->parent;
     return c->scene != nullptr ? c->scene : rw_scene_default();
@@ -598,12 +720,7 @@ bool rw_clump_render(rw_clump* c) {
     int32_t order = 0;
     gather_clump(c, parent, scene != nullptr ? scene->distance : 0.0f, order);
     bool sort = (scene != nullptr && (scene->mode & RW_SCENE_SORT)) || (c->hints & RW_HINT_HS);
-    // Far to near, gathering order among equals: the order numbers make a plain sort stable
-    // without the stable sort's buffer.
-    if (sort)
-        std::sort(g_render.polys.begin(), g_render.polys.end(), [](const draw_poly& a, const draw_poly& b) {
-            return a.key > b.key || (a.key == b.key && a.order < b.order);
-        });
+    if (sort) sort_far_to_near(g_render.polys);
     draw_gathered();
     return true;
 }
