@@ -4,7 +4,6 @@
 #include "kit3d/kit3d.h"
 
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 struct rw_matrix_stack {
@@ -90,7 +89,6 @@ struct rw_kit_state {
     std::array<uint8_t, 256> usable;
     uint32_t palette_generation;   // grows with every change of the palette's colours
     uint32_t colour_generation;    // palette generation the colour table was built for
-    std::unordered_map<uint32_t, uint8_t> match_cache;   // colours already matched
     std::array<uint8_t, RW_SHADING_TABLE_SIZE> shading;
     std::array<uint8_t, RW_COLOUR_TABLE_SIZE> colour;
     const uint8_t* draw_shading;

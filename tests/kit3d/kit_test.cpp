@@ -482,6 +482,72 @@ TEST_F(Kit, ColoursKeepThePaletteClassTheyWereMatchedIn) {
     rw_material_release(plain);
 }
 
+// A colour matches the usable entry nearest to it by the device's weighing (three parts red,
+// four green, two blue, squared), the lower entry of equally near ones, wherever in the palette
+// the two lie; an entry made unusable is passed over, and the next nearest takes its place.
+TEST_F(Kit, AColourMatchesTheNearestUsableEntryAndTheLowerOfEquals) {
+    std::vector<uint8_t> p(768, 0);
+    for (int e = 1; e < 256; ++e) p[3 * e] = 250, p[3 * e + 1] = 5, p[3 * e + 2] = 250;
+    auto put = [&](int e, uint8_t r, uint8_t g, uint8_t b) { p[3 * e] = r, p[3 * e + 1] = g, p[3 * e + 2] = b; };
+    put(10, 100, 100, 100);
+    put(11, 100, 100, 100);   // the same grey again
+    put(20, 100, 104, 100);
+    put(30, 100, 100, 106);
+    put(31, 110, 100, 100);
+    rw_device_set_palette(0, 256, p.data());
+    auto usable = [](int first, int last, int yes) {
+        rw_entry_range range{first, last, yes};
+        rw_device_control(RW_CONTROL_USABLE, 0, &range);
+    };
+    struct match_case {
+        int r, g, b;
+        uint8_t entry;
+        const char* what;
+    };
+    const match_case all_usable[] = {
+        {100, 100, 100, 10, "the grey itself: the lower of its two entries"},
+        {100, 102, 100, 10, "16 from the grey and 16 from the greener grey: the lower"},
+        {100, 103, 100, 20, "36 from the grey, 4 from the greener grey"},
+        {100, 100, 103, 10, "18 from the grey and 18 from the bluer grey: the lower"},
+        {108, 100, 100, 31, "192 from the grey, 12 from the redder grey"},
+        {250, 5, 250, 1, "the magenta of every other entry: the first of them"},
+        {0, 0, 0, 10, "black: the grey is nearest"},
+    };
+    for (const match_case& c : all_usable) EXPECT_EQ(rw_device_match(c.r, c.g, c.b), c.entry) << c.what;
+    usable(10, 10, 0);
+    EXPECT_EQ(rw_device_match(100, 100, 100), 11) << "the grey's other entry";
+    usable(11, 11, 0);
+    EXPECT_EQ(rw_device_match(100, 102, 100), 20) << "without the grey, the greener grey";
+    EXPECT_EQ(rw_device_match(100, 100, 102), 30) << "without the grey, the bluer grey";
+    usable(1, 255, 1);
+    EXPECT_EQ(rw_device_match(100, 100, 100), 10) << "all usable again";
+    usable(1, 255, 0);
+    EXPECT_EQ(rw_device_match(100, 100, 100), 1) << "no entry usable: the first";
+
+    // Across the colour cube, against the plain search of every usable entry in entry order.
+    auto pal = test_palette();
+    rw_device_set_palette(0, 256, pal.data());
+    for (int split : {255, 208, 16}) {
+        usable(1, split, 1);
+        usable(split + 1, 255, 0);
+        int wrong = 0;
+        for (int r = 0; r < 256; r += 5)
+            for (int g = 0; g < 256; g += 3)
+                for (int b = 0; b < 256; b += 7) {
+                    int best = 1, best_d = 1 << 30;
+                    for (int e = 1; e <= split; ++e) {
+                        const int dr = pal[3 * e] - r, dg = pal[3 * e + 1] - g, db = pal[3 * e + 2] - b;
+                        const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+                        if (d < best_d) best_d = d, best = e;
+                    }
+                    if (rw_device_match(r, g, b) != best && ++wrong <= 5)
+                        ADD_FAILURE() << "entries 1 to " << split << ": " << r << "," << g << "," << b << " matched "
+                                      << int{rw_device_match(r, g, b)} << ", not " << best;
+                }
+        EXPECT_EQ(wrong, 0) << "entries 1 to " << split;
+    }
+}
+
 // Tables of palettes met before are kept: a palette met again, kept or long dropped, gets the
 // table it had, never another palette's nor one with cells changed since.
 TEST_F(Kit, APaletteMetAgainGetsItsOwnColourTable) {
