@@ -21,6 +21,9 @@ struct resample_state {
     int32_t x_step, y_step, y_scale, area;
     int32_t rows_written;
     int32_t covered;
+    // A source as wide as the texture and as high as its frames: every output pixel is its one
+    // source pixel, whole, so the rows are taken as they are.
+    bool same_size;
     std::vector<int64_t> acc;   // 3 channels by S columns; wide, so large reductions cannot overflow
     std::vector<int64_t> column;
 };
@@ -74,6 +77,7 @@ bool start_resampling(image_record* image, int32_t w, int32_t h) {
     g_rs.area = static_cast<int32_t>(((x_scale + 128) >> 8) * ((static_cast<int64_t>(g_rs.y_scale) + 128) >> 8));
     g_rs.rows_written = 0;
     g_rs.covered = 0;
+    g_rs.same_size = w == s && h == out_h;
     g_rs.acc.assign(static_cast<size_t>(3 * s), 0);
     g_rs.column.assign(static_cast<size_t>(3 * s), 0);
     return true;
@@ -82,6 +86,13 @@ bool start_resampling(image_record* image, int32_t w, int32_t h) {
 void resample_row(const uint8_t* rgb, image_record* image, int32_t mode) {
     const int32_t s = rw_texture_size();
     const int32_t w = g_rs.src_w;
+    if (g_rs.same_size) {
+        if (g_rs.rows_written >= g_rs.out_h) return;
+        const int32_t r = g_rs.rows_written++;
+        const int32_t index = (mode & TEXIMAGE_MODE_FLIP) ? g_rs.out_h - 1 - r : r;
+        std::memcpy(image->pixels + static_cast<size_t>(index) * image->stride, rgb, static_cast<size_t>(3 * s));
+        return;
+    }
     for (int32_t k = 0; k < s; ++k) {
         int64_t x0 = static_cast<int64_t>(k) * g_rs.x_step, x1 = x0 + g_rs.x_step;
         int64_t p0 = x0 >> 16, f0 = x0 & 0xffff, p1 = x1 >> 16, f1 = x1 & 0xffff;
