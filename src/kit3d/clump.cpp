@@ -12,21 +12,17 @@ rw_matrix identity() {
     return m;
 }
 
-// The polygon's normal by Newell's sum (robust for any convex or slightly bent polygon) and its
-// centre, in model space.
-void polygon_geometry(rw_clump* c, rw_polygon& p) {
-    rw_vec3 n{0, 0, 0}, centre{0, 0, 0};
+// Newell's sum over the polygon's edges: its normal, not yet of unit length.
+rw_vec3 newell_sum(const rw_clump* c, const rw_polygon& p) {
+    rw_vec3 n{0, 0, 0};
     for (int32_t i = 0; i < p.count; ++i) {
         rw_vec3 a = c->vertices[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + i)])].position;
         rw_vec3 b = c->vertices[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + (i + 1) % p.count)])].position;
         n.x += (a.y - b.y) * (a.z + b.z);
         n.y += (a.z - b.z) * (a.x + b.x);
         n.z += (a.x - b.x) * (a.y + b.y);
-        centre.x += a.x, centre.y += a.y, centre.z += a.z;
     }
-    p.normal = rw_vector_normalize(n);
-    float k = p.count > 0 ? 1.0f / static_cast<float>(p.count) : 0.0f;
-    p.centre = {centre.x * k, centre.y * k, centre.z * k};
+    return n;
 }
 
 void grow_box(rw_clump* c, rw_vec3 p) {
@@ -49,10 +45,13 @@ void rebuild_box(rw_clump* c) {
 void clump_catch_up(const rw_clump* c) {
     if (c == nullptr || !c->geometry_stale) return;
     auto* m = const_cast<rw_clump*>(c);
-    for (rw_polygon& p : m->polygons) polygon_geometry(m, p);
     rebuild_box(m);
     m->geometry_stale = false;
 }
+
+rw_vec3 rw_polygon_normal(const rw_clump* c, const rw_polygon* p) { return rw_vector_normalize(newell_sum(c, *p)); }
+
+rw_vec3 rw_polygon_centre(const rw_clump* c, const rw_polygon* p) { return polygon_centre(c, *p); }
 
 namespace {
 
@@ -136,7 +135,6 @@ bool rw_clump_merge(rw_clump* c, const rw_clump* part) {
         q.first = static_cast<int32_t>(c->numbers.size());
         for (int32_t i = 0; i < p.count; ++i) c->numbers.push_back(part->numbers[static_cast<size_t>(p.first + i)] + base);
         rw_material_ref(q.material);
-        polygon_geometry(c, q);
         c->polygons.push_back(q);
     }
     return true;
@@ -210,9 +208,8 @@ int32_t rw_clump_add_polygon(rw_clump* c, int32_t count, const int32_t* numbers)
         }
     rw_polygon p{};
     p.first = static_cast<int32_t>(c->numbers.size());
-    p.count = count;
+    p.count = static_cast<int16_t>(count);
     for (int32_t i = 0; i < count; ++i) c->numbers.push_back(numbers[i] - 1);
-    polygon_geometry(c, p);
     c->polygons.push_back(p);
     return static_cast<int32_t>(c->polygons.size()) - 1;
 }
@@ -351,11 +348,11 @@ bool rw_clump_compact(rw_clump* c) {
     c->polygons.shrink_to_fit();
     c->numbers.shrink_to_fit();
     std::vector<rw_vec3> sums(c->vertices.size(), rw_vec3{0, 0, 0});
-    for (rw_polygon& p : c->polygons) {
-        polygon_geometry(c, p);
+    for (const rw_polygon& p : c->polygons) {
+        const rw_vec3 normal = rw_polygon_normal(c, &p);
         for (int32_t i = 0; i < p.count; ++i) {
             rw_vec3& s = sums[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + i)])];
-            s.x += p.normal.x, s.y += p.normal.y, s.z += p.normal.z;
+            s.x += normal.x, s.y += normal.y, s.z += normal.z;
         }
     }
     for (size_t i = 0; i < c->vertices.size(); ++i) {
@@ -365,7 +362,7 @@ bool rw_clump_compact(rw_clump* c) {
         v.flags &= ~RW_VERTEX_SCRIPT;
     }
     rebuild_box(c);
-    // Every polygon and the box were just worked out from the vertices as they stand.
+    // The box was just worked out from the vertices as they stand.
     c->geometry_stale = false;
     return true;
 }
@@ -375,7 +372,7 @@ bool rw_clump_rebuild_ordering(rw_clump* c) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return false;
     }
-    // The whole geometry again, the box with it, in one pass.
+    // The ordering points follow the vertices whenever the clump is drawn; the box is worked out again.
     c->geometry_stale = true;
     clump_catch_up(c);
     return true;

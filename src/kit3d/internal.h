@@ -35,15 +35,25 @@ struct rw_clump {
     rw_scene* scene;
     rw_vec3 box_lo, box_hi;   // model space, own vertices
     bool box_valid;
-    // Vertices moved since the polygons' normals and centres and the box were last worked out.
-    // A strip that moves every vertex each frame then pays for one pass, not one per vertex.
+    // Vertices moved since the box was last worked out. A strip that moves every vertex each
+    // frame then pays for one pass, not one per vertex.
     bool geometry_stale;
 };
 
-// Brings the polygons' normals and centres and the box up to the clump's vertices. Readers of
-// that geometry call it first; the geometry is a cache of the vertices, so a clump passed as
-// const still catches up.
+// Brings the box up to the clump's vertices. Readers of the box call it first; the box is a cache
+// of the vertices, so a clump passed as const still catches up.
 void clump_catch_up(const rw_clump* c);
+
+// The mean of a polygon's corners: the point it is ordered by.
+inline rw_vec3 polygon_centre(const rw_clump* c, const rw_polygon& p) {
+    rw_vec3 sum{0, 0, 0};
+    for (int32_t i = 0; i < p.count; ++i) {
+        const rw_vec3& a = c->vertices[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + i)])].position;
+        sum.x += a.x, sum.y += a.y, sum.z += a.z;
+    }
+    const float k = p.count > 0 ? 1.0f / static_cast<float>(p.count) : 0.0f;
+    return {sum.x * k, sum.y * k, sum.z * k};
+}
 
 struct rw_scene {
     std::vector<rw_light*> lights;

@@ -365,13 +365,13 @@ struct rw_vertex {
     int32_t flags;
 };
 
+// A polygon holds no geometry of its own: its normal and its ordering point follow from its
+// vertices when asked (the ground brings tens of thousands of polygons into a flight).
 struct rw_polygon {
     int32_t first;     // into the clump's vertex-number list (numbers from 0 there)
-    int32_t count;
-    int32_t tag;       // signed 16-bit value
+    int16_t count;
+    int16_t tag;
     rw_material* material;
-    rw_vec3 normal;    // model space, unit length
-    rw_vec3 centre;    // model space: the ordering point
 };
 
 struct rw_scene;
@@ -402,6 +402,11 @@ const rw_vertex* rw_clump_vertex(const rw_clump* c, int32_t number);
 const rw_polygon* rw_clump_polygon(const rw_clump* c, int32_t index);
 // The vertex numbers (from 1) of a polygon, in order.
 int32_t rw_polygon_vertex(const rw_clump* c, const rw_polygon* p, int32_t i);
+// The polygon's normal (model space, unit length) by Newell's sum, robust for any convex or
+// slightly bent polygon, and its centre (the mean of its corners, model space), the point it is
+// ordered by: both from its vertices as they stand.
+rw_vec3 rw_polygon_normal(const rw_clump* c, const rw_polygon* p);
+rw_vec3 rw_polygon_centre(const rw_clump* c, const rw_polygon* p);
 
 void rw_clump_set_tag(rw_clump* c, int32_t tag);
 int32_t rw_clump_tag(const rw_clump* c);
@@ -435,8 +440,7 @@ bool rw_clump_for_all_in_hierarchy(rw_clump* c, bool (*fn)(rw_clump*, void*), vo
 // Calls fn for every polygon of the clump (not its children); stops at false.
 bool rw_clump_for_all_polygons(rw_clump* c, bool (*fn)(rw_clump*, rw_polygon*, void*), void* data);
 
-// Finishing a built clump: polygon normals and ordering points, vertex normals that were not
-// given, the script flags cleared.
+// Finishing a built clump: vertex normals that were not given, the script flags cleared.
 bool rw_clump_compact(rw_clump* c);
 bool rw_clump_rebuild_ordering(rw_clump* c);
 

@@ -565,8 +565,9 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
             continue;
         }
         // The ordering point's distance: the depth of its place in the camera's space.
+        const rw_vec3 centre = polygon_centre(c, p);
         const auto& a = mv.m;
-        const float depth = p.centre.x * a[0][2] + p.centre.y * a[1][2] + p.centre.z * a[2][2] + a[3][2];
+        const float depth = centre.x * a[0][2] + centre.y * a[1][2] + centre.z * a[2][2] + a[3][2];
         draw_poly d;
         d.key = -depth;
         if (std::isnan(d.key)) {   // a broken model: no order can be given to it

@@ -536,10 +536,9 @@ struct primitive_case {
 };
 
 bool faces_outward(rw_clump* c, rw_polygon* p, void* data) {
-    rw_vec3 centre = p->centre;
-    float d = centre.x * p->normal.x + centre.y * p->normal.y + centre.z * p->normal.z;
+    const rw_vec3 centre = rw_polygon_centre(c, p), normal = rw_polygon_normal(c, p);
+    float d = centre.x * normal.x + centre.y * normal.y + centre.z * normal.z;
     if (!(d > 0.0f)) ++*static_cast<int*>(data);
-    (void)c;
     return true;
 }
 
@@ -567,7 +566,8 @@ TEST_F(Rwx, PrimitivesHaveTheirCountsAndFaceOutward) {
                 inward = 0;
                 for (int i = 0; i < rw_clump_polygon_count(c); ++i) {
                     const rw_polygon* p = rw_clump_polygon(c, i);
-                    if (!(p->centre.x * p->normal.x + p->centre.z * p->normal.z > 0.0f)) ++inward;
+                    const rw_vec3 centre = rw_polygon_centre(c, p), normal = rw_polygon_normal(c, p);
+                    if (!(centre.x * normal.x + centre.z * normal.z > 0.0f)) ++inward;
                 }
             }
             bool mirrored = std::string(pc.line).find('-') != std::string::npos;
@@ -584,7 +584,7 @@ TEST_F(Rwx, PrimitivesLieWhereTheirDefinitionPutsThem) {
     rw_clump_destroy(c);
     c = read("clumpbegin\ndisc 5 1 6\nclumpend\n");
     for (int i = 1; i <= 7; ++i) EXPECT_FLOAT_EQ(rw_clump_vertex(c, i)->position.y, 5.0f);
-    EXPECT_GT(rw_clump_polygon(c, 0)->normal.y, 0.99f);   // the disc faces up
+    EXPECT_GT(rw_polygon_normal(c, rw_clump_polygon(c, 0)).y, 0.99f);   // the disc faces up
     rw_clump_destroy(c);
     c = read("clumpbegin\nhemisphere 3 1\nclumpend\n");
     EXPECT_FLOAT_EQ(rw_clump_vertex(c, 1)->position.y, 3.0f);
