@@ -62,6 +62,7 @@ bool valid_number(const rw_clump* c, int32_t number) {
 void copy_into(rw_clump* out, const rw_clump* in) {
     clump_catch_up(in);
     out->vertices = in->vertices;
+    out->normals = in->normals;
     out->polygons = in->polygons;
     out->numbers = in->numbers;
     for (rw_polygon& p : out->polygons) rw_material_ref(p.material);
@@ -124,16 +125,28 @@ bool rw_clump_merge(rw_clump* c, const rw_clump* part) {
         return false;
     }
     int32_t base = static_cast<int32_t>(c->vertices.size());
-    for (rw_vertex v : part->vertices) {
+    if (part->vertices.size() > static_cast<size_t>(RW_CLUMP_VERTICES_MAX - base)) {
+        rw_error_set(RW_ERROR_MEMORY);
+        return false;
+    }
+    const bool normals = !part->normals.empty() || !c->normals.empty();
+    if (normals) c->normals.resize(c->vertices.size(), rw_vec3{0, 0, 0});
+    for (size_t i = 0; i < part->vertices.size(); ++i) {
+        rw_vertex v = part->vertices[i];
         v.position = rw_matrix_transform_point(&part->matrix, v.position);
-        if (v.flags & RW_VERTEX_NORMAL) v.normal = rw_matrix_transform_normal(&part->matrix, v.normal);
         c->vertices.push_back(v);
         grow_box(c, v.position);
+        if (!normals) continue;
+        rw_vec3 normal{0, 0, 0};
+        if (!part->normals.empty() && (v.flags & RW_VERTEX_NORMAL))
+            normal = rw_matrix_transform_normal(&part->matrix, part->normals[i]);
+        c->normals.push_back(normal);
     }
     for (const rw_polygon& p : part->polygons) {
         rw_polygon q = p;
         q.first = static_cast<int32_t>(c->numbers.size());
-        for (int32_t i = 0; i < p.count; ++i) c->numbers.push_back(part->numbers[static_cast<size_t>(p.first + i)] + base);
+        for (int32_t i = 0; i < p.count; ++i)
+            c->numbers.push_back(static_cast<uint16_t>(part->numbers[static_cast<size_t>(p.first + i)] + base));
         rw_material_ref(q.material);
         c->polygons.push_back(q);
     }
@@ -145,9 +158,14 @@ int32_t rw_clump_add_vertex(rw_clump* c, float x, float y, float z) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return 0;
     }
+    if (c->vertices.size() >= static_cast<size_t>(RW_CLUMP_VERTICES_MAX)) {
+        rw_error_set(RW_ERROR_MEMORY);
+        return 0;
+    }
     rw_vertex v{};
     v.position = {x, y, z};
     c->vertices.push_back(v);
+    if (!c->normals.empty()) c->normals.push_back({0, 0, 0});
     grow_box(c, v.position);
     return static_cast<int32_t>(c->vertices.size());
 }
@@ -167,10 +185,49 @@ bool rw_clump_set_vertex_normal(rw_clump* c, int32_t number, rw_vec3 normal) {
         rw_error_set(RW_ERROR_VERTEX_NUMBER);
         return false;
     }
-    rw_vertex& vx = c->vertices[static_cast<size_t>(number - 1)];
-    vx.normal = normal;
-    vx.flags |= RW_VERTEX_NORMAL;
+    if (c->normals.empty()) c->normals.assign(c->vertices.size(), rw_vec3{0, 0, 0});
+    c->normals[static_cast<size_t>(number - 1)] = normal;
+    c->vertices[static_cast<size_t>(number - 1)].flags |= RW_VERTEX_NORMAL;
     return true;
+}
+
+rw_vec3 rw_clump_vertex_normal(const rw_clump* c, int32_t number) {
+    if (!valid_number(c, number)) {
+        rw_error_set(RW_ERROR_VERTEX_NUMBER);
+        return {0, 0, 0};
+    }
+    if (!c->normals.empty()) return c->normals[static_cast<size_t>(number - 1)];
+    // Not kept: the mean of the normals of the polygons around it, as they would be worked out.
+    rw_vec3 sum{0, 0, 0};
+    for (const rw_polygon& p : c->polygons) {
+        bool around = false;
+        for (int32_t i = 0; i < p.count; ++i) around = around || c->numbers[static_cast<size_t>(p.first + i)] == number - 1;
+        if (!around) continue;
+        const rw_vec3 normal = rw_polygon_normal(c, &p);
+        for (int32_t i = 0; i < p.count; ++i)
+            if (c->numbers[static_cast<size_t>(p.first + i)] == number - 1) sum.x += normal.x, sum.y += normal.y, sum.z += normal.z;
+    }
+    return rw_vector_normalize(sum);
+}
+
+void clump_vertex_normals(rw_clump* c) {
+    const bool given = !c->normals.empty();
+    if (given && c->normals.size() == c->vertices.size()) {
+        bool all = true;
+        for (const rw_vertex& v : c->vertices) all = all && (v.flags & RW_VERTEX_NORMAL);
+        if (all) return;
+    }
+    std::vector<rw_vec3> sums(c->vertices.size(), rw_vec3{0, 0, 0});
+    for (const rw_polygon& p : c->polygons) {
+        const rw_vec3 normal = rw_polygon_normal(c, &p);
+        for (int32_t i = 0; i < p.count; ++i) {
+            rw_vec3& s = sums[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + i)])];
+            s.x += normal.x, s.y += normal.y, s.z += normal.z;
+        }
+    }
+    if (!given) c->normals.assign(c->vertices.size(), rw_vec3{0, 0, 0});
+    for (size_t i = 0; i < c->vertices.size(); ++i)
+        if (!(c->vertices[i].flags & RW_VERTEX_NORMAL)) c->normals[i] = rw_vector_normalize(sums[i]);
 }
 
 bool rw_clump_set_vertex_flags(rw_clump* c, int32_t number, int32_t flags) {
@@ -209,7 +266,7 @@ int32_t rw_clump_add_polygon(rw_clump* c, int32_t count, const int32_t* numbers)
     rw_polygon p{};
     p.first = static_cast<int32_t>(c->numbers.size());
     p.count = static_cast<int16_t>(count);
-    for (int32_t i = 0; i < count; ++i) c->numbers.push_back(numbers[i] - 1);
+    for (int32_t i = 0; i < count; ++i) c->numbers.push_back(static_cast<uint16_t>(numbers[i] - 1));
     c->polygons.push_back(p);
     return static_cast<int32_t>(c->polygons.size()) - 1;
 }
@@ -347,20 +404,20 @@ bool rw_clump_compact(rw_clump* c) {
     c->vertices.shrink_to_fit();
     c->polygons.shrink_to_fit();
     c->numbers.shrink_to_fit();
-    std::vector<rw_vec3> sums(c->vertices.size(), rw_vec3{0, 0, 0});
-    for (const rw_polygon& p : c->polygons) {
-        const rw_vec3 normal = rw_polygon_normal(c, &p);
-        for (int32_t i = 0; i < p.count; ++i) {
-            rw_vec3& s = sums[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + i)])];
-            s.x += normal.x, s.y += normal.y, s.z += normal.z;
+    for (size_t i = 0; i < c->normals.size(); ++i)
+        if (c->vertices[i].flags & RW_VERTEX_NORMAL) c->normals[i] = rw_vector_normalize(c->normals[i]);
+    bool vertex_lit = !c->normals.empty();
+    for (const rw_polygon& p : c->polygons) vertex_lit = vertex_lit || (p.material != nullptr && p.material->lighting == RW_VERTEX);
+    if (vertex_lit) {
+        // The normals from the clump as it is now, as they were always worked out here.
+        if (!c->normals.empty()) {
+            for (size_t i = 0; i < c->vertices.size(); ++i)
+                if (!(c->vertices[i].flags & RW_VERTEX_NORMAL)) c->normals[i] = {0, 0, 0};
         }
+        clump_vertex_normals(c);
+        c->normals.shrink_to_fit();
     }
-    for (size_t i = 0; i < c->vertices.size(); ++i) {
-        rw_vertex& v = c->vertices[i];
-        if (!(v.flags & RW_VERTEX_NORMAL)) v.normal = rw_vector_normalize(sums[i]);
-        else v.normal = rw_vector_normalize(v.normal);
-        v.flags &= ~RW_VERTEX_SCRIPT;
-    }
+    for (rw_vertex& v : c->vertices) v.flags &= ~RW_VERTEX_SCRIPT;
     rebuild_box(c);
     // The box was just worked out from the vertices as they stand.
     c->geometry_stale = false;

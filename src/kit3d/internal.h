@@ -20,8 +20,11 @@ struct rw_freelist {
 
 struct rw_clump {
     std::vector<rw_vertex> vertices;
+    // One a vertex, or none until a normal is given or vertex lighting needs them: most models
+    // are lit by their faces, and the ground's many vertices need no normals.
+    std::vector<rw_vec3> normals;
     std::vector<rw_polygon> polygons;
-    std::vector<int32_t> numbers;   // polygon vertex lists, 0-based
+    std::vector<uint16_t> numbers;   // polygon vertex lists, 0-based
     rw_matrix matrix;
     rw_matrix joint;
     int32_t tag;
@@ -43,6 +46,9 @@ struct rw_clump {
 // Brings the box up to the clump's vertices. Readers of the box call it first; the box is a cache
 // of the vertices, so a clump passed as const still catches up.
 void clump_catch_up(const rw_clump* c);
+
+// Every vertex's normal, worked out now for those not given when the clump has none yet.
+void clump_vertex_normals(rw_clump* c);
 
 // The mean of a polygon's corners: the point it is ordered by.
 inline rw_vec3 polygon_centre(const rw_clump* c, const rw_polygon& p) {

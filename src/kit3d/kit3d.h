@@ -41,6 +41,7 @@ constexpr int RW_SHADE_LEVELS = 20;
 constexpr int RW_SHADING_TABLE_SIZE = 8192;                // intensity (4096 = 1.0) to shade level
 constexpr int RW_COLOUR_TABLE_SIZE = RW_SHADE_LEVELS * 256;  // shade level and entry to entry
 constexpr int RW_POLYGON_VERTICES_MAX = 256;
+constexpr int RW_CLUMP_VERTICES_MAX = 65536;   // polygons name their corners in 16 bits
 constexpr int RW_TEXTURE_NAME_SIZE = 32;
 constexpr int RW_TEXTURE_SIZE_DEFAULT = 64;
 constexpr int RW_TEXTURE_SIZE_MAX = 256;
@@ -358,10 +359,10 @@ int32_t rw_material_modes(const rw_material* m);
 
 // ---- Clumps -----------------------------------------------------------------------------------
 
+// A vertex's normal is kept apart (rw_clump_vertex_normal): only vertex lighting reads it.
 struct rw_vertex {
     rw_vec3 position;
     float u, v;
-    rw_vec3 normal;
     int32_t flags;
 };
 
@@ -381,13 +382,18 @@ rw_clump* rw_clump_create(int32_t vertex_room, int32_t polygon_room);
 // Destroys the clump with its children; it leaves its parent and its scene.
 void rw_clump_destroy(rw_clump* c);
 rw_clump* rw_clump_duplicate(const rw_clump* c);
-// Adds the vertices and polygons of part, transformed by part's matrix, to c.
+// Adds the vertices and polygons of part, transformed by part's matrix, to c; false (error 3)
+// when c would hold more than RW_CLUMP_VERTICES_MAX vertices.
 bool rw_clump_merge(rw_clump* c, const rw_clump* part);
 
-// A vertex's number (1 for the first), 0 on failure.
+// A vertex's number (1 for the first), 0 on failure (error 3 once the clump holds
+// RW_CLUMP_VERTICES_MAX).
 int32_t rw_clump_add_vertex(rw_clump* c, float x, float y, float z);
 bool rw_clump_set_vertex_uv(rw_clump* c, int32_t number, float u, float v);
 bool rw_clump_set_vertex_normal(rw_clump* c, int32_t number, rw_vec3 normal);
+// The vertex's normal: the one given (unit length once the clump is finished), else the mean of
+// the normals of the polygons around it, unit length.
+rw_vec3 rw_clump_vertex_normal(const rw_clump* c, int32_t number);
 bool rw_clump_set_vertex_flags(rw_clump* c, int32_t number, int32_t flags);
 // Moves one vertex; polygon normals and bounds follow.
 bool rw_clump_set_vertex(rw_clump* c, int32_t number, float x, float y, float z);
@@ -440,7 +446,9 @@ bool rw_clump_for_all_in_hierarchy(rw_clump* c, bool (*fn)(rw_clump*, void*), vo
 // Calls fn for every polygon of the clump (not its children); stops at false.
 bool rw_clump_for_all_polygons(rw_clump* c, bool (*fn)(rw_clump*, rw_polygon*, void*), void* data);
 
-// Finishing a built clump: vertex normals that were not given, the script flags cleared.
+// Finishing a built clump: the script flags cleared; the vertex normals that were not given are
+// worked out now when a polygon of the clump is lit at its vertices or a normal was given, else
+// the first time the clump is drawn so.
 bool rw_clump_compact(rw_clump* c);
 bool rw_clump_rebuild_ordering(rw_clump* c);
 

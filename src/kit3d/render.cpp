@@ -485,7 +485,7 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
             // Texels drawn unlit never read the light level: it is not worked out for them.
             needs_level = !(textured && m->geometry == RW_SOLID && !(m->texture_modes & RW_TEXTURE_LIT));
         }
-        const int32_t* nums = &c->numbers[static_cast<size_t>(p.first)];
+        const uint16_t* nums = &c->numbers[static_cast<size_t>(p.first)];
         // Clipping meets the planes in order: a polygon wholly outside the first plane it crosses
         // clips to nothing, and one inside every plane stays as it is.
         int any = 0, all = 0x3f;
@@ -518,7 +518,8 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
         }
         auto vertex_level = [&](int32_t i) {
             if (!vertex_lit) return facet_level;
-            rw_vec3 vn = rw_matrix_transform_normal(&mv, c->vertices[static_cast<size_t>(nums[i])].normal);
+            if (c->normals.empty()) clump_vertex_normals(c);
+            rw_vec3 vn = rw_matrix_transform_normal(&mv, c->normals[static_cast<size_t>(nums[i])]);
             if (!front) vn = {-vn.x, -vn.y, -vn.z};
             return static_cast<float>(level_of(intensity_of(m, vn)));
         };

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 int32_t flight_palette_slot = -1;
 int32_t flight_light_palette_slot = -1;
@@ -77,27 +77,61 @@ rw_camera* slot_camera(int slot) {
 // Where each material of the table stands. A cell of the ground names a few dozen materials over
 // hundreds of triangles and a flight records thousands of materials, so a search of the whole
 // table for every polygon would cost more than reading the models. The table stays the truth:
-// the index takes in the entries up to the count, starts again when the count went back, and a
-// position is only believed while the table still holds that material there.
-std::unordered_map<const rw_material*, int32_t> g_material_index;
-int32_t g_indexed_count = 0;
+// the index keeps positions in it, by the material's address, takes in the entries up to the
+// count, starts again when the count went back, and believes a position only while the table
+// still holds that material there. Open addressing keeps it to four bytes a place.
+std::vector<int32_t> g_material_slots;   // -1 for a free place; a power of two long
+int32_t g_indexed_count = 0, g_indexed_materials = 0;
+
+size_t material_slot(const rw_material* m, size_t mask) {
+    uint64_t h = reinterpret_cast<uintptr_t>(m);
+    h ^= h >> 29;
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & mask;
+}
 
 void forget_material_positions() {
-    g_material_index.clear();
-    g_indexed_count = 0;
+    g_material_slots.clear();
+    g_indexed_count = g_indexed_materials = 0;
+}
+
+void place_material(int32_t position) {
+    const rw_material* m = material_table[static_cast<size_t>(position)].material;
+    if (m == nullptr) return;
+    const size_t mask = g_material_slots.size() - 1;
+    for (size_t at = material_slot(m, mask);; at = (at + 1) & mask) {
+        int32_t& slot = g_material_slots[at];
+        if (slot < 0) {
+            slot = position;
+            ++g_indexed_materials;
+            return;
+        }
+        if (material_table[static_cast<size_t>(slot)].material == m) return;   // the first place counts
+    }
 }
 
 bool material_recorded(const rw_material* m) {
     if (g_indexed_count > material_count) forget_material_positions();
-    for (; g_indexed_count < material_count; ++g_indexed_count)
-        g_material_index.emplace(material_table[static_cast<size_t>(g_indexed_count)].material, g_indexed_count);
-    const auto at = g_material_index.find(m);
-    if (at == g_material_index.end()) return false;
-    if (at->second < material_count && material_table[static_cast<size_t>(at->second)].material == m) return true;
-    // The table was written past the index: the plain search is the answer.
-    for (int32_t i = 0; i < material_count; ++i)
-        if (material_table[static_cast<size_t>(i)].material == m) return true;
-    return false;
+    if (m == nullptr) {
+        for (int32_t i = 0; i < material_count; ++i)
+            if (material_table[static_cast<size_t>(i)].material == nullptr) return true;
+        return false;
+    }
+    for (; g_indexed_count < material_count; ++g_indexed_count) {
+        if (2 * (g_indexed_materials + 1) > static_cast<int32_t>(g_material_slots.size())) {
+            g_material_slots.assign(std::max<size_t>(1024, 2 * g_material_slots.size()), -1);
+            g_indexed_materials = 0;
+            for (int32_t i = 0; i < g_indexed_count; ++i) place_material(i);
+        }
+        place_material(g_indexed_count);
+    }
+    if (g_material_slots.empty()) return false;
+    const size_t mask = g_material_slots.size() - 1;
+    for (size_t at = material_slot(m, mask);; at = (at + 1) & mask) {
+        const int32_t slot = g_material_slots[at];
+        if (slot < 0) return false;
+        if (slot < material_count && material_table[static_cast<size_t>(slot)].material == m) return true;
+    }
 }
 
 bool record_polygon(rw_clump*, rw_polygon* p, void*) {

@@ -189,7 +189,8 @@ bool finish_clump(rw_clump* c, void*) {
     return rw_clump_rebuild_ordering(c);
 }
 
-// Steps 6 to 9 of closing a clump: the parts merged into one clump, the context popped.
+// Steps 6 to 9 of closing a clump: the parts merged into one clump, the context popped. None
+// (error 3) when the parts hold more vertices than one clump can.
 rw_clump* close_creation_context(rwx_parse_context* ctx) {
     rwx_creation_context* cc = ctx->creation;
     int32_t vertices = 0, polygons = 0;
@@ -199,7 +200,15 @@ rw_clump* close_creation_context(rwx_parse_context* ctx) {
     }
     rw_clump* result = rw_clump_create(vertices, polygons);
     rw_clump_set_flags(result, RW_CLUMP_BUILDING);
-    for (int32_t i = 0; i <= cc->last_part; ++i) rw_clump_merge(result, cc->parts[i]);
+    bool merged = true;
+    for (int32_t i = 0; i <= cc->last_part && merged; ++i) merged = rw_clump_merge(result, cc->parts[i]);
+    if (!merged) {
+        // More vertices than one clump holds: the parts go with the context, the model fails.
+        rw_clump_destroy(result);
+        ctx->creation = cc->enclosing;
+        free_creation_context(cc);
+        return nullptr;
+    }
     rw_clump_transform(result, &cc->clump_matrix, RW_REPLACE);
     rw_clump_transform_joint(result, &cc->joint_matrix, RW_REPLACE);
     if (cc->last_part >= 0) {
@@ -611,6 +620,7 @@ int rwx_clump_end() {
         return RWX_FAIL;
     }
     rw_clump* result = close_creation_context(ctx);
+    if (result == nullptr) return RWX_FAIL;
     if (ctx->creation != nullptr) {
         rw_clump_add_child(ctx->creation->parts[0], result);
         return RWX_CONTINUE;
@@ -668,6 +678,7 @@ int rwx_proto_end() {
         return RWX_FAIL;
     }
     rw_clump* result = close_creation_context(ctx);
+    if (result == nullptr) return RWX_FAIL;
     ctx->prototypes->clump = result;
     ctx->proto_open = 0;
     return RWX_CONTINUE;

@@ -197,6 +197,86 @@ TEST(KitPools, RecordsAreZeroedAndReused) {
     rw_freelist_destroy(list);
 }
 
+// Polygons name their corners in 16 bits: a clump takes 65536 vertices and no more, added one by
+// one or merged from a part, and a refused merge adds nothing.
+TEST(KitClumps, AClumpHoldsAtMost65536Vertices) {
+    rw_kit_close();
+    rw_kit_set_hooks({});
+    ASSERT_TRUE(rw_kit_open());
+    rw_error_get();
+    rw_clump* full = rw_clump_create(0, 0);
+    for (int i = 1; i <= RW_CLUMP_VERTICES_MAX; ++i) ASSERT_EQ(rw_clump_add_vertex(full, 0.0f, 0.0f, static_cast<float>(i)), i);
+    EXPECT_EQ(rw_clump_add_vertex(full, 1.0f, 1.0f, 1.0f), 0);
+    EXPECT_EQ(rw_error_get(), RW_ERROR_MEMORY);
+    const int32_t last[3] = {RW_CLUMP_VERTICES_MAX, 1, 2};
+    EXPECT_EQ(rw_clump_add_polygon(full, 3, last), 0);
+    EXPECT_EQ(rw_polygon_vertex(full, rw_clump_polygon(full, 0), 0), RW_CLUMP_VERTICES_MAX);
+
+    rw_clump* part = rw_clump_create(0, 0);
+    for (int i = 0; i < 3; ++i) rw_clump_add_vertex(part, static_cast<float>(i), 0.0f, 0.0f);
+    const int32_t corners[3] = {1, 2, 3};
+    rw_clump_add_polygon(part, 3, corners);
+    rw_clump* room_for_two = rw_clump_create(0, 0);
+    for (int i = 0; i < RW_CLUMP_VERTICES_MAX - 2; ++i) rw_clump_add_vertex(room_for_two, 0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(rw_clump_merge(room_for_two, part));
+    EXPECT_EQ(rw_error_get(), RW_ERROR_MEMORY);
+    EXPECT_EQ(rw_clump_vertex_count(room_for_two), RW_CLUMP_VERTICES_MAX - 2);
+    EXPECT_EQ(rw_clump_polygon_count(room_for_two), 0);
+    rw_clump* room_for_three = rw_clump_create(0, 0);
+    for (int i = 0; i < RW_CLUMP_VERTICES_MAX - 3; ++i) rw_clump_add_vertex(room_for_three, 0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(rw_clump_merge(room_for_three, part));
+    EXPECT_EQ(rw_clump_vertex_count(room_for_three), RW_CLUMP_VERTICES_MAX);
+    EXPECT_EQ(rw_polygon_vertex(room_for_three, rw_clump_polygon(room_for_three, 0), 2), RW_CLUMP_VERTICES_MAX);
+    for (rw_clump* c : {full, part, room_for_two, room_for_three}) rw_clump_destroy(c);
+    rw_kit_close();
+}
+
+// A vertex's normal is the mean of the normals of the polygons around it, of unit length, unless
+// one was given; a given one is made unit length when the clump is finished.
+TEST(KitClumps, VertexNormalsAreTheMeanOfTheirPolygonsUnlessGiven) {
+    rw_kit_close();
+    rw_kit_set_hooks({});
+    ASSERT_TRUE(rw_kit_open());
+    rw_clump* c = rw_clump_create(0, 0);
+    // A roof: two faces meeting along the ridge from (0, 1, 0) to (0, 1, -1), one turned to plus
+    // x and up, the other to minus x and up, each at 45 degrees.
+    for (const rw_vec3 p : {rw_vec3{-1, 0, 0}, rw_vec3{0, 1, 0}, rw_vec3{1, 0, 0}, rw_vec3{-1, 0, -1}, rw_vec3{0, 1, -1},
+                            rw_vec3{1, 0, -1}})
+        rw_clump_add_vertex(c, p.x, p.y, p.z);
+    const int32_t west[4] = {1, 2, 5, 4}, east[4] = {2, 3, 6, 5};
+    rw_clump_add_polygon(c, 4, west);
+    rw_clump_add_polygon(c, 4, east);
+    ASSERT_TRUE(rw_clump_set_vertex_normal(c, 6, {2.0f, 0.0f, 0.0f}));
+    ASSERT_TRUE(rw_clump_compact(c));
+    struct normal_case {
+        int32_t vertex;
+        rw_vec3 normal;
+        const char* what;
+    };
+    const float h = 0.70710678f;
+    const normal_case cases[] = {
+        {1, {-h, h, 0.0f}, "the west eave: its one face"},
+        {2, {0.0f, 1.0f, 0.0f}, "the ridge: both faces"},
+        {3, {h, h, 0.0f}, "the east eave: its one face"},
+        {6, {1.0f, 0.0f, 0.0f}, "given, made unit length"},
+    };
+    for (const normal_case& k : cases) {
+        const rw_vec3 n = rw_clump_vertex_normal(c, k.vertex);
+        EXPECT_NEAR(n.x, k.normal.x, 1e-6f) << k.what;
+        EXPECT_NEAR(n.y, k.normal.y, 1e-6f) << k.what;
+        EXPECT_NEAR(n.z, k.normal.z, 1e-6f) << k.what;
+    }
+    const rw_vec3 ridge = rw_polygon_normal(c, rw_clump_polygon(c, 1));
+    EXPECT_NEAR(ridge.x, h, 1e-6f);
+    EXPECT_NEAR(ridge.y, h, 1e-6f);
+    const rw_vec3 middle = rw_polygon_centre(c, rw_clump_polygon(c, 1));
+    EXPECT_FLOAT_EQ(middle.x, 0.5f);
+    EXPECT_FLOAT_EQ(middle.y, 0.5f);
+    EXPECT_FLOAT_EQ(middle.z, -0.5f);
+    rw_clump_destroy(c);
+    rw_kit_close();
+}
+
 TEST_F(Kit, AFacingSquareCoversItsProjectionWithTheAmbientShade) {
     rw_material* m = red_material(0.2f, 0.3f);
     rw_clump* c = facing_square(m, 10.0f, 5.0f);

@@ -184,7 +184,7 @@ TEST_F(Rwx, KeywordsShapeTheClump) {
     EXPECT_FLOAT_EQ(v->position.x, 12.0f);   // scaled first, then moved
     EXPECT_FLOAT_EQ(v->u, 0.25f);
     EXPECT_FLOAT_EQ(v->v, 0.75f);
-    EXPECT_FLOAT_EQ(v->normal.z, 1.0f);
+    EXPECT_FLOAT_EQ(rw_clump_vertex_normal(c, 1).z, 1.0f);
     EXPECT_EQ(v->flags & RW_VERTEX_SCRIPT, 0);   // finished
     ASSERT_EQ(rw_clump_polygon_count(c), 2);
     const rw_material* m = rw_clump_polygon(c, 0)->material;
