@@ -87,6 +87,10 @@ struct rw_camera {
     float bg_r, bg_g, bg_b;
     rw_colour_match bg_match;
     bool updating;
+    // What of the raster is looked at (rw_camera_set_coverage): none set, all of it.
+    bool covered;
+    std::vector<int32_t> cover_first;   // a row's first interval, one more than the raster's rows
+    std::vector<int16_t> cover_spans;   // the intervals' first and end columns
 };
 
 struct rw_kit_state {

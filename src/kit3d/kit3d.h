@@ -515,6 +515,13 @@ const rw_matrix* rw_camera_matrix(const rw_camera* c);
 bool rw_camera_begin_update(rw_camera* c);   // false when another camera is in its update
 bool rw_camera_end_update(rw_camera* c);
 bool rw_camera_clear(rw_camera* c);          // the viewport filled with the background
+// The parts of the camera's raster that are looked at once drawn, row by row: row y shows the
+// columns of the half-open intervals [spans[2k], spans[2k + 1]) for k from row_first[y] to
+// row_first[y + 1] - 1, in order and apart; rows beyond `rows` show nothing. Clearing and drawing
+// may leave the rest as it was, so a picture mostly covered by something else costs only what
+// shows; what they do put where it shows is the same. A null row_first shows the whole raster
+// again (as at first).
+void rw_camera_set_coverage(rw_camera* c, const int32_t* row_first, const int16_t* spans, int32_t rows);
 rw_camera* rw_camera_current();
 rw_raster* rw_camera_raster(rw_camera* c);
 uint8_t* rw_raster_pixels(rw_raster* r);

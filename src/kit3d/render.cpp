@@ -168,6 +168,23 @@ struct fill_params {
     int32_t opacity16;          // 16 draws every pixel
     uint8_t entry;
     const uint8_t* colour;
+    // The raster's parts that show (rw_camera_set_coverage), or null for all of it.
+    const int32_t* cover_first;
+    const int16_t* cover_spans;
+};
+
+// Whether runs of a row, met from left to right, touch a part of the row that shows.
+struct shown_runs {
+    const int16_t* at;    // the next interval that may still be met
+    const int16_t* end;
+    bool operator()(int32_t x, int32_t n) {
+        while (at != end && at[1] <= x) at += 2;
+        return at != end && at[0] < x + n;
+    }
+};
+
+struct every_run {
+    bool operator()(int32_t, int32_t) const { return true; }
 };
 
 // The entries a palette entry becomes when lit at the level nearest lv.
@@ -181,6 +198,14 @@ float floor_of(float q) {
     if (!(std::fabs(q) < 8388608.0f)) return q;
     float t = static_cast<float>(static_cast<int32_t>(q));
     return t > q ? t - 1.0f : t;
+}
+
+// ceil(q) as a whole number, for the raster's rows and columns: past 2^23 a float holds no
+// fraction, and there (and for NaN) the library's answer is taken.
+int32_t ceil_to_int(float q) {
+    if (!(std::fabs(q) < 8388608.0f)) return static_cast<int32_t>(std::ceil(q));
+    const int32_t t = static_cast<int32_t>(q);   // toward zero
+    return static_cast<float>(t) < q ? t + 1 : t;
 }
 
 // A 16.16 texel position or step from its value times 65536; the bounds keep absurd coordinates
@@ -200,17 +225,35 @@ struct texel_walk {
 // Walks a span in runs of 16 pixels. Perspective-correct texturing divides once per run end and
 // hands that division on to the next run; each run is drawn by draw(x, n, U, V, dU, dV) with
 // affine 16.16 texel steps, the start wrapped near the origin so the steps keep their precision.
-template <bool Perspective, typename Draw>
-void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Draw&& draw) {
+// Runs that do not show (shown(x, n) false) are stepped over, their walk kept as if drawn, so
+// the runs that show get the texels they would have had.
+template <bool Perspective, typename Shown, typename Draw>
+void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Shown&& shown, Draw&& draw) {
     const float size = static_cast<float>(f.tex_size), inv_size = 1.0f / size;   // a power of two: exact
     float u0 = w.uz, v0 = w.vz;
     if constexpr (Perspective) {
         float z0 = 1.0f / w.iz;
         u0 = w.uz * z0, v0 = w.vz * z0;
     }
+    bool stepped = false;   // u0 and v0 are behind: runs were stepped over since they were found
     for (int32_t x = xs; x < xe;) {
         const int32_t run = std::min<int32_t>(16, xe - x);
         const float n = static_cast<float>(run);
+        if (!shown(x, run)) {
+            w.iz += w.d_iz * n, w.uz += w.d_uz * n, w.vz += w.d_vz * n;
+            stepped = true;
+            x += run;
+            continue;
+        }
+        if (stepped) {
+            // Found again as the run before would have handed them on.
+            u0 = w.uz, v0 = w.vz;
+            if constexpr (Perspective) {
+                float z0 = 1.0f / w.iz;
+                u0 = w.uz * z0, v0 = w.vz * z0;
+            }
+            stepped = false;
+        }
         w.iz += w.d_iz * n, w.uz += w.d_uz * n, w.vz += w.d_vz * n;
         float u1 = w.uz, v1 = w.vz;
         if constexpr (Perspective) {
@@ -268,27 +311,27 @@ template <bool Shade, bool Masked, bool Filter>
         for (int32_t i = 0; i < n; ++i) put(i);
 }
 
-template <bool Perspective, bool Shade, bool Masked, bool Filter>
+template <bool Perspective, bool Shade, bool Masked, bool Filter, typename Shown>
 void plain_span(const fill_params& f, uint8_t* row, int32_t y, int32_t xs, int32_t xe, const texel_walk& w,
-                const uint8_t* shade) {
-    texel_runs<Perspective>(f, xs, xe, w, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
+                const uint8_t* shade, Shown&& shown) {
+    texel_runs<Perspective>(f, xs, xe, w, shown, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
         plain_texels<Shade, Masked, Filter>(f, row + x, n, U, V, dU, dV, shade, x, y);
     });
 }
 
-template <bool Perspective, bool Filter>
+template <bool Perspective, bool Filter, typename Shown>
 void plain_span_of(const fill_params& f, uint8_t* row, int32_t y, int32_t xs, int32_t xe, const texel_walk& w,
-                   const uint8_t* shade) {
-    if (f.lit && f.masked) plain_span<Perspective, true, true, Filter>(f, row, y, xs, xe, w, shade);
-    else if (f.lit) plain_span<Perspective, true, false, Filter>(f, row, y, xs, xe, w, shade);
-    else if (f.masked) plain_span<Perspective, false, true, Filter>(f, row, y, xs, xe, w, shade);
-    else plain_span<Perspective, false, false, Filter>(f, row, y, xs, xe, w, shade);
+                   const uint8_t* shade, Shown&& shown) {
+    if (f.lit && f.masked) plain_span<Perspective, true, true, Filter>(f, row, y, xs, xe, w, shade, shown);
+    else if (f.lit) plain_span<Perspective, true, false, Filter>(f, row, y, xs, xe, w, shade, shown);
+    else if (f.masked) plain_span<Perspective, false, true, Filter>(f, row, y, xs, xe, w, shade, shown);
+    else plain_span<Perspective, false, false, Filter>(f, row, y, xs, xe, w, shade, shown);
 }
 
 template <bool Textured, bool Perspective>
 void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_edge& r) {
-    int32_t xs = static_cast<int32_t>(std::ceil(l.x - 0.5f));
-    int32_t xe = static_cast<int32_t>(std::ceil(r.x - 0.5f));
+    int32_t xs = ceil_to_int(l.x - 0.5f);
+    int32_t xe = ceil_to_int(r.x - 0.5f);
     xs = std::max(xs, f.x0);
     xe = std::min(xe, f.x1);
     if (xs >= xe) return;
@@ -302,13 +345,30 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
     const int* bayer = g_bayer[y & 3];
     const bool opaque = f.opacity16 >= 16;
     const bool even_light = d_lv == 0.0f;   // facet lighting: one shade row for the whole span
+    // The row's parts that show: pixels worked out each on its own are drawn there only, and
+    // texel runs that meet none of them are stepped over.
+    const int16_t *shows = nullptr, *shows_end = nullptr;
+    if (f.cover_first != nullptr) {
+        shows = f.cover_spans + 2 * f.cover_first[y];
+        shows_end = f.cover_spans + 2 * f.cover_first[y + 1];
+        while (shows != shows_end && shows[1] <= xs) shows += 2;
+        if (shows == shows_end || shows[0] >= xe) return;
+        if (shows[0] <= xs && shows[1] >= xe) shows = shows_end = nullptr;   // all of the span shows
+    }
     if constexpr (!Textured) {
         if (even_light) {
             const uint8_t c = shade_row(f, lv)[f.entry];
-            if (opaque) std::memset(row + xs, c, static_cast<size_t>(xe - xs));
+            auto fill = [&](int32_t from, int32_t to) {
+                if (opaque) std::memset(row + from, c, static_cast<size_t>(to - from));
+                else
+                    for (int32_t x = from; x < to; ++x)
+                        if (bayer[x & 3] < f.opacity16) row[x] = c;
+            };
+            if (shows == nullptr) fill(xs, xe);
             else
-                for (int32_t x = xs; x < xe; ++x)
-                    if (bayer[x & 3] < f.opacity16) row[x] = c;
+                for (const int16_t* s = shows; s != shows_end; s += 2)
+                    if (std::max<int32_t>(s[0], xs) < std::min<int32_t>(s[1], xe))
+                        fill(std::max<int32_t>(s[0], xs), std::min<int32_t>(s[1], xe));
             return;
         }
         for (int32_t x = xs; x < xe; ++x, lv += d_lv) {
@@ -320,13 +380,20 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
         const texel_walk w{iz, uz, vz, d_iz, d_uz, d_vz};
         if (opaque && (even_light || !f.lit)) {
             const uint8_t* shade = f.lit ? shade_row(f, lv) : nullptr;
-            if (f.filter) plain_span_of<Perspective, true>(f, row, y, xs, xe, w, shade);
-            else plain_span_of<Perspective, false>(f, row, y, xs, xe, w, shade);
+            if (shows != nullptr) {
+                if (f.filter) plain_span_of<Perspective, true>(f, row, y, xs, xe, w, shade, shown_runs{shows, shows_end});
+                else plain_span_of<Perspective, false>(f, row, y, xs, xe, w, shade, shown_runs{shows, shows_end});
+            } else if (f.filter) {
+                plain_span_of<Perspective, true>(f, row, y, xs, xe, w, shade, every_run{});
+            } else {
+                plain_span_of<Perspective, false>(f, row, y, xs, xe, w, shade, every_run{});
+            }
             return;
         }
-        // Dithered opacity or light that changes along the span: decided pixel by pixel.
+        // Dithered opacity or light that changes along the span: decided pixel by pixel, the
+        // light stepped from pixel to pixel, so all of the span is drawn.
         const int32_t mask = f.tex_size - 1;
-        texel_runs<Perspective>(f, xs, xe, w, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
+        texel_runs<Perspective>(f, xs, xe, w, every_run{}, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
             for (int32_t i = 0; i < n; ++i, ++x, U += dU, V += dV, lv += d_lv) {
                 if (!opaque && bayer[x & 3] >= f.opacity16) continue;
                 int32_t uu = U, vv = V;
@@ -347,9 +414,10 @@ template <bool Textured, bool Perspective>
 void fill_polygon(const fill_params& f, const screen_vertex* v, int n) {
     float ymin = v[0].y, ymax = v[0].y;
     for (int i = 1; i < n; ++i) ymin = std::min(ymin, v[i].y), ymax = std::max(ymax, v[i].y);
-    int32_t ys = std::max(static_cast<int32_t>(std::ceil(ymin - 0.5f)), f.y0);
-    int32_t ye = std::min(static_cast<int32_t>(std::ceil(ymax - 0.5f)), f.y1);
+    int32_t ys = std::max(ceil_to_int(ymin - 0.5f), f.y0);
+    int32_t ye = std::min(ceil_to_int(ymax - 0.5f), f.y1);
     for (int32_t y = ys; y < ye; ++y) {
+        if (f.cover_first != nullptr && f.cover_first[y] == f.cover_first[y + 1]) continue;   // the row shows nothing
         float yc = static_cast<float>(y) + 0.5f;
         span_edge l{1e30f, 0, 0, 0, 0}, r{-1e30f, 0, 0, 0, 0};
         for (int i = 0; i < n; ++i) {
@@ -592,6 +660,7 @@ void draw_gathered() {
     f.stride = cam->raster.stride;
     f.x0 = cam->vp_x, f.x1 = cam->vp_x + cam->vp_w, f.y0 = cam->vp_y, f.y1 = cam->vp_y + cam->vp_h;
     f.colour = rw_kit.draw_colour;
+    if (cam->covered) f.cover_first = cam->cover_first.data(), f.cover_spans = cam->cover_spans.data();
     for (const draw_poly& d : g_render.polys) {
         const rw_material* m = d.material;
         const screen_vertex* v = &g_render.verts[static_cast<size_t>(d.first)];

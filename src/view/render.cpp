@@ -286,6 +286,10 @@ void render_clear_camera(int slot) {
     if (c == nullptr || !rw_camera_clear(c)) raise_dorun_error("clear render camera failed.", "", ERR_RENDERWARE);
 }
 
+void render_set_shown_parts(int slot, const int32_t* row_first, const int16_t* spans, int32_t rows) {
+    if (rw_camera* c = slot_camera(slot)) rw_camera_set_coverage(c, row_first, spans, rows);
+}
+
 uint8_t* render_camera_pixels(int slot) {
     rw_camera* c = slot_camera(slot);
     return c != nullptr ? rw_raster_pixels(rw_camera_raster(c)) : nullptr;
