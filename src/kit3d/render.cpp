@@ -434,6 +434,35 @@ void fill_polygon(const fill_params& f, const screen_vertex* v, int n) {
     }
 }
 
+// A triangle as fill_polygon fills it, without its search for the edges a row crosses: a row
+// through a triangle crosses two edges or none, told apart by the same tests, and the two meet
+// in the same order, so every span is the one fill_polygon draws.
+template <bool Textured, bool Perspective>
+void fill_triangle(const fill_params& f, const screen_vertex* v) {
+    float ymin = v[0].y, ymax = v[0].y;
+    for (int i = 1; i < 3; ++i) ymin = std::min(ymin, v[i].y), ymax = std::max(ymax, v[i].y);
+    int32_t ys = std::max(ceil_to_int(ymin - 0.5f), f.y0);
+    int32_t ye = std::min(ceil_to_int(ymax - 0.5f), f.y1);
+    auto cut = [](const screen_vertex& a, const screen_vertex& b, float yc) {
+        const float t = (yc - a.y) / (b.y - a.y);
+        span_edge e{a.x + (b.x - a.x) * t, 0, 0, 0, a.level + (b.level - a.level) * t};
+        if constexpr (Textured) e.iz = a.iz + (b.iz - a.iz) * t, e.uz = a.uz + (b.uz - a.uz) * t, e.vz = a.vz + (b.vz - a.vz) * t;
+        return e;
+    };
+    for (int32_t y = ys; y < ye; ++y) {
+        if (f.cover_first != nullptr && f.cover_first[y] == f.cover_first[y + 1]) continue;   // the row shows nothing
+        const float yc = static_cast<float>(y) + 0.5f;
+        const bool below0 = v[0].y <= yc, below1 = v[1].y <= yc, below2 = v[2].y <= yc;
+        int first, second;   // the crossed edges, edge i running from v[i] to the next corner
+        if (below0 != below1) first = 0, second = below1 != below2 ? 1 : 2;
+        else if (below1 != below2) first = 1, second = 2;
+        else continue;
+        const span_edge a = cut(v[first], v[(first + 1) % 3], yc), b = cut(v[second], v[(second + 1) % 3], yc);
+        if (b.x < a.x) draw_span<Textured, Perspective>(f, y, b, a);
+        else if (a.x < b.x) draw_span<Textured, Perspective>(f, y, a, b);
+    }
+}
+
 void put_pixel(const fill_params& f, int32_t x, int32_t y, uint8_t c) {
     if (x < f.x0 || x >= f.x1 || y < f.y0 || y >= f.y1) return;
     f.pixels[static_cast<size_t>(y) * f.stride + x] = c;
@@ -495,6 +524,16 @@ bool box_outside(const rw_clump* c, const rw_matrix& mv, float scene_distance) {
         if (beyond && p.x * p.x + p.y * p.y + p.z * p.z <= scene_distance * scene_distance) beyond = false;
     }
     return beyond || all_outside != 0;
+}
+
+// Whether a solid polygon whose corners lie from raster row ymin to ymax puts a pixel down: some
+// row centre between them inside the viewport, on a row that shows, as the filling finds them.
+bool reaches_a_row(const rw_camera* cam, float ymin, float ymax) {
+    if (!(std::isfinite(ymin) && std::isfinite(ymax))) return true;   // left to the later checks
+    const int32_t ys = std::max(ceil_to_int(ymin - 0.5f), cam->vp_y);
+    const int32_t ye = std::min(ceil_to_int(ymax - 0.5f), cam->vp_y + cam->vp_h);
+    if (ys >= ye) return false;
+    return !cam->covered || cam->cover_first[static_cast<size_t>(ys)] != cam->cover_first[static_cast<size_t>(ye)];
 }
 
 void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distance, int32_t& order) {
@@ -576,6 +615,17 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
         float facing = n.x * v0.x + n.y * v0.y + n.z * v0.z;
         bool front = facing < 0.0f;
         if (!front && !(m->modes & RW_MATERIAL_DOUBLE)) continue;
+
+        // A solid polygon lying between two rows' centres, or on rows that show nothing, puts no
+        // pixel down: it goes before its light and its place in the order are worked out.
+        if (!clip && any == 0 && m->geometry == RW_SOLID && p.count >= 3) {
+            float ymin = projected[static_cast<size_t>(nums[0])].y, ymax = ymin;
+            for (int32_t i = 1; i < p.count; ++i) {
+                const float yv = projected[static_cast<size_t>(nums[i])].y;
+                ymin = std::min(ymin, yv), ymax = std::max(ymax, yv);
+            }
+            if (!reaches_a_row(cam, ymin, ymax)) continue;
+        }
 
         const bool vertex_lit = needs_level && m->lighting == RW_VERTEX;
         float facet_level = 0.0f;
@@ -688,10 +738,18 @@ void draw_gathered() {
             f.masked = t->masked != 0;
             f.lit = (m->texture_modes & RW_TEXTURE_LIT) != 0;
             f.filter = (m->texture_modes & RW_TEXTURE_FILTER) != 0;
-            if (m->texture_modes & RW_TEXTURE_FORESHORTEN) fill_polygon<true, true>(f, v, d.count);
-            else fill_polygon<true, false>(f, v, d.count);
+            const bool perspective = m->texture_modes & RW_TEXTURE_FORESHORTEN;
+            if (d.count == 3) {
+                if (perspective) fill_triangle<true, true>(f, v);
+                else fill_triangle<true, false>(f, v);
+            } else if (perspective) {
+                fill_polygon<true, true>(f, v, d.count);
+            } else {
+                fill_polygon<true, false>(f, v, d.count);
+            }
         } else {
-            fill_polygon<false, false>(f, v, d.count);
+            if (d.count == 3) fill_triangle<false, false>(f, v);
+            else fill_polygon<false, false>(f, v, d.count);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "view/devpal.h"
 #include "view/rwx.h"
 #include "view/searchpath.h"
+#include "view/terrain_far.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 int32_t flight_palette_slot = -1;
@@ -134,6 +136,9 @@ bool material_recorded(const rw_material* m) {
     }
 }
 
+// The far grounds built so far, by the ground each stands for (null where none can be built).
+std::unordered_map<const rw_clump*, rw_clump*> g_far_grounds;
+
 bool record_polygon(rw_clump*, rw_polygon* p, void*) {
     rw_material* m = rw_polygon_material(p);
     if (m != nullptr) render_add_material(m);
@@ -209,6 +214,8 @@ int render_init() {
     for (material_entry& m : material_table) m = material_entry{};
     material_count = 0;
     forget_material_positions();
+    // Like the clumps of an earlier flight, their far grounds are not the tables' any more.
+    g_far_grounds.clear();
     return 1;
 }
 
@@ -405,6 +412,8 @@ void render_add_material(rw_material* m) {
 }
 
 void render_release_clumps() {
+    for (auto& [ground, far] : g_far_grounds) rw_clump_destroy(far);
+    g_far_grounds.clear();
     for (size_t i = 0; i < clump_table.size(); ++i) {
         rw_clump* c = clump_table[i].clump;
         if (c == nullptr) continue;
@@ -417,6 +426,17 @@ void render_release_clumps() {
     for (material_entry& m : material_table) m = material_entry{};
     material_count = 0;
     forget_material_positions();
+}
+
+rw_clump* render_far_ground(const rw_clump* ground) {
+    if (ground == nullptr) return nullptr;
+    const auto [at, fresh] = g_far_grounds.try_emplace(ground, nullptr);
+    if (fresh) {
+        at->second = terrain_far_ground_build(ground);
+        // Lit as the clumps it stands for, in the scene every loaded clump is in.
+        if (at->second != nullptr) rw_scene_add_clump(render_scenes[1], at->second);
+    }
+    return at->second;
 }
 
 render_pose render_origin() { return render_pose{g_origin_x, g_origin_z, g_origin_y, 0.0f, 0.0f, 0.0f}; }
