@@ -5,7 +5,6 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -152,24 +151,19 @@ void init_memstack() {
 
 void init_main_arena() {
     // The main arena has no size: every ordinary block comes from the heap. What the program
-    // holds at once is a few tens of megabytes, mostly pictures read whole at start; taking the
-    // heap in one large step, kept as large pages, spares the kernel a fault for every 4 kB of them.
+    // holds at once is a few tens of megabytes, mostly pictures read whole at start; the heap is
+    // taken in one large step. It stays in small pages: large ones would keep up to 2 MB more of
+    // it in memory, wherever the heap happens to start, to spare a few hundred page faults.
     static bool heap_taken = false;
     if (heap_taken) return;
     heap_taken = true;
     mallopt(M_MMAP_THRESHOLD, HEAP_STEP);
     mallopt(M_TRIM_THRESHOLD, 2 * HEAP_STEP);
     mallopt(M_TOP_PAD, HEAP_STEP);
-    auto* before = static_cast<uint8_t*>(sbrk(0));
     void* probe = std::malloc(1 << 20);
     // Kept from being folded away with its free: the step is what this block is for.
     asm volatile("" : : "r"(probe) : "memory");
-    auto* after = static_cast<uint8_t*>(sbrk(0));
     std::free(probe);
-    constexpr uintptr_t LARGE_PAGE = 2 << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(before) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    const auto to = reinterpret_cast<uintptr_t>(after);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 void init_low_arena() {
