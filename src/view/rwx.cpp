@@ -98,8 +98,16 @@ const char* failure_reason(const rwx_failure_record& f) {
 constexpr size_t RWX_READ_BLOCK = 64 * 1024;
 inline int next_char(FILE* f) { return getc_unlocked(f); }
 
-bool is_blank(int c) { return c == ' ' || c == '\r' || c == '\t' || c == '\v'; }
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// Every character of every script is asked what it is: one look in a table answers.
+constexpr uint8_t BLANK = 1, SPACE = 2;
+constexpr std::array<uint8_t, 257> CHARACTER_KINDS = [] {
+    std::array<uint8_t, 257> kinds{};   // from EOF (-1) on
+    for (int c : {' ', '\r', '\t', '\v'}) kinds[static_cast<size_t>(c + 1)] |= BLANK;
+    for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) kinds[static_cast<size_t>(c + 1)] |= SPACE;
+    return kinds;
+}();
+bool is_blank(int c) { return CHARACTER_KINDS[static_cast<size_t>(c + 1)] & BLANK; }
+bool is_space(int c) { return CHARACTER_KINDS[static_cast<size_t>(c + 1)] & SPACE; }
 
 void skip_line(FILE* f) {
     int c;
