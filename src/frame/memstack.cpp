@@ -5,7 +5,9 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +166,18 @@ void init_main_arena() {
     // Kept from being folded away with its free: the step is what this block is for.
     asm volatile("" : : "r"(probe) : "memory");
     std::free(probe);
+}
+
+void memstack_populate_heap(size_t bytes) {
+    // The heap's free top starts where its top chunk does; the chunk runs to the break.
+    const struct mallinfo2 info = mallinfo2();
+    auto* end = static_cast<uint8_t*>(sbrk(0));
+    if (end == reinterpret_cast<uint8_t*>(-1) || info.keepcost == 0) return;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(end - info.keepcost) + page - 1) & ~(page - 1);
+    const uintptr_t to = std::min(from + bytes, reinterpret_cast<uintptr_t>(end) & ~(page - 1));
+    // A kernel that cannot do it leaves the pages to be faulted in one by one, as they would be.
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
 
 void init_low_arena() {
