@@ -493,11 +493,13 @@ rw_clump* rwx_read_file(const char* name) {
         return nullptr;
     }
     const std::string found_name = found;
+    // Whole scripts in a read or two: they are tens of kilobytes at most. The block is given: the
+    // library takes a size without a block as a wish and reads a disc block at a time. Only this
+    // reader uses the stream, so it takes no lock for each character read or put back.
+    std::unique_ptr<char[]> block(new char[RWX_READ_BLOCK]);
     std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "r"));
-    // Whole scripts in a read or two: they are tens of kilobytes at most. Only this reader uses
-    // the stream, so it takes no lock for each character read or put back.
     if (file) {
-        std::setvbuf(file.get(), nullptr, _IOFBF, RWX_READ_BLOCK);
+        std::setvbuf(file.get(), block.get(), _IOFBF, RWX_READ_BLOCK);
         __fsetlocking(file.get(), FSETLOCKING_BYCALLER);
     }
     struct stat info {};

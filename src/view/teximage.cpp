@@ -15,6 +15,8 @@ struct file_closer {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
+constexpr size_t IMAGE_READ_BLOCK = 96 * 1024;   // above the largest texture image, 72 kB
+
 // The resampling state of the image being read.
 struct resample_state {
     int32_t src_w, src_h, out_h;
@@ -486,11 +488,14 @@ image_record* teximage_read_file(const char* name, int32_t options) {
         rw_error_set(43);
         return nullptr;
     }
+    // A texture's image in one read, not a disc block at a time.
+    std::unique_ptr<char[]> block(new char[IMAGE_READ_BLOCK]);
     std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "rb"));
     if (!file) {
         rw_error_set(14);
         return nullptr;
     }
+    std::setvbuf(file.get(), block.get(), _IOFBF, IMAGE_READ_BLOCK);
     return teximage_read_stream(file.get(), options);
 }
 
