@@ -357,21 +357,50 @@ void rw_colour_table_refresh() {
     }
 }
 
-uint8_t rw_device_match(int r, int g, int b) {
-    r = std::clamp(r, 0, 255), g = std::clamp(g, 0, 255), b = std::clamp(b, 0, 255);
-    const uint32_t colour = (1u << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
-    const size_t place = ((colour * 0x9E3779B1u) >> 19) & (MATCHES_KEPT - 1);
-    if (g_usable != nullptr && g_match_colour[place] == colour) return g_match_entry[place];
+namespace {
+
+void find_usable() {
     if (g_usable == nullptr || g_usable->stamp != g_usable_stamp) {
         std::array<uint8_t, 256> members = rw_kit.usable;
         members[0] = 0;   // never drawn
         g_usable = &finder_for(members);
         g_usable_stamp = g_usable->stamp;
     }
+}
+
+// The match of a colour of components 0 to 255, the usable entries' finder found.
+inline uint8_t match_found(int r, int g, int b) {
+    const uint32_t colour = (1u << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+    const size_t place = ((colour * 0x9E3779B1u) >> 19) & (MATCHES_KEPT - 1);
+    if (g_match_colour[place] == colour) return g_match_entry[place];
     const int best = g_usable->finder.nearest(r, g, b);
     g_match_colour[place] = colour;
     g_match_entry[place] = static_cast<uint8_t>(best < 0 ? 1 : best);
     return g_match_entry[place];
+}
+
+}  // namespace
+
+uint8_t rw_device_match(int r, int g, int b) {
+    r = std::clamp(r, 0, 255), g = std::clamp(g, 0, 255), b = std::clamp(b, 0, 255);
+    find_usable();
+    return match_found(r, g, b);
+}
+
+void rw_device_match_run(const uint8_t* rgb, int32_t count, uint8_t* out) {
+    if (count <= 0) return;
+    find_usable();
+    // Neighbouring texels often share a colour: the last one's match is kept at hand.
+    uint32_t last = ~0u;
+    uint8_t last_entry = 0;
+    for (int32_t i = 0; i < count; ++i, rgb += 3) {
+        const uint32_t colour = (static_cast<uint32_t>(rgb[0]) << 16) | (static_cast<uint32_t>(rgb[1]) << 8) | rgb[2];
+        if (colour != last) {
+            last = colour;
+            last_entry = match_found(rgb[0], rgb[1], rgb[2]);
+        }
+        out[i] = last_entry;
+    }
 }
 
 rw_device_list rw_device_names() { return {1, g_device_names}; }

@@ -270,6 +270,8 @@ const uint8_t* rw_device_palette();   // 256 red, green, blue triples
 void rw_device_set_color(float r, float g, float b);
 // The nearest usable palette entry of a colour (components 0 to 255).
 uint8_t rw_device_match(int r, int g, int b);
+// The nearest usable entry of each of `count` red, green, blue triples, as rw_device_match gives it.
+void rw_device_match_run(const uint8_t* rgb, int32_t count, uint8_t* out);
 // The device's own shading and colour tables, and the pair it draws with (null, null: its own).
 void rw_device_shade_tables(uint8_t** shading, uint8_t** colour);
 void rw_device_use_shade_tables(const uint8_t* shading, const uint8_t* colour);

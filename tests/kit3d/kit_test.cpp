@@ -594,8 +594,18 @@ TEST_F(Kit, AColourMatchesTheNearestUsableEntryAndTheLowerOfEquals) {
         {0, 0, 0, 10, "black: the grey is nearest"},
     };
     for (const match_case& c : all_usable) EXPECT_EQ(rw_device_match(c.r, c.g, c.b), c.entry) << c.what;
+    // A run of texels, colours repeated side by side and apart, matches each alike.
+    const uint8_t run[] = {100, 100, 100, 100, 100, 100, 100, 103, 100, 100, 103, 100,
+                           108, 100, 100, 100, 100, 100, 250, 5,   250, 0,   0,   0};
+    uint8_t entries[8] = {};
+    rw_device_match_run(run, 8, entries);
+    const uint8_t run_entries[] = {10, 10, 20, 20, 31, 10, 1, 10};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(entries[i], run_entries[i]) << "texel " << i;
     usable(10, 10, 0);
     EXPECT_EQ(rw_device_match(100, 100, 100), 11) << "the grey's other entry";
+    rw_device_match_run(run, 2, entries);
+    EXPECT_EQ(entries[0], 11) << "a run after the usable entries changed";
+    EXPECT_EQ(entries[1], 11);
     usable(11, 11, 0);
     EXPECT_EQ(rw_device_match(100, 102, 100), 20) << "without the grey, the greener grey";
     EXPECT_EQ(rw_device_match(100, 100, 102), 30) << "without the grey, the bluer grey";
