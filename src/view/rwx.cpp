@@ -95,7 +95,7 @@ const char* failure_reason(const rwx_failure_record& f) {
 
 // One reader owns each script's stream, so characters come from its buffer without taking the
 // stream's lock each time; the buffer is filled a block at a time (see the open below).
-constexpr size_t RWX_READ_BLOCK = 64 * 1024;
+constexpr size_t RWX_READ_BLOCK = 16 * 1024;
 inline int next_char(FILE* f) { return getc_unlocked(f); }
 
 // Every character of every script is asked what it is: one look in a table answers.

@@ -488,14 +488,15 @@ image_record* teximage_read_file(const char* name, int32_t options) {
         rw_error_set(43);
         return nullptr;
     }
-    // A texture's image in one read, not a disc block at a time.
-    std::unique_ptr<char[]> block(new char[IMAGE_READ_BLOCK]);
+    // A texture's image in one read, not a disc block at a time. One image is read at a time; a
+    // block taken from the heap for each would leave the heap's top higher than it need be.
+    static char block[IMAGE_READ_BLOCK];
     std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "rb"));
     if (!file) {
         rw_error_set(14);
         return nullptr;
     }
-    std::setvbuf(file.get(), block.get(), _IOFBF, IMAGE_READ_BLOCK);
+    std::setvbuf(file.get(), block, _IOFBF, IMAGE_READ_BLOCK);
     return teximage_read_stream(file.get(), options);
 }
 
