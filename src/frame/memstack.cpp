@@ -173,6 +173,10 @@ void memstack_populate_heap(size_t bytes) {
     const struct mallinfo2 info = mallinfo2();
     auto* end = static_cast<uint8_t*>(sbrk(0));
     if (end == reinterpret_cast<uint8_t*>(-1) || info.keepcost == 0) return;
+    // Room freed below the top takes blocks first: only the rest will come from the top.
+    const size_t free_below = info.fordblks > info.keepcost ? info.fordblks - info.keepcost : 0;
+    if (bytes <= free_below) return;
+    bytes -= free_below;
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t from = (reinterpret_cast<uintptr_t>(end - info.keepcost) + page - 1) & ~(page - 1);
     const uintptr_t to = std::min(from + bytes, reinterpret_cast<uintptr_t>(end) & ~(page - 1));

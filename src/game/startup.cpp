@@ -42,7 +42,7 @@ constexpr float OPENING_FADE_SECONDS = 0.6f;
 constexpr int UNLOAD_ALL = 255;
 constexpr int UNLOAD_ALL_BUT_PALETTE = 239;
 constexpr int END_PICTURE_RETRACES = 350;
-constexpr size_t FLIGHT_START_HEAP = 5 << 20;   // made resident at once, below what every start takes
+constexpr size_t FLIGHT_START_HEAP = 11 << 19;   // 5.5 MB, the least a flight's start takes
 
 void on_window_closed() { exit_with_code(0); }
 
