@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that bench/measure.sh fails loudly: whole (headless only, one run) it prints its figures;
 # with a step broken it ends with a non-zero code and a line naming the step, and prints no
-# figure of that step.
+# figure of that step. The window cases run the window steps once, briefly, where Xvfb and
+# xdotool are installed; elsewhere the script must say it skips them.
 # Usage: measure_check.sh BUILD_DIR CASE
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,10 +27,18 @@ case $case_name in
   silent_program) env=(MEASURE_PROGRAM="$(type -P true)"); says="measure.sh: start-up, run 1: the program ended without writing "; medians=0 ;;
   blind_watch) env=(MEASURE_WATCHER="$work/blind_watch"); says="measure.sh: start-up, run 1: the file watch ended with code 1 without seeing "; medians=0 ;;
   late_blind_watch) env=(MEASURE_WATCHER="$work/late_blind_watch"); says="measure.sh: fly button, run 1: the file watch ended with code 1 without seeing "; medians=1 ;;
+  window) env=(); says=""; medians=0 ;;
+  window_failing_program) env=(MEASURE_PROGRAM="$(type -P false)"); says="measure.sh: still page, run 1: the program ended with code 1: "; medians=0 ;;
   *) echo "unknown case $case_name" >&2; exit 2 ;;
 esac
 
-env MEASURE_BUILD="$build" "${env[@]}" bash "$measure" --headless-only 1 > "$work/out" 2> "$work/err"
+mode=--headless-only
+if [[ $case_name == window* ]]; then
+  mode=--window-only
+  env+=(MEASURE_STILL_SECONDS=1 MEASURE_FLIGHT_SETTLE=1 MEASURE_FLIGHT_SECONDS=2)
+  if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then says=""; fi
+fi
+env MEASURE_BUILD="$build" "${env[@]}" bash "$measure" $mode 1 > "$work/out" 2> "$work/err"
 code=$?
 echo "exit code $code"
 echo "-- standard output"; cat "$work/out"
@@ -43,7 +52,23 @@ check '[[ $found -eq $medians ]]' "$medians median lines expected, $found printe
 check '! grep "^median " "$work/out" | grep -Eqv "^median [0-9]+\.[0-9]+ \(range [0-9]+\.[0-9]+-[0-9]+\.[0-9]+, 1 runs\)$"' \
   "a median line that is not a range of times"
 check '! grep "^median " "$work/out" | grep -q "median 0\.00 "' "a median of 0"
-if [[ -z $says ]]; then
+if [[ $mode == --window-only && -z $says ]]; then
+  check '[[ $code -eq 0 ]]' "the script should succeed"
+  check '[[ ! -s $work/err ]]' "nothing should be said on standard error"
+  check '! grep -q "_median" "$work/out"' "the headless steps should not run"
+  if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+    # One run of each window step: its figures, and each summary a median of that one run.
+    check 'grep -Eq "^VmHWM median [1-9][0-9]*\.00 \(range .*, 1 runs\)$" "$work/out"' "the Control Center's memory is missing"
+    check 'grep -Eq "^still page cpu median [0-9]+\.[0-9]+ \(range .*, 1 runs\)$" "$work/out"' "the still page's share is missing"
+    check 'grep -Eq "^passes/s [0-9]+\.[0-9] cpu/pass [0-9]+\.[0-9]{3} ms longest gap [0-9]+ ticks VmHWM [1-9][0-9]*$" "$work/out"' \
+      "the flight's line is missing"
+    check 'grep -Eq "^cpu/pass median [0-9]+\.[0-9]+ \(range [0-9]+\.[0-9]+-[0-9]+\.[0-9]+, 1 runs\)$" "$work/out"' \
+      "the flight's processor time a pass is missing"
+    check '! grep -q "cpu/pass median 0\.00 " "$work/out"' "a flight's processor time of 0"
+  else
+    check 'grep -qx "== window figures skipped: Xvfb and xdotool are needed" "$work/out"' "the window part should be skipped"
+  fi
+elif [[ -z $says ]]; then
   check '[[ $code -eq 0 ]]' "the script should succeed"
   check '[[ ! -s $work/err ]]' "nothing should be said on standard error"
   check 'grep -q "BM_PresentToWindowSurface/2/repeats:5_median" "$work/out"' "the presentation figures are missing"

@@ -161,15 +161,19 @@ void decode_into(image_slot& s, uint8_t* buffer) {
 bool bmp_decode_rle8(const uint8_t* data, int32_t size, uint8_t* pixels, int32_t width, int32_t height) {
     int32_t x = 0, row = height - 1;   // rows are written from the bottom of the picture up
     int32_t i = 0;
-    auto put = [&](uint8_t value) {
-        if (row >= 0 && row < height && x >= 0 && x < width) pixels[static_cast<ptrdiff_t>(row) * width + x] = value;
-        ++x;
+    // The part of the next n pixels of the row that lies inside the picture, as [from, to) of x;
+    // the rest of a run is dropped.
+    auto inside = [&](int32_t n, int32_t& from, int32_t& to) {
+        from = std::max(x, 0), to = std::min(x + n, width);
+        return row >= 0 && row < height && from < to;
     };
     while (i + 1 < size) {
         int n = data[i], value = data[i + 1];
         i += 2;
         if (n > 0) {
-            for (int k = 0; k < n; ++k) put(static_cast<uint8_t>(value));
+            int32_t from, to;
+            if (inside(n, from, to)) std::memset(pixels + static_cast<ptrdiff_t>(row) * width + from, value, static_cast<size_t>(to - from));
+            x += n;
             continue;
         }
         switch (value) {
@@ -185,11 +189,15 @@ bool bmp_decode_rle8(const uint8_t* data, int32_t size, uint8_t* pixels, int32_t
             row -= data[i + 1];
             i += 2;
             break;
-        default:
+        default: {
             if (size - i < value) return false;
-            for (int k = 0; k < value; ++k) put(data[i + k]);
+            int32_t from, to;
+            if (inside(value, from, to))
+                std::memcpy(pixels + static_cast<ptrdiff_t>(row) * width + from, data + i + (from - x), static_cast<size_t>(to - from));
+            x += value;
             i += value + (value & 1);
             break;
+        }
         }
     }
     // Data that stops without the end-of-picture code is a cut-off file.

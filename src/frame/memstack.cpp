@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -152,24 +153,35 @@ void init_memstack() {
 
 void init_main_arena() {
     // The main arena has no size: every ordinary block comes from the heap. What the program
-    // holds at once is a few tens of megabytes, mostly pictures read whole at start; taking the
-    // heap in one large step, kept as large pages, spares the kernel a fault for every 4 kB of them.
+    // holds at once is a few tens of megabytes, mostly pictures read whole at start; the heap is
+    // taken in one large step. It stays in small pages: large ones would keep up to 2 MB more of
+    // it in memory, wherever the heap happens to start, to spare a few hundred page faults.
     static bool heap_taken = false;
     if (heap_taken) return;
     heap_taken = true;
     mallopt(M_MMAP_THRESHOLD, HEAP_STEP);
     mallopt(M_TRIM_THRESHOLD, 2 * HEAP_STEP);
     mallopt(M_TOP_PAD, HEAP_STEP);
-    auto* before = static_cast<uint8_t*>(sbrk(0));
     void* probe = std::malloc(1 << 20);
     // Kept from being folded away with its free: the step is what this block is for.
     asm volatile("" : : "r"(probe) : "memory");
-    auto* after = static_cast<uint8_t*>(sbrk(0));
     std::free(probe);
-    constexpr uintptr_t LARGE_PAGE = 2 << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(before) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    const auto to = reinterpret_cast<uintptr_t>(after);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+void memstack_populate_heap(size_t bytes) {
+    // The heap's free top starts where its top chunk does; the chunk runs to the break.
+    const struct mallinfo2 info = mallinfo2();
+    auto* end = static_cast<uint8_t*>(sbrk(0));
+    if (end == reinterpret_cast<uint8_t*>(-1) || info.keepcost == 0) return;
+    // Room freed below the top takes blocks first: only the rest will come from the top.
+    const size_t free_below = info.fordblks > info.keepcost ? info.fordblks - info.keepcost : 0;
+    if (bytes <= free_below) return;
+    bytes -= free_below;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(end - info.keepcost) + page - 1) & ~(page - 1);
+    const uintptr_t to = std::min(from + bytes, reinterpret_cast<uintptr_t>(end) & ~(page - 1));
+    // A kernel that cannot do it leaves the pages to be faulted in one by one, as they would be.
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
 
 void init_low_arena() {

@@ -42,6 +42,7 @@ constexpr float OPENING_FADE_SECONDS = 0.6f;
 constexpr int UNLOAD_ALL = 255;
 constexpr int UNLOAD_ALL_BUT_PALETTE = 239;
 constexpr int END_PICTURE_RETRACES = 350;
+constexpr size_t FLIGHT_START_HEAP = 11 << 19;   // 5.5 MB, the least a flight's start takes
 
 void on_window_closed() { exit_with_code(0); }
 
@@ -193,6 +194,9 @@ void run_program() {
 }
 
 void prepare_flight(int intro) {
+    // Whatever the mission, its start takes 6 to 8 MB more of the heap (the ground's cells, the
+    // models, their textures, the cockpit's masks), all of it kept through the flight.
+    memstack_populate_heap(FLIGHT_START_HEAP);
     effect_menu_flag = &flight_menu_open;
     effect_clear_all();
     mouse_setup_flight();

@@ -112,10 +112,50 @@ bool rw_camera_clear(rw_camera* c) {
     uint8_t entry = c->background_set
                         ? rw_colour_entry(c->bg_match, c->bg_r, c->bg_g, c->bg_b)
                         : rw_colour_entry(rw_kit.device_match, rw_kit.device_r, rw_kit.device_g, rw_kit.device_b);
-    for (int32_t y = c->vp_y; y < c->vp_y + c->vp_h; ++y)
-        std::memset(c->raster.pixels + static_cast<size_t>(y) * c->raster.stride + c->vp_x, entry,
-                    static_cast<size_t>(c->vp_w));
+    for (int32_t y = c->vp_y; y < c->vp_y + c->vp_h; ++y) {
+        uint8_t* row = c->raster.pixels + static_cast<size_t>(y) * c->raster.stride;
+        if (!c->covered) {
+            std::memset(row + c->vp_x, entry, static_cast<size_t>(c->vp_w));
+            continue;
+        }
+        for (int32_t k = c->cover_first[static_cast<size_t>(y)]; k < c->cover_first[static_cast<size_t>(y) + 1]; ++k) {
+            const int32_t from = std::max<int32_t>(c->cover_spans[static_cast<size_t>(2 * k)], c->vp_x);
+            const int32_t to = std::min<int32_t>(c->cover_spans[static_cast<size_t>(2 * k + 1)], c->vp_x + c->vp_w);
+            if (from < to) std::memset(row + from, entry, static_cast<size_t>(to - from));
+        }
+    }
     return true;
+}
+
+void rw_camera_set_coverage(rw_camera* c, const int32_t* row_first, const int16_t* spans, int32_t rows) {
+    if (c == nullptr) return;
+    c->covered = row_first != nullptr && spans != nullptr;
+    c->cover_first.clear();
+    c->cover_spans.clear();
+    if (!c->covered) return;
+    // Rows the caller did not describe show nothing; intervals are kept inside the raster.
+    const int32_t height = c->raster.height, width = c->raster.width;
+    c->cover_first.reserve(static_cast<size_t>(height) + 1);
+    for (int32_t y = 0; y < height; ++y) {
+        c->cover_first.push_back(static_cast<int32_t>(c->cover_spans.size() / 2));
+        if (y >= rows) continue;
+        for (int32_t k = row_first[y]; k < row_first[y + 1]; ++k) {
+            const int16_t from = static_cast<int16_t>(std::clamp<int32_t>(spans[2 * k], 0, width));
+            const int16_t to = static_cast<int16_t>(std::clamp<int32_t>(spans[2 * k + 1], 0, width));
+            if (from >= to) continue;
+            if (!c->cover_spans.empty() && c->cover_first.back() < static_cast<int32_t>(c->cover_spans.size() / 2) &&
+                from <= c->cover_spans.back()) {
+                // Touching, overlapping or out of order: joined, which can only show more.
+                int16_t& first = c->cover_spans[c->cover_spans.size() - 2];
+                first = std::min(first, from);
+                c->cover_spans.back() = std::max(c->cover_spans.back(), to);
+                continue;
+            }
+            c->cover_spans.push_back(from);
+            c->cover_spans.push_back(to);
+        }
+    }
+    c->cover_first.push_back(static_cast<int32_t>(c->cover_spans.size() / 2));
 }
 
 rw_camera* rw_camera_current() { return rw_kit.current_camera; }

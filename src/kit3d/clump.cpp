@@ -12,21 +12,17 @@ rw_matrix identity() {
     return m;
 }
 
-// The polygon's normal by Newell's sum (robust for any convex or slightly bent polygon) and its
-// centre, in model space.
-void polygon_geometry(rw_clump* c, rw_polygon& p) {
-    rw_vec3 n{0, 0, 0}, centre{0, 0, 0};
+// Newell's sum over the polygon's edges: its normal, not yet of unit length.
+rw_vec3 newell_sum(const rw_clump* c, const rw_polygon& p) {
+    rw_vec3 n{0, 0, 0};
     for (int32_t i = 0; i < p.count; ++i) {
         rw_vec3 a = c->vertices[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + i)])].position;
         rw_vec3 b = c->vertices[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + (i + 1) % p.count)])].position;
         n.x += (a.y - b.y) * (a.z + b.z);
         n.y += (a.z - b.z) * (a.x + b.x);
         n.z += (a.x - b.x) * (a.y + b.y);
-        centre.x += a.x, centre.y += a.y, centre.z += a.z;
     }
-    p.normal = rw_vector_normalize(n);
-    float k = p.count > 0 ? 1.0f / static_cast<float>(p.count) : 0.0f;
-    p.centre = {centre.x * k, centre.y * k, centre.z * k};
+    return n;
 }
 
 void grow_box(rw_clump* c, rw_vec3 p) {
@@ -49,10 +45,13 @@ void rebuild_box(rw_clump* c) {
 void clump_catch_up(const rw_clump* c) {
     if (c == nullptr || !c->geometry_stale) return;
     auto* m = const_cast<rw_clump*>(c);
-    for (rw_polygon& p : m->polygons) polygon_geometry(m, p);
     rebuild_box(m);
     m->geometry_stale = false;
 }
+
+rw_vec3 rw_polygon_normal(const rw_clump* c, const rw_polygon* p) { return rw_vector_normalize(newell_sum(c, *p)); }
+
+rw_vec3 rw_polygon_centre(const rw_clump* c, const rw_polygon* p) { return polygon_centre(c, *p); }
 
 namespace {
 
@@ -63,6 +62,7 @@ bool valid_number(const rw_clump* c, int32_t number) {
 void copy_into(rw_clump* out, const rw_clump* in) {
     clump_catch_up(in);
     out->vertices = in->vertices;
+    out->normals = in->normals;
     out->polygons = in->polygons;
     out->numbers = in->numbers;
     for (rw_polygon& p : out->polygons) rw_material_ref(p.material);
@@ -125,18 +125,29 @@ bool rw_clump_merge(rw_clump* c, const rw_clump* part) {
         return false;
     }
     int32_t base = static_cast<int32_t>(c->vertices.size());
-    for (rw_vertex v : part->vertices) {
+    if (part->vertices.size() > static_cast<size_t>(RW_CLUMP_VERTICES_MAX - base)) {
+        rw_error_set(RW_ERROR_MEMORY);
+        return false;
+    }
+    const bool normals = !part->normals.empty() || !c->normals.empty();
+    if (normals) c->normals.resize(c->vertices.size(), rw_vec3{0, 0, 0});
+    for (size_t i = 0; i < part->vertices.size(); ++i) {
+        rw_vertex v = part->vertices[i];
         v.position = rw_matrix_transform_point(&part->matrix, v.position);
-        if (v.flags & RW_VERTEX_NORMAL) v.normal = rw_matrix_transform_normal(&part->matrix, v.normal);
         c->vertices.push_back(v);
         grow_box(c, v.position);
+        if (!normals) continue;
+        rw_vec3 normal{0, 0, 0};
+        if (!part->normals.empty() && (v.flags & RW_VERTEX_NORMAL))
+            normal = rw_matrix_transform_normal(&part->matrix, part->normals[i]);
+        c->normals.push_back(normal);
     }
     for (const rw_polygon& p : part->polygons) {
         rw_polygon q = p;
         q.first = static_cast<int32_t>(c->numbers.size());
-        for (int32_t i = 0; i < p.count; ++i) c->numbers.push_back(part->numbers[static_cast<size_t>(p.first + i)] + base);
+        for (int32_t i = 0; i < p.count; ++i)
+            c->numbers.push_back(static_cast<uint16_t>(part->numbers[static_cast<size_t>(p.first + i)] + base));
         rw_material_ref(q.material);
-        polygon_geometry(c, q);
         c->polygons.push_back(q);
     }
     return true;
@@ -147,9 +158,14 @@ int32_t rw_clump_add_vertex(rw_clump* c, float x, float y, float z) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return 0;
     }
+    if (c->vertices.size() >= static_cast<size_t>(RW_CLUMP_VERTICES_MAX)) {
+        rw_error_set(RW_ERROR_MEMORY);
+        return 0;
+    }
     rw_vertex v{};
     v.position = {x, y, z};
     c->vertices.push_back(v);
+    if (!c->normals.empty()) c->normals.push_back({0, 0, 0});
     grow_box(c, v.position);
     return static_cast<int32_t>(c->vertices.size());
 }
@@ -169,10 +185,49 @@ bool rw_clump_set_vertex_normal(rw_clump* c, int32_t number, rw_vec3 normal) {
         rw_error_set(RW_ERROR_VERTEX_NUMBER);
         return false;
     }
-    rw_vertex& vx = c->vertices[static_cast<size_t>(number - 1)];
-    vx.normal = normal;
-    vx.flags |= RW_VERTEX_NORMAL;
+    if (c->normals.empty()) c->normals.assign(c->vertices.size(), rw_vec3{0, 0, 0});
+    c->normals[static_cast<size_t>(number - 1)] = normal;
+    c->vertices[static_cast<size_t>(number - 1)].flags |= RW_VERTEX_NORMAL;
     return true;
+}
+
+rw_vec3 rw_clump_vertex_normal(const rw_clump* c, int32_t number) {
+    if (!valid_number(c, number)) {
+        rw_error_set(RW_ERROR_VERTEX_NUMBER);
+        return {0, 0, 0};
+    }
+    if (!c->normals.empty()) return c->normals[static_cast<size_t>(number - 1)];
+    // Not kept: the mean of the normals of the polygons around it, as they would be worked out.
+    rw_vec3 sum{0, 0, 0};
+    for (const rw_polygon& p : c->polygons) {
+        bool around = false;
+        for (int32_t i = 0; i < p.count; ++i) around = around || c->numbers[static_cast<size_t>(p.first + i)] == number - 1;
+        if (!around) continue;
+        const rw_vec3 normal = rw_polygon_normal(c, &p);
+        for (int32_t i = 0; i < p.count; ++i)
+            if (c->numbers[static_cast<size_t>(p.first + i)] == number - 1) sum.x += normal.x, sum.y += normal.y, sum.z += normal.z;
+    }
+    return rw_vector_normalize(sum);
+}
+
+void clump_vertex_normals(rw_clump* c) {
+    const bool given = !c->normals.empty();
+    if (given && c->normals.size() == c->vertices.size()) {
+        bool all = true;
+        for (const rw_vertex& v : c->vertices) all = all && (v.flags & RW_VERTEX_NORMAL);
+        if (all) return;
+    }
+    std::vector<rw_vec3> sums(c->vertices.size(), rw_vec3{0, 0, 0});
+    for (const rw_polygon& p : c->polygons) {
+        const rw_vec3 normal = rw_polygon_normal(c, &p);
+        for (int32_t i = 0; i < p.count; ++i) {
+            rw_vec3& s = sums[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + i)])];
+            s.x += normal.x, s.y += normal.y, s.z += normal.z;
+        }
+    }
+    if (!given) c->normals.assign(c->vertices.size(), rw_vec3{0, 0, 0});
+    for (size_t i = 0; i < c->vertices.size(); ++i)
+        if (!(c->vertices[i].flags & RW_VERTEX_NORMAL)) c->normals[i] = rw_vector_normalize(sums[i]);
 }
 
 bool rw_clump_set_vertex_flags(rw_clump* c, int32_t number, int32_t flags) {
@@ -210,9 +265,8 @@ int32_t rw_clump_add_polygon(rw_clump* c, int32_t count, const int32_t* numbers)
         }
     rw_polygon p{};
     p.first = static_cast<int32_t>(c->numbers.size());
-    p.count = count;
-    for (int32_t i = 0; i < count; ++i) c->numbers.push_back(numbers[i] - 1);
-    polygon_geometry(c, p);
+    p.count = static_cast<int16_t>(count);
+    for (int32_t i = 0; i < count; ++i) c->numbers.push_back(static_cast<uint16_t>(numbers[i] - 1));
     c->polygons.push_back(p);
     return static_cast<int32_t>(c->polygons.size()) - 1;
 }
@@ -349,22 +403,22 @@ bool rw_clump_compact(rw_clump* c) {
     c->vertices.shrink_to_fit();
     c->polygons.shrink_to_fit();
     c->numbers.shrink_to_fit();
-    std::vector<rw_vec3> sums(c->vertices.size(), rw_vec3{0, 0, 0});
-    for (rw_polygon& p : c->polygons) {
-        polygon_geometry(c, p);
-        for (int32_t i = 0; i < p.count; ++i) {
-            rw_vec3& s = sums[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + i)])];
-            s.x += p.normal.x, s.y += p.normal.y, s.z += p.normal.z;
+    for (size_t i = 0; i < c->normals.size(); ++i)
+        if (c->vertices[i].flags & RW_VERTEX_NORMAL) c->normals[i] = rw_vector_normalize(c->normals[i]);
+    bool vertex_lit = !c->normals.empty();
+    for (const rw_polygon& p : c->polygons) vertex_lit = vertex_lit || (p.material != nullptr && p.material->lighting == RW_VERTEX);
+    if (vertex_lit) {
+        // The normals from the clump as it is now, as they were always worked out here.
+        if (!c->normals.empty()) {
+            for (size_t i = 0; i < c->vertices.size(); ++i)
+                if (!(c->vertices[i].flags & RW_VERTEX_NORMAL)) c->normals[i] = {0, 0, 0};
         }
+        clump_vertex_normals(c);
+        c->normals.shrink_to_fit();
     }
-    for (size_t i = 0; i < c->vertices.size(); ++i) {
-        rw_vertex& v = c->vertices[i];
-        if (!(v.flags & RW_VERTEX_NORMAL)) v.normal = rw_vector_normalize(sums[i]);
-        else v.normal = rw_vector_normalize(v.normal);
-        v.flags &= ~RW_VERTEX_SCRIPT;
-    }
+    for (rw_vertex& v : c->vertices) v.flags &= ~RW_VERTEX_SCRIPT;
     rebuild_box(c);
-    // Every polygon and the box were just worked out from the vertices as they stand.
+    // The box was just worked out from the vertices as they stand.
     c->geometry_stale = false;
     return true;
 }
@@ -374,7 +428,7 @@ bool rw_clump_rebuild_ordering(rw_clump* c) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return false;
     }
-    // The whole geometry again, the box with it, in one pass.
+    // The ordering points follow the vertices whenever the clump is drawn; the box is worked out again.
     c->geometry_stale = true;
     clump_catch_up(c);
     return true;

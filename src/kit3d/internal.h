@@ -4,7 +4,6 @@
 #include "kit3d/kit3d.h"
 
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 struct rw_matrix_stack {
@@ -21,8 +20,11 @@ struct rw_freelist {
 
 struct rw_clump {
     std::vector<rw_vertex> vertices;
+    // One a vertex, or none until a normal is given or vertex lighting needs them: most models
+    // are lit by their faces, and the ground's many vertices need no normals.
+    std::vector<rw_vec3> normals;
     std::vector<rw_polygon> polygons;
-    std::vector<int32_t> numbers;   // polygon vertex lists, 0-based
+    std::vector<uint16_t> numbers;   // polygon vertex lists, 0-based
     rw_matrix matrix;
     rw_matrix joint;
     int32_t tag;
@@ -36,15 +38,28 @@ struct rw_clump {
     rw_scene* scene;
     rw_vec3 box_lo, box_hi;   // model space, own vertices
     bool box_valid;
-    // Vertices moved since the polygons' normals and centres and the box were last worked out.
-    // A strip that moves every vertex each frame then pays for one pass, not one per vertex.
+    // Vertices moved since the box was last worked out. A strip that moves every vertex each
+    // frame then pays for one pass, not one per vertex.
     bool geometry_stale;
 };
 
-// Brings the polygons' normals and centres and the box up to the clump's vertices. Readers of
-// that geometry call it first; the geometry is a cache of the vertices, so a clump passed as
-// const still catches up.
+// Brings the box up to the clump's vertices. Readers of the box call it first; the box is a cache
+// of the vertices, so a clump passed as const still catches up.
 void clump_catch_up(const rw_clump* c);
+
+// Every vertex's normal, worked out now for those not given when the clump has none yet.
+void clump_vertex_normals(rw_clump* c);
+
+// The mean of a polygon's corners: the point it is ordered by.
+inline rw_vec3 polygon_centre(const rw_clump* c, const rw_polygon& p) {
+    rw_vec3 sum{0, 0, 0};
+    for (int32_t i = 0; i < p.count; ++i) {
+        const rw_vec3& a = c->vertices[static_cast<size_t>(c->numbers[static_cast<size_t>(p.first + i)])].position;
+        sum.x += a.x, sum.y += a.y, sum.z += a.z;
+    }
+    const float k = p.count > 0 ? 1.0f / static_cast<float>(p.count) : 0.0f;
+    return {sum.x * k, sum.y * k, sum.z * k};
+}
 
 struct rw_scene {
     std::vector<rw_light*> lights;
@@ -72,6 +87,10 @@ struct rw_camera {
     float bg_r, bg_g, bg_b;
     rw_colour_match bg_match;
     bool updating;
+    // What of the raster is looked at (rw_camera_set_coverage): none set, all of it.
+    bool covered;
+    std::vector<int32_t> cover_first;   // a row's first interval, one more than the raster's rows
+    std::vector<int16_t> cover_spans;   // the intervals' first and end columns
 };
 
 struct rw_kit_state {
@@ -90,7 +109,6 @@ struct rw_kit_state {
     std::array<uint8_t, 256> usable;
     uint32_t palette_generation;   // grows with every change of the palette's colours
     uint32_t colour_generation;    // palette generation the colour table was built for
-    std::unordered_map<uint32_t, uint8_t> match_cache;   // colours already matched
     std::array<uint8_t, RW_SHADING_TABLE_SIZE> shading;
     std::array<uint8_t, RW_COLOUR_TABLE_SIZE> colour;
     const uint8_t* draw_shading;

@@ -38,14 +38,97 @@ int colour_distance(const uint8_t* p, int r, int g, int b) {
     return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
+// The nearest of a set of palette entries to a colour, as a search of the whole set in entry order
+// finds it (the lower entry among equally near ones), without weighing the whole set: a texture
+// matches thousands of colours and a colour table five thousand. The set is kept in order of its
+// green, the component weighed most, and the search walks out from the colour's green both ways
+// until the green alone puts every further entry farther than the nearest found.
+class colour_finder {
+public:
+    void build(const uint8_t* palette, const std::array<uint8_t, 256>& members) {
+        entries_.clear();
+        for (int e = 0; e < 256; ++e)
+            if (members[static_cast<size_t>(e)])
+                entries_.push_back({palette[3 * e], palette[3 * e + 1], palette[3 * e + 2], static_cast<uint8_t>(e)});
+        std::stable_sort(entries_.begin(), entries_.end(), [](const entry& a, const entry& b) { return a.g < b.g; });
+    }
+
+    // The nearest member, or -1 when the set is empty.
+    int nearest(int r, int g, int b) const {
+        int best = -1, best_d = 1 << 30;
+        auto weigh = [&](const entry& x) {
+            const int d = colour_distance(&x.r, r, g, b);
+            if (d < best_d || (d == best_d && x.e < best)) best_d = d, best = x.e;
+        };
+        const auto from = std::lower_bound(entries_.begin(), entries_.end(), g, [](const entry& x, int v) { return x.g < v; });
+        for (auto at = from; at != entries_.end(); ++at) {
+            const int dg = at->g - g;
+            if (4 * dg * dg > best_d) break;
+            weigh(*at);
+        }
+        for (auto at = from; at != entries_.begin();) {
+            --at;
+            const int dg = g - at->g;
+            if (4 * dg * dg > best_d) break;
+            weigh(*at);
+        }
+        return best;
+    }
+
+private:
+    struct entry {
+        uint8_t r, g, b, e;
+    };
+    std::vector<entry> entries_;
+};
+
+// Finders for the few sets in use: the usable entries switch back and forth between the two
+// classes while models are read, and the colour tables take each class apart.
+struct finder_slot {
+    bool built = false;
+    uint64_t stamp = 0;   // which building of the slot
+    std::array<uint8_t, 768> palette{};
+    std::array<uint8_t, 256> members{};
+    colour_finder finder;
+};
+std::array<finder_slot, 4> g_finders;
+size_t g_next_finder = 0;
+uint64_t g_builds = 0;
+
+const finder_slot& finder_for(const std::array<uint8_t, 256>& members) {
+    for (const finder_slot& s : g_finders)
+        if (s.built && s.members == members && s.palette == rw_kit.palette) return s;
+    finder_slot& s = g_finders[g_next_finder];
+    g_next_finder = (g_next_finder + 1) % g_finders.size();
+    s.built = true;
+    s.stamp = ++g_builds;
+    s.palette = rw_kit.palette;
+    s.members = members;
+    s.finder.build(rw_kit.palette.data(), members);
+    return s;
+}
+
 // The entry of [first, last] nearest to the colour (ties: the lower entry).
 uint8_t nearest_in(int first, int last, int r, int g, int b) {
-    int best = first, best_d = 1 << 30;
-    for (int e = first; e <= last; ++e) {
-        int d = colour_distance(&rw_kit.palette[3 * e], r, g, b);
-        if (d < best_d) best_d = d, best = e;
-    }
-    return static_cast<uint8_t>(best);
+    std::array<uint8_t, 256> members{};
+    for (int e = first; e <= last; ++e) members[static_cast<size_t>(e)] = 1;
+    const int best = finder_for(members).finder.nearest(r, g, b);
+    return static_cast<uint8_t>(best < 0 ? first : best);
+}
+
+// The finder of the usable entries, looked for again when the palette or the entries changed or
+// its slot was built anew for another set.
+const finder_slot* g_usable = nullptr;
+uint64_t g_usable_stamp = 0;
+// The colours matched to the usable entries since they last changed, one place per colour's
+// hash: a texture's colours come back again and again, dithered or not.
+constexpr size_t MATCHES_KEPT = 1 << 13;
+std::array<uint32_t, MATCHES_KEPT> g_match_colour{};   // the colour plus 1 << 24, 0 for none
+std::array<uint8_t, MATCHES_KEPT> g_match_entry{};
+
+void forget_matches() {
+    g_usable = nullptr;
+    g_match_colour.fill(0);
 }
 
 }  // namespace
@@ -227,7 +310,7 @@ void rw_device_reset_state() {
     }
     rw_kit.usable.fill(1);
     rw_kit.usable[0] = 0;
-    rw_kit.match_cache.clear();
+    forget_matches();
     rw_kit.palette_generation = 1;
     rw_kit.colour_generation = 0;
     build_shading_table();
@@ -274,20 +357,50 @@ void rw_colour_table_refresh() {
     }
 }
 
+namespace {
+
+void find_usable() {
+    if (g_usable == nullptr || g_usable->stamp != g_usable_stamp) {
+        std::array<uint8_t, 256> members = rw_kit.usable;
+        members[0] = 0;   // never drawn
+        g_usable = &finder_for(members);
+        g_usable_stamp = g_usable->stamp;
+    }
+}
+
+// The match of a colour of components 0 to 255, the usable entries' finder found.
+inline uint8_t match_found(int r, int g, int b) {
+    const uint32_t colour = (1u << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+    const size_t place = ((colour * 0x9E3779B1u) >> 19) & (MATCHES_KEPT - 1);
+    if (g_match_colour[place] == colour) return g_match_entry[place];
+    const int best = g_usable->finder.nearest(r, g, b);
+    g_match_colour[place] = colour;
+    g_match_entry[place] = static_cast<uint8_t>(best < 0 ? 1 : best);
+    return g_match_entry[place];
+}
+
+}  // namespace
+
 uint8_t rw_device_match(int r, int g, int b) {
     r = std::clamp(r, 0, 255), g = std::clamp(g, 0, 255), b = std::clamp(b, 0, 255);
-    uint32_t key = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
-    if (auto it = rw_kit.match_cache.find(key); it != rw_kit.match_cache.end()) return it->second;
-    int best = -1, best_d = 1 << 30;
-    for (int e = 1; e < 256; ++e) {
-        if (!rw_kit.usable[static_cast<size_t>(e)]) continue;
-        int d = colour_distance(&rw_kit.palette[3 * e], r, g, b);
-        if (d < best_d) best_d = d, best = e;
+    find_usable();
+    return match_found(r, g, b);
+}
+
+void rw_device_match_run(const uint8_t* rgb, int32_t count, uint8_t* out) {
+    if (count <= 0) return;
+    find_usable();
+    // Neighbouring texels often share a colour: the last one's match is kept at hand.
+    uint32_t last = ~0u;
+    uint8_t last_entry = 0;
+    for (int32_t i = 0; i < count; ++i, rgb += 3) {
+        const uint32_t colour = (static_cast<uint32_t>(rgb[0]) << 16) | (static_cast<uint32_t>(rgb[1]) << 8) | rgb[2];
+        if (colour != last) {
+            last = colour;
+            last_entry = match_found(rgb[0], rgb[1], rgb[2]);
+        }
+        out[i] = last_entry;
     }
-    if (best < 0) best = 1;
-    if (rw_kit.match_cache.size() > 200000) rw_kit.match_cache.clear();
-    rw_kit.match_cache.emplace(key, static_cast<uint8_t>(best));
-    return static_cast<uint8_t>(best);
 }
 
 rw_device_list rw_device_names() { return {1, g_device_names}; }
@@ -376,7 +489,7 @@ int32_t rw_device_control(int32_t number, int32_t value, void* data) {
         return 1;
     case RW_CONTROL_DOUBLE: rw_kit.double_buffer = value != 0; return 1;
     case RW_CONTROL_REBUILD:
-        rw_kit.match_cache.clear();
+        forget_matches();
         rw_colour_table_refresh();
         return 1;
     case RW_CONTROL_USABLE: {
@@ -384,7 +497,7 @@ int32_t rw_device_control(int32_t number, int32_t value, void* data) {
         if (range == nullptr) return 0;
         for (int e = std::max(1, range->first); e <= std::min(255, range->last); ++e)
             rw_kit.usable[static_cast<size_t>(e)] = range->usable != 0;
-        rw_kit.match_cache.clear();
+        forget_matches();
         return 1;
     }
     case RW_CONTROL_DAC_SIZE:
@@ -403,7 +516,7 @@ void rw_device_set_palette(int32_t first, int32_t count, const uint8_t* rgb) {
         std::memcpy(&rw_kit.palette[static_cast<size_t>(3 * e)], rgb + 3 * i, 3);
     }
     rw_kit.palette[0] = rw_kit.palette[1] = rw_kit.palette[2] = 0;
-    rw_kit.match_cache.clear();
+    forget_matches();
     ++rw_kit.palette_generation;
     rw_colour_table_refresh();
 }

@@ -41,6 +41,7 @@ constexpr int RW_SHADE_LEVELS = 20;
 constexpr int RW_SHADING_TABLE_SIZE = 8192;                // intensity (4096 = 1.0) to shade level
 constexpr int RW_COLOUR_TABLE_SIZE = RW_SHADE_LEVELS * 256;  // shade level and entry to entry
 constexpr int RW_POLYGON_VERTICES_MAX = 256;
+constexpr int RW_CLUMP_VERTICES_MAX = 65536;   // polygons name their corners in 16 bits
 constexpr int RW_TEXTURE_NAME_SIZE = 32;
 constexpr int RW_TEXTURE_SIZE_DEFAULT = 64;
 constexpr int RW_TEXTURE_SIZE_MAX = 256;
@@ -269,6 +270,8 @@ const uint8_t* rw_device_palette();   // 256 red, green, blue triples
 void rw_device_set_color(float r, float g, float b);
 // The nearest usable palette entry of a colour (components 0 to 255).
 uint8_t rw_device_match(int r, int g, int b);
+// The nearest usable entry of each of `count` red, green, blue triples, as rw_device_match gives it.
+void rw_device_match_run(const uint8_t* rgb, int32_t count, uint8_t* out);
 // The device's own shading and colour tables, and the pair it draws with (null, null: its own).
 void rw_device_shade_tables(uint8_t** shading, uint8_t** colour);
 void rw_device_use_shade_tables(const uint8_t* shading, const uint8_t* colour);
@@ -357,20 +360,20 @@ int32_t rw_material_modes(const rw_material* m);
 
 // ---- Clumps -----------------------------------------------------------------------------------
 
+// A vertex's normal is kept apart (rw_clump_vertex_normal): only vertex lighting reads it.
 struct rw_vertex {
     rw_vec3 position;
     float u, v;
-    rw_vec3 normal;
     int32_t flags;
 };
 
+// A polygon holds no geometry of its own: its normal and its ordering point follow from its
+// vertices when asked (the ground brings tens of thousands of polygons into a flight).
 struct rw_polygon {
     int32_t first;     // into the clump's vertex-number list (numbers from 0 there)
-    int32_t count;
-    int32_t tag;       // signed 16-bit value
+    int16_t count;
+    int16_t tag;
     rw_material* material;
-    rw_vec3 normal;    // model space, unit length
-    rw_vec3 centre;    // model space: the ordering point
 };
 
 struct rw_scene;
@@ -380,13 +383,18 @@ rw_clump* rw_clump_create(int32_t vertex_room, int32_t polygon_room);
 // Destroys the clump with its children; it leaves its parent and its scene.
 void rw_clump_destroy(rw_clump* c);
 rw_clump* rw_clump_duplicate(const rw_clump* c);
-// Adds the vertices and polygons of part, transformed by part's matrix, to c.
+// Adds the vertices and polygons of part, transformed by part's matrix, to c; false (error 3)
+// when c would hold more than RW_CLUMP_VERTICES_MAX vertices.
 bool rw_clump_merge(rw_clump* c, const rw_clump* part);
 
-// A vertex's number (1 for the first), 0 on failure.
+// A vertex's number (1 for the first), 0 on failure (error 3 once the clump holds
+// RW_CLUMP_VERTICES_MAX).
 int32_t rw_clump_add_vertex(rw_clump* c, float x, float y, float z);
 bool rw_clump_set_vertex_uv(rw_clump* c, int32_t number, float u, float v);
 bool rw_clump_set_vertex_normal(rw_clump* c, int32_t number, rw_vec3 normal);
+// The vertex's normal: the one given (unit length once the clump is finished), else the mean of
+// the normals of the polygons around it, unit length.
+rw_vec3 rw_clump_vertex_normal(const rw_clump* c, int32_t number);
 bool rw_clump_set_vertex_flags(rw_clump* c, int32_t number, int32_t flags);
 // Moves one vertex; polygon normals and bounds follow.
 bool rw_clump_set_vertex(rw_clump* c, int32_t number, float x, float y, float z);
@@ -401,6 +409,11 @@ const rw_vertex* rw_clump_vertex(const rw_clump* c, int32_t number);
 const rw_polygon* rw_clump_polygon(const rw_clump* c, int32_t index);
 // The vertex numbers (from 1) of a polygon, in order.
 int32_t rw_polygon_vertex(const rw_clump* c, const rw_polygon* p, int32_t i);
+// The polygon's normal (model space, unit length) by Newell's sum, robust for any convex or
+// slightly bent polygon, and its centre (the mean of its corners, model space), the point it is
+// ordered by: both from its vertices as they stand.
+rw_vec3 rw_polygon_normal(const rw_clump* c, const rw_polygon* p);
+rw_vec3 rw_polygon_centre(const rw_clump* c, const rw_polygon* p);
 
 void rw_clump_set_tag(rw_clump* c, int32_t tag);
 int32_t rw_clump_tag(const rw_clump* c);
@@ -433,8 +446,9 @@ bool rw_clump_for_all_in_hierarchy(rw_clump* c, bool (*fn)(rw_clump*, void*), vo
 // Calls fn for every polygon of the clump (not its children); stops at false.
 bool rw_clump_for_all_polygons(rw_clump* c, bool (*fn)(rw_clump*, rw_polygon*, void*), void* data);
 
-// Finishing a built clump: polygon normals and ordering points, vertex normals that were not
-// given, the script flags cleared.
+// Finishing a built clump: the script flags cleared; the vertex normals that were not given are
+// worked out now when a polygon of the clump is lit at its vertices or a normal was given, else
+// the first time the clump is drawn so.
 bool rw_clump_compact(rw_clump* c);
 bool rw_clump_rebuild_ordering(rw_clump* c);
 
@@ -500,6 +514,13 @@ const rw_matrix* rw_camera_matrix(const rw_camera* c);
 bool rw_camera_begin_update(rw_camera* c);   // false when another camera is in its update
 bool rw_camera_end_update(rw_camera* c);
 bool rw_camera_clear(rw_camera* c);          // the viewport filled with the background
+// The parts of the camera's raster that are looked at once drawn, row by row: row y shows the
+// columns of the half-open intervals [spans[2k], spans[2k + 1]) for k from row_first[y] to
+// row_first[y + 1] - 1, in order and apart; rows beyond `rows` show nothing. Clearing and drawing
+// may leave the rest as it was, so a picture mostly covered by something else costs only what
+// shows; what they do put where it shows is the same. A null row_first shows the whole raster
+// again (as at first).
+void rw_camera_set_coverage(rw_camera* c, const int32_t* row_first, const int16_t* spans, int32_t rows);
 rw_camera* rw_camera_current();
 rw_raster* rw_camera_raster(rw_camera* c);
 uint8_t* rw_raster_pixels(rw_raster* r);

@@ -205,6 +205,10 @@ rw_texture* rw_texture_from_image(const char* name, const image_record* image) {
     for (int32_t y = 0; y < s * frames; ++y) {
         const uint8_t* row = image->pixels + static_cast<size_t>(y) * image->stride;
         uint8_t* out = pixels + static_cast<size_t>(y) * s;
+        if (image->depth == 24 && !gamma && !dither) {
+            rw_device_match_run(row, s, out);
+            continue;
+        }
         for (int32_t x = 0; x < s; ++x) {
             if (image->depth == 8) out[x] = index_map[row[x]];
             else {

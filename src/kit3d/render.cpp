@@ -20,6 +20,14 @@ struct screen_vertex {
     float level;
 };
 
+// A vertex's place on the raster and its texel coordinates, plain and divided by the distance,
+// with whether they are finite numbers (without and with the division).
+struct projected_vertex {
+    float x, y, inv;
+    float u, v, uz, vz;
+    bool finite, finite_perspective;
+};
+
 struct draw_poly {
     float key;           // distance of the ordering point; drawn far to near
     int32_t first, count;
@@ -43,7 +51,10 @@ struct render_state {
     std::vector<draw_poly> polys;
     std::vector<rw_vec3> cam;
     std::vector<uint8_t> outside;   // per vertex of the clump being gathered: a bit per plane
+    std::vector<projected_vertex> projected;   // per vertex inside every plane: its place on the raster
     std::vector<float> vertex_level;
+    std::vector<uint32_t> sort_keys, sort_index;   // the sort's keys and places, twice over
+    std::vector<draw_poly> sorted_polys;
 };
 
 render_state g_render;
@@ -157,6 +168,23 @@ struct fill_params {
     int32_t opacity16;          // 16 draws every pixel
     uint8_t entry;
     const uint8_t* colour;
+    // The raster's parts that show (rw_camera_set_coverage), or null for all of it.
+    const int32_t* cover_first;
+    const int16_t* cover_spans;
+};
+
+// Whether runs of a row, met from left to right, touch a part of the row that shows.
+struct shown_runs {
+    const int16_t* at;    // the next interval that may still be met
+    const int16_t* end;
+    bool operator()(int32_t x, int32_t n) {
+        while (at != end && at[1] <= x) at += 2;
+        return at != end && at[0] < x + n;
+    }
+};
+
+struct every_run {
+    bool operator()(int32_t, int32_t) const { return true; }
 };
 
 // The entries a palette entry becomes when lit at the level nearest lv.
@@ -170,6 +198,14 @@ float floor_of(float q) {
     if (!(std::fabs(q) < 8388608.0f)) return q;
     float t = static_cast<float>(static_cast<int32_t>(q));
     return t > q ? t - 1.0f : t;
+}
+
+// ceil(q) as a whole number, for the raster's rows and columns: past 2^23 a float holds no
+// fraction, and there (and for NaN) the library's answer is taken.
+int32_t ceil_to_int(float q) {
+    if (!(std::fabs(q) < 8388608.0f)) return static_cast<int32_t>(std::ceil(q));
+    const int32_t t = static_cast<int32_t>(q);   // toward zero
+    return static_cast<float>(t) < q ? t + 1 : t;
 }
 
 // A 16.16 texel position or step from its value times 65536; the bounds keep absurd coordinates
@@ -189,17 +225,35 @@ struct texel_walk {
 // Walks a span in runs of 16 pixels. Perspective-correct texturing divides once per run end and
 // hands that division on to the next run; each run is drawn by draw(x, n, U, V, dU, dV) with
 // affine 16.16 texel steps, the start wrapped near the origin so the steps keep their precision.
-template <bool Perspective, typename Draw>
-void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Draw&& draw) {
+// Runs that do not show (shown(x, n) false) are stepped over, their walk kept as if drawn, so
+// the runs that show get the texels they would have had.
+template <bool Perspective, typename Shown, typename Draw>
+void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Shown&& shown, Draw&& draw) {
     const float size = static_cast<float>(f.tex_size), inv_size = 1.0f / size;   // a power of two: exact
     float u0 = w.uz, v0 = w.vz;
     if constexpr (Perspective) {
         float z0 = 1.0f / w.iz;
         u0 = w.uz * z0, v0 = w.vz * z0;
     }
+    bool stepped = false;   // u0 and v0 are behind: runs were stepped over since they were found
     for (int32_t x = xs; x < xe;) {
         const int32_t run = std::min<int32_t>(16, xe - x);
         const float n = static_cast<float>(run);
+        if (!shown(x, run)) {
+            w.iz += w.d_iz * n, w.uz += w.d_uz * n, w.vz += w.d_vz * n;
+            stepped = true;
+            x += run;
+            continue;
+        }
+        if (stepped) {
+            // Found again as the run before would have handed them on.
+            u0 = w.uz, v0 = w.vz;
+            if constexpr (Perspective) {
+                float z0 = 1.0f / w.iz;
+                u0 = w.uz * z0, v0 = w.vz * z0;
+            }
+            stepped = false;
+        }
         w.iz += w.d_iz * n, w.uz += w.d_uz * n, w.vz += w.d_vz * n;
         float u1 = w.uz, v1 = w.vz;
         if constexpr (Perspective) {
@@ -214,20 +268,29 @@ void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Draw
     }
 }
 
-// Texels with nothing to decide per pixel: wholly opaque, unfiltered and, when Shade, under one
-// light level whose shade row is given. n is at most 16.
-template <bool Shade, bool Masked>
+// Texels with nothing to decide per pixel: wholly opaque and, when Shade, under one light level
+// whose shade row is given. Filtering moves every other texel position half a texel across, as
+// the pixel's column and row alternate, and every odd row half a texel down. n is at most 16;
+// x and y are the run's first pixel.
+template <bool Shade, bool Masked, bool Filter>
 [[gnu::always_inline]] inline void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V,
-                                                int32_t dU, int32_t dV, const uint8_t* shade) {
+                                                int32_t dU, int32_t dV, const uint8_t* shade, int32_t x, int32_t y) {
     const uint32_t mask = static_cast<uint32_t>(f.tex_size - 1), row_mask = mask << f.tex_shift;
     // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32, so each
     // pixel's position is the start plus i steps; V is kept scaled by the row length (at most
     // 2^8), so its texel row lands where the index needs it. All 16 indices are worked out
     // together, which the compiler does four at a time.
-    const uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V) << f.tex_shift;
-    const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << f.tex_shift;
+    uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V);
     using lanes = uint32_t __attribute__((vector_size(16)));
-    lanes uu = {u, u + du, u + 2 * du, u + 3 * du}, vv = {v, v + dv, v + 2 * dv, v + 3 * dv};
+    lanes nudge = {0, 0, 0, 0};
+    if constexpr (Filter) {
+        const uint32_t first = static_cast<uint32_t>((x ^ y) & 1) << 15, second = first ^ 0x8000u;
+        nudge = lanes{first, second, first, second};
+        v += static_cast<uint32_t>(y & 1) << 15;
+    }
+    v <<= f.tex_shift;
+    const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << f.tex_shift;
+    lanes uu = lanes{u, u + du, u + 2 * du, u + 3 * du} + nudge, vv = {v, v + dv, v + 2 * dv, v + 3 * dv};
     alignas(16) uint32_t index[16];
     for (int k = 0; k < 16; k += 4, uu += 4 * du, vv += 4 * dv) {
         lanes i = ((vv >> 16) & row_mask) | ((uu >> 16) & mask);
@@ -248,17 +311,27 @@ template <bool Shade, bool Masked>
         for (int32_t i = 0; i < n; ++i) put(i);
 }
 
-template <bool Perspective, bool Shade, bool Masked>
-void plain_span(const fill_params& f, uint8_t* row, int32_t xs, int32_t xe, const texel_walk& w, const uint8_t* shade) {
-    texel_runs<Perspective>(f, xs, xe, w, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
-        plain_texels<Shade, Masked>(f, row + x, n, U, V, dU, dV, shade);
+template <bool Perspective, bool Shade, bool Masked, bool Filter, typename Shown>
+void plain_span(const fill_params& f, uint8_t* row, int32_t y, int32_t xs, int32_t xe, const texel_walk& w,
+                const uint8_t* shade, Shown&& shown) {
+    texel_runs<Perspective>(f, xs, xe, w, shown, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
+        plain_texels<Shade, Masked, Filter>(f, row + x, n, U, V, dU, dV, shade, x, y);
     });
+}
+
+template <bool Perspective, bool Filter, typename Shown>
+void plain_span_of(const fill_params& f, uint8_t* row, int32_t y, int32_t xs, int32_t xe, const texel_walk& w,
+                   const uint8_t* shade, Shown&& shown) {
+    if (f.lit && f.masked) plain_span<Perspective, true, true, Filter>(f, row, y, xs, xe, w, shade, shown);
+    else if (f.lit) plain_span<Perspective, true, false, Filter>(f, row, y, xs, xe, w, shade, shown);
+    else if (f.masked) plain_span<Perspective, false, true, Filter>(f, row, y, xs, xe, w, shade, shown);
+    else plain_span<Perspective, false, false, Filter>(f, row, y, xs, xe, w, shade, shown);
 }
 
 template <bool Textured, bool Perspective>
 void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_edge& r) {
-    int32_t xs = static_cast<int32_t>(std::ceil(l.x - 0.5f));
-    int32_t xe = static_cast<int32_t>(std::ceil(r.x - 0.5f));
+    int32_t xs = ceil_to_int(l.x - 0.5f);
+    int32_t xe = ceil_to_int(r.x - 0.5f);
     xs = std::max(xs, f.x0);
     xe = std::min(xe, f.x1);
     if (xs >= xe) return;
@@ -272,13 +345,30 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
     const int* bayer = g_bayer[y & 3];
     const bool opaque = f.opacity16 >= 16;
     const bool even_light = d_lv == 0.0f;   // facet lighting: one shade row for the whole span
+    // The row's parts that show: pixels worked out each on its own are drawn there only, and
+    // texel runs that meet none of them are stepped over.
+    const int16_t *shows = nullptr, *shows_end = nullptr;
+    if (f.cover_first != nullptr) {
+        shows = f.cover_spans + 2 * f.cover_first[y];
+        shows_end = f.cover_spans + 2 * f.cover_first[y + 1];
+        while (shows != shows_end && shows[1] <= xs) shows += 2;
+        if (shows == shows_end || shows[0] >= xe) return;
+        if (shows[0] <= xs && shows[1] >= xe) shows = shows_end = nullptr;   // all of the span shows
+    }
     if constexpr (!Textured) {
         if (even_light) {
             const uint8_t c = shade_row(f, lv)[f.entry];
-            if (opaque) std::memset(row + xs, c, static_cast<size_t>(xe - xs));
+            auto fill = [&](int32_t from, int32_t to) {
+                if (opaque) std::memset(row + from, c, static_cast<size_t>(to - from));
+                else
+                    for (int32_t x = from; x < to; ++x)
+                        if (bayer[x & 3] < f.opacity16) row[x] = c;
+            };
+            if (shows == nullptr) fill(xs, xe);
             else
-                for (int32_t x = xs; x < xe; ++x)
-                    if (bayer[x & 3] < f.opacity16) row[x] = c;
+                for (const int16_t* s = shows; s != shows_end; s += 2)
+                    if (std::max<int32_t>(s[0], xs) < std::min<int32_t>(s[1], xe))
+                        fill(std::max<int32_t>(s[0], xs), std::min<int32_t>(s[1], xe));
             return;
         }
         for (int32_t x = xs; x < xe; ++x, lv += d_lv) {
@@ -288,17 +378,22 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
         return;
     } else {
         const texel_walk w{iz, uz, vz, d_iz, d_uz, d_vz};
-        if (opaque && !f.filter && (even_light || !f.lit)) {
+        if (opaque && (even_light || !f.lit)) {
             const uint8_t* shade = f.lit ? shade_row(f, lv) : nullptr;
-            if (f.lit && f.masked) plain_span<Perspective, true, true>(f, row, xs, xe, w, shade);
-            else if (f.lit) plain_span<Perspective, true, false>(f, row, xs, xe, w, shade);
-            else if (f.masked) plain_span<Perspective, false, true>(f, row, xs, xe, w, shade);
-            else plain_span<Perspective, false, false>(f, row, xs, xe, w, shade);
+            if (shows != nullptr) {
+                if (f.filter) plain_span_of<Perspective, true>(f, row, y, xs, xe, w, shade, shown_runs{shows, shows_end});
+                else plain_span_of<Perspective, false>(f, row, y, xs, xe, w, shade, shown_runs{shows, shows_end});
+            } else if (f.filter) {
+                plain_span_of<Perspective, true>(f, row, y, xs, xe, w, shade, every_run{});
+            } else {
+                plain_span_of<Perspective, false>(f, row, y, xs, xe, w, shade, every_run{});
+            }
             return;
         }
-        // Dithered opacity, filtering or light that changes along the span: decided pixel by pixel.
+        // Dithered opacity or light that changes along the span: decided pixel by pixel, the
+        // light stepped from pixel to pixel, so all of the span is drawn.
         const int32_t mask = f.tex_size - 1;
-        texel_runs<Perspective>(f, xs, xe, w, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
+        texel_runs<Perspective>(f, xs, xe, w, every_run{}, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
             for (int32_t i = 0; i < n; ++i, ++x, U += dU, V += dV, lv += d_lv) {
                 if (!opaque && bayer[x & 3] >= f.opacity16) continue;
                 int32_t uu = U, vv = V;
@@ -319,9 +414,10 @@ template <bool Textured, bool Perspective>
 void fill_polygon(const fill_params& f, const screen_vertex* v, int n) {
     float ymin = v[0].y, ymax = v[0].y;
     for (int i = 1; i < n; ++i) ymin = std::min(ymin, v[i].y), ymax = std::max(ymax, v[i].y);
-    int32_t ys = std::max(static_cast<int32_t>(std::ceil(ymin - 0.5f)), f.y0);
-    int32_t ye = std::min(static_cast<int32_t>(std::ceil(ymax - 0.5f)), f.y1);
+    int32_t ys = std::max(ceil_to_int(ymin - 0.5f), f.y0);
+    int32_t ye = std::min(ceil_to_int(ymax - 0.5f), f.y1);
     for (int32_t y = ys; y < ye; ++y) {
+        if (f.cover_first != nullptr && f.cover_first[y] == f.cover_first[y + 1]) continue;   // the row shows nothing
         float yc = static_cast<float>(y) + 0.5f;
         span_edge l{1e30f, 0, 0, 0, 0}, r{-1e30f, 0, 0, 0, 0};
         for (int i = 0; i < n; ++i) {
@@ -335,6 +431,35 @@ void fill_polygon(const fill_params& f, const screen_vertex* v, int n) {
             if (e.x > r.x) r = e;
         }
         if (l.x < r.x) draw_span<Textured, Perspective>(f, y, l, r);
+    }
+}
+
+// A triangle as fill_polygon fills it, without its search for the edges a row crosses: a row
+// through a triangle crosses two edges or none, told apart by the same tests, and the two meet
+// in the same order, so every span is the one fill_polygon draws.
+template <bool Textured, bool Perspective>
+void fill_triangle(const fill_params& f, const screen_vertex* v) {
+    float ymin = v[0].y, ymax = v[0].y;
+    for (int i = 1; i < 3; ++i) ymin = std::min(ymin, v[i].y), ymax = std::max(ymax, v[i].y);
+    int32_t ys = std::max(ceil_to_int(ymin - 0.5f), f.y0);
+    int32_t ye = std::min(ceil_to_int(ymax - 0.5f), f.y1);
+    auto cut = [](const screen_vertex& a, const screen_vertex& b, float yc) {
+        const float t = (yc - a.y) / (b.y - a.y);
+        span_edge e{a.x + (b.x - a.x) * t, 0, 0, 0, a.level + (b.level - a.level) * t};
+        if constexpr (Textured) e.iz = a.iz + (b.iz - a.iz) * t, e.uz = a.uz + (b.uz - a.uz) * t, e.vz = a.vz + (b.vz - a.vz) * t;
+        return e;
+    };
+    for (int32_t y = ys; y < ye; ++y) {
+        if (f.cover_first != nullptr && f.cover_first[y] == f.cover_first[y + 1]) continue;   // the row shows nothing
+        const float yc = static_cast<float>(y) + 0.5f;
+        const bool below0 = v[0].y <= yc, below1 = v[1].y <= yc, below2 = v[2].y <= yc;
+        int first, second;   // the crossed edges, edge i running from v[i] to the next corner
+        if (below0 != below1) first = 0, second = below1 != below2 ? 1 : 2;
+        else if (below1 != below2) first = 1, second = 2;
+        else continue;
+        const span_edge a = cut(v[first], v[(first + 1) % 3], yc), b = cut(v[second], v[(second + 1) % 3], yc);
+        if (b.x < a.x) draw_span<Textured, Perspective>(f, y, b, a);
+        else if (a.x < b.x) draw_span<Textured, Perspective>(f, y, a, b);
     }
 }
 
@@ -401,6 +526,16 @@ bool box_outside(const rw_clump* c, const rw_matrix& mv, float scene_distance) {
     return beyond || all_outside != 0;
 }
 
+// Whether a solid polygon whose corners lie from raster row ymin to ymax puts a pixel down: some
+// row centre between them inside the viewport, on a row that shows, as the filling finds them.
+bool reaches_a_row(const rw_camera* cam, float ymin, float ymax) {
+    if (!(std::isfinite(ymin) && std::isfinite(ymax))) return true;   // left to the later checks
+    const int32_t ys = std::max(ceil_to_int(ymin - 0.5f), cam->vp_y);
+    const int32_t ye = std::min(ceil_to_int(ymax - 0.5f), cam->vp_y + cam->vp_h);
+    if (ys >= ye) return false;
+    return !cam->covered || cam->cover_first[static_cast<size_t>(ys)] != cam->cover_first[static_cast<size_t>(ye)];
+}
+
 void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distance, int32_t& order) {
     rw_camera* cam = g_render.camera;
     rw_matrix world;
@@ -414,18 +549,50 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
 
     auto& camv = g_render.cam;
     auto& outside = g_render.outside;
-    camv.resize(c->vertices.size());
-    outside.resize(c->vertices.size());
-    for (size_t i = 0; i < c->vertices.size(); ++i) {
-        camv[i] = rw_matrix_transform_point(&mv, c->vertices[i].position);
+    auto& projected = g_render.projected;
+    const size_t vertex_count = c->vertices.size();
+    camv.resize(vertex_count);
+    outside.resize(vertex_count);
+    projected.resize(vertex_count);
+    const float size = static_cast<float>(rw_kit.texture_size);
+    const float vp_x = static_cast<float>(cam->vp_x), vp_y = static_cast<float>(cam->vp_y);
+    const float vp_w = static_cast<float>(cam->vp_w), vp_h = static_cast<float>(cam->vp_h);
+    // A vertex inside every plane lands on the raster the same way in every polygon that holds
+    // it, so it is projected once here; polygons that need clipping project their cut corners.
+    auto project = [&](float x, float y, float z, float u, float v, projected_vertex& out) {
+        const float inv = 1.0f / -z;
+        out.x = vp_x + (1.0f + (x * inv - cam->offset_x) / cam->window_w) * 0.5f * vp_w;
+        out.y = vp_y + (1.0f - (y * inv - cam->offset_y) / cam->window_h) * 0.5f * vp_h;
+        out.inv = inv;
+        out.u = u, out.v = v;
+        out.uz = u * inv, out.vz = v * inv;
+        out.finite = std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(u) && std::isfinite(v);
+        out.finite_perspective = out.finite && std::isfinite(inv) && std::isfinite(out.uz) && std::isfinite(out.vz);
+    };
+    for (size_t i = 0; i < vertex_count; ++i) {
+        const rw_vertex& vx = c->vertices[i];
+        camv[i] = rw_matrix_transform_point(&mv, vx.position);
         outside[i] = outside_planes(camv[i]);
+        if (outside[i] == 0) project(camv[i].x, camv[i].y, camv[i].z, vx.u * size, vx.v * size, projected[i]);
     }
 
     clip_vertex poly[RW_POLYGON_VERTICES_MAX + 8], scratch[RW_POLYGON_VERTICES_MAX + 8];
-    const float size = static_cast<float>(rw_kit.texture_size);
+    // What a run of polygons of one material shares.
+    const rw_material* last = nullptr;
+    int32_t entry = -1;   // matched when a polygon of the run is first kept
+    bool perspective = false, needs_level = true;
     for (rw_polygon& p : c->polygons) {
         rw_material* m = p.material != nullptr ? p.material : &g_default_material;
-        const int32_t* nums = &c->numbers[static_cast<size_t>(p.first)];
+        if (m != last) {
+            last = m;
+            entry = -1;
+            const rw_texture* t = m->texture;
+            const bool textured = t != nullptr && t->pixels != nullptr && t->frames > 0;
+            perspective = t != nullptr && (m->texture_modes & RW_TEXTURE_FORESHORTEN);
+            // Texels drawn unlit never read the light level: it is not worked out for them.
+            needs_level = !(textured && m->geometry == RW_SOLID && !(m->texture_modes & RW_TEXTURE_LIT));
+        }
+        const uint16_t* nums = &c->numbers[static_cast<size_t>(p.first)];
         // Clipping meets the planes in order: a polygon wholly outside the first plane it crosses
         // clips to nothing, and one inside every plane stays as it is.
         int any = 0, all = 0x3f;
@@ -448,56 +615,90 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
         float facing = n.x * v0.x + n.y * v0.y + n.z * v0.z;
         bool front = facing < 0.0f;
         if (!front && !(m->modes & RW_MATERIAL_DOUBLE)) continue;
-        rw_vec3 nn = rw_vector_normalize(n);
-        if (!front) nn = {-nn.x, -nn.y, -nn.z};
 
-        bool vertex_lit = m->lighting == RW_VERTEX;
-        float facet_level = level_of(intensity_of(m, nn));
-        for (int32_t i = 0; i < p.count; ++i) {
-            const rw_vertex& vx = c->vertices[static_cast<size_t>(nums[i])];
-            const rw_vec3& cp = camv[static_cast<size_t>(nums[i])];
-            float level = facet_level;
-            if (vertex_lit) {
-                rw_vec3 vn = rw_matrix_transform_normal(&mv, vx.normal);
-                if (!front) vn = {-vn.x, -vn.y, -vn.z};
-                level = level_of(intensity_of(m, vn));
+        // A solid polygon lying between two rows' centres, or on rows that show nothing, puts no
+        // pixel down: it goes before its light and its place in the order are worked out.
+        if (!clip && any == 0 && m->geometry == RW_SOLID && p.count >= 3) {
+            float ymin = projected[static_cast<size_t>(nums[0])].y, ymax = ymin;
+            for (int32_t i = 1; i < p.count; ++i) {
+                const float yv = projected[static_cast<size_t>(nums[i])].y;
+                ymin = std::min(ymin, yv), ymax = std::max(ymax, yv);
             }
-            poly[i] = {cp.x, cp.y, cp.z, vx.u * size, vx.v * size, level};
+            if (!reaches_a_row(cam, ymin, ymax)) continue;
         }
-        int count = clip ? clip_polygon(poly, p.count, scratch) : p.count;
-        if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
 
-        rw_vec3 centre = rw_matrix_transform_point(&mv, p.centre);
-        draw_poly d;
-        d.key = -centre.z;
-        if (std::isnan(d.key)) continue;   // a broken model: no order can be given to it
-        d.first = static_cast<int32_t>(g_render.verts.size());
-        d.count = count;
-        d.material = m;
-        d.entry = rw_material_entry(m);
-        d.order = order++;
-        bool perspective = m->texture != nullptr && (m->texture_modes & RW_TEXTURE_FORESHORTEN);
-        for (int i = 0; i < count; ++i) {
-            screen_vertex s;
-            float dist = -poly[i].z;
-            float inv = 1.0f / dist;
-            s.x = cam->vp_x + (1.0f + (poly[i].x * inv - cam->offset_x) / cam->window_w) * 0.5f * cam->vp_w;
-            s.y = cam->vp_y + (1.0f - (poly[i].y * inv - cam->offset_y) / cam->window_h) * 0.5f * cam->vp_h;
-            if (perspective) s.iz = inv, s.uz = poly[i].u * inv, s.vz = poly[i].v * inv;
-            else s.iz = 1.0f, s.uz = poly[i].u, s.vz = poly[i].v;
-            s.level = poly[i].level;
-            g_render.verts.push_back(s);
+        const bool vertex_lit = needs_level && m->lighting == RW_VERTEX;
+        float facet_level = 0.0f;
+        if (needs_level && !vertex_lit) {
+            rw_vec3 nn = rw_vector_normalize(n);
+            if (!front) nn = {-nn.x, -nn.y, -nn.z};
+            facet_level = level_of(intensity_of(m, nn));
         }
+        auto vertex_level = [&](int32_t i) {
+            if (!vertex_lit) return facet_level;
+            if (c->normals.empty()) clump_vertex_normals(c);
+            rw_vec3 vn = rw_matrix_transform_normal(&mv, c->normals[static_cast<size_t>(nums[i])]);
+            if (!front) vn = {-vn.x, -vn.y, -vn.z};
+            return static_cast<float>(level_of(intensity_of(m, vn)));
+        };
+
+        const auto first = static_cast<int32_t>(g_render.verts.size());
+        int count = p.count;
         bool finite = true;
-        for (int i = 0; i < count; ++i) {
-            const screen_vertex& s = g_render.verts[static_cast<size_t>(d.first + i)];
-            finite = finite && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.iz) &&
-                     std::isfinite(s.uz) && std::isfinite(s.vz) && std::isfinite(s.level);
+        if (!clip) {
+            if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
+            for (int32_t i = 0; i < count; ++i) {
+                // Only points and lines go unclipped with a corner outside.
+                projected_vertex outer;
+                const projected_vertex* at = &projected[static_cast<size_t>(nums[i])];
+                if (any != 0) {
+                    const rw_vertex& vx = c->vertices[static_cast<size_t>(nums[i])];
+                    const rw_vec3& cp = camv[static_cast<size_t>(nums[i])];
+                    project(cp.x, cp.y, cp.z, vx.u * size, vx.v * size, outer);
+                    at = &outer;
+                }
+                const projected_vertex& q = *at;
+                const float level = vertex_level(i);
+                finite = finite && (perspective ? q.finite_perspective : q.finite) && std::isfinite(level);
+                if (perspective) g_render.verts.push_back({q.x, q.y, q.inv, q.uz, q.vz, level});
+                else g_render.verts.push_back({q.x, q.y, 1.0f, q.u, q.v, level});
+            }
+        } else {
+            for (int32_t i = 0; i < p.count; ++i) {
+                const rw_vertex& vx = c->vertices[static_cast<size_t>(nums[i])];
+                const rw_vec3& cp = camv[static_cast<size_t>(nums[i])];
+                poly[i] = {cp.x, cp.y, cp.z, vx.u * size, vx.v * size, vertex_level(i)};
+            }
+            count = clip_polygon(poly, p.count, scratch);
+            if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
+            for (int i = 0; i < count; ++i) {
+                projected_vertex q;
+                project(poly[i].x, poly[i].y, poly[i].z, poly[i].u, poly[i].v, q);
+                finite = finite && (perspective ? q.finite_perspective : q.finite) && std::isfinite(poly[i].level);
+                if (perspective) g_render.verts.push_back({q.x, q.y, q.inv, q.uz, q.vz, poly[i].level});
+                else g_render.verts.push_back({q.x, q.y, 1.0f, q.u, q.v, poly[i].level});
+            }
         }
         if (!finite) {
-            g_render.verts.resize(static_cast<size_t>(d.first));
+            g_render.verts.resize(static_cast<size_t>(first));
             continue;
         }
+        // The ordering point's distance: the depth of its place in the camera's space.
+        const rw_vec3 centre = polygon_centre(c, p);
+        const auto& a = mv.m;
+        const float depth = centre.x * a[0][2] + centre.y * a[1][2] + centre.z * a[2][2] + a[3][2];
+        draw_poly d;
+        d.key = -depth;
+        if (std::isnan(d.key)) {   // a broken model: no order can be given to it
+            g_render.verts.resize(static_cast<size_t>(first));
+            continue;
+        }
+        d.first = first;
+        d.count = count;
+        d.material = m;
+        if (entry < 0) entry = rw_material_entry(m);
+        d.entry = static_cast<uint8_t>(entry);
+        d.order = order++;
         g_render.polys.push_back(d);
     }
 }
@@ -509,6 +710,7 @@ void draw_gathered() {
     f.stride = cam->raster.stride;
     f.x0 = cam->vp_x, f.x1 = cam->vp_x + cam->vp_w, f.y0 = cam->vp_y, f.y1 = cam->vp_y + cam->vp_h;
     f.colour = rw_kit.draw_colour;
+    if (cam->covered) f.cover_first = cam->cover_first.data(), f.cover_spans = cam->cover_spans.data();
     for (const draw_poly& d : g_render.polys) {
         const rw_material* m = d.material;
         const screen_vertex* v = &g_render.verts[static_cast<size_t>(d.first)];
@@ -536,12 +738,78 @@ void draw_gathered() {
             f.masked = t->masked != 0;
             f.lit = (m->texture_modes & RW_TEXTURE_LIT) != 0;
             f.filter = (m->texture_modes & RW_TEXTURE_FILTER) != 0;
-            if (m->texture_modes & RW_TEXTURE_FORESHORTEN) fill_polygon<true, true>(f, v, d.count);
-            else fill_polygon<true, false>(f, v, d.count);
+            const bool perspective = m->texture_modes & RW_TEXTURE_FORESHORTEN;
+            if (d.count == 3) {
+                if (perspective) fill_triangle<true, true>(f, v);
+                else fill_triangle<true, false>(f, v);
+            } else if (perspective) {
+                fill_polygon<true, true>(f, v, d.count);
+            } else {
+                fill_polygon<true, false>(f, v, d.count);
+            }
         } else {
-            fill_polygon<false, false>(f, v, d.count);
+            if (d.count == 3) fill_triangle<false, false>(f, v);
+            else fill_polygon<false, false>(f, v, d.count);
         }
     }
+}
+
+// Far to near, gathering order among equals. The polygons arrive in gathering order, so a
+// stable sort by distance alone gives that order; a cell of the ground brings hundreds, which
+// four passes over the distance's bytes sort without a comparison that the processor could
+// mispredict. A few are sorted by comparison, the order numbers making it stable.
+void sort_far_to_near(std::vector<draw_poly>& polys) {
+    const size_t n = polys.size();
+    if (n < 64) {
+        std::sort(polys.begin(), polys.end(), [](const draw_poly& a, const draw_poly& b) {
+            return a.key > b.key || (a.key == b.key && a.order < b.order);
+        });
+        return;
+    }
+    // A key whose unsigned order is the distance's, farthest first; both zeros are one.
+    auto far_first = [](float key) {
+        uint32_t bits;
+        const float k = key + 0.0f;
+        std::memcpy(&bits, &k, sizeof bits);
+        const uint32_t ascending = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+        return ~ascending;
+    };
+    auto& keys = g_render.sort_keys;
+    auto& index = g_render.sort_index;
+    keys.resize(2 * n);
+    index.resize(2 * n);
+    uint32_t* key_in = keys.data();
+    uint32_t* key_out = keys.data() + n;
+    uint32_t* index_in = index.data();
+    uint32_t* index_out = index.data() + n;
+    uint32_t counts[4][256] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t k = far_first(polys[i].key);
+        key_in[i] = k;
+        index_in[i] = static_cast<uint32_t>(i);
+        for (int b = 0; b < 4; ++b) ++counts[b][(k >> (8 * b)) & 0xff];
+    }
+    for (int b = 0; b < 4; ++b) {
+        uint32_t* count = counts[b];
+        if (count[key_in[0] >> (8 * b) & 0xff] == n) continue;   // every key has this byte
+        uint32_t at = 0;
+        for (int v = 0; v < 256; ++v) {
+            const uint32_t here = count[v];
+            count[v] = at;
+            at += here;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t slot = count[(key_in[i] >> (8 * b)) & 0xff]++;
+            key_out[slot] = key_in[i];
+            index_out[slot] = index_in[i];
+        }
+        std::swap(key_in, key_out);
+        std::swap(index_in, index_out);
+    }
+    auto& sorted = g_render.sorted_polys;
+    sorted.resize(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = polys[index_in[i]];
+    polys.swap(sorted);
 }
 
 rw_scene* scene_of(const rw_clump* c) {
@@ -581,12 +849,7 @@ bool rw_clump_render(rw_clump* c) {
     int32_t order = 0;
     gather_clump(c, parent, scene != nullptr ? scene->distance : 0.0f, order);
     bool sort = (scene != nullptr && (scene->mode & RW_SCENE_SORT)) || (c->hints & RW_HINT_HS);
-    // Far to near, gathering order among equals: the order numbers make a plain sort stable
-    // without the stable sort's buffer.
-    if (sort)
-        std::sort(g_render.polys.begin(), g_render.polys.end(), [](const draw_poly& a, const draw_poly& b) {
-            return a.key > b.key || (a.key == b.key && a.order < b.order);
-        });
+    if (sort) sort_far_to_near(g_render.polys);
     draw_gathered();
     return true;
 }

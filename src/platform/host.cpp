@@ -199,7 +199,7 @@ void plat_find_close(plat_find_state* state) {
     state->dir = nullptr;
 }
 
-void plat_match_path_case(const char* path, char* out, size_t out_size) {
+bool plat_match_path_case(const char* path, char* out, size_t out_size) {
     std::string in = path;
     for (auto& c : in)
         if (c == '\\') c = '/';
@@ -223,11 +223,11 @@ void plat_match_path_case(const char* path, char* out, size_t out_size) {
         struct stat st {};
         if (!parts.empty() && stat(direct.c_str(), &st) == 0) {
             copy_string(out, out_size, direct);
-            return;
+            return true;
         }
     }
     std::string base = absolute ? "/" : ".";
-    bool exists = true;
+    bool exists = true, missing = false;
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string& part = parts[i];
         bool matched = false;
@@ -241,6 +241,8 @@ void plat_match_path_case(const char* path, char* out, size_t out_size) {
                 if (found != nullptr) {
                     part = *found;
                     matched = true;
+                } else {
+                    missing = true;
                 }
             }
         }
@@ -258,6 +260,7 @@ void plat_match_path_case(const char* path, char* out, size_t out_size) {
         result.append(parts[i]);
     }
     copy_string(out, out_size, result);
+    return !missing;
 }
 
 int64_t plat_directory_reads() { return g_directory_reads; }

@@ -90,7 +90,8 @@ bool plat_wildcard_match(const char* pattern, const char* name);
 // Finds the file a relative path names, matching every component without regard to case.
 // Components that do not exist are kept as given, the last one in lower case.
 // Each directory is read once and its names kept until its modification time changes.
-void plat_match_path_case(const char* path, char* out, size_t out_size);
+// False when a directory's names show the path is not there, so no look at the file can find it.
+bool plat_match_path_case(const char* path, char* out, size_t out_size);
 // Directories read by plat_match_path_case since start (for tests and benchmarks).
 int64_t plat_directory_reads();
 

@@ -215,6 +215,10 @@ bool cell_detail(draw_item& item) {
     if (nearest > terrain_visibility) item.texture_modes |= RW_TEXTURE_LIT;
     item.distance = std::max(farthest, CELL_MIN_DISTANCE);
     if (item.kind == DRAW_KIND_LIGHTS) item.distance -= LIGHTS_NEARER;
+    // Beyond the range its textures are drawn in, the ground is drawn from every other sample:
+    // there a triangle of the ground is a few pixels across and less than one down.
+    if (item.kind == DRAW_KIND_TERRAIN && !(item.flags & DRAW_TEXTURED))
+        if (rw_clump* far = render_far_ground(item.clump)) item.clump = far;
     return true;
 }
 

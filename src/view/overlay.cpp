@@ -4,6 +4,7 @@
 
 #include "frame/screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::array<int32_t, REDRAW_FLAG_COUNT> cockpit_redraw_flags{};
@@ -20,8 +21,10 @@ namespace {
 template <bool ACROSS, bool DOWN>
 class overlay_run {
 public:
-    overlay_run(const overlay_source& cockpit, const overlay_source& picture)
-        : cockpit_(cockpit), picture_(picture), cb_(cockpit.start), pos_(ACROSS ? 2 * picture.start : picture.start) {
+    // With `reads`, nothing is written: each picture byte the run would read is marked there instead.
+    overlay_run(const overlay_source& cockpit, const overlay_source& picture, uint8_t* reads = nullptr)
+        : cockpit_(cockpit), picture_(picture), cb_(cockpit.start), pos_(ACROSS ? 2 * picture.start : picture.start),
+          reads_(reads) {
         saved_ = pos_;
     }
 
@@ -76,8 +79,10 @@ private:
     uint8_t* window_ = nullptr;
     int64_t window_length_ = 0;
     int64_t dest_ = 0;        // destination cursor in the window
+    uint8_t* reads_;
 
     void select_bank(int32_t bank) {
+        if (reads_ != nullptr) return;
         vesa_set_bank(bank);
         window_ = vesa_window();
         window_length_ = vesa_window_length();
@@ -98,7 +103,19 @@ private:
     }
     int64_t source_at(int64_t pos) const { return ACROSS ? (pos >> 1) : pos; }
 
+    // The picture bytes the next n destination pixels come from, marked.
+    void mark_reads(int64_t n) {
+        if (picture_.base == nullptr || n <= 0) return;
+        const int64_t from = std::max<int64_t>(0, source_at(pos_)), to = std::min(picture_.size, source_at(pos_ + n - 1) + 1);
+        if (from < to) std::memset(reads_ + from, 1, static_cast<size_t>(to - from));
+    }
+
     void copy_3d(int64_t n) {
+        if (reads_ != nullptr) {
+            mark_reads(n);
+            advance(n);
+            return;
+        }
         const int64_t m = writable(n);
         uint8_t* d = m > 0 ? window_ + dest_ : nullptr;
         if constexpr (!ACROSS) {
@@ -133,6 +150,11 @@ private:
 
     // Head-up display symbols drawn into the back buffer: their pixels over the 3D image.
     void merge_hud(int64_t n) {
+        if (reads_ != nullptr) {
+            mark_reads(n);
+            advance(n);
+            return;
+        }
         const int64_t m = writable(n);
         uint8_t* d = m > 0 ? window_ + dest_ : nullptr;
         for (int64_t k = 0; k < m; ++k) {
@@ -180,4 +202,13 @@ void overlay_merge(const overlay_command_list& list, const overlay_source& cockp
 
 void overlay_merge_resume(const overlay_command_list& list, const overlay_source& cockpit, const overlay_source& picture) {
     overlay_run<true, true>(cockpit, picture).run(list);
+}
+
+void overlay_mark_reads(const overlay_command_list& list, const overlay_source& picture, bool across, bool down,
+                        uint8_t* reads) {
+    const overlay_source none{nullptr, 0, 0};
+    if (across && down) overlay_run<true, true>(none, picture, reads).run(list);
+    else if (across) overlay_run<true, false>(none, picture, reads).run(list);
+    else if (down) overlay_run<false, true>(none, picture, reads).run(list);
+    else overlay_run<false, false>(none, picture, reads).run(list);
 }

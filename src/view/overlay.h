@@ -67,3 +67,8 @@ void overlay_copy(const overlay_command_list& list, const overlay_source& cockpi
 void overlay_copy_resume(const overlay_command_list& list, const overlay_source& cockpit, const overlay_source& picture);
 void overlay_merge(const overlay_command_list& list, const overlay_source& cockpit, const overlay_source& picture);
 void overlay_merge_resume(const overlay_command_list& list, const overlay_source& cockpit, const overlay_source& picture);
+// Runs the list as the interpreter for the doubling would (across: every 3D pixel doubled across,
+// down: every 3D row shown twice), writing nothing: every byte of `picture` it would read is set
+// to 1 in `reads` (picture.size bytes), so the caller learns which part of the image shows.
+void overlay_mark_reads(const overlay_command_list& list, const overlay_source& picture, bool across, bool down,
+                        uint8_t* reads);

@@ -297,6 +297,37 @@ void view_decode_panel(int panel) {
 
 void view_decode_current_panel() { view_decode_panel(cockpit_panel_index); }
 
+bool view_panel_shown_parts(std::vector<int32_t>& row_first, std::vector<int16_t>& spans) {
+    const int panel = cockpit_panel_index;
+    if (!cockpit_views_loaded || panel < 0 || panel >= COCKPIT_PANELS) return false;
+    // The lists run as view_overlay_panel runs them, marking what they would read.
+    const int sx = view_horizontal_scale(), sy = view_vertical_scale();
+    const int64_t shift = vo_view_mode == VIEW_MFD ? LARGE_DISPLAY_SHIFT / sx : 0;
+    const int64_t picture_size = static_cast<int64_t>(CAMERA0_WIDTH) * CAMERA0_HEIGHT;
+    std::vector<uint8_t> reads(static_cast<size_t>(picture_size), 0);
+    const overlay_source upper{reads.data(), picture_size, -shift};
+    const overlay_source lower{reads.data(), picture_size, (sy == 2 ? HALF_BYTES / 2 : HALF_BYTES) - shift};
+    overlay_mark_reads(cockpit_upper_views[static_cast<size_t>(panel)].list, upper, sx == 2, sy == 2, reads.data());
+    overlay_mark_reads(cockpit_lower_views[static_cast<size_t>(panel)].list, lower, sx == 2, sy == 2, reads.data());
+    row_first.assign(1, 0);
+    spans.clear();
+    for (int y = 0; y < CAMERA0_HEIGHT; ++y) {
+        const uint8_t* row = reads.data() + static_cast<ptrdiff_t>(y) * CAMERA0_WIDTH;
+        for (int x = 0; x < CAMERA0_WIDTH;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < CAMERA0_WIDTH && row[x] != 0) ++x;
+            spans.push_back(static_cast<int16_t>(from));
+            spans.push_back(static_cast<int16_t>(x));
+        }
+        row_first.push_back(static_cast<int32_t>(spans.size() / 2));
+    }
+    return true;
+}
+
 void view_overlay_panel() {
     const int panel = cockpit_panel_index;
     if (!cockpit_views_loaded || panel < 0 || panel >= COCKPIT_PANELS || screen_back_buffer == nullptr) return;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 constexpr int COCKPIT_PANELS = 20;
 constexpr int COCKPIT_NAME_SIZE = 128;
@@ -50,6 +51,11 @@ void view_free_cockpit_views();
 void view_decode_panel(int panel);
 void view_decode_current_panel();
 void view_overlay_panel();
+// The parts of camera 0's image that view_overlay_panel shows for the panel shown, the picture's
+// doubling and the view, row by row: row y's columns are the intervals
+// [spans[2k], spans[2k + 1]) for k from row_first[y] to row_first[y + 1] - 1. False, and nothing
+// filled, before the view file is loaded or for a panel out of range.
+bool view_panel_shown_parts(std::vector<int32_t>& row_first, std::vector<int16_t>& spans);
 
 // Before the view file is loaded every panel is the whole screen with no offset.
 panel_window view_panel_window(int panel);

@@ -7,6 +7,7 @@
 #include "view/devpal.h"
 #include "view/rwx.h"
 #include "view/searchpath.h"
+#include "view/terrain_far.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 int32_t flight_palette_slot = -1;
 int32_t flight_light_palette_slot = -1;
@@ -72,6 +75,69 @@ rw_camera* slot_camera(int slot) {
     if (slot < 1 || slot >= RENDER_CAMERA_SLOTS) return nullptr;
     return render_camera_table[static_cast<size_t>(slot)];
 }
+
+// Where each material of the table stands. A cell of the ground names a few dozen materials over
+// hundreds of triangles and a flight records thousands of materials, so a search of the whole
+// table for every polygon would cost more than reading the models. The table stays the truth:
+// the index keeps positions in it, by the material's address, takes in the entries up to the
+// count, starts again when the count went back, and believes a position only while the table
+// still holds that material there. Open addressing keeps it to four bytes a place.
+std::vector<int32_t> g_material_slots;   // -1 for a free place; a power of two long
+int32_t g_indexed_count = 0, g_indexed_materials = 0;
+
+size_t material_slot(const rw_material* m, size_t mask) {
+    uint64_t h = reinterpret_cast<uintptr_t>(m);
+    h ^= h >> 29;
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & mask;
+}
+
+void forget_material_positions() {
+    g_material_slots.clear();
+    g_indexed_count = g_indexed_materials = 0;
+}
+
+void place_material(int32_t position) {
+    const rw_material* m = material_table[static_cast<size_t>(position)].material;
+    if (m == nullptr) return;
+    const size_t mask = g_material_slots.size() - 1;
+    for (size_t at = material_slot(m, mask);; at = (at + 1) & mask) {
+        int32_t& slot = g_material_slots[at];
+        if (slot < 0) {
+            slot = position;
+            ++g_indexed_materials;
+            return;
+        }
+        if (material_table[static_cast<size_t>(slot)].material == m) return;   // the first place counts
+    }
+}
+
+bool material_recorded(const rw_material* m) {
+    if (g_indexed_count > material_count) forget_material_positions();
+    if (m == nullptr) {
+        for (int32_t i = 0; i < material_count; ++i)
+            if (material_table[static_cast<size_t>(i)].material == nullptr) return true;
+        return false;
+    }
+    for (; g_indexed_count < material_count; ++g_indexed_count) {
+        if (2 * (g_indexed_materials + 1) > static_cast<int32_t>(g_material_slots.size())) {
+            g_material_slots.assign(std::max<size_t>(1024, 2 * g_material_slots.size()), -1);
+            g_indexed_materials = 0;
+            for (int32_t i = 0; i < g_indexed_count; ++i) place_material(i);
+        }
+        place_material(g_indexed_count);
+    }
+    if (g_material_slots.empty()) return false;
+    const size_t mask = g_material_slots.size() - 1;
+    for (size_t at = material_slot(m, mask);; at = (at + 1) & mask) {
+        const int32_t slot = g_material_slots[at];
+        if (slot < 0) return false;
+        if (slot < material_count && material_table[static_cast<size_t>(slot)].material == m) return true;
+    }
+}
+
+// The far grounds built so far, by the ground each stands for (null where none can be built).
+std::unordered_map<const rw_clump*, rw_clump*> g_far_grounds;
 
 bool record_polygon(rw_clump*, rw_polygon* p, void*) {
     rw_material* m = rw_polygon_material(p);
@@ -147,6 +213,9 @@ int render_init() {
     // Entries of an earlier flight name materials that are gone.
     for (material_entry& m : material_table) m = material_entry{};
     material_count = 0;
+    forget_material_positions();
+    // Like the clumps of an earlier flight, their far grounds are not the tables' any more.
+    g_far_grounds.clear();
     return 1;
 }
 
@@ -222,6 +291,10 @@ void render_end_camera(int slot) {
 void render_clear_camera(int slot) {
     rw_camera* c = slot_camera(slot);
     if (c == nullptr || !rw_camera_clear(c)) raise_dorun_error("clear render camera failed.", "", ERR_RENDERWARE);
+}
+
+void render_set_shown_parts(int slot, const int32_t* row_first, const int16_t* spans, int32_t rows) {
+    if (rw_camera* c = slot_camera(slot)) rw_camera_set_coverage(c, row_first, spans, rows);
 }
 
 uint8_t* render_camera_pixels(int slot) {
@@ -332,14 +405,15 @@ void render_record_materials(rw_clump* clump, int index) {
 
 void render_add_material(rw_material* m) {
     if (material_count >= RENDER_MATERIAL_MAX) raise_render_error("render - material_max exceeded!");
-    for (int32_t i = 0; i < material_count; ++i)
-        if (material_table[static_cast<size_t>(i)].material == m) return;
+    if (material_recorded(m)) return;
     rw_material_set_surface(m, 0.4f, 0.3f, 0.0f);
     material_table[static_cast<size_t>(material_count)] = {m, rw_material_texture(m)};
     ++material_count;
 }
 
 void render_release_clumps() {
+    for (auto& [ground, far] : g_far_grounds) rw_clump_destroy(far);
+    g_far_grounds.clear();
     for (size_t i = 0; i < clump_table.size(); ++i) {
         rw_clump* c = clump_table[i].clump;
         if (c == nullptr) continue;
@@ -351,6 +425,18 @@ void render_release_clumps() {
     for (clump_entry& e : clump_table) e = clump_entry{};
     for (material_entry& m : material_table) m = material_entry{};
     material_count = 0;
+    forget_material_positions();
+}
+
+rw_clump* render_far_ground(const rw_clump* ground) {
+    if (ground == nullptr) return nullptr;
+    const auto [at, fresh] = g_far_grounds.try_emplace(ground, nullptr);
+    if (fresh) {
+        at->second = terrain_far_ground_build(ground);
+        // Lit as the clumps it stands for, in the scene every loaded clump is in.
+        if (at->second != nullptr) rw_scene_add_clump(render_scenes[1], at->second);
+    }
+    return at->second;
 }
 
 render_pose render_origin() { return render_pose{g_origin_x, g_origin_z, g_origin_y, 0.0f, 0.0f, 0.0f}; }

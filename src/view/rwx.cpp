@@ -4,6 +4,7 @@
 #include "view/searchpath.h"
 #include "view/teximage.h"
 
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -103,11 +106,19 @@ const char* failure_reason(const rwx_failure_record& f) {
 
 // One reader owns each script's stream, so characters come from its buffer without taking the
 // stream's lock each time; the buffer is filled a block at a time (see the open below).
-constexpr size_t RWX_READ_BLOCK = 64 * 1024;
+constexpr size_t RWX_READ_BLOCK = 16 * 1024;
 inline int next_char(FILE* f) { return getc_unlocked(f); }
 
-bool is_blank(int c) { return c == ' ' || c == '\r' || c == '\t' || c == '\v'; }
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// Every character of every script is asked what it is: one look in a table answers.
+constexpr uint8_t BLANK = 1, SPACE = 2;
+constexpr std::array<uint8_t, 257> CHARACTER_KINDS = [] {
+    std::array<uint8_t, 257> kinds{};   // from EOF (-1) on
+    for (int c : {' ', '\r', '\t', '\v'}) kinds[static_cast<size_t>(c + 1)] |= BLANK;
+    for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) kinds[static_cast<size_t>(c + 1)] |= SPACE;
+    return kinds;
+}();
+bool is_blank(int c) { return CHARACTER_KINDS[static_cast<size_t>(c + 1)] & BLANK; }
+bool is_space(int c) { return CHARACTER_KINDS[static_cast<size_t>(c + 1)] & SPACE; }
 
 void skip_line(FILE* f) {
     int c;
@@ -200,7 +211,8 @@ bool finish_clump(rw_clump* c, void*) {
     return rw_clump_rebuild_ordering(c);
 }
 
-// Steps 6 to 9 of closing a clump: the parts merged into one clump, the context popped.
+// Steps 6 to 9 of closing a clump: the parts merged into one clump, the context popped. None
+// (error 3) when the parts hold more vertices than one clump can.
 rw_clump* close_creation_context(rwx_parse_context* ctx) {
     rwx_creation_context* cc = ctx->creation;
     int32_t vertices = 0, polygons = 0;
@@ -210,7 +222,15 @@ rw_clump* close_creation_context(rwx_parse_context* ctx) {
     }
     rw_clump* result = rw_clump_create(vertices, polygons);
     rw_clump_set_flags(result, RW_CLUMP_BUILDING);
-    for (int32_t i = 0; i <= cc->last_part; ++i) rw_clump_merge(result, cc->parts[i]);
+    bool merged = true;
+    for (int32_t i = 0; i <= cc->last_part && merged; ++i) merged = rw_clump_merge(result, cc->parts[i]);
+    if (!merged) {
+        // More vertices than one clump holds: the parts go with the context, the model fails.
+        rw_clump_destroy(result);
+        ctx->creation = cc->enclosing;
+        free_creation_context(cc);
+        return nullptr;
+    }
     rw_clump_transform(result, &cc->clump_matrix, RW_REPLACE);
     rw_clump_transform_joint(result, &cc->joint_matrix, RW_REPLACE);
     if (cc->last_part >= 0) {
@@ -277,20 +297,68 @@ int rwx_read_token(FILE* f, char* buffer, int limit) {
 bool rwx_read_long(FILE* f, long* out) {
     char token[RWX_VALUE_LIMIT];
     if (rwx_read_token(f, token, RWX_VALUE_LIMIT) != 1 || token[0] == '#') return false;
-    char* end;
-    long v = std::strtol(token, &end, 10);
-    if (end == token) return false;
+    // Plain decimal digits, the form every number of the scripts takes, are read directly;
+    // anything else (signs, spaces, digits past what fits) as the run time reads it.
+    long v = 0;
+    int digits = 0;
+    for (const char* p = token; *p >= '0' && *p <= '9' && digits < 18; ++p, ++digits) v = v * 10 + (*p - '0');
+    if (digits == 0 || token[digits] != '\0') {
+        char* end;
+        v = std::strtol(token, &end, 10);
+        if (end == token) return false;
+    }
     *out = v;
     return true;
 }
 
+namespace {
+
+// A decimal number with an optional minus and point, no exponent, at most fifteen digits and at
+// most fifteen after the point: the form the scripts write. Its digits make a whole number and its
+// point a power of ten that doubles hold exactly, so one division rounds it to the nearest double;
+// that double rounds on to the nearest float unless it lies exactly halfway between two floats,
+// which the run time's conversion is left to settle. The result is the run time's.
+bool plain_decimal(const char* token, float* out) {
+    static constexpr double POWERS[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = token;
+    const bool minus = *p == '-';
+    if (minus) ++p;
+    int64_t whole = 0;
+    int digits = 0, after = -1;
+    for (;; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (++digits > 15) return false;
+            whole = whole * 10 + (*p - '0');
+            if (after >= 0) ++after;
+        } else if (*p == '.' && after < 0) {
+            after = 0;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || *p != '\0') return false;
+    const double d = static_cast<double>(whole) / POWERS[after < 0 ? 0 : after];
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    constexpr uint64_t BELOW_FLOAT = (uint64_t{1} << 29) - 1;   // the bits a float's significand lacks
+    if ((bits & BELOW_FLOAT) == uint64_t{1} << 28) return false;
+    const float v = static_cast<float>(d);
+    *out = minus ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool rwx_read_float(FILE* f, float* out) {
     char token[RWX_VALUE_LIMIT];
     if (rwx_read_token(f, token, RWX_VALUE_LIMIT) != 1 || token[0] == '#') return false;
-    char* end;
-    float v = std::strtof(token, &end);
-    // Infinities and NaN would poison every transform and drawing after them: no model needs them.
-    if (end == token || !std::isfinite(v)) return false;
+    float v;
+    if (!plain_decimal(token, &v)) {
+        char* end;
+        v = std::strtof(token, &end);
+        // Infinities and NaN would poison every transform and drawing after them: no model needs them.
+        if (end == token || !std::isfinite(v)) return false;
+    }
     *out = v;
     return true;
 }
@@ -433,9 +501,15 @@ rw_clump* rwx_read_file(const char* name) {
         return nullptr;
     }
     const std::string found_name = found;
+    // Whole scripts in a read or two: they are tens of kilobytes at most. The block is given: the
+    // library takes a size without a block as a wish and reads a disc block at a time. Only this
+    // reader uses the stream, so it takes no lock for each character read or put back.
+    std::unique_ptr<char[]> block(new char[RWX_READ_BLOCK]);
     std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "r"));
-    // Whole scripts in a read or two: they are tens of kilobytes at most.
-    if (file) std::setvbuf(file.get(), nullptr, _IOFBF, RWX_READ_BLOCK);
+    if (file) {
+        std::setvbuf(file.get(), block.get(), _IOFBF, RWX_READ_BLOCK);
+        __fsetlocking(file.get(), FSETLOCKING_BYCALLER);
+    }
     struct stat info {};
     if (!file || fstat(fileno(file.get()), &info) != 0) {
         rw_error_set(14);
@@ -481,6 +555,22 @@ std::string rwx_failure_text() {
     return text;
 }
 
+namespace {
+
+// The first keyword of the table with the name: every line of every script asks, so the table
+// is looked up by a hash of its names rather than name by name.
+const rwx_keyword* keyword_named(const char* name) {
+    static const std::unordered_map<std::string_view, const rwx_keyword*> names = [] {
+        std::unordered_map<std::string_view, const rwx_keyword*> out;
+        for (const rwx_keyword* k = rwx_keyword_table; k->handler != nullptr; ++k) out.emplace(k->name, k);
+        return out;
+    }();
+    const auto at = names.find(name);
+    return at != names.end() ? at->second : nullptr;
+}
+
+}  // namespace
+
 rw_clump* rwx_parse(FILE* f) {
     if (f == nullptr) {
         rw_error_set(1);
@@ -500,9 +590,8 @@ rw_clump* rwx_parse(FILE* f) {
         }
         if (r == 1 && token[0] != '#') {
             rwx_lowercase(token);
-            const rwx_keyword* k = rwx_keyword_table;
-            while (k->handler != nullptr && std::strcmp(k->name, token) != 0) ++k;
-            if (k->handler == nullptr) {
+            const rwx_keyword* k = keyword_named(token);
+            if (k == nullptr) {
                 rw_error_set(4);
                 result = RWX_FAIL;
                 break;
@@ -617,6 +706,7 @@ int rwx_clump_end() {
         return RWX_FAIL;
     }
     rw_clump* result = close_creation_context(ctx);
+    if (result == nullptr) return RWX_FAIL;
     if (ctx->creation != nullptr) {
         rw_clump_add_child(ctx->creation->parts[0], result);
         return RWX_CONTINUE;
@@ -674,6 +764,7 @@ int rwx_proto_end() {
         return RWX_FAIL;
     }
     rw_clump* result = close_creation_context(ctx);
+    if (result == nullptr) return RWX_FAIL;
     ctx->prototypes->clump = result;
     ctx->proto_open = 0;
     return RWX_CONTINUE;

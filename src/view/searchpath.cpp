@@ -85,17 +85,27 @@ void searchpath_join(char* out, const char* directory, const char* name) {
     std::snprintf(out, SEARCHPATH_FOUND_SIZE, "%s%c%s", directory, '\\', name);
 }
 
-const char* searchpath_host_name(const char* name) {
+namespace {
+
+// The host's name of a path in g_host; false when its directory shows it is not there.
+bool match_host_name(const char* name) {
     const char* n = name;
     if (n[0] == '.' && separator(n[1])) n += 2;   // the working directory
-    plat_match_path_case(n, g_host, sizeof g_host);
+    return plat_match_path_case(n, g_host, sizeof g_host);
+}
+
+}  // namespace
+
+const char* searchpath_host_name(const char* name) {
+    match_host_name(name);
     return g_host;
 }
 
 int searchpath_file_readable(const char* name, int mode) {
     if (name == nullptr) return -1;
-    const char* host = searchpath_host_name(name);
-    return access(host, mode == 2 ? W_OK : R_OK) == 0 ? 0 : -1;
+    // Most names a search tries are not there: their directory's names already tell.
+    if (!match_host_name(name)) return -1;
+    return access(g_host, mode == 2 ? W_OK : R_OK) == 0 ? 0 : -1;
 }
 
 int searchpath_lookup(const char* path, const char* name, char* out) {

@@ -15,12 +15,17 @@ struct file_closer {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
+constexpr size_t IMAGE_READ_BLOCK = 96 * 1024;   // above the largest texture image, 72 kB
+
 // The resampling state of the image being read.
 struct resample_state {
     int32_t src_w, src_h, out_h;
     int32_t x_step, y_step, y_scale, area;
     int32_t rows_written;
     int32_t covered;
+    // A source as wide as the texture and as high as its frames: every output pixel is its one
+    // source pixel, whole, so the rows are taken as they are.
+    bool same_size;
     std::vector<int64_t> acc;   // 3 channels by S columns; wide, so large reductions cannot overflow
     std::vector<int64_t> column;
 };
@@ -74,6 +79,7 @@ bool start_resampling(image_record* image, int32_t w, int32_t h) {
     g_rs.area = static_cast<int32_t>(((x_scale + 128) >> 8) * ((static_cast<int64_t>(g_rs.y_scale) + 128) >> 8));
     g_rs.rows_written = 0;
     g_rs.covered = 0;
+    g_rs.same_size = w == s && h == out_h;
     g_rs.acc.assign(static_cast<size_t>(3 * s), 0);
     g_rs.column.assign(static_cast<size_t>(3 * s), 0);
     return true;
@@ -82,6 +88,13 @@ bool start_resampling(image_record* image, int32_t w, int32_t h) {
 void resample_row(const uint8_t* rgb, image_record* image, int32_t mode) {
     const int32_t s = rw_texture_size();
     const int32_t w = g_rs.src_w;
+    if (g_rs.same_size) {
+        if (g_rs.rows_written >= g_rs.out_h) return;
+        const int32_t r = g_rs.rows_written++;
+        const int32_t index = (mode & TEXIMAGE_MODE_FLIP) ? g_rs.out_h - 1 - r : r;
+        std::memcpy(image->pixels + static_cast<size_t>(index) * image->stride, rgb, static_cast<size_t>(3 * s));
+        return;
+    }
     for (int32_t k = 0; k < s; ++k) {
         int64_t x0 = static_cast<int64_t>(k) * g_rs.x_step, x1 = x0 + g_rs.x_step;
         int64_t p0 = x0 >> 16, f0 = x0 & 0xffff, p1 = x1 >> 16, f1 = x1 & 0xffff;
@@ -477,11 +490,15 @@ image_record* teximage_read_file(const char* name, int32_t options) {
         rw_error_set(43);
         return nullptr;
     }
+    // A texture's image in one read, not a disc block at a time. One image is read at a time; a
+    // block taken from the heap for each would leave the heap's top higher than it need be.
+    static char block[IMAGE_READ_BLOCK];
     std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "rb"));
     if (!file) {
         rw_error_set(14);
         return nullptr;
     }
+    std::setvbuf(file.get(), block, _IOFBF, IMAGE_READ_BLOCK);
     return teximage_read_stream(file.get(), options);
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 int32_t panel_present_state = PANEL_NOTHING;
 int32_t panel_redrawn_flag = 0;
@@ -75,6 +76,31 @@ void render_camera(int camera, int kind, int panel, bool lights_and_objects) {
     group_end_camera(camera);
 }
 
+// Camera 0 draws only what the panel shows of its picture, worked out again whenever what the
+// compositor reads may have changed: the panel or its lists, the picture's doubling, the view.
+void show_camera0_parts() {
+    struct reading {
+        int panel, across, down, mode, nothing;
+        const uint16_t *upper, *lower;
+        bool operator==(const reading&) const = default;
+    };
+    static reading last{-2, 0, 0, 0, 0, nullptr, nullptr};
+    static std::vector<int32_t> row_first;
+    static std::vector<int16_t> spans;
+    const int panel = cockpit_panel_index;
+    const bool listed = cockpit_views_loaded != 0 && panel >= 0 && panel < COCKPIT_PANELS;
+    const reading now{panel, view_horizontal_scale(), view_vertical_scale(), vo_view_mode == VIEW_MFD,
+                      panel_present_state == PANEL_NOTHING,
+                      listed ? cockpit_upper_views[static_cast<size_t>(panel)].list.words : nullptr,
+                      listed ? cockpit_lower_views[static_cast<size_t>(panel)].list.words : nullptr};
+    if (now == last) return;
+    last = now;
+    // Before the flight's first frame the view presents nothing: all of the picture is drawn.
+    const bool parts = panel_present_state != PANEL_NOTHING && view_panel_shown_parts(row_first, spans);
+    render_set_shown_parts(view_camera_handle[0], parts ? row_first.data() : nullptr, parts ? spans.data() : nullptr,
+                           CAMERA0_HEIGHT);
+}
+
 }  // namespace
 
 void view_set_cockpit_hooks(const view_cockpit_hooks& hooks) { g_cockpit_hooks = hooks; }
@@ -102,6 +128,7 @@ void view_render_frame() {
     if (view_camera_handle[0] == 0) return;
     view_set_day_light();
     const int kind = view_select_panel();
+    show_camera0_parts();
     render_camera(0, kind, cockpit_panel_index, true);
 
     const seeker_record* seeker = display_pointer_table.seeker;

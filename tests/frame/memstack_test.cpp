@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -18,6 +22,29 @@ struct memstack_fixture : ::testing::Test {
 };
 
 using MemStack = memstack_fixture;
+
+long page_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+TEST_F(MemStack, APopulatedHeapTopTakesBlocksWithoutFaults) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its blocks apart from the heap";
+#endif
+    init_main_arena();
+    constexpr size_t SIZE = 8 << 20;   // 2048 pages, more than any earlier case touched
+    memstack_populate_heap(SIZE + (1 << 20));
+    const long before = page_faults();
+    auto* block = static_cast<char*>(std::malloc(SIZE));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, SIZE);
+    asm volatile("" : : "r"(block) : "memory");   // the writes are what is measured
+    const long faults = page_faults() - before;
+    std::free(block);
+    EXPECT_LT(faults, 64);
+}
 
 TEST_F(MemStack, FreeOfNullReturnsNullAndChangesNothing) {
     int* p = nullptr;

@@ -197,6 +197,86 @@ TEST(KitPools, RecordsAreZeroedAndReused) {
     rw_freelist_destroy(list);
 }
 
+// Polygons name their corners in 16 bits: a clump takes 65536 vertices and no more, added one by
+// one or merged from a part, and a refused merge adds nothing.
+TEST(KitClumps, AClumpHoldsAtMost65536Vertices) {
+    rw_kit_close();
+    rw_kit_set_hooks({});
+    ASSERT_TRUE(rw_kit_open());
+    rw_error_get();
+    rw_clump* full = rw_clump_create(0, 0);
+    for (int i = 1; i <= RW_CLUMP_VERTICES_MAX; ++i) ASSERT_EQ(rw_clump_add_vertex(full, 0.0f, 0.0f, static_cast<float>(i)), i);
+    EXPECT_EQ(rw_clump_add_vertex(full, 1.0f, 1.0f, 1.0f), 0);
+    EXPECT_EQ(rw_error_get(), RW_ERROR_MEMORY);
+    const int32_t last[3] = {RW_CLUMP_VERTICES_MAX, 1, 2};
+    EXPECT_EQ(rw_clump_add_polygon(full, 3, last), 0);
+    EXPECT_EQ(rw_polygon_vertex(full, rw_clump_polygon(full, 0), 0), RW_CLUMP_VERTICES_MAX);
+
+    rw_clump* part = rw_clump_create(0, 0);
+    for (int i = 0; i < 3; ++i) rw_clump_add_vertex(part, static_cast<float>(i), 0.0f, 0.0f);
+    const int32_t corners[3] = {1, 2, 3};
+    rw_clump_add_polygon(part, 3, corners);
+    rw_clump* room_for_two = rw_clump_create(0, 0);
+    for (int i = 0; i < RW_CLUMP_VERTICES_MAX - 2; ++i) rw_clump_add_vertex(room_for_two, 0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(rw_clump_merge(room_for_two, part));
+    EXPECT_EQ(rw_error_get(), RW_ERROR_MEMORY);
+    EXPECT_EQ(rw_clump_vertex_count(room_for_two), RW_CLUMP_VERTICES_MAX - 2);
+    EXPECT_EQ(rw_clump_polygon_count(room_for_two), 0);
+    rw_clump* room_for_three = rw_clump_create(0, 0);
+    for (int i = 0; i < RW_CLUMP_VERTICES_MAX - 3; ++i) rw_clump_add_vertex(room_for_three, 0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(rw_clump_merge(room_for_three, part));
+    EXPECT_EQ(rw_clump_vertex_count(room_for_three), RW_CLUMP_VERTICES_MAX);
+    EXPECT_EQ(rw_polygon_vertex(room_for_three, rw_clump_polygon(room_for_three, 0), 2), RW_CLUMP_VERTICES_MAX);
+    for (rw_clump* c : {full, part, room_for_two, room_for_three}) rw_clump_destroy(c);
+    rw_kit_close();
+}
+
+// A vertex's normal is the mean of the normals of the polygons around it, of unit length, unless
+// one was given; a given one is made unit length when the clump is finished.
+TEST(KitClumps, VertexNormalsAreTheMeanOfTheirPolygonsUnlessGiven) {
+    rw_kit_close();
+    rw_kit_set_hooks({});
+    ASSERT_TRUE(rw_kit_open());
+    rw_clump* c = rw_clump_create(0, 0);
+    // A roof: two faces meeting along the ridge from (0, 1, 0) to (0, 1, -1), one turned to plus
+    // x and up, the other to minus x and up, each at 45 degrees.
+    for (const rw_vec3 p : {rw_vec3{-1, 0, 0}, rw_vec3{0, 1, 0}, rw_vec3{1, 0, 0}, rw_vec3{-1, 0, -1}, rw_vec3{0, 1, -1},
+                            rw_vec3{1, 0, -1}})
+        rw_clump_add_vertex(c, p.x, p.y, p.z);
+    const int32_t west[4] = {1, 2, 5, 4}, east[4] = {2, 3, 6, 5};
+    rw_clump_add_polygon(c, 4, west);
+    rw_clump_add_polygon(c, 4, east);
+    ASSERT_TRUE(rw_clump_set_vertex_normal(c, 6, {2.0f, 0.0f, 0.0f}));
+    ASSERT_TRUE(rw_clump_compact(c));
+    struct normal_case {
+        int32_t vertex;
+        rw_vec3 normal;
+        const char* what;
+    };
+    const float h = 0.70710678f;
+    const normal_case cases[] = {
+        {1, {-h, h, 0.0f}, "the west eave: its one face"},
+        {2, {0.0f, 1.0f, 0.0f}, "the ridge: both faces"},
+        {3, {h, h, 0.0f}, "the east eave: its one face"},
+        {6, {1.0f, 0.0f, 0.0f}, "given, made unit length"},
+    };
+    for (const normal_case& k : cases) {
+        const rw_vec3 n = rw_clump_vertex_normal(c, k.vertex);
+        EXPECT_NEAR(n.x, k.normal.x, 1e-6f) << k.what;
+        EXPECT_NEAR(n.y, k.normal.y, 1e-6f) << k.what;
+        EXPECT_NEAR(n.z, k.normal.z, 1e-6f) << k.what;
+    }
+    const rw_vec3 ridge = rw_polygon_normal(c, rw_clump_polygon(c, 1));
+    EXPECT_NEAR(ridge.x, h, 1e-6f);
+    EXPECT_NEAR(ridge.y, h, 1e-6f);
+    const rw_vec3 middle = rw_polygon_centre(c, rw_clump_polygon(c, 1));
+    EXPECT_FLOAT_EQ(middle.x, 0.5f);
+    EXPECT_FLOAT_EQ(middle.y, 0.5f);
+    EXPECT_FLOAT_EQ(middle.z, -0.5f);
+    rw_clump_destroy(c);
+    rw_kit_close();
+}
+
 TEST_F(Kit, AFacingSquareCoversItsProjectionWithTheAmbientShade) {
     rw_material* m = red_material(0.2f, 0.3f);
     rw_clump* c = facing_square(m, 10.0f, 5.0f);
@@ -480,6 +560,82 @@ TEST_F(Kit, ColoursKeepThePaletteClassTheyWereMatchedIn) {
     rw_clump_destroy(c);
     rw_material_release(glow);
     rw_material_release(plain);
+}
+
+// A colour matches the usable entry nearest to it by the device's weighing (three parts red,
+// four green, two blue, squared), the lower entry of equally near ones, wherever in the palette
+// the two lie; an entry made unusable is passed over, and the next nearest takes its place.
+TEST_F(Kit, AColourMatchesTheNearestUsableEntryAndTheLowerOfEquals) {
+    std::vector<uint8_t> p(768, 0);
+    for (int e = 1; e < 256; ++e) p[3 * e] = 250, p[3 * e + 1] = 5, p[3 * e + 2] = 250;
+    auto put = [&](int e, uint8_t r, uint8_t g, uint8_t b) { p[3 * e] = r, p[3 * e + 1] = g, p[3 * e + 2] = b; };
+    put(10, 100, 100, 100);
+    put(11, 100, 100, 100);   // the same grey again
+    put(20, 100, 104, 100);
+    put(30, 100, 100, 106);
+    put(31, 110, 100, 100);
+    rw_device_set_palette(0, 256, p.data());
+    auto usable = [](int first, int last, int yes) {
+        rw_entry_range range{first, last, yes};
+        rw_device_control(RW_CONTROL_USABLE, 0, &range);
+    };
+    struct match_case {
+        int r, g, b;
+        uint8_t entry;
+        const char* what;
+    };
+    const match_case all_usable[] = {
+        {100, 100, 100, 10, "the grey itself: the lower of its two entries"},
+        {100, 102, 100, 10, "16 from the grey and 16 from the greener grey: the lower"},
+        {100, 103, 100, 20, "36 from the grey, 4 from the greener grey"},
+        {100, 100, 103, 10, "18 from the grey and 18 from the bluer grey: the lower"},
+        {108, 100, 100, 31, "192 from the grey, 12 from the redder grey"},
+        {250, 5, 250, 1, "the magenta of every other entry: the first of them"},
+        {0, 0, 0, 10, "black: the grey is nearest"},
+    };
+    for (const match_case& c : all_usable) EXPECT_EQ(rw_device_match(c.r, c.g, c.b), c.entry) << c.what;
+    // A run of texels, colours repeated side by side and apart, matches each alike.
+    const uint8_t run[] = {100, 100, 100, 100, 100, 100, 100, 103, 100, 100, 103, 100,
+                           108, 100, 100, 100, 100, 100, 250, 5,   250, 0,   0,   0};
+    uint8_t entries[8] = {};
+    rw_device_match_run(run, 8, entries);
+    const uint8_t run_entries[] = {10, 10, 20, 20, 31, 10, 1, 10};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(entries[i], run_entries[i]) << "texel " << i;
+    usable(10, 10, 0);
+    EXPECT_EQ(rw_device_match(100, 100, 100), 11) << "the grey's other entry";
+    rw_device_match_run(run, 2, entries);
+    EXPECT_EQ(entries[0], 11) << "a run after the usable entries changed";
+    EXPECT_EQ(entries[1], 11);
+    usable(11, 11, 0);
+    EXPECT_EQ(rw_device_match(100, 102, 100), 20) << "without the grey, the greener grey";
+    EXPECT_EQ(rw_device_match(100, 100, 102), 30) << "without the grey, the bluer grey";
+    usable(1, 255, 1);
+    EXPECT_EQ(rw_device_match(100, 100, 100), 10) << "all usable again";
+    usable(1, 255, 0);
+    EXPECT_EQ(rw_device_match(100, 100, 100), 1) << "no entry usable: the first";
+
+    // Across the colour cube, against the plain search of every usable entry in entry order.
+    auto pal = test_palette();
+    rw_device_set_palette(0, 256, pal.data());
+    for (int split : {255, 208, 16}) {
+        usable(1, split, 1);
+        usable(split + 1, 255, 0);
+        int wrong = 0;
+        for (int r = 0; r < 256; r += 5)
+            for (int g = 0; g < 256; g += 3)
+                for (int b = 0; b < 256; b += 7) {
+                    int best = 1, best_d = 1 << 30;
+                    for (int e = 1; e <= split; ++e) {
+                        const int dr = pal[3 * e] - r, dg = pal[3 * e + 1] - g, db = pal[3 * e + 2] - b;
+                        const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+                        if (d < best_d) best_d = d, best = e;
+                    }
+                    if (rw_device_match(r, g, b) != best && ++wrong <= 5)
+                        ADD_FAILURE() << "entries 1 to " << split << ": " << r << "," << g << "," << b << " matched "
+                                      << int{rw_device_match(r, g, b)} << ", not " << best;
+                }
+        EXPECT_EQ(wrong, 0) << "entries 1 to " << split;
+    }
 }
 
 // Tables of palettes met before are kept: a palette met again, kept or long dropped, gets the

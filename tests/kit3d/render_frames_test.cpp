@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,54 @@ TEST_F(RenderedFrames, EveryDrawingModeKeepsItsPixels) {
     EXPECT_EQ(frame_checksum(camera), "11ae627dcd46de52");
     rw_clump_destroy(c);
     rw_camera_destroy(camera);
+}
+
+// A camera told which parts of its raster show draws there what it draws without being told,
+// and leaves much of the rest alone: the benchmark's scenes, with rows that show nothing, rows
+// that show all and rows broken into parts.
+TEST_F(RenderedFrames, ACameraDrawsWhereItsPictureShowsAsItWouldUntold) {
+    std::vector<int32_t> first{0};
+    std::vector<int16_t> spans;
+    for (int y = 0; y < H; ++y) {
+        if (y % 5 != 3) {
+            if (y < 40) {
+                spans.insert(spans.end(), {0, W});
+            } else {
+                const int16_t a = static_cast<int16_t>((7 * y) % 97);
+                spans.insert(spans.end(), {a, static_cast<int16_t>(a + 50), static_cast<int16_t>(200 + y % 40), 420,
+                                           600, W});
+            }
+        }
+        first.push_back(static_cast<int32_t>(spans.size() / 2));
+    }
+    auto shows = [&](int x, int y) {
+        for (int32_t k = first[static_cast<size_t>(y)]; k < first[static_cast<size_t>(y) + 1]; ++k)
+            if (x >= spans[static_cast<size_t>(2 * k)] && x < spans[static_cast<size_t>(2 * k + 1)]) return true;
+        return false;
+    };
+    for (bench_scene (*build)() : {bench_scene_ground, bench_scene_crowd}) {
+        bench_scene s = build();
+        ASSERT_TRUE(s.ok);
+        bench_scene_draw(s);
+        const uint8_t* p = rw_raster_pixels(rw_camera_raster(s.camera));
+        const std::vector<uint8_t> whole(p, p + W * H);
+        std::memset(rw_raster_pixels(rw_camera_raster(s.camera)), 0xee, W * H);
+        rw_camera_set_coverage(s.camera, first.data(), spans.data(), H);
+        bench_scene_draw(s);
+        int wrong = 0, kept = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (shows(x, y)) wrong += p[y * W + x] != whole[static_cast<size_t>(y * W + x)];
+                else kept += p[y * W + x] == 0xee;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(kept, W * H / 5) << "most of what does not show is left alone";
+        // Told again that all of it shows, it draws the whole frame.
+        rw_camera_set_coverage(s.camera, nullptr, nullptr, 0);
+        bench_scene_draw(s);
+        EXPECT_TRUE(std::equal(whole.begin(), whole.end(), p));
+        bench_scene_free(s);
+    }
 }
 
 }  // namespace

@@ -45,6 +45,23 @@ TEST_F(PathCase, FindsTheFileWhateverTheCaseItIsWrittenIn) {
     }
 }
 
+TEST_F(PathCase, SaysWhenItsDirectoryShowsThePathIsNotThere) {
+    scoped_chdir in(dir.path);
+    const struct {
+        const char* asked;
+        bool there;
+    } cases[] = {
+        {"maps/other.dat", true}, {"MAPS\\OTHER.DAT", true}, {"Maps/Tile.BMP", true}, {"maps", true},
+        {"maps/New.Dat", false},  {"Gone/Sub/File.X", false},
+    };
+    char out[260];
+    for (const auto& c : cases) EXPECT_EQ(plat_match_path_case(c.asked, out, sizeof out), c.there) << c.asked;
+    // A file made just now is there at once, though its directory was read a moment before.
+    write_file(dir.file("Maps/New.Dat"), "n");
+    EXPECT_TRUE(plat_match_path_case("maps/new.dat", out, sizeof out));
+    EXPECT_STREQ(out, "Maps/New.Dat");
+}
+
 TEST_F(PathCase, ReadsEachDirectoryOnceUntilItChanges) {
     // Relative names, so only this test's folders are read: /tmp changes under other processes.
     scoped_chdir in(dir.path);

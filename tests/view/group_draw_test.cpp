@@ -52,13 +52,13 @@ struct GroupDrawing : ::testing::Test {
         // A flat cross with arms of over two terrain cells, reaching within sight from far off.
         write_file(dir.file("slab.rwx"), "modelbegin\nclumpbegin\nblock 700000 100 1000\nblock 1000 100 700000\n"
                                          "clumpend\nmodelend\n");
-        write_file(dir.file("test.grp"), "*Test\r\n1 = fighter\r\n2 = kids\r\n3 = big\r\n4 = slab\r\n410 = gridlite\r\n"
+        write_file(dir.file("test.grp"), "*Test\r\n1 = fighter\r\n2 = kids\r\n3 = big\r\n4 = slab\r\n5 = cell110\r\n410 = gridlite\r\n"
                                          "603 = flash\r\n650 = rwylight\r\n1000 = cloud\r\n1001 = sky\r\n1002 = sun\r\n" +
                                              trail_group_lines());
         in = std::make_unique<scoped_chdir>(dir.path);
         start_render_layer();
         for (group_record& g : group_table) g.flags = 0;
-        for (int g : {1, 2, 3, 4, 410, 603, 650, 700, 701, 1000, 1001, 1002}) group_set_flags(g, GROUP_ALWAYS);
+        for (int g : {1, 2, 3, 4, 5, 410, 603, 650, 700, 701, 1000, 1001, 1002}) group_set_flags(g, GROUP_ALWAYS);
         group_reset_tables();
         group_read_file("test.grp");
         close_progress_panel();
@@ -123,6 +123,37 @@ TEST_F(GroupDrawing, ATerrainCellsChildrenSortTogether) {
     night_flag = 1;
     group_draw_terrain_cell(2, at(3000.0, 0.0f), 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(list(1).size(), 6u);
+}
+
+// A generated cell of 17 samples a side: drawn whole, textured, where it is near; beyond the range
+// its textures are drawn in, untextured from its every other sample, the same far ground each time.
+TEST_F(GroupDrawing, ACellBeyondItsTexturesIsDrawnFromEveryOtherSample) {
+    struct cell_case {
+        double north;
+        bool textured;
+        int32_t vertices;
+    };
+    const rw_clump* far = nullptr;
+    for (const cell_case& c : {cell_case{20000.0, true, 289}, cell_case{220000.0, false, 81}, cell_case{230000.0, false, 81}}) {
+        group_begin_camera(slot, 0);
+        group_position_camera(at(0.0, 1000.0f), 0);
+        group_draw_terrain_cell(5, at(c.north, 0.0f), 0.0f, 0.0f, 0.0f);
+        const std::vector<int16_t> cells = list(1);
+        ASSERT_EQ(cells.size(), 1u) << c.north;
+        EXPECT_EQ((item(cells[0])->flags & DRAW_TEXTURED) != 0, c.textured) << c.north;
+        EXPECT_EQ(rw_clump_vertex_count(item(cells[0])->clump), c.vertices) << c.north;
+        if (c.vertices != 81) continue;
+        if (far != nullptr) EXPECT_EQ(item(cells[0])->clump, far) << "built once";
+        far = item(cells[0])->clump;
+        // It draws with the cell's own materials.
+        const int32_t index = group_get_member(5, 0);
+        ASSERT_GE(index, 0);
+        const clump_entry& e = clump_table[static_cast<size_t>(index)];
+        bool own = false;
+        for (int k = e.first_material; k < e.first_material + e.material_count; ++k)
+            own = own || material_table[static_cast<size_t>(k)].material == rw_polygon_material(rw_clump_polygon(far, 0));
+        EXPECT_TRUE(own);
+    }
 }
 
 TEST_F(GroupDrawing, TheFarBandEndsAtItsDistance) {

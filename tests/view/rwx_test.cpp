@@ -184,7 +184,7 @@ TEST_F(Rwx, KeywordsShapeTheClump) {
     EXPECT_FLOAT_EQ(v->position.x, 12.0f);   // scaled first, then moved
     EXPECT_FLOAT_EQ(v->u, 0.25f);
     EXPECT_FLOAT_EQ(v->v, 0.75f);
-    EXPECT_FLOAT_EQ(v->normal.z, 1.0f);
+    EXPECT_FLOAT_EQ(rw_clump_vertex_normal(c, 1).z, 1.0f);
     EXPECT_EQ(v->flags & RW_VERTEX_SCRIPT, 0);   // finished
     ASSERT_EQ(rw_clump_polygon_count(c), 2);
     const rw_material* m = rw_clump_polygon(c, 0)->material;
@@ -510,6 +510,63 @@ TEST(RwxTokens, QuotedTokensEscapesAndLineEnds) {
     EXPECT_STREQ(word, "mixed-9");
 }
 
+// Numbers convert as "%f" and "%ld" convert them, whatever their form: the plain decimals the
+// scripts write, and signs, exponents, leading points, long digit runs and trailing letters.
+TEST(RwxTokens, NumbersConvertAsTheRunTimeConvertsThem) {
+    struct float_case {
+        const char* token;
+        float value;
+    };
+    const float_case floats[] = {
+        {"151902.5", 151902.5f},  {"0.1", 0.1f},        {"-0.25", -0.25f},    {".5", 0.5f},
+        {"5.", 5.0f},             {"-7", -7.0f},        {"+2", 2.0f},         {"1e3", 1000.0f},
+        {"2.5E-1", 0.25f},        {"12abc", 12.0f},     {"0x10", 16.0f},      {"3.14159265358979", 3.14159265f},
+        {"16777217", 16777216.0f}, {"0.000000000000000001", 1e-18f},          {"123456789012345678901", 1.2345679e20f},
+        {"-0.00", -0.0f},
+    };
+    temp_dir dir;
+    std::string text;
+    for (const float_case& c : floats) text += std::string(c.token) + "\n";
+    text += "- . 1e99 nan inf\n";
+    write_file(dir.file("f"), text);
+    FILE* f = std::fopen(dir.file("f").c_str(), "r");
+    for (const float_case& c : floats) {
+        float v = 99.0f;
+        ASSERT_TRUE(rwx_read_float(f, &v)) << c.token;
+        EXPECT_EQ(v, c.value) << c.token;
+        EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.token;
+        EXPECT_EQ(std::fgetc(f), '\n');
+    }
+    for (const char* refused : {"-", ".", "1e99", "nan", "inf"}) {
+        float v = 99.0f;
+        EXPECT_FALSE(rwx_read_float(f, &v)) << refused;
+        EXPECT_EQ(v, 99.0f) << refused;
+    }
+    std::fclose(f);
+
+    struct long_case {
+        const char* token;
+        long value;
+    };
+    const long_case longs[] = {{"289", 289},  {"0", 0}, {"007", 7}, {"-12", -12}, {"+5", 5}, {"34x", 34},
+                               {"123456789012345678", 123456789012345678L}, {"9223372036854775807", 9223372036854775807L}};
+    text.clear();
+    for (const long_case& c : longs) text += std::string(c.token) + " ";
+    text += "x -\n";
+    write_file(dir.file("l"), text);
+    f = std::fopen(dir.file("l").c_str(), "r");
+    for (const long_case& c : longs) {
+        long v = 99;
+        ASSERT_TRUE(rwx_read_long(f, &v)) << c.token;
+        EXPECT_EQ(v, c.value) << c.token;
+    }
+    for (const char* refused : {"x", "-"}) {
+        long v = 99;
+        EXPECT_FALSE(rwx_read_long(f, &v)) << refused;
+    }
+    std::fclose(f);
+}
+
 TEST(RwxTokens, ScanReadsItsFormatAndRefusesOthers) {
     temp_dir dir;
     write_file(dir.file("t"), "12 3.5 word 7\n");
@@ -536,10 +593,9 @@ struct primitive_case {
 };
 
 bool faces_outward(rw_clump* c, rw_polygon* p, void* data) {
-    rw_vec3 centre = p->centre;
-    float d = centre.x * p->normal.x + centre.y * p->normal.y + centre.z * p->normal.z;
+    const rw_vec3 centre = rw_polygon_centre(c, p), normal = rw_polygon_normal(c, p);
+    float d = centre.x * normal.x + centre.y * normal.y + centre.z * normal.z;
     if (!(d > 0.0f)) ++*static_cast<int*>(data);
-    (void)c;
     return true;
 }
 
@@ -567,7 +623,8 @@ TEST_F(Rwx, PrimitivesHaveTheirCountsAndFaceOutward) {
                 inward = 0;
                 for (int i = 0; i < rw_clump_polygon_count(c); ++i) {
                     const rw_polygon* p = rw_clump_polygon(c, i);
-                    if (!(p->centre.x * p->normal.x + p->centre.z * p->normal.z > 0.0f)) ++inward;
+                    const rw_vec3 centre = rw_polygon_centre(c, p), normal = rw_polygon_normal(c, p);
+                    if (!(centre.x * normal.x + centre.z * normal.z > 0.0f)) ++inward;
                 }
             }
             bool mirrored = std::string(pc.line).find('-') != std::string::npos;
@@ -584,7 +641,7 @@ TEST_F(Rwx, PrimitivesLieWhereTheirDefinitionPutsThem) {
     rw_clump_destroy(c);
     c = read("clumpbegin\ndisc 5 1 6\nclumpend\n");
     for (int i = 1; i <= 7; ++i) EXPECT_FLOAT_EQ(rw_clump_vertex(c, i)->position.y, 5.0f);
-    EXPECT_GT(rw_clump_polygon(c, 0)->normal.y, 0.99f);   // the disc faces up
+    EXPECT_GT(rw_polygon_normal(c, rw_clump_polygon(c, 0)).y, 0.99f);   // the disc faces up
     rw_clump_destroy(c);
     c = read("clumpbegin\nhemisphere 3 1\nclumpend\n");
     EXPECT_FLOAT_EQ(rw_clump_vertex(c, 1)->position.y, 3.0f);

@@ -109,6 +109,36 @@ TEST_F(Images, ResamplingAveragesAreasAndStacksFrames) {
     rw_image_destroy(i);
 }
 
+// A picture already as wide as a texture and as high as whole frames covers each output pixel
+// with exactly one source pixel: resampling gives every colour back in its place, whether the
+// picture holds one frame or several.
+TEST_F(Images, ResamplingATextureSizedPictureKeepsEveryPixel) {
+    struct size_case {
+        int height;
+        const char* what;
+    };
+    for (const size_case& c : {size_case{16, "one frame"}, size_case{64, "four frames"}}) {
+        int error;
+        auto colour = [](int x, int y) -> uint32_t {
+            return static_cast<uint32_t>((x * 37 + y * 11) & 0xff) << 16 | static_cast<uint32_t>((x * y + 5) & 0xff) << 8 |
+                   static_cast<uint32_t>(255 - ((3 * x + 7 * y) & 0xff));
+        };
+        image_record* i = read("f.bmp", bmp24(16, c.height, colour), TEXIMAGE_RESAMPLE, &error);
+        ASSERT_NE(i, nullptr) << c.what;
+        EXPECT_EQ(i->depth, 24);
+        EXPECT_EQ(i->width, 16);
+        ASSERT_EQ(i->height, c.height) << c.what;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const uint32_t want = colour(x, y);
+                ASSERT_EQ(px(i, x, y)[0], want >> 16) << c.what << " at " << x << "," << y;
+                ASSERT_EQ(px(i, x, y)[1], (want >> 8) & 0xff) << c.what << " at " << x << "," << y;
+                ASSERT_EQ(px(i, x, y)[2], want & 0xff) << c.what << " at " << x << "," << y;
+            }
+        rw_image_destroy(i);
+    }
+}
+
 TEST_F(Images, BadFilesGiveNoImageAndTheirNumber) {
     std::string good = bmp8(16, 16, [](int x, int) { return x; });
     std::string rle4 = good;
