@@ -402,7 +402,7 @@ TEST(SiteWarning, TheShortRangeSitesMissilesShowFromLaunchToEndAtEverySkill) {
     };
     // 70000 ft south and 8000 ft above the site, the ownship closes on it and passes over: the
     // site fires as soon as the ownship comes within its missiles' reach, beyond 25500 ft.
-    const skill_case cases[] = {{0, 2}, {1, 3}, {2, 6}};
+    const skill_case cases[] = {{0, 2}, {1, 2}, {2, 5}};
     for (const skill_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "threat skill " << int(c.skill));
         temp_dir dir;

@@ -65,7 +65,7 @@ bool start_kit_on_generated_models() {
     rw_kit_close();
     int32_t status = 0;
     if (device3d_start("DOS", &status, "dosrw.ini") != DEVICE3D_OK) return false;
-    searchpath_set(".", 2);
+    searchpath_set(".", 1);
     searchpath_set("SCRIPTS", 2);
     searchpath_set("TEXTURES", 2);
     return true;

@@ -6,6 +6,7 @@
 #include "view_fixture.h"
 #include "view/devpal.h"
 #include "view/render.h"
+#include "view/searchpath.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,10 @@ struct RenderLayer : ::testing::Test {
         init_memstack();
         image_reset_slots();
         rw_kit_close();
+        // The layer adds its folders in front of the search path: each test starts from none, or
+        // the path would grow over a repeated run until it no longer fits.
+        searchpath_set("", 1);
+        rw_error_get();
         render_init();
     }
     void TearDown() override {
