@@ -187,11 +187,6 @@ void freeze_input() {
 void update_keyboard_throttle(int32_t word) {
     pio_state_block& s = pio_state;
     int character = word & 0xFF;
-    // Only a throttle key moves the lever: a start trimmed between the keyboard's steps keeps its
-    // power through every other key (a view, a radar mode) until the player moves it.
-    const bool throttle_key = word == 0x4E2B || word == 0x0D3D || word == 0x4A2D || word == 0x0C2D ||
-                              word == 0x2B5C || character == '\\' || word == 0x2B7C || character == '|';
-    if (!throttle_key) return;
     if (word == 0x4E2B || word == 0x0D3D) {
         s.kbd_throttle_step = std::min(s.kbd_throttle_step + 1, s.kbd_throttle_steps);
     } else if (word == 0x4A2D || word == 0x0C2D) {
@@ -211,6 +206,10 @@ void update_keyboard_throttle(int32_t word) {
             s.afterburner_step = 0;
             s.afterburner_on = 0;
         }
+    } else {
+        // Only a throttle key moves the lever: a start trimmed between the keyboard's steps keeps
+        // its power through every other key (a view, a radar mode) until the player moves it.
+        return;
     }
     s.throttle_value = s.afterburner_on ? 2.0f + static_cast<float>(s.afterburner_step) / s.afterburner_steps
                                         : 1.0f + static_cast<float>(s.kbd_throttle_step) / s.kbd_throttle_steps;
