@@ -70,9 +70,9 @@ bool read_listing(dir_listing& listing, const timespec& modified) {
     return true;
 }
 
-// The listing of a directory, read now or earlier; nullptr when it cannot be read.
-dir_listing* listing_of(const std::string& path) {
-    struct stat st {};
+// The listing of a directory, read now or earlier; nullptr when it cannot be read. `st` is left
+// with the directory's status.
+dir_listing* listing_of(const std::string& path, struct stat& st) {
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     dir_listing* oldest = &g_listings[0];
     for (auto& l : g_listings) {
@@ -104,6 +104,54 @@ const std::string* find_in(const dir_listing& listing, const std::string& part) 
         if (found == nullptr && strcasecmp(name.c_str(), part.c_str()) == 0) found = &name;
     }
     return found;
+}
+
+// The name `part` has in a listing, looked for again when a file made just before the listing was
+// read may be missing from it; nullptr when it is not there.
+const std::string* name_in(dir_listing& listing, const std::string& part) {
+    const std::string* found = find_in(listing, part);
+    if (found == nullptr && may_miss_recent_names(listing)) {
+        timespec modified = listing.modified;
+        if (read_listing(listing, modified)) found = find_in(listing, part);
+    }
+    return found;
+}
+
+// The folder a path's last name was matched in, as asked and as found, so the next name asked in
+// the same folder (a search tries every name of a model in two or three) costs one look at that
+// folder instead of one at the path, at the working directory and at each folder on the way. The
+// folder found is known again by its device and inode: a folder renamed, or a path asked from
+// another working directory, is walked afresh.
+struct folder_match {
+    std::string asked;   // the folder as asked, separators made '/'
+    std::string found;   // as matched, the way the answer spells it
+    std::string listed;  // as matched, the way its listing is kept
+    dev_t device = 0;
+    ino_t inode = 0;
+    uint64_t last_used = 0;
+};
+constexpr int FOLDER_MATCHES_MAX = 16;
+std::array<folder_match, FOLDER_MATCHES_MAX> g_folders;
+uint64_t g_folder_uses = 0;
+
+folder_match* folder_match_of(const std::string& asked) {
+    for (auto& f : g_folders)
+        if (!f.asked.empty() && f.asked == asked) {
+            f.last_used = ++g_folder_uses;
+            return &f;
+        }
+    return nullptr;
+}
+
+void remember_folder(const std::string& asked, const std::string& found, const std::string& listed,
+                     const struct stat& st) {
+    folder_match* slot = folder_match_of(asked);
+    if (slot == nullptr) {
+        slot = &g_folders[0];
+        for (auto& f : g_folders)
+            if (f.last_used < slot->last_used) slot = &f;
+    }
+    *slot = {asked, found, listed, st.st_dev, st.st_ino, ++g_folder_uses};
 }
 
 void copy_string(char* out, size_t size, const std::string& s) {
@@ -212,15 +260,38 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
         if (next > pos) parts.push_back(in.substr(pos, next - pos));
         pos = next + 1;
     }
+    auto joined = [&](size_t count) {
+        std::string s = absolute ? "/" : "";
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0) s.append("/");
+            s.append(parts[i]);
+        }
+        return s;
+    };
+    const std::string asked_folder = parts.size() >= 2 ? joined(parts.size() - 1) : std::string();
+    // A name in a folder matched before: that folder's listing alone answers.
+    if (!asked_folder.empty()) {
+        if (folder_match* f = folder_match_of(asked_folder)) {
+            struct stat st {};
+            dir_listing* listing = listing_of(f->listed, st);
+            if (listing != nullptr && st.st_dev == f->device && st.st_ino == f->inode) {
+                std::string name = parts.back();
+                const std::string* found = name_in(*listing, name);
+                if (found != nullptr) {
+                    name = *found;
+                } else {
+                    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                copy_string(out, out_size, f->found + "/" + name);
+                return found != nullptr;
+            }
+        }
+    }
     // A path that is there exactly as written is its own answer: every directory on the way
     // would give back the very name asked for. One look at the path, instead of one a part.
     {
-        std::string direct = absolute ? "/" : "";
-        for (size_t i = 0; i < parts.size(); ++i) {
-            if (i > 0) direct.append("/");
-            direct.append(parts[i]);
-        }
         struct stat st {};
+        const std::string direct = joined(parts.size());
         if (!parts.empty() && stat(direct.c_str(), &st) == 0) {
             copy_string(out, out_size, direct);
             return true;
@@ -232,18 +303,15 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
         std::string& part = parts[i];
         bool matched = false;
         if (exists && part != "." && part != "..") {
-            if (dir_listing* listing = listing_of(base)) {
-                const std::string* found = find_in(*listing, part);
-                if (found == nullptr && may_miss_recent_names(*listing)) {
-                    timespec modified = listing->modified;
-                    if (read_listing(*listing, modified)) found = find_in(*listing, part);
-                }
-                if (found != nullptr) {
+            struct stat st {};
+            if (dir_listing* listing = listing_of(base, st)) {
+                if (const std::string* found = name_in(*listing, part)) {
                     part = *found;
                     matched = true;
                 } else {
                     missing = true;
                 }
+                if (i + 1 == parts.size() && !asked_folder.empty()) remember_folder(asked_folder, joined(i), base, st);
             }
         }
         if (!matched && part != "." && part != "..") {
@@ -254,12 +322,7 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
         if (base != "/") base.append("/");
         base.append(part);
     }
-    std::string result = absolute ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) result.append("/");
-        result.append(parts[i]);
-    }
-    copy_string(out, out_size, result);
+    copy_string(out, out_size, joined(parts.size()));
     return !missing;
 }
 

@@ -15,6 +15,7 @@ namespace {
 char g_path[SEARCHPATH_SIZE] = "";
 char g_found[SEARCHPATH_FOUND_SIZE];
 char g_host[SEARCHPATH_FOUND_SIZE * 2];
+std::string g_host_of;   // the name g_host answers; a file found is opened by it at once
 
 bool separator(char c) { return c == '\\' || c == '/'; }
 
@@ -91,13 +92,14 @@ namespace {
 bool match_host_name(const char* name) {
     const char* n = name;
     if (n[0] == '.' && separator(n[1])) n += 2;   // the working directory
+    g_host_of = name;
     return plat_match_path_case(n, g_host, sizeof g_host);
 }
 
 }  // namespace
 
 const char* searchpath_host_name(const char* name) {
-    match_host_name(name);
+    if (g_host_of != name) match_host_name(name);
     return g_host;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -60,6 +61,31 @@ TEST_F(PathCase, SaysWhenItsDirectoryShowsThePathIsNotThere) {
     write_file(dir.file("Maps/New.Dat"), "n");
     EXPECT_TRUE(plat_match_path_case("maps/new.dat", out, sizeof out));
     EXPECT_STREQ(out, "Maps/New.Dat");
+}
+
+TEST_F(PathCase, AFolderRenamedOrAskedFromElsewhereIsMatchedAfresh) {
+    temp_dir other;
+    ASSERT_EQ(mkdir(other.file("maps").c_str(), 0755), 0);
+    write_file(other.file("maps/OTHER.DAT"), "o");
+    char out[260];
+    {
+        scoped_chdir in(dir.path);
+        EXPECT_EQ(matched("MAPS/other.dat"), "Maps/Other.Dat");
+        EXPECT_EQ(matched("MAPS/tile.bmp"), "Maps/tile.bmp");
+    }
+    {
+        // The same relative name from another working directory is another folder.
+        scoped_chdir in(other.path);
+        EXPECT_EQ(matched("MAPS/other.dat"), "maps/OTHER.DAT");
+        EXPECT_FALSE(plat_match_path_case("MAPS/tile.bmp", out, sizeof out));
+        EXPECT_STREQ(out, "maps/tile.bmp");
+    }
+    scoped_chdir in(dir.path);
+    ASSERT_EQ(std::rename(dir.file("Maps").c_str(), dir.file("MAPS.old").c_str()), 0);
+    EXPECT_FALSE(plat_match_path_case("MAPS/other.dat", out, sizeof out));
+    EXPECT_STREQ(out, "MAPS/other.dat");
+    ASSERT_EQ(std::rename(dir.file("MAPS.old").c_str(), dir.file("mapS").c_str()), 0);
+    EXPECT_EQ(matched("MAPS/other.dat"), "mapS/Other.Dat");
 }
 
 TEST_F(PathCase, ReadsEachDirectoryOnceUntilItChanges) {
