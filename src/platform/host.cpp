@@ -49,11 +49,17 @@ struct dir_listing {
     timespec read_at{};
     std::vector<std::string> names;
     uint64_t last_used = 0;
+    dev_t device = 0;           // the directory's identity at its last look
+    ino_t inode = 0;
+    uint64_t looked_in_hold = 0;   // the hold its directory was last looked at in (0: none)
 };
 constexpr int DIR_LISTINGS_MAX = 64;
 std::array<dir_listing, DIR_LISTINGS_MAX> g_listings;
 uint64_t g_listing_uses = 0;
 int64_t g_directory_reads = 0;
+// While listings are held, a directory looked at once is taken as it was for the rest of the hold.
+int g_hold_depth = 0;
+uint64_t g_hold = 0;
 
 bool read_listing(dir_listing& listing, const timespec& modified) {
     listing.names.clear();
@@ -70,23 +76,33 @@ bool read_listing(dir_listing& listing, const timespec& modified) {
     return true;
 }
 
-// The listing of a directory, read now or earlier; nullptr when it cannot be read. `st` is left
-// with the directory's status.
-dir_listing* listing_of(const std::string& path, struct stat& st) {
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+// The listing of a directory, read now or earlier; nullptr when it cannot be read.
+dir_listing* listing_of(const std::string& path) {
+    dir_listing* known = nullptr;
     dir_listing* oldest = &g_listings[0];
     for (auto& l : g_listings) {
         if (!l.path.empty() && l.path == path) {
-            l.last_used = ++g_listing_uses;
-            if (l.modified.tv_sec != st.st_mtim.tv_sec || l.modified.tv_nsec != st.st_mtim.tv_nsec)
-                if (!read_listing(l, st.st_mtim)) return nullptr;
-            return &l;
+            known = &l;
+            break;
         }
         if (l.last_used < oldest->last_used) oldest = &l;
     }
-    oldest->path = path;
-    oldest->last_used = ++g_listing_uses;
-    return read_listing(*oldest, st.st_mtim) ? oldest : nullptr;
+    if (known != nullptr && g_hold_depth > 0 && known->looked_in_hold == g_hold) {
+        known->last_used = ++g_listing_uses;
+        return known;
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    dir_listing* l = known != nullptr ? known : oldest;
+    l->last_used = ++g_listing_uses;
+    if (known == nullptr || l->modified.tv_sec != st.st_mtim.tv_sec || l->modified.tv_nsec != st.st_mtim.tv_nsec) {
+        l->path = path;
+        if (!read_listing(*l, st.st_mtim)) return nullptr;
+    }
+    l->device = st.st_dev;
+    l->inode = st.st_ino;
+    l->looked_in_hold = g_hold_depth > 0 ? g_hold : 0;
+    return l;
 }
 
 bool may_miss_recent_names(const dir_listing& listing) {
@@ -143,15 +159,14 @@ folder_match* folder_match_of(const std::string& asked) {
     return nullptr;
 }
 
-void remember_folder(const std::string& asked, const std::string& found, const std::string& listed,
-                     const struct stat& st) {
+void remember_folder(const std::string& asked, const std::string& found, const dir_listing& listing) {
     folder_match* slot = folder_match_of(asked);
     if (slot == nullptr) {
         slot = &g_folders[0];
         for (auto& f : g_folders)
             if (f.last_used < slot->last_used) slot = &f;
     }
-    *slot = {asked, found, listed, st.st_dev, st.st_ino, ++g_folder_uses};
+    *slot = {asked, found, listing.path, listing.device, listing.inode, ++g_folder_uses};
 }
 
 void copy_string(char* out, size_t size, const std::string& s) {
@@ -272,9 +287,8 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
     // A name in a folder matched before: that folder's listing alone answers.
     if (!asked_folder.empty()) {
         if (folder_match* f = folder_match_of(asked_folder)) {
-            struct stat st {};
-            dir_listing* listing = listing_of(f->listed, st);
-            if (listing != nullptr && st.st_dev == f->device && st.st_ino == f->inode) {
+            dir_listing* listing = listing_of(f->listed);
+            if (listing != nullptr && listing->device == f->device && listing->inode == f->inode) {
                 std::string name = parts.back();
                 const std::string* found = name_in(*listing, name);
                 if (found != nullptr) {
@@ -303,15 +317,14 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
         std::string& part = parts[i];
         bool matched = false;
         if (exists && part != "." && part != "..") {
-            struct stat st {};
-            if (dir_listing* listing = listing_of(base, st)) {
+            if (dir_listing* listing = listing_of(base)) {
                 if (const std::string* found = name_in(*listing, part)) {
                     part = *found;
                     matched = true;
                 } else {
                     missing = true;
                 }
-                if (i + 1 == parts.size() && !asked_folder.empty()) remember_folder(asked_folder, joined(i), base, st);
+                if (i + 1 == parts.size() && !asked_folder.empty()) remember_folder(asked_folder, joined(i), *listing);
             }
         }
         if (!matched && part != "." && part != "..") {
@@ -327,3 +340,11 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
 }
 
 int64_t plat_directory_reads() { return g_directory_reads; }
+
+void plat_hold_listings(bool hold) {
+    if (hold) {
+        if (g_hold_depth++ == 0) ++g_hold;
+    } else if (g_hold_depth > 0) {
+        --g_hold_depth;
+    }
+}

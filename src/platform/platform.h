@@ -94,6 +94,10 @@ bool plat_wildcard_match(const char* pattern, const char* name);
 bool plat_match_path_case(const char* path, char* out, size_t out_size);
 // Directories read by plat_match_path_case since start (for tests and benchmarks).
 int64_t plat_directory_reads();
+// Between a hold and its release, plat_match_path_case looks at each directory once and takes it
+// as it was for the rest of the hold: for a burst of reads (a flight's models and textures) from
+// folders nothing writes to meanwhile. Holds nest.
+void plat_hold_listings(bool hold);
 
 // ---- display ----------------------------------------------------------------------------
 

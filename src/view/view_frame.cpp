@@ -6,6 +6,7 @@
 #include "frame/palette.h"
 #include "frame/screen.h"
 #include "frame/settings.h"
+#include "platform/platform.h"
 #include "sim/mission_file.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
@@ -115,7 +116,15 @@ void view_open() {
     view_camera_handle[1] = group_open_camera(CAMERA1_SIDE, CAMERA1_SIDE, 1);
     view_camera_handle[2] = group_open_camera(CAMERA2_SIDE, CAMERA2_SIDE, 2);
     const int32_t level = settings_block.detail_level;
-    if (level >= 0 && level <= 3) group_read_file(group_file_name(level).c_str());
+    if (level >= 0 && level <= 3) {
+        // Hundreds of models and textures are looked for in a few folders nothing writes to while
+        // they are read: each folder is looked at once, not once a name.
+        struct held_listings {
+            held_listings() { plat_hold_listings(true); }
+            ~held_listings() { plat_hold_listings(false); }
+        } held;
+        group_read_file(group_file_name(level).c_str());
+    }
     vo_view_mode = VIEW_COCKPIT;
     cockpit_panel_index = 0;
     view_select_panel();

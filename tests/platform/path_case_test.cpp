@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,10 +89,28 @@ TEST_F(PathCase, AFolderRenamedOrAskedFromElsewhereIsMatchedAfresh) {
     EXPECT_EQ(matched("MAPS/other.dat"), "mapS/Other.Dat");
 }
 
+TEST_F(PathCase, HeldListingsGiveTheSameAnswersAndAChangeIsSeenOnceReleased) {
+    scoped_chdir in(dir.path);
+    const char* const asked[] = {"maps/other.dat", "MAPS\\OTHER.DAT", "maps/Tile.BMP", "maps/tile.bmp",
+                                 "maps/New.Dat",   "Gone/Sub/File.X", "maps",           "MAPS/"};
+    std::vector<std::string> free_answers;
+    for (const char* a : asked) free_answers.push_back(matched(a));
+    plat_hold_listings(true);
+    plat_hold_listings(true);
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(asked); ++i) EXPECT_EQ(matched(asked[i]), free_answers[i]) << asked[i];
+    plat_hold_listings(false);
+    plat_hold_listings(false);
+    write_file(dir.file("Maps/Added.Txt"), "w");
+    EXPECT_EQ(matched("MAPS/ADDED.TXT"), "Maps/Added.Txt");
+}
+
 TEST_F(PathCase, ReadsEachDirectoryOnceUntilItChanges) {
     // Relative names, so only this test's folders are read: /tmp changes under other processes.
     scoped_chdir in(dir.path);
-    EXPECT_EQ(matched("maps/other.dat"), "Maps/Other.Dat");
+    // Each name once, so every directory it passes is read; a folder matched earlier may spare one.
+    EXPECT_EQ(matched("MAPS/OTHER.DAT"), "Maps/Other.Dat");
+    EXPECT_EQ(matched("maps/tile.bmp"), "Maps/tile.bmp");
     const int64_t reads = plat_directory_reads();
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(matched("MAPS/OTHER.DAT"), "Maps/Other.Dat");
