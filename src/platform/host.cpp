@@ -139,7 +139,7 @@ const std::string* name_in(dir_listing& listing, const std::string& part) {
 // folder found is known again by its device and inode: a folder renamed, or a path asked from
 // another working directory, is walked afresh.
 struct folder_match {
-    std::string asked;   // the folder as asked, separators made '/'
+    std::string asked;   // the folder as asked, separators made '/', with a '/' at its end
     std::string found;   // as matched, the way the answer spells it
     std::string listed;  // as matched, the way its listing is kept
     dev_t device = 0;
@@ -152,7 +152,7 @@ uint64_t g_folder_uses = 0;
 
 folder_match* folder_match_of(const std::string& asked) {
     for (auto& f : g_folders)
-        if (!f.asked.empty() && f.asked == asked) {
+        if (f.last_used != 0 && f.asked == asked) {
             f.last_used = ++g_folder_uses;
             return &f;
         }
@@ -283,9 +283,11 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
         }
         return s;
     };
-    const std::string asked_folder = parts.size() >= 2 ? joined(parts.size() - 1) : std::string();
+    // The folder as asked, ending in '/'; empty for a lone relative name, in the working directory.
+    const bool in_folder = parts.size() >= 2 || (parts.size() == 1 && !absolute);
+    const std::string asked_folder = parts.size() >= 2 ? joined(parts.size() - 1) + "/" : std::string();
     // A name in a folder matched before: that folder's listing alone answers.
-    if (!asked_folder.empty()) {
+    if (in_folder) {
         if (folder_match* f = folder_match_of(asked_folder)) {
             dir_listing* listing = listing_of(f->listed);
             if (listing != nullptr && listing->device == f->device && listing->inode == f->inode) {
@@ -296,7 +298,7 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
                 } else {
                     for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 }
-                copy_string(out, out_size, f->found + "/" + name);
+                copy_string(out, out_size, f->found.empty() ? name : f->found + "/" + name);
                 return found != nullptr;
             }
         }
@@ -324,7 +326,7 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
                 } else {
                     missing = true;
                 }
-                if (i + 1 == parts.size() && !asked_folder.empty()) remember_folder(asked_folder, joined(i), *listing);
+                if (i + 1 == parts.size() && in_folder) remember_folder(asked_folder, joined(i), *listing);
             }
         }
         if (!matched && part != "." && part != "..") {

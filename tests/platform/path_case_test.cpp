@@ -75,9 +75,18 @@ TEST_F(PathCase, AFolderRenamedOrAskedFromElsewhereIsMatchedAfresh) {
         EXPECT_EQ(matched("MAPS/tile.bmp"), "Maps/tile.bmp");
     }
     {
+        scoped_chdir maps(dir.file("Maps"));
+        EXPECT_EQ(matched("OTHER.DAT"), "Other.Dat");
+        EXPECT_EQ(matched("tile.bmp"), "tile.bmp");
+        EXPECT_FALSE(plat_match_path_case("New.Dat", out, sizeof out));
+        EXPECT_STREQ(out, "new.dat");
+    }
+    {
         // The same relative name from another working directory is another folder.
         scoped_chdir in(other.path);
         EXPECT_EQ(matched("MAPS/other.dat"), "maps/OTHER.DAT");
+        EXPECT_EQ(matched("Other.dat"), "other.dat");   // not there: in lower case
+        EXPECT_EQ(matched("MAPS"), "maps");
         EXPECT_FALSE(plat_match_path_case("MAPS/tile.bmp", out, sizeof out));
         EXPECT_STREQ(out, "maps/tile.bmp");
     }
