@@ -161,6 +161,46 @@ rw_texture* rw_texture_find(const char* name) {
 
 namespace {
 
+constexpr int32_t MASK_READ_MODE = 4;   // resampled to the texture size
+
+// A masked texture's model names one image for its mask and its texels: the image the mask was
+// made from is kept for the texture asked for next, rather than read from the disc twice.
+struct kept_image {
+    std::string name;
+    int32_t options = 0;
+    image_record* image = nullptr;
+};
+kept_image g_kept;
+
+void drop_kept_image() {
+    rw_image_destroy(g_kept.image);
+    g_kept = {};
+}
+
+image_record* read_image(const char* name, int32_t options) {
+    if (g_kept.image != nullptr && g_kept.options == options && g_kept.name == name) {
+        image_record* image = g_kept.image;
+        g_kept = {};
+        return image;
+    }
+    drop_kept_image();
+    return rw_kit.hooks.read_image(name, options);
+}
+
+// The masks made, by the name they were read by: one glow's mask is named by several models.
+std::vector<std::pair<std::string, image_record*>> g_masks;
+
+image_record* copy_of(const image_record* from) {
+    image_record* copy = rw_image_create();
+    if (copy == nullptr || !rw_image_allocate(copy, from->width, from->height, from->depth)) {
+        rw_image_destroy(copy);
+        return nullptr;
+    }
+    std::memcpy(copy->pixels, from->pixels, static_cast<size_t>(from->stride) * from->height);
+    std::memcpy(copy->palette, from->palette, 768);
+    return copy;
+}
+
 // What reading a texture's image meets: the options in force and the entries it is matched to.
 struct reading_state {
     int32_t read_mode, read_flag, gamma, dithering;
@@ -271,7 +311,7 @@ rw_texture* rw_texture_get(const char* name) {
         rw_error_set(RW_ERROR_NOT_FOUND);
         return nullptr;
     }
-    image_record* image = rw_kit.hooks.read_image(name, rw_option_get(RW_OPTION_READ_MODE));
+    image_record* image = read_image(name, rw_option_get(RW_OPTION_READ_MODE));
     if (image == nullptr) return nullptr;
     rw_texture* t = rw_texture_from_image(name, image);
     rw_image_destroy(image);
@@ -308,7 +348,7 @@ bool rw_texture_read_now(rw_texture* t) {
         rw_error_set(RW_ERROR_NOT_FOUND);
         return false;
     }
-    image_record* image = rw_kit.hooks.read_image(source->name.c_str(), source->state.read_mode);
+    image_record* image = read_image(source->name.c_str(), source->state.read_mode);
     if (image == nullptr) return false;
     // Matched against what was in force when the texture was asked for, as if read then.
     rw_device_swap_matching(source->palette, source->usable);
@@ -333,6 +373,9 @@ void rw_textures_free() {
         delete t;
     }
     rw_kit.textures.clear();
+    drop_kept_image();
+    for (auto& [name, mask] : g_masks) rw_image_destroy(mask);
+    g_masks.clear();
 }
 
 int32_t rw_texture_frame_count(const rw_texture* t) { return t ? t->frames : 0; }
@@ -356,7 +399,13 @@ image_record* rw_raster_read_mask(const char* name) {
         rw_error_set(name == nullptr ? RW_ERROR_NO_OBJECT : RW_ERROR_NOT_FOUND);
         return nullptr;
     }
-    image_record* image = rw_kit.hooks.read_image(name, 4);
+    for (const auto& [made, mask] : g_masks)
+        if (made == name) {
+            image_record* copy = copy_of(mask);
+            if (copy == nullptr) rw_error_set(RW_ERROR_MEMORY);
+            return copy;
+        }
+    image_record* image = read_image(name, MASK_READ_MODE);
     if (image == nullptr) return nullptr;
     // Converted to the device's 8-bit depth: one byte a texel, 0 where the mask is black.
     int32_t w = image->width, h = image->height;
@@ -374,7 +423,9 @@ image_record* rw_raster_read_mask(const char* name) {
             const uint8_t* p = image->depth == 24 ? row + 3 * x : image->palette + 3 * row[x];
             mask->pixels[static_cast<size_t>(y) * mask->stride + x] = (p[0] + p[1] + p[2]) >= 96 ? 1 : 0;
         }
-    rw_image_destroy(image);
+    drop_kept_image();
+    g_kept = {name, MASK_READ_MODE, image};
+    if (image_record* kept = copy_of(mask)) g_masks.emplace_back(name, kept);
     return mask;
 }
 

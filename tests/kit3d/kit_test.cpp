@@ -519,6 +519,53 @@ TEST_F(Kit, ATextureReadWhenDrawnWaitsForAPolygonOfItToShow) {
     rw_material_release(m);
 }
 
+// A masked texture's model names one image for both: it is read once, and a mask named again
+// is made from what was read before.
+int g_glow_reads = 0;
+image_record* glow_image(const char* name, int32_t) {
+    if (std::strcmp(name, "glow") != 0) return nullptr;
+    ++g_glow_reads;
+    image_record* image = rw_image_create();
+    const int s = rw_texture_size();
+    rw_image_allocate(image, s, s, 24);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            uint8_t* p = image->pixels + y * image->stride + 3 * x;
+            const bool lit = x < s / 2;
+            p[0] = lit ? 45 : 10, p[1] = lit ? 210 : 20, p[2] = lit ? 60 : 30;   // entry 3, and dark
+        }
+    return image;
+}
+
+TEST_F(Kit, AMaskAndItsTextureOfOneImageAreReadOnce) {
+    g_glow_reads = 0;
+    rw_kit_set_hooks({nullptr, nullptr, glow_image, nullptr});
+    const int s = rw_texture_size();
+    for (int pass = 0; pass < 3; ++pass) {
+        image_record* mask = rw_raster_read_mask("glow");
+        ASSERT_NE(mask, nullptr) << pass;
+        EXPECT_EQ(mask->pixels[0], 1) << pass;
+        EXPECT_EQ(mask->pixels[s / 2 - 1], 1) << pass;
+        EXPECT_EQ(mask->pixels[s / 2], 0) << pass;
+        EXPECT_EQ(mask->pixels[(s - 1) * mask->stride + s - 1], 0) << pass;
+        rw_texture* t = rw_texture_get("glow");
+        ASSERT_NE(t, nullptr) << pass;
+        EXPECT_TRUE(rw_texture_apply_mask(t, mask)) << pass;
+        rw_image_destroy(mask);
+        EXPECT_EQ(t->pixels[0], 3) << pass;
+        EXPECT_EQ(t->pixels[s - 1], 0) << pass;
+        EXPECT_EQ(g_glow_reads, 1) << pass;
+    }
+    // A new session of the kit reads its files anew.
+    rw_kit_close();
+    rw_kit_set_hooks({nullptr, nullptr, glow_image, nullptr});
+    ASSERT_TRUE(rw_kit_open());
+    image_record* mask = rw_raster_read_mask("glow");
+    ASSERT_NE(mask, nullptr);
+    rw_image_destroy(mask);
+    EXPECT_EQ(g_glow_reads, 2);
+}
+
 TEST_F(Kit, CameraFacingClumpsTurnTowardTheEye) {
     rw_material* m = red_material(0.2f, 0.0f);
     rw_clump* c = facing_square(m, 0.0f, 5.0f);
