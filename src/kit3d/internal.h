@@ -127,7 +127,12 @@ extern rw_kit_state rw_kit;
 // Kit files' shared helpers.
 void rw_device_reset_state();
 void rw_colour_table_refresh();   // rebuilds the colour table when the palette changed
+// Exchanges the palette and usable entries textures are matched against with these, leaving the
+// colour tables and the palette's generation alone: for a texture read later than asked for.
+void rw_device_swap_matching(std::array<uint8_t, 768>& palette, std::array<uint8_t, 256>& usable);
 uint8_t rw_material_entry(rw_material* m);
+// Reads a waiting texture through the hook the layers above gave, else rw_texture_read_now.
+void rw_texture_read_waiting(rw_texture* t);
 // Matches r, g, b (0 to 1) now and records it.
 void rw_colour_match_now(rw_colour_match& match, float r, float g, float b);
 // The recorded entry, matched again when the palette changed since.

@@ -523,6 +523,13 @@ void rw_device_set_palette(int32_t first, int32_t count, const uint8_t* rgb) {
 
 const uint8_t* rw_device_palette() { return rw_kit.palette.data(); }
 
+void rw_device_swap_matching(std::array<uint8_t, 768>& palette, std::array<uint8_t, 256>& usable) {
+    if (palette == rw_kit.palette && usable == rw_kit.usable) return;
+    std::swap(palette, rw_kit.palette);
+    std::swap(usable, rw_kit.usable);
+    forget_matches();
+}
+
 void rw_device_set_color(float r, float g, float b) {
     rw_kit.device_r = r, rw_kit.device_g = g, rw_kit.device_b = b;
     rw_colour_match_now(rw_kit.device_match, r, g, b);

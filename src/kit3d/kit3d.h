@@ -188,10 +188,14 @@ bool rw_image_allocate(image_record* image, int32_t width, int32_t height, int32
 
 // Routines of the layers above that the kit calls: opening and closing the model reader and the
 // search path with the kit, and reading an image file by name with reading options.
+struct rw_texture;
 struct rw_kit_hooks {
     bool (*on_open)();
     void (*on_close)();
     image_record* (*read_image)(const char* name, int32_t options);
+    // Reads a texture that waited (see rw_texture_get_later) through rw_texture_read_now, the
+    // first time it is needed; null: the kit reads it itself.
+    void (*read_waiting)(rw_texture* t);
 };
 void rw_kit_set_hooks(const rw_kit_hooks& hooks);
 
@@ -289,13 +293,24 @@ struct rw_texture {
     int32_t frame_step;
     uint8_t* pixels;                   // S by S * frames device entries; 0 is transparent
     int32_t masked;
+    struct rw_texture_source* source;  // what is still to be read: null once it is
 };
 
 rw_texture* rw_texture_find(const char* name);
-// The texture of that name, read from its image file when absent; null with the error recorded.
+// The texture of that name, read from its image file when absent or still waiting; null with the
+// error recorded.
 rw_texture* rw_texture_get(const char* name);
+// The texture of that name, one not yet read left waiting: it is read the first time a polygon of
+// it is drawn or it is asked for by rw_texture_get, as it would have been read now (the options,
+// palette and usable entries of now are kept for it). Only the name is checked now.
+rw_texture* rw_texture_get_later(const char* name);
 // Converts an image into a texture (the image stays the caller's).
 rw_texture* rw_texture_from_image(const char* name, const image_record* image);
+// A texture whose image is still to be read: it has no frames and draws in its material's colour.
+bool rw_texture_waiting(const rw_texture* t);
+// Reads a waiting texture's image as it would have been read when asked for; false, with the
+// error recorded, when it cannot be (the texture then stays without frames and waits no more).
+bool rw_texture_read_now(rw_texture* t);
 int32_t rw_texture_frame_count(const rw_texture* t);
 int32_t rw_texture_get_frame(const rw_texture* t);
 void rw_texture_set_frame(rw_texture* t, int32_t frame);   // out-of-range frames are ignored

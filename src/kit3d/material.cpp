@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -148,14 +150,6 @@ uint8_t rw_material_entry(rw_material* m) {
 
 // ---- Textures --------------------------------------------------------------------------------
 
-void rw_textures_free() {
-    for (rw_texture* t : rw_kit.textures) {
-        std::free(t->pixels);
-        delete t;
-    }
-    rw_kit.textures.clear();
-}
-
 rw_texture* rw_texture_find(const char* name) {
     if (name == nullptr) return nullptr;
     char base[RW_TEXTURE_NAME_SIZE];
@@ -165,7 +159,60 @@ rw_texture* rw_texture_find(const char* name) {
     return nullptr;
 }
 
-rw_texture* rw_texture_from_image(const char* name, const image_record* image) {
+namespace {
+
+constexpr int32_t MASK_READ_MODE = 4;   // resampled to the texture size
+
+// A masked texture's model names one image for its mask and its texels: the image the mask was
+// made from is kept for the texture asked for next, rather than read from the disc twice.
+struct kept_image {
+    std::string name;
+    int32_t options = 0;
+    image_record* image = nullptr;
+};
+kept_image g_kept;
+
+void drop_kept_image() {
+    rw_image_destroy(g_kept.image);
+    g_kept = {};
+}
+
+image_record* read_image(const char* name, int32_t options) {
+    if (g_kept.image != nullptr && g_kept.options == options && g_kept.name == name) {
+        image_record* image = g_kept.image;
+        g_kept = {};
+        return image;
+    }
+    drop_kept_image();
+    return rw_kit.hooks.read_image(name, options);
+}
+
+// The masks made, by the name they were read by: one glow's mask is named by several models.
+std::vector<std::pair<std::string, image_record*>> g_masks;
+
+image_record* copy_of(const image_record* from) {
+    image_record* copy = rw_image_create();
+    if (copy == nullptr || !rw_image_allocate(copy, from->width, from->height, from->depth)) {
+        rw_image_destroy(copy);
+        return nullptr;
+    }
+    std::memcpy(copy->pixels, from->pixels, static_cast<size_t>(from->stride) * from->height);
+    std::memcpy(copy->palette, from->palette, 768);
+    return copy;
+}
+
+// What reading a texture's image meets: the options in force and the entries it is matched to.
+struct reading_state {
+    int32_t read_mode, read_flag, gamma, dithering;
+};
+
+reading_state current_reading() {
+    return {rw_option_get(RW_OPTION_READ_MODE), rw_option_get(RW_OPTION_READ_FLAG), rw_option_get(RW_OPTION_GAMMA),
+            rw_option_get(RW_OPTION_DITHERING)};
+}
+
+// The image's frames matched to the device's usable entries into a block of the caller's.
+uint8_t* match_image(const image_record* image, const reading_state& state, int32_t* frames_out) {
     if (image == nullptr || image->pixels == nullptr) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return nullptr;
@@ -186,8 +233,8 @@ rw_texture* rw_texture_from_image(const char* name, const image_record* image) {
         return nullptr;
     }
     // Texture colours are matched once, at reading; the device's gamma option brightens them.
-    bool gamma = rw_option_get(RW_OPTION_GAMMA) == 2;
-    int32_t dither_option = rw_option_get(RW_OPTION_DITHERING);
+    bool gamma = state.gamma == 2;
+    int32_t dither_option = state.dithering;
     bool dither = dither_option == 1 || (dither_option == 3 && image->depth == 24);
     static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     auto adjust = [&](int v, int x, int y) {
@@ -217,17 +264,61 @@ rw_texture* rw_texture_from_image(const char* name, const image_record* image) {
             }
         }
     }
+    *frames_out = frames;
+    return pixels;
+}
+
+rw_texture* new_texture(const char* name, const reading_state& state) {
     auto* t = new rw_texture{};
-    if (name != nullptr && rw_option_get(RW_OPTION_READ_FLAG) != 2) base_name(name, t->name, sizeof t->name);
-    t->size = s;
-    t->frames = frames;
+    if (name != nullptr && state.read_flag != 2) base_name(name, t->name, sizeof t->name);
+    t->size = rw_kit.texture_size;
     t->frame_step = 1;
-    t->pixels = pixels;
     rw_kit.textures.push_back(t);
     return t;
 }
 
+}  // namespace
+
+// A texture to be read the first time it is drawn: its name, and the reading it waits for.
+struct rw_texture_source {
+    std::string name;
+    reading_state state;
+    std::array<uint8_t, 768> palette;
+    std::array<uint8_t, 256> usable;
+};
+
+rw_texture* rw_texture_from_image(const char* name, const image_record* image) {
+    const reading_state state = current_reading();
+    int32_t frames = 0;
+    uint8_t* pixels = match_image(image, state, &frames);
+    if (pixels == nullptr) return nullptr;
+    rw_texture* t = new_texture(name, state);
+    t->frames = frames;
+    t->pixels = pixels;
+    return t;
+}
+
 rw_texture* rw_texture_get(const char* name) {
+    if (name == nullptr) {
+        rw_error_set(RW_ERROR_NO_OBJECT);
+        return nullptr;
+    }
+    if (rw_texture* t = rw_texture_find(name)) {
+        if (rw_texture_waiting(t)) rw_texture_read_waiting(t);
+        return t->pixels != nullptr ? t : nullptr;
+    }
+    if (rw_kit.hooks.read_image == nullptr) {
+        rw_error_set(RW_ERROR_NOT_FOUND);
+        return nullptr;
+    }
+    image_record* image = read_image(name, rw_option_get(RW_OPTION_READ_MODE));
+    if (image == nullptr) return nullptr;
+    rw_texture* t = rw_texture_from_image(name, image);
+    rw_image_destroy(image);
+    return t;
+}
+
+rw_texture* rw_texture_get_later(const char* name) {
     if (name == nullptr) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return nullptr;
@@ -237,11 +328,54 @@ rw_texture* rw_texture_get(const char* name) {
         rw_error_set(RW_ERROR_NOT_FOUND);
         return nullptr;
     }
-    image_record* image = rw_kit.hooks.read_image(name, rw_option_get(RW_OPTION_READ_MODE));
-    if (image == nullptr) return nullptr;
-    rw_texture* t = rw_texture_from_image(name, image);
-    rw_image_destroy(image);
+    auto* source = new rw_texture_source{};
+    source->name = name;
+    source->state = current_reading();
+    source->palette = rw_kit.palette;
+    source->usable = rw_kit.usable;
+    rw_texture* t = new_texture(name, source->state);
+    t->source = source;
     return t;
+}
+
+bool rw_texture_waiting(const rw_texture* t) { return t != nullptr && t->source != nullptr; }
+
+bool rw_texture_read_now(rw_texture* t) {
+    if (!rw_texture_waiting(t)) return t != nullptr;
+    std::unique_ptr<rw_texture_source> source(t->source);
+    t->source = nullptr;
+    if (rw_kit.hooks.read_image == nullptr) {
+        rw_error_set(RW_ERROR_NOT_FOUND);
+        return false;
+    }
+    image_record* image = read_image(source->name.c_str(), source->state.read_mode);
+    if (image == nullptr) return false;
+    // Matched against what was in force when the texture was asked for, as if read then.
+    rw_device_swap_matching(source->palette, source->usable);
+    int32_t frames = 0;
+    t->pixels = match_image(image, source->state, &frames);
+    rw_device_swap_matching(source->palette, source->usable);
+    rw_image_destroy(image);
+    if (t->pixels == nullptr) return false;
+    t->frames = frames;
+    return true;
+}
+
+void rw_texture_read_waiting(rw_texture* t) {
+    if (rw_kit.hooks.read_waiting != nullptr) rw_kit.hooks.read_waiting(t);
+    else rw_texture_read_now(t);
+}
+
+void rw_textures_free() {
+    for (rw_texture* t : rw_kit.textures) {
+        std::free(t->pixels);
+        delete t->source;
+        delete t;
+    }
+    rw_kit.textures.clear();
+    drop_kept_image();
+    for (auto& [name, mask] : g_masks) rw_image_destroy(mask);
+    g_masks.clear();
 }
 
 int32_t rw_texture_frame_count(const rw_texture* t) { return t ? t->frames : 0; }
@@ -265,7 +399,13 @@ image_record* rw_raster_read_mask(const char* name) {
         rw_error_set(name == nullptr ? RW_ERROR_NO_OBJECT : RW_ERROR_NOT_FOUND);
         return nullptr;
     }
-    image_record* image = rw_kit.hooks.read_image(name, 4);
+    for (const auto& [made, mask] : g_masks)
+        if (made == name) {
+            image_record* copy = copy_of(mask);
+            if (copy == nullptr) rw_error_set(RW_ERROR_MEMORY);
+            return copy;
+        }
+    image_record* image = read_image(name, MASK_READ_MODE);
     if (image == nullptr) return nullptr;
     // Converted to the device's 8-bit depth: one byte a texel, 0 where the mask is black.
     int32_t w = image->width, h = image->height;
@@ -283,12 +423,16 @@ image_record* rw_raster_read_mask(const char* name) {
             const uint8_t* p = image->depth == 24 ? row + 3 * x : image->palette + 3 * row[x];
             mask->pixels[static_cast<size_t>(y) * mask->stride + x] = (p[0] + p[1] + p[2]) >= 96 ? 1 : 0;
         }
-    rw_image_destroy(image);
+    drop_kept_image();
+    g_kept = {name, MASK_READ_MODE, image};
+    if (image_record* kept = copy_of(mask)) g_masks.emplace_back(name, kept);
     return mask;
 }
 
 bool rw_texture_apply_mask(rw_texture* t, const image_record* mask) {
-    if (t == nullptr || mask == nullptr || mask->depth != 8 || mask->width != t->size) {
+    // A mask changes the texels: they are read first.
+    if (rw_texture_waiting(t)) rw_texture_read_waiting(t);
+    if (t == nullptr || t->pixels == nullptr || mask == nullptr || mask->depth != 8 || mask->width != t->size) {
         rw_error_set(RW_ERROR_NO_OBJECT);
         return false;
     }

@@ -587,7 +587,8 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
             last = m;
             entry = -1;
             const rw_texture* t = m->texture;
-            const bool textured = t != nullptr && t->pixels != nullptr && t->frames > 0;
+            // A texture still to be read is read before anything of it is drawn.
+            const bool textured = t != nullptr && ((t->pixels != nullptr && t->frames > 0) || t->source != nullptr);
             perspective = t != nullptr && (m->texture_modes & RW_TEXTURE_FORESHORTEN);
             // Texels drawn unlit never read the light level: it is not worked out for them.
             needs_level = !(textured && m->geometry == RW_SOLID && !(m->texture_modes & RW_TEXTURE_LIT));
@@ -696,7 +697,10 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
         d.first = first;
         d.count = count;
         d.material = m;
-        if (entry < 0) entry = rw_material_entry(m);
+        if (entry < 0) {
+            if (m->texture != nullptr && m->texture->source != nullptr) rw_texture_read_waiting(m->texture);
+            entry = rw_material_entry(m);
+        }
         d.entry = static_cast<uint8_t>(entry);
         d.order = order++;
         g_render.polys.push_back(d);

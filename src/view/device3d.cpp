@@ -5,6 +5,7 @@
 #include "kit3d/kit3d.h"
 #include "view/rwx.h"
 #include "view/searchpath.h"
+#include "view/terrain_texture.h"
 #include "view/teximage.h"
 
 #include <cctype>
@@ -39,7 +40,9 @@ void kit_closed() { rwx_close(); }
 
 }  // namespace
 
-void device3d_register_kit_hooks() { rw_kit_set_hooks({kit_opened, kit_closed, teximage_read_file}); }
+void device3d_register_kit_hooks() {
+    rw_kit_set_hooks({kit_opened, kit_closed, teximage_read_file, terrain_texture_read_now});
+}
 
 device3d_settings device3d_read_settings(const char* file_name) {
     device3d_settings s;

@@ -538,6 +538,12 @@ void rwx_note_texture_failure(const char* name) {
     note_failure(name, teximage_find_file(name), reading_line(), 0, true);
 }
 
+std::string rwx_texture_failure_text(const char* name) {
+    if (g_reading_depth == 0) g_failure = {};
+    rwx_note_texture_failure(name);
+    return rwx_failure_text();
+}
+
 std::string rwx_failure_text() {
     const rwx_failure_record& f = g_failure;
     if (f.file[0] == '\0') return "";

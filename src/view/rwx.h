@@ -81,6 +81,8 @@ rw_clump* rwx_parse(FILE* file);
 std::string rwx_failure_text();
 // A texture or mask named by the script being read could not be had.
 void rwx_note_texture_failure(const char* name);
+// The failure of a texture read outside any script, worded as rwx_failure_text words it.
+std::string rwx_texture_failure_text(const char* name);
 
 // Tokenizer.
 int rwx_read_token(FILE* file, char* buffer, int limit);

@@ -1,5 +1,6 @@
 // The model script keywords: operand reading and what each keyword does.
 #include "view/rwx.h"
+#include "view/terrain_texture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -323,7 +324,10 @@ int kw_texture(FILE* f) {
         rwx_note_texture_failure(mask_name);
         return RWX_FAIL;
     }
-    rw_texture* t = rw_texture_get(name);
+    // The ground's many textures are read as the ground first shows them; a mask changes the
+    // texels, so a masked texture is read now.
+    const bool later = mask == nullptr && terrain_texture_read_when_drawn(name);
+    rw_texture* t = later ? rw_texture_get_later(name) : rw_texture_get(name);
     if (t == nullptr) {
         rwx_note_texture_failure(name);
         rw_image_destroy(mask);

@@ -2,8 +2,13 @@
 // and the animated glow textures stepped once a frame per unit of time compression.
 #include "view/terrain_texture.h"
 
+#include "frame/error.h"
 #include "kit3d/kit3d.h"
 #include "sim/bkp.h"
+#include "view/rwx.h"
+
+#include <cstring>
+#include <string>
 
 const char* const terrain_texture_names[TERRAIN_TEXTURE_COUNT] = {
     terrain_texture_variants[0][0], terrain_texture_variants[1][0], terrain_texture_variants[2][0],
@@ -44,4 +49,21 @@ void terrain_texture_select_lod(int32_t height) {
     }
     terrain_texture_animate("anuc001");
     terrain_texture_animate("anuc002");
+}
+
+bool terrain_texture_read_when_drawn(const char* name) {
+    for (const auto& variants : terrain_texture_variants)
+        for (const char* ground : variants)
+            if (rw_names_equal(name, ground)) return true;
+    return false;
+}
+
+void terrain_texture_read_now(rw_texture* t) {
+    char name[RW_TEXTURE_NAME_SIZE];
+    std::memcpy(name, t->name, sizeof name);
+    if (!rw_texture_read_now(t)) {
+        const std::string message = "Failed to load the ground: " + rwx_texture_failure_text(name);
+        raise_dorun_error(message.c_str(), name, ERR_CLUMP);
+    }
+    terrain_texture_set_lod(terrain_texture_last_height, name, terrain_texture_thresholds);
 }

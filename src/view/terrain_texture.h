@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct rw_texture;
+
 constexpr int TERRAIN_TEXTURE_COUNT = 8;
 constexpr int TERRAIN_LOD_STEP = 250;   // ft
 extern const char* const terrain_texture_names[TERRAIN_TEXTURE_COUNT];
@@ -25,3 +27,10 @@ extern int32_t terrain_texture_last_height;
 void terrain_texture_select_lod(int32_t height);
 void terrain_texture_set_lod(int32_t height, const char* name, const int32_t (&thresholds)[3]);
 void terrain_texture_animate(const char* name);
+// Whether a texture a model names waits to be read until the ground first draws it: a ground
+// texture. Most of the ground's textures are not drawn near a flight's start, and reading them
+// all made the start wait.
+bool terrain_texture_read_when_drawn(const char* name);
+// Reads a ground texture that waited, when the kit first draws it, at the detail the eye's
+// height gives; a texture that cannot be read ends the program with a message naming its file.
+void terrain_texture_read_now(rw_texture* t);

@@ -62,11 +62,18 @@ void write_output_row(image_record* image, int32_t mode) {
 // narrow strip would ask for a texture of thousands of frames, so it is taken as one picture.
 constexpr int64_t FRAMES_MAX = 64;
 
-bool start_resampling(image_record* image, int32_t w, int32_t h) {
+// The height a source is resampled to: whole frames when it is a strip of square pictures.
+int32_t resampled_height(int32_t w, int32_t h) {
     const int32_t s = rw_texture_size();
     int64_t q = (static_cast<int64_t>(h) << 16) / w;
     int32_t out_h = s;
     if ((q & 0xffff) == 0 && (q >> 16) >= 2 && (q >> 16) <= FRAMES_MAX) out_h = s * static_cast<int32_t>(q >> 16);
+    return out_h;
+}
+
+bool start_resampling(image_record* image, int32_t w, int32_t h) {
+    const int32_t s = rw_texture_size();
+    const int32_t out_h = resampled_height(w, h);
     if (!rw_image_allocate(image, s, out_h, 24)) {
         rw_error_set(3);
         return false;
@@ -303,6 +310,24 @@ int32_t teximage_read_bmp(FILE* f, image_record* image, int32_t mode) {
     const int32_t w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
     if (is_texture_sized(bits, w, h)) mode &= ~TEXIMAGE_MODE_RESAMPLE;
     const size_t file_row = ((static_cast<size_t>(bits) * w + 7) / 8 + 3) & ~size_t{3};
+    // A 24-bit image kept at its size (every texture of the data set, a resampling that would
+    // copy each row as it is) is read straight into its rows.
+    if (bits == 24 && (!(mode & TEXIMAGE_MODE_RESAMPLE) || (w == rw_texture_size() && resampled_height(w, h) == h))) {
+        if (!rw_image_allocate(image, w, h, 24)) {
+            rw_error_set(3);
+            return 0;
+        }
+        for (int32_t i = 0; i < h; ++i) {
+            const int32_t target = (mode & TEXIMAGE_MODE_FLIP) ? h - 1 - i : i;
+            uint8_t* row = image->pixels + static_cast<size_t>(target) * image->stride;
+            if (!read_bytes(f, row, file_row)) {
+                rw_error_set(10);
+                return 0;
+            }
+            for (int32_t x = 0; x < w; ++x) std::swap(row[3 * x], row[3 * x + 2]);
+        }
+        return w * 65536 + h;
+    }
     std::vector<uint8_t> row(std::max(file_row, static_cast<size_t>((w + 7) & ~7) * 4) + 8);
     for (int32_t i = 0; i < h; ++i) {
         if (compression == 0 || bits == 24) {

@@ -81,6 +81,11 @@ TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
          R"(torvane: Failed to load clump: texture f16ttail \(textures/f16ttail\.bmp\) named by fighter\.rwx line )" +
              std::to_string(texture_line(TORVANE_GAME_DIR)) +
              R"(: damaged image: cut short, or of a compression that is not read \(kit error 10\))"},
+        // A ground texture is read when the ground first shows it, here at the flight's start.
+        {"ground texture", [](const std::string& game) { cut_file(game + "/textures/road03b.bmp", 100); }, true,
+         "Failed to load clump, road03b\n",
+         R"(torvane: Failed to load the ground: texture road03b \(textures/road03b\.bmp\): damaged image: cut short, )"
+         R"(or of a compression that is not read \(kit error 10\))"},
         {"theater", [](const std::string& game) { write_file(game + "/theater/tvx.thr", "garbage\n"); }, false,
          "No Theater Files Found in Theaters Directory!\n",
          R"(torvane: theater - damaged theater file \(no header lines or no two '#'\): theater\\tvx\.thr)"},

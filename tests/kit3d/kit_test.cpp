@@ -451,6 +451,121 @@ TEST_F(Kit, TextureFramesSelectTheirRowsAndIgnoreBadFrames) {
     rw_material_release(m);
 }
 
+// A texture asked for later is read when a polygon of it first shows or it is asked for at once,
+// as it would have been read when asked for: matched against the palette of that moment.
+int g_late_reads = 0;
+image_record* late_image(const char* name, int32_t) {
+    if (std::strcmp(name, "late") != 0 && std::strcmp(name, "later") != 0) return nullptr;
+    ++g_late_reads;
+    image_record* image = rw_image_create();
+    const int s = rw_texture_size();
+    rw_image_allocate(image, s, 2 * s, 24);
+    for (int y = 0; y < 2 * s; ++y)
+        for (int x = 0; x < s; ++x) {
+            uint8_t* p = image->pixels + y * image->stride + 3 * x;
+            p[0] = 45, p[1] = 210, p[2] = 60;   // entry 3 of the test palette
+        }
+    return image;
+}
+TEST_F(Kit, ATextureReadWhenDrawnWaitsForAPolygonOfItToShow) {
+    g_late_reads = 0;
+    rw_kit_set_hooks({nullptr, nullptr, late_image, nullptr});
+    rw_texture* t = rw_texture_get_later("late");
+    rw_texture* u = rw_texture_get_later("later");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(g_late_reads, 0);
+    EXPECT_TRUE(rw_texture_waiting(t));
+    EXPECT_EQ(rw_texture_frame_count(t), 0);
+    EXPECT_EQ(rw_texture_get_later("late"), t);
+    EXPECT_EQ(rw_texture_find("late"), t);
+    EXPECT_EQ(g_late_reads, 0);
+    // Entry 3's colour moves to entry 7: a texture read now would take 7.
+    auto pal = test_palette();
+    pal[3 * 3] = 250, pal[3 * 3 + 1] = 5, pal[3 * 3 + 2] = 250;
+    pal[3 * 7] = 45, pal[3 * 7 + 1] = 210, pal[3 * 7 + 2] = 60;
+    rw_device_set_palette(0, 256, pal.data());
+    rw_material* m = red_material(0.2f, 0.0f);
+    rw_material_set_texture(m, t);
+    rw_material_set_texture_modes(m, 0);
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    rw_clump* behind = rw_clump_create(4, 1);
+    quad(behind, m, {-5, -5, 10}, {5, -5, 10}, {5, 5, 10}, {-5, 5, 10}, uv);
+    rw_clump_compact(behind);
+    draw(behind);
+    EXPECT_EQ(g_late_reads, 0);
+    EXPECT_TRUE(rw_texture_waiting(t));
+    rw_clump* c = rw_clump_create(4, 1);
+    quad(c, m, {-5, -5, -10}, {5, -5, -10}, {5, 5, -10}, {-5, 5, -10}, uv);
+    rw_clump_compact(c);
+    draw(c);
+    EXPECT_EQ(g_late_reads, 1);
+    EXPECT_FALSE(rw_texture_waiting(t));
+    EXPECT_EQ(rw_texture_frame_count(t), 2);
+    EXPECT_EQ(at(16, 16), 3);
+    draw(c);
+    EXPECT_EQ(g_late_reads, 1);
+    EXPECT_EQ(at(16, 16), 3);
+    // Asked for at once, a waiting texture is read then.
+    EXPECT_EQ(rw_texture_get("later"), u);
+    EXPECT_EQ(g_late_reads, 2);
+    ASSERT_EQ(rw_texture_frame_count(u), 2);
+    EXPECT_EQ(u->pixels[0], 3);
+    EXPECT_EQ(u->pixels[2 * rw_texture_size() * rw_texture_size() - 1], 3);
+    // Colours matched since are matched against the palette in force.
+    EXPECT_EQ(rw_device_match(45, 210, 60), 7);
+    rw_clump_destroy(behind);
+    rw_clump_destroy(c);
+    rw_material_release(m);
+}
+
+// A masked texture's model names one image for both: it is read once, and a mask named again
+// is made from what was read before.
+int g_glow_reads = 0;
+image_record* glow_image(const char* name, int32_t) {
+    if (std::strcmp(name, "glow") != 0) return nullptr;
+    ++g_glow_reads;
+    image_record* image = rw_image_create();
+    const int s = rw_texture_size();
+    rw_image_allocate(image, s, s, 24);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x) {
+            uint8_t* p = image->pixels + y * image->stride + 3 * x;
+            const bool lit = x < s / 2;
+            p[0] = lit ? 45 : 10, p[1] = lit ? 210 : 20, p[2] = lit ? 60 : 30;   // entry 3, and dark
+        }
+    return image;
+}
+
+TEST_F(Kit, AMaskAndItsTextureOfOneImageAreReadOnce) {
+    g_glow_reads = 0;
+    rw_kit_set_hooks({nullptr, nullptr, glow_image, nullptr});
+    const int s = rw_texture_size();
+    for (int pass = 0; pass < 3; ++pass) {
+        image_record* mask = rw_raster_read_mask("glow");
+        ASSERT_NE(mask, nullptr) << pass;
+        EXPECT_EQ(mask->pixels[0], 1) << pass;
+        EXPECT_EQ(mask->pixels[s / 2 - 1], 1) << pass;
+        EXPECT_EQ(mask->pixels[s / 2], 0) << pass;
+        EXPECT_EQ(mask->pixels[(s - 1) * mask->stride + s - 1], 0) << pass;
+        rw_texture* t = rw_texture_get("glow");
+        ASSERT_NE(t, nullptr) << pass;
+        EXPECT_TRUE(rw_texture_apply_mask(t, mask)) << pass;
+        rw_image_destroy(mask);
+        EXPECT_EQ(t->pixels[0], 3) << pass;
+        EXPECT_EQ(t->pixels[s - 1], 0) << pass;
+        EXPECT_EQ(g_glow_reads, 1) << pass;
+    }
+    // A new session of the kit reads its files anew.
+    rw_kit_close();
+    rw_kit_set_hooks({nullptr, nullptr, glow_image, nullptr});
+    ASSERT_TRUE(rw_kit_open());
+    image_record* mask = rw_raster_read_mask("glow");
+    ASSERT_NE(mask, nullptr);
+    rw_image_destroy(mask);
+    EXPECT_EQ(g_glow_reads, 2);
+}
+
 TEST_F(Kit, CameraFacingClumpsTurnTowardTheEye) {
     rw_material* m = red_material(0.2f, 0.0f);
     rw_clump* c = facing_square(m, 0.0f, 5.0f);
