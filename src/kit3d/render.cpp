@@ -272,41 +272,51 @@ void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Show
     }
 }
 
+using lanes = uint32_t __attribute__((vector_size(16)));
+
+// What every run of a span's texels shares, read once a span: the pixels a run writes are
+// bytes, which the compiler must take to overwrite anything, the fill's settings included.
+struct texel_source {
+    const uint8_t* texels;
+    const uint8_t* shade;
+    uint32_t mask, row_mask;   // a texel column, and a texel row scaled by the row length
+    int32_t shift;
+    lanes nudge;               // filtering's moves across for the four lanes of the first run
+    uint32_t nudge_down;       // and down
+};
+
 // Texels with nothing to decide per pixel: wholly opaque and, when Shade, under one light level
 // whose shade row is given. Filtering moves every other texel position half a texel across, as
 // the pixel's column and row alternate, and every odd row half a texel down. n is at most 16;
-// x and y are the run's first pixel.
+// runs start 16 pixels apart, so the columns' alternation is the same for each.
 template <bool Shade, bool Masked, bool Filter>
-[[gnu::always_inline]] inline void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V,
-                                                int32_t dU, int32_t dV, const uint8_t* shade, int32_t x, int32_t y) {
-    const uint32_t mask = static_cast<uint32_t>(f.tex_size - 1), row_mask = mask << f.tex_shift;
+[[gnu::always_inline]] inline void plain_texels(const texel_source& s, uint8_t* out, int32_t n, int32_t U, int32_t V,
+                                                int32_t dU, int32_t dV) {
     // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32, so each
     // pixel's position is the start plus i steps; V is kept scaled by the row length (at most
     // 2^8), so its texel row lands where the index needs it. All 16 indices are worked out
     // together, which the compiler does four at a time.
     uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V);
-    using lanes = uint32_t __attribute__((vector_size(16)));
     lanes nudge = {0, 0, 0, 0};
     if constexpr (Filter) {
-        const uint32_t first = static_cast<uint32_t>((x ^ y) & 1) << 15, second = first ^ 0x8000u;
-        nudge = lanes{first, second, first, second};
-        v += static_cast<uint32_t>(y & 1) << 15;
+        nudge = s.nudge;
+        v += s.nudge_down;
     }
-    v <<= f.tex_shift;
-    const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << f.tex_shift;
+    v <<= s.shift;
+    const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << s.shift;
     lanes uu = lanes{u, u + du, u + 2 * du, u + 3 * du} + nudge, vv = {v, v + dv, v + 2 * dv, v + 3 * dv};
     alignas(16) uint32_t index[16];
     for (int k = 0; k < 16; k += 4, uu += 4 * du, vv += 4 * dv) {
-        lanes i = ((vv >> 16) & row_mask) | ((uu >> 16) & mask);
+        lanes i = ((vv >> 16) & s.row_mask) | ((uu >> 16) & s.mask);
         std::memcpy(index + k, &i, sizeof i);
     }
-    const uint8_t* texels = f.texels;
+    const uint8_t* texels = s.texels;
     auto put = [&](int32_t i) {
         uint8_t t = texels[index[i]];
         if constexpr (Masked) {
             if (t == 0) return;
         }
-        if constexpr (Shade) t = shade[t];
+        if constexpr (Shade) t = s.shade[t];
         out[i] = t;
     };
     if (n == 16)   // every run but a span's last: a fixed count the compiler lays out whole
@@ -318,8 +328,17 @@ template <bool Shade, bool Masked, bool Filter>
 template <bool Perspective, bool Shade, bool Masked, bool Filter, typename Shown>
 void plain_span(const fill_params& f, uint8_t* row, int32_t y, int32_t xs, int32_t xe, const texel_walk& w,
                 const uint8_t* shade, Shown&& shown) {
+    texel_source s;
+    s.texels = f.texels;
+    s.shade = shade;
+    s.mask = static_cast<uint32_t>(f.tex_size - 1);
+    s.shift = f.tex_shift;
+    s.row_mask = s.mask << s.shift;
+    const uint32_t first = static_cast<uint32_t>((xs ^ y) & 1) << 15, second = first ^ 0x8000u;
+    s.nudge = lanes{first, second, first, second};
+    s.nudge_down = static_cast<uint32_t>(y & 1) << 15;
     texel_runs<Perspective>(f, xs, xe, w, shown, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
-        plain_texels<Shade, Masked, Filter>(f, row + x, n, U, V, dU, dV, shade, x, y);
+        plain_texels<Shade, Masked, Filter>(s, row + x, n, U, V, dU, dV);
     });
 }
 
