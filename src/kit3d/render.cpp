@@ -734,6 +734,8 @@ void draw_gathered() {
     f.x0 = cam->vp_x, f.x1 = cam->vp_x + cam->vp_w, f.y0 = cam->vp_y, f.y1 = cam->vp_y + cam->vp_h;
     f.colour = rw_kit.draw_colour;
     if (cam->covered) f.cover_first = cam->cover_first.data(), f.cover_spans = cam->cover_spans.data();
+    const rw_texture* shift_of = nullptr;
+    int shift = 0;
     for (const draw_poly& d : g_render.polys) {
         const rw_material* m = d.material;
         const screen_vertex* v = &g_render.verts[static_cast<size_t>(d.first)];
@@ -753,8 +755,11 @@ void draw_gathered() {
         }
         const rw_texture* t = m->texture;
         if (t != nullptr && t->pixels != nullptr && t->frames > 0) {
-            int shift = 0;
-            while ((1 << shift) < t->size) ++shift;
+            if (t != shift_of) {   // the texture's row length, found again only when it changes
+                shift_of = t;
+                shift = 0;
+                while ((1 << shift) < t->size) ++shift;
+            }
             f.texels = t->pixels + static_cast<size_t>(t->frame) * t->size * t->size;
             f.tex_size = t->size;
             f.tex_shift = shift;
