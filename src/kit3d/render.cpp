@@ -294,8 +294,8 @@ template <bool Shade, bool Masked, bool Filter>
                                                 int32_t dU, int32_t dV) {
     // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32, so each
     // pixel's position is the start plus i steps; V is kept scaled by the row length (at most
-    // 2^8), so its texel row lands where the index needs it. All 16 indices are worked out
-    // together, which the compiler does four at a time.
+    // 2^8), so its texel row lands where the index needs it. The indices are worked out
+    // together, four at a time.
     uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V);
     lanes nudge = {0, 0, 0, 0};
     if constexpr (Filter) {
@@ -306,10 +306,12 @@ template <bool Shade, bool Masked, bool Filter>
     const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << s.shift;
     lanes uu = lanes{u, u + du, u + 2 * du, u + 3 * du} + nudge, vv = {v, v + dv, v + 2 * dv, v + 3 * dv};
     alignas(16) uint32_t index[16];
-    for (int k = 0; k < 16; k += 4, uu += 4 * du, vv += 4 * dv) {
-        lanes i = ((vv >> 16) & s.row_mask) | ((uu >> 16) & s.mask);
-        std::memcpy(index + k, &i, sizeof i);
-    }
+    auto find = [&](int32_t count) {   // the first count indices, rounded up to four
+        for (int k = 0; k < count; k += 4, uu += 4 * du, vv += 4 * dv) {
+            lanes i = ((vv >> 16) & s.row_mask) | ((uu >> 16) & s.mask);
+            std::memcpy(index + k, &i, sizeof i);
+        }
+    };
     const uint8_t* texels = s.texels;
     auto put = [&](int32_t i) {
         uint8_t t = texels[index[i]];
@@ -319,10 +321,13 @@ template <bool Shade, bool Masked, bool Filter>
         if constexpr (Shade) t = s.shade[t];
         out[i] = t;
     };
-    if (n == 16)   // every run but a span's last: a fixed count the compiler lays out whole
+    if (n == 16) {   // every run but a span's last: a fixed count the compiler lays out whole
+        find(16);
         for (int32_t i = 0; i < 16; ++i) put(i);
-    else
+    } else {
+        find(n);
         for (int32_t i = 0; i < n; ++i) put(i);
+    }
 }
 
 template <bool Perspective, bool Shade, bool Masked, bool Filter, typename Shown>
