@@ -47,7 +47,8 @@ struct render_state {
     int light_count;
     float planes[6][4];   // a x + b y + c z + d >= 0 inside
     quad plane_a[2], plane_b[2], plane_c[2], plane_d[2];   // the same, four planes a quad; spare lanes 0
-    std::vector<screen_vertex> verts;
+    std::vector<screen_vertex> verts;   // the first vert_count in use, the rest room kept
+    size_t vert_count;
     std::vector<draw_poly> polys;
     std::vector<rw_vec3> cam;
     std::vector<uint8_t> outside;   // per vertex of the clump being gathered: a bit per plane
@@ -670,11 +671,17 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
             return static_cast<float>(level_of(intensity_of(m, vn)));
         };
 
-        const auto first = static_cast<int32_t>(g_render.verts.size());
+        // The polygon's corners on the raster are written in place after those already kept.
+        const size_t first = g_render.vert_count;
+        auto room = [&](int32_t n) {
+            if (g_render.verts.size() < first + static_cast<size_t>(n)) g_render.verts.resize(2 * (first + static_cast<size_t>(n)));
+            return g_render.verts.data() + first;
+        };
         int count = p.count;
         bool finite = true;
         if (!clip) {
             if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
+            screen_vertex* out = room(count);
             for (int32_t i = 0; i < count; ++i) {
                 // Only points and lines go unclipped with a corner outside.
                 projected_vertex outer;
@@ -688,8 +695,8 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
                 const projected_vertex& q = *at;
                 const float level = vertex_level(i);
                 finite = finite && (perspective ? q.finite_perspective : q.finite) && std::isfinite(level);
-                if (perspective) g_render.verts.push_back({q.x, q.y, q.inv, q.uz, q.vz, level});
-                else g_render.verts.push_back({q.x, q.y, 1.0f, q.u, q.v, level});
+                if (perspective) out[i] = {q.x, q.y, q.inv, q.uz, q.vz, level};
+                else out[i] = {q.x, q.y, 1.0f, q.u, q.v, level};
             }
         } else {
             for (int32_t i = 0; i < p.count; ++i) {
@@ -699,29 +706,25 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
             }
             count = clip_polygon(poly, p.count, scratch);
             if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
+            screen_vertex* out = room(count);
             for (int i = 0; i < count; ++i) {
                 projected_vertex q;
                 project(poly[i].x, poly[i].y, poly[i].z, poly[i].u, poly[i].v, q);
                 finite = finite && (perspective ? q.finite_perspective : q.finite) && std::isfinite(poly[i].level);
-                if (perspective) g_render.verts.push_back({q.x, q.y, q.inv, q.uz, q.vz, poly[i].level});
-                else g_render.verts.push_back({q.x, q.y, 1.0f, q.u, q.v, poly[i].level});
+                if (perspective) out[i] = {q.x, q.y, q.inv, q.uz, q.vz, poly[i].level};
+                else out[i] = {q.x, q.y, 1.0f, q.u, q.v, poly[i].level};
             }
         }
-        if (!finite) {
-            g_render.verts.resize(static_cast<size_t>(first));
-            continue;
-        }
+        if (!finite) continue;
         // The ordering point's distance: the depth of its place in the camera's space.
         const rw_vec3 centre = polygon_centre(c, p);
         const auto& a = mv.m;
         const float depth = centre.x * a[0][2] + centre.y * a[1][2] + centre.z * a[2][2] + a[3][2];
         draw_poly d;
         d.key = -depth;
-        if (std::isnan(d.key)) {   // a broken model: no order can be given to it
-            g_render.verts.resize(static_cast<size_t>(first));
-            continue;
-        }
-        d.first = first;
+        if (std::isnan(d.key)) continue;   // a broken model: no order can be given to it
+        g_render.vert_count = first + static_cast<size_t>(count);
+        d.first = static_cast<int32_t>(first);
         d.count = count;
         d.material = m;
         if (entry < 0) entry = rw_material_entry(m);
@@ -874,7 +877,7 @@ bool rw_clump_render(rw_clump* c) {
             g_render.light_dir[g_render.light_count] = rw_matrix_transform_normal(&g_render.view, l->direction);
             g_render.light_bright[g_render.light_count++] = l->brightness;
         }
-    g_render.verts.clear();
+    g_render.vert_count = 0;
     g_render.polys.clear();
     rw_matrix parent;
     rw_matrix_identity(&parent);
