@@ -31,8 +31,8 @@ void BM_PresentToWindowSurface(benchmark::State& state) {
         state.SkipWithError("no window on the dummy driver");
         return;
     }
-    display_show_in_window();
-    for (auto _ : state) display_show_in_window();
+    display_show_in_window(0, PLAT_SCREEN_H);
+    for (auto _ : state) display_show_in_window(0, PLAT_SCREEN_H);
     plat_display_close();
 }
 BENCHMARK(BM_PresentToWindowSurface)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

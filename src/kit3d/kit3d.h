@@ -131,7 +131,13 @@ rw_matrix* rw_matrix_translate_raw(rw_matrix* m, rw_vec3 offset, int32_t mode);
 rw_matrix* rw_matrix_scale_raw(rw_matrix* m, rw_vec3 factors, int32_t mode);
 // 16 values row by row; the matrix is marked general.
 void rw_matrix_set(rw_matrix* m, const float values[16]);
-rw_vec3 rw_matrix_transform_point(const rw_matrix* m, rw_vec3 p);
+// Inline: the renderer moves every vertex of every clump it draws through it.
+inline rw_vec3 rw_matrix_transform_point(const rw_matrix* m, rw_vec3 p) {
+    const auto& a = m->m;
+    return {p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0] + a[3][0],
+            p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1] + a[3][1],
+            p.x * a[0][2] + p.y * a[1][2] + p.z * a[2][2] + a[3][2]};
+}
 rw_vec3 rw_matrix_transform_vector(const rw_matrix* m, rw_vec3 v);   // rotation part only
 rw_vec3 rw_matrix_transform_normal(const rw_matrix* m, rw_vec3 n);   // rotation part, normalised
 // The inverse of an affine matrix; false (and the identity) when it is singular.

@@ -104,13 +104,6 @@ void rw_matrix_set(rw_matrix* m, const float values[16]) {
     m->general = 1;
 }
 
-rw_vec3 rw_matrix_transform_point(const rw_matrix* m, rw_vec3 p) {
-    const auto& a = m->m;
-    return {p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0] + a[3][0],
-            p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1] + a[3][1],
-            p.x * a[0][2] + p.y * a[1][2] + p.z * a[2][2] + a[3][2]};
-}
-
 rw_vec3 rw_matrix_transform_vector(const rw_matrix* m, rw_vec3 p) {
     const auto& a = m->m;
     return {p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0], p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1],

@@ -47,7 +47,8 @@ struct render_state {
     int light_count;
     float planes[6][4];   // a x + b y + c z + d >= 0 inside
     quad plane_a[2], plane_b[2], plane_c[2], plane_d[2];   // the same, four planes a quad; spare lanes 0
-    std::vector<screen_vertex> verts;
+    std::vector<screen_vertex> verts;   // the first vert_count in use, the rest room kept
+    size_t vert_count;
     std::vector<draw_poly> polys;
     std::vector<rw_vec3> cam;
     std::vector<uint8_t> outside;   // per vertex of the clump being gathered: a bit per plane
@@ -193,11 +194,11 @@ const uint8_t* shade_row(const fill_params& f, float lv) {
     return f.colour + level * 256;
 }
 
-// floor(q) without a library call: past 2^23 a float holds no fraction (NaN stays NaN).
-float floor_of(float q) {
-    if (!(std::fabs(q) < 8388608.0f)) return q;
-    float t = static_cast<float>(static_cast<int32_t>(q));
-    return t > q ? t - 1.0f : t;
+// floor(q) of each lane without a library call: past 2^23 a float holds no fraction (NaN stays NaN).
+quad floor_of(quad q) {
+    const quad_mask small = (q < 8388608.0f) & (q > -8388608.0f);   // false for NaN
+    const quad whole = __builtin_convertvector(__builtin_convertvector(small ? q : quad{}, quad_mask), quad);
+    return small ? (whole > q ? whole - 1.0f : whole) : q;
 }
 
 // ceil(q) as a whole number, for the raster's rows and columns: past 2^23 a float holds no
@@ -208,11 +209,14 @@ int32_t ceil_to_int(float q) {
     return static_cast<float>(t) < q ? t + 1 : t;
 }
 
-// A 16.16 texel position or step from its value times 65536; the bounds keep absurd coordinates
-// of a broken model inside 32-bit steps (2^26 is a step of 1024 texels a pixel).
-int32_t texel_fixed(float v) {
+// 16.16 texel positions or steps from their values times 65536, a lane each; the bounds keep
+// absurd coordinates of a broken model inside 32-bit steps (2^26 is a step of 1024 texels a
+// pixel), and NaN goes to the lower one.
+quad_mask texel_fixed(quad v) {
     constexpr float limit = 67108864.0f;
-    return static_cast<int32_t>(bounded(v, -limit, limit));
+    v = v > -limit ? v : -limit;
+    v = v < limit ? v : limit;
+    return __builtin_convertvector(v, quad_mask);
 }
 
 // A span's texel coordinates (divided by the distance when perspective-correct) at its first
@@ -260,62 +264,87 @@ void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Show
             float z1 = 1.0f / w.iz;
             u1 = w.uz * z1, v1 = w.vz * z1;
         }
-        float wu = floor_of(u0 * inv_size) * size, wv = floor_of(v0 * inv_size) * size;
-        draw(x, run, texel_fixed((u0 - wu) * 65536.0f), texel_fixed((v0 - wv) * 65536.0f),
-             texel_fixed((u1 - u0) * 65536.0f / n), texel_fixed((v1 - v0) * 65536.0f / n));
+        // The start's wrap, then its fixed-point place and the steps, four lanes at once.
+        const quad fl = floor_of(quad{u0 * inv_size, v0 * inv_size, 0.0f, 0.0f}) * size;
+        const quad_mask fixed = texel_fixed((quad{u0, v0, u1, v1} - quad{fl[0], fl[1], u0, v0}) * 65536.0f / quad{1.0f, 1.0f, n, n});
+        draw(x, run, fixed[0], fixed[1], fixed[2], fixed[3]);
         x += run;
         u0 = u1, v0 = v1;
     }
 }
 
+using lanes = uint32_t __attribute__((vector_size(16)));
+
+// What every run of a span's texels shares, read once a span: the pixels a run writes are
+// bytes, which the compiler must take to overwrite anything, the fill's settings included.
+struct texel_source {
+    const uint8_t* texels;
+    const uint8_t* shade;
+    uint32_t mask, row_mask;   // a texel column, and a texel row scaled by the row length
+    int32_t shift;
+    lanes nudge;               // filtering's moves across for the four lanes of the first run
+    uint32_t nudge_down;       // and down
+};
+
 // Texels with nothing to decide per pixel: wholly opaque and, when Shade, under one light level
 // whose shade row is given. Filtering moves every other texel position half a texel across, as
 // the pixel's column and row alternate, and every odd row half a texel down. n is at most 16;
-// x and y are the run's first pixel.
+// runs start 16 pixels apart, so the columns' alternation is the same for each.
 template <bool Shade, bool Masked, bool Filter>
-[[gnu::always_inline]] inline void plain_texels(const fill_params& f, uint8_t* out, int32_t n, int32_t U, int32_t V,
-                                                int32_t dU, int32_t dV, const uint8_t* shade, int32_t x, int32_t y) {
-    const uint32_t mask = static_cast<uint32_t>(f.tex_size - 1), row_mask = mask << f.tex_shift;
+[[gnu::always_inline]] inline void plain_texels(const texel_source& s, uint8_t* out, int32_t n, int32_t U, int32_t V,
+                                                int32_t dU, int32_t dV) {
     // Only the texel bits of U and V count, and those survive arithmetic modulo 2^32, so each
     // pixel's position is the start plus i steps; V is kept scaled by the row length (at most
-    // 2^8), so its texel row lands where the index needs it. All 16 indices are worked out
-    // together, which the compiler does four at a time.
+    // 2^8), so its texel row lands where the index needs it. The indices are worked out
+    // together, four at a time.
     uint32_t u = static_cast<uint32_t>(U), v = static_cast<uint32_t>(V);
-    using lanes = uint32_t __attribute__((vector_size(16)));
     lanes nudge = {0, 0, 0, 0};
     if constexpr (Filter) {
-        const uint32_t first = static_cast<uint32_t>((x ^ y) & 1) << 15, second = first ^ 0x8000u;
-        nudge = lanes{first, second, first, second};
-        v += static_cast<uint32_t>(y & 1) << 15;
+        nudge = s.nudge;
+        v += s.nudge_down;
     }
-    v <<= f.tex_shift;
-    const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << f.tex_shift;
+    v <<= s.shift;
+    const uint32_t du = static_cast<uint32_t>(dU), dv = static_cast<uint32_t>(dV) << s.shift;
     lanes uu = lanes{u, u + du, u + 2 * du, u + 3 * du} + nudge, vv = {v, v + dv, v + 2 * dv, v + 3 * dv};
     alignas(16) uint32_t index[16];
-    for (int k = 0; k < 16; k += 4, uu += 4 * du, vv += 4 * dv) {
-        lanes i = ((vv >> 16) & row_mask) | ((uu >> 16) & mask);
-        std::memcpy(index + k, &i, sizeof i);
-    }
-    const uint8_t* texels = f.texels;
+    auto find = [&](int32_t count) {   // the first count indices, rounded up to four
+        for (int k = 0; k < count; k += 4, uu += 4 * du, vv += 4 * dv) {
+            lanes i = ((vv >> 16) & s.row_mask) | ((uu >> 16) & s.mask);
+            std::memcpy(index + k, &i, sizeof i);
+        }
+    };
+    const uint8_t* texels = s.texels;
     auto put = [&](int32_t i) {
         uint8_t t = texels[index[i]];
         if constexpr (Masked) {
             if (t == 0) return;
         }
-        if constexpr (Shade) t = shade[t];
+        if constexpr (Shade) t = s.shade[t];
         out[i] = t;
     };
-    if (n == 16)   // every run but a span's last: a fixed count the compiler lays out whole
+    if (n == 16) {   // every run but a span's last: a fixed count the compiler lays out whole
+        find(16);
         for (int32_t i = 0; i < 16; ++i) put(i);
-    else
+    } else {
+        find(n);
         for (int32_t i = 0; i < n; ++i) put(i);
+    }
 }
 
 template <bool Perspective, bool Shade, bool Masked, bool Filter, typename Shown>
 void plain_span(const fill_params& f, uint8_t* row, int32_t y, int32_t xs, int32_t xe, const texel_walk& w,
                 const uint8_t* shade, Shown&& shown) {
+    texel_source s;
+    s.texels = f.texels;
+    s.shade = shade;
+    s.mask = static_cast<uint32_t>(f.tex_size - 1);
+    s.shift = f.tex_shift;
+    s.row_mask = s.mask << s.shift;
+    const uint32_t first = static_cast<uint32_t>((xs ^ y) & 1) << 15, second = first ^ 0x8000u;
+    s.nudge = lanes{first, second, first, second};
+    s.nudge_down = static_cast<uint32_t>(y & 1) << 15;
     texel_runs<Perspective>(f, xs, xe, w, shown, [&](int32_t x, int32_t n, int32_t U, int32_t V, int32_t dU, int32_t dV) {
-        plain_texels<Shade, Masked, Filter>(f, row + x, n, U, V, dU, dV, shade, x, y);
+        plain_texels<Shade, Masked, Filter>(s, row + x, n, U, V, dU, dV);
     });
 }
 
@@ -643,11 +672,17 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
             return static_cast<float>(level_of(intensity_of(m, vn)));
         };
 
-        const auto first = static_cast<int32_t>(g_render.verts.size());
+        // The polygon's corners on the raster are written in place after those already kept.
+        const size_t first = g_render.vert_count;
+        auto room = [&](int32_t n) {
+            if (g_render.verts.size() < first + static_cast<size_t>(n)) g_render.verts.resize(2 * (first + static_cast<size_t>(n)));
+            return g_render.verts.data() + first;
+        };
         int count = p.count;
         bool finite = true;
         if (!clip) {
             if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
+            screen_vertex* out = room(count);
             for (int32_t i = 0; i < count; ++i) {
                 // Only points and lines go unclipped with a corner outside.
                 projected_vertex outer;
@@ -661,8 +696,8 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
                 const projected_vertex& q = *at;
                 const float level = vertex_level(i);
                 finite = finite && (perspective ? q.finite_perspective : q.finite) && std::isfinite(level);
-                if (perspective) g_render.verts.push_back({q.x, q.y, q.inv, q.uz, q.vz, level});
-                else g_render.verts.push_back({q.x, q.y, 1.0f, q.u, q.v, level});
+                if (perspective) out[i] = {q.x, q.y, q.inv, q.uz, q.vz, level};
+                else out[i] = {q.x, q.y, 1.0f, q.u, q.v, level};
             }
         } else {
             for (int32_t i = 0; i < p.count; ++i) {
@@ -672,29 +707,25 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
             }
             count = clip_polygon(poly, p.count, scratch);
             if (count < 1 || (count < 3 && m->geometry == RW_SOLID)) continue;
+            screen_vertex* out = room(count);
             for (int i = 0; i < count; ++i) {
                 projected_vertex q;
                 project(poly[i].x, poly[i].y, poly[i].z, poly[i].u, poly[i].v, q);
                 finite = finite && (perspective ? q.finite_perspective : q.finite) && std::isfinite(poly[i].level);
-                if (perspective) g_render.verts.push_back({q.x, q.y, q.inv, q.uz, q.vz, poly[i].level});
-                else g_render.verts.push_back({q.x, q.y, 1.0f, q.u, q.v, poly[i].level});
+                if (perspective) out[i] = {q.x, q.y, q.inv, q.uz, q.vz, poly[i].level};
+                else out[i] = {q.x, q.y, 1.0f, q.u, q.v, poly[i].level};
             }
         }
-        if (!finite) {
-            g_render.verts.resize(static_cast<size_t>(first));
-            continue;
-        }
+        if (!finite) continue;
         // The ordering point's distance: the depth of its place in the camera's space.
         const rw_vec3 centre = polygon_centre(c, p);
         const auto& a = mv.m;
         const float depth = centre.x * a[0][2] + centre.y * a[1][2] + centre.z * a[2][2] + a[3][2];
         draw_poly d;
         d.key = -depth;
-        if (std::isnan(d.key)) {   // a broken model: no order can be given to it
-            g_render.verts.resize(static_cast<size_t>(first));
-            continue;
-        }
-        d.first = first;
+        if (std::isnan(d.key)) continue;   // a broken model: no order can be given to it
+        g_render.vert_count = first + static_cast<size_t>(count);
+        d.first = static_cast<int32_t>(first);
         d.count = count;
         d.material = m;
         if (entry < 0) {
@@ -715,6 +746,8 @@ void draw_gathered() {
     f.x0 = cam->vp_x, f.x1 = cam->vp_x + cam->vp_w, f.y0 = cam->vp_y, f.y1 = cam->vp_y + cam->vp_h;
     f.colour = rw_kit.draw_colour;
     if (cam->covered) f.cover_first = cam->cover_first.data(), f.cover_spans = cam->cover_spans.data();
+    const rw_texture* shift_of = nullptr;
+    int shift = 0;
     for (const draw_poly& d : g_render.polys) {
         const rw_material* m = d.material;
         const screen_vertex* v = &g_render.verts[static_cast<size_t>(d.first)];
@@ -734,8 +767,11 @@ void draw_gathered() {
         }
         const rw_texture* t = m->texture;
         if (t != nullptr && t->pixels != nullptr && t->frames > 0) {
-            int shift = 0;
-            while ((1 << shift) < t->size) ++shift;
+            if (t != shift_of) {   // the texture's row length, found again only when it changes
+                shift_of = t;
+                shift = 0;
+                while ((1 << shift) < t->size) ++shift;
+            }
             f.texels = t->pixels + static_cast<size_t>(t->frame) * t->size * t->size;
             f.tex_size = t->size;
             f.tex_shift = shift;
@@ -845,7 +881,7 @@ bool rw_clump_render(rw_clump* c) {
             g_render.light_dir[g_render.light_count] = rw_matrix_transform_normal(&g_render.view, l->direction);
             g_render.light_bright[g_render.light_count++] = l->brightness;
         }
-    g_render.verts.clear();
+    g_render.vert_count = 0;
     g_render.polys.clear();
     rw_matrix parent;
     rw_matrix_identity(&parent);

@@ -109,21 +109,43 @@ void take_screen_pages() {
 }
 
 // Counted without a window too, so headless runs show what a window would have cost.
+// The rows [*first, *end) of display memory that hold every difference from what is shown; an
+// empty band when there is none. The rows outside it are compared, the rows inside it not all.
+void changed_rows(int* first, int* end) {
+    auto same_row = [](int y) {
+        const size_t at = static_cast<size_t>(y) * PLAT_SCREEN_W;
+        return std::memcmp(g_memory.data() + at, g_shown.data() + at, PLAT_SCREEN_W) == 0;
+    };
+    int from = 0, to = PLAT_SCREEN_H;
+    while (from < to && same_row(from)) ++from;
+    while (to > from && same_row(to - 1)) --to;
+    *first = from;
+    *end = to;
+}
+
 void present_if_changed(bool memory_unchanged = false) {
     g_last_check_units = plat_time_units();
     if (!g_open) return;
     mono_present_if_changed();
     const bool same_dac = g_dac == g_shown_dac;
     if (!g_must_present && same_dac && memory_unchanged) return;
-    const bool same_memory = !g_memory_handed_out || g_memory == g_shown;
+    int first = 0, end = 0;
+    if (g_memory_handed_out) changed_rows(&first, &end);
     g_memory_handed_out = false;
+    const bool same_memory = first >= end;
     if (!g_must_present && same_dac && same_memory) return;
     // A fade changes only the palette: the copy of memory is then only read, not written again.
-    if (!same_memory) g_shown = g_memory;
+    if (!same_memory) {
+        const size_t at = static_cast<size_t>(first) * PLAT_SCREEN_W;
+        std::memcpy(g_shown.data() + at, g_memory.data() + at, static_cast<size_t>(end - first) * PLAT_SCREEN_W);
+    }
+    // A new palette, or a window to draw again, takes every row; otherwise the rows that changed
+    // are all the window needs (a flight's pass changes the view's rows, not the cockpit's).
+    if (g_must_present || !same_dac) first = 0, end = PLAT_SCREEN_H;
     g_shown_dac = g_dac;
     g_must_present = false;
     ++g_present_count;
-    display_show_in_window();
+    display_show_in_window(first, end);
 }
 
 }  // namespace
@@ -207,7 +229,7 @@ void display_toggle_fullscreen() {
     g_must_present = true;
 }
 
-void display_show_in_window() {
+void display_show_in_window(int changed_first, int changed_end) {
     if (g_window == nullptr) return;
     // The size is read from the surface itself, whatever the window manager (or its absence) did.
     SDL_Surface* surface = SDL_GetWindowSurface(g_window);
@@ -215,13 +237,16 @@ void display_show_in_window() {
     display_fit_record fit = display_fit_for(surface->w, surface->h);
     if (!(fit == g_fit)) g_clear_borders = true;
     g_fit = fit;
-    // The visible part of the picture: all of it unless the window is smaller than the screen.
+    const bool direct = surface->format->BytesPerPixel == 4;
+    // Borders painted black cover the picture too, and the shadow surface is blitted whole.
+    if (g_clear_borders || !direct) changed_first = 0, changed_end = PLAT_SCREEN_H;
+    // The visible part of the picture that changed: all of it unless the window is smaller than
+    // the screen or only some rows changed.
     const int first_col = std::max(0, (-fit.x + fit.scale - 1) / fit.scale);
     const int end_col = std::min(PLAT_SCREEN_W, (surface->w - fit.x) / fit.scale);
-    const int first_row = std::max(0, (-fit.y + fit.scale - 1) / fit.scale);
-    const int end_row = std::min(PLAT_SCREEN_H, (surface->h - fit.y) / fit.scale);
+    const int first_row = std::max(changed_first, (-fit.y + fit.scale - 1) / fit.scale);
+    const int end_row = std::min(changed_end, (surface->h - fit.y) / fit.scale);
     if (end_col <= first_col || end_row <= first_row) return;
-    const bool direct = surface->format->BytesPerPixel == 4;
     const SDL_PixelFormat* format = direct ? surface->format : nullptr;
     if (!direct && g_shadow == nullptr) {
         g_shadow = SDL_CreateRGBSurfaceWithFormat(0, PLAT_SCREEN_W, PLAT_SCREEN_H, 32, SDL_PIXELFORMAT_XRGB8888);

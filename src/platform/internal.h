@@ -127,8 +127,9 @@ SDL_Window* display_window();
 // Alt+Enter: full screen on the desktop and back to the window's own size, centred.
 void display_toggle_fullscreen();
 // Converts display memory through the palette into the window's surface at the fit's scale, in
-// one pass, and updates the window.
-void display_show_in_window();
+// one pass, and updates the window: rows [changed_first, changed_end) of the picture, or all of
+// it when the surface is new, the picture moved or it goes through the shadow surface.
+void display_show_in_window(int changed_first, int changed_end);
 void display_event(const SDL_Event& event);
 void display_present_if_due();
 // The end of a pass of the flight loop: the retrace wait unless the pass waited for one already,

@@ -177,6 +177,47 @@ TEST_F(WindowPicture, AWindowResizedByHandKeepsThePictureWholeAndCentred) {
     EXPECT_EQ(pointer_after_motion(30, 10), std::make_pair(0, 0));
 }
 
+// A frame that changed some rows converts those rows alone: what the window shows of the rest
+// stays as it was drawn, and a new palette draws every row again.
+TEST_F(WindowPicture, AChangedFrameRedrawsOnlyTheRowsThatChanged) {
+    plat_display_present();
+    plat_wait_retrace();   // the window's opening events draw it whole once more
+    expect_whole_and_centred({2, 0, 0});
+    SDL_Surface* s = SDL_GetWindowSurface(display_window());
+    // Window pixels the picture would paint over were its unchanged rows converted again.
+    const uint32_t marker = colour(0, 252, 252);
+    auto mark = [&](int x, int y) { *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4) = marker; };
+    for (int y : {0, 199, 301, 959}) mark(40, y);
+    uint8_t* memory = plat_display_memory();
+    memory[100 * PLAT_SCREEN_W + 5] = 1;   // rows 100 and 150 change
+    memory[150 * PLAT_SCREEN_W + 639] = 2;
+    plat_wait_retrace();
+    struct expected { int x, y; uint32_t pixel; const char* what; };
+    const expected after_rows[] = {
+        {40, 0, marker, "row 0 unchanged"},
+        {40, 199, marker, "row 99 unchanged"},
+        {40, 959, marker, "row 479 unchanged"},
+        {40, 301, colour(0, 0, 252), "row 150, changed elsewhere in it"},
+        {40, 200, colour(0, 0, 252), "row 100, changed elsewhere in it"},
+        {41, 201, colour(0, 0, 252), "row 100, doubled"},
+        {2 * 5 + 1, 2 * 100 + 1, colour(252, 0, 0), "the new pixel of row 100"},
+        {2 * 639, 2 * 150, colour(0, 252, 0), "the new pixel of row 150"},
+    };
+    for (const expected& e : after_rows) EXPECT_EQ(pixel(e.x, e.y), e.pixel) << e.what;
+    uint8_t rgb6[3] = {};   // an entry the picture does not use, changed from what it was
+    plat_dac_read(4, 1, rgb6);
+    rgb6[0] ^= 1;
+    plat_dac_write(4, 1, rgb6);
+    plat_wait_retrace();
+    const expected after_palette[] = {
+        {40, 0, colour(0, 0, 252), "row 0"},
+        {40, 199, colour(0, 0, 252), "row 99"},
+        {40, 959, colour(0, 0, 252), "row 479"},
+        {0, 0, colour(252, 0, 0), "the top left corner"},
+    };
+    for (const expected& e : after_palette) EXPECT_EQ(pixel(e.x, e.y), e.pixel) << e.what;
+}
+
 }  // namespace
 
 // The wait for a caller that drew nothing compares no memory, yet a palette change still shows.
