@@ -98,6 +98,13 @@ int64_t plat_directory_reads();
 // as it was for the rest of the hold: for a burst of reads (a flight's models and textures) from
 // folders nothing writes to meanwhile. Holds nest.
 void plat_hold_listings(bool hold);
+// A hold for the life of the object.
+struct plat_listings_held {
+    plat_listings_held() { plat_hold_listings(true); }
+    ~plat_listings_held() { plat_hold_listings(false); }
+    plat_listings_held(const plat_listings_held&) = delete;
+    plat_listings_held& operator=(const plat_listings_held&) = delete;
+};
 
 // ---- display ----------------------------------------------------------------------------
 

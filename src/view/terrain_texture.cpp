@@ -4,6 +4,7 @@
 
 #include "frame/error.h"
 #include "kit3d/kit3d.h"
+#include "platform/platform.h"
 #include "sim/bkp.h"
 #include "view/rwx.h"
 
@@ -61,7 +62,13 @@ bool terrain_texture_read_when_drawn(const char* name) {
 void terrain_texture_read_now(rw_texture* t) {
     char name[RW_TEXTURE_NAME_SIZE];
     std::memcpy(name, t->name, sizeof name);
-    if (!rw_texture_read_now(t)) {
+    bool read = false;
+    {
+        // The texture's name is tried with each extension in each folder of the path.
+        plat_listings_held held;
+        read = rw_texture_read_now(t);
+    }
+    if (!read) {
         const std::string message = "Failed to load the ground: " + rwx_texture_failure_text(name);
         raise_dorun_error(message.c_str(), name, ERR_CLUMP);
     }

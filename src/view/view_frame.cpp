@@ -119,10 +119,7 @@ void view_open() {
     if (level >= 0 && level <= 3) {
         // Hundreds of models and textures are looked for in a few folders nothing writes to while
         // they are read: each folder is looked at once, not once a name.
-        struct held_listings {
-            held_listings() { plat_hold_listings(true); }
-            ~held_listings() { plat_hold_listings(false); }
-        } held;
+        plat_listings_held held;
         group_read_file(group_file_name(level).c_str());
     }
     vo_view_mode = VIEW_COCKPIT;
