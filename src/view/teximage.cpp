@@ -36,6 +36,20 @@ uint8_t g_palette[768];
 
 bool read_bytes(FILE* f, void* data, size_t n) { return std::fread(data, 1, n, f) == n; }
 
+// Moves the stream to `to` from its start. Ahead of where it stands, the bytes between are read
+// past: a seek drops the stream's buffer, and with it the whole image its first read brought in.
+bool seek_to(FILE* f, long to) {
+    const long here = std::ftell(f);
+    if (here < 0 || to < here) return std::fseek(f, to, SEEK_SET) == 0;
+    uint8_t skipped[256];
+    for (long left = to - here; left > 0;) {
+        const size_t n = static_cast<size_t>(std::min<long>(left, sizeof skipped));
+        if (std::fread(skipped, 1, n, f) != n) return std::fseek(f, to, SEEK_SET) == 0;
+        left -= static_cast<long>(n);
+    }
+    return true;
+}
+
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -303,7 +317,7 @@ int32_t teximage_read_bmp(FILE* f, image_record* image, int32_t mode) {
         }
         std::memcpy(image->palette, g_palette, 768);
     }
-    if (std::fseek(f, static_cast<long>(data_offset), SEEK_SET) != 0) {
+    if (!seek_to(f, static_cast<long>(data_offset))) {
         rw_error_set(10);
         return 0;
     }

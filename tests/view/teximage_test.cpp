@@ -83,6 +83,47 @@ TEST_F(Images, An8BitBmpOfTextureWidthKeepsItsIndicesAsFrames) {
     rw_image_destroy(i);
 }
 
+// Writers may leave bytes between the header (or palette) and the pixels: the header's data offset
+// says where the rows start.
+TEST_F(Images, RowsAreReadFromTheDataOffsetPastAnyGap) {
+    auto gapped = [](std::string bmp, size_t gap) {
+        const uint32_t at = static_cast<uint8_t>(bmp[10]) | static_cast<uint8_t>(bmp[11]) << 8;
+        bmp.insert(at, std::string(gap, '\x5a'));
+        const uint32_t moved = at + static_cast<uint32_t>(gap), size = static_cast<uint32_t>(bmp.size());
+        for (int k = 0; k < 4; ++k) bmp[10 + k] = static_cast<char>(moved >> (8 * k)), bmp[2 + k] = static_cast<char>(size >> (8 * k));
+        return bmp;
+    };
+    struct gap_case {
+        const char* name;
+        std::string data;
+        int depth;
+    };
+    auto index = [](int x, int y) { return (5 * x + y) & 0xff; };
+    auto colour = [](int x, int y) -> uint32_t { return static_cast<uint32_t>(x * 16) << 16 | static_cast<uint32_t>(y * 16) << 8 | 99u; };
+    const gap_case cases[] = {
+        {"gap8.bmp", gapped(bmp8(16, 16, index), 300), 8},   // longer than one step of the skip
+        {"gap24.bmp", gapped(bmp24(16, 16, colour), 3), 24},
+        {"nogap8.bmp", bmp8(16, 16, index), 8},
+    };
+    for (const auto& c : cases) {
+        int error;
+        image_record* i = read(c.name, c.data, TEXIMAGE_RESAMPLE, &error);
+        ASSERT_NE(i, nullptr) << c.name;
+        ASSERT_EQ(i->depth, c.depth) << c.name;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                if (c.depth == 8) {
+                    ASSERT_EQ(*px(i, x, y), index(x, y)) << c.name << " at " << x << "," << y;
+                } else {
+                    ASSERT_EQ(px(i, x, y)[0], x * 16) << c.name << " at " << x << "," << y;
+                    ASSERT_EQ(px(i, x, y)[1], y * 16) << c.name << " at " << x << "," << y;
+                    ASSERT_EQ(px(i, x, y)[2], 99) << c.name << " at " << x << "," << y;
+                }
+            }
+        rw_image_destroy(i);
+    }
+}
+
 TEST_F(Images, ResamplingAveragesAreasAndStacksFrames) {
     int error;
     // 32 by 64: height twice the width gives two frames of 16 by 16, each from 32 by 32 pixels.
