@@ -169,6 +169,11 @@ void remember_folder(const std::string& asked, const std::string& found, const d
     *slot = {asked, found, listing.path, listing.device, listing.inode, ++g_folder_uses};
 }
 
+// A name not found is given in lower case, as the files of the data set are named.
+void lower_case(std::string& name) {
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
 void copy_string(char* out, size_t size, const std::string& s) {
     if (size == 0) return;
     size_t n = std::min(size - 1, s.size());
@@ -296,7 +301,7 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
                 if (found != nullptr) {
                     name = *found;
                 } else {
-                    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    lower_case(name);
                 }
                 copy_string(out, out_size, f->found.empty() ? name : f->found + "/" + name);
                 return found != nullptr;
@@ -332,7 +337,7 @@ bool plat_match_path_case(const char* path, char* out, size_t out_size) {
         if (!matched && part != "." && part != "..") {
             exists = false;
             if (i + 1 == parts.size())
-                for (auto& c : part) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                lower_case(part);
         }
         if (base != "/") base.append("/");
         base.append(part);
