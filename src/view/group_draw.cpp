@@ -51,6 +51,7 @@ constexpr float NEAR_GROUP_RANGE = 151902.5f;
 constexpr float MAGNIFY_START = 400.0f;
 constexpr float CELL_TEXTURE_RANGE = 212663.5f, CELL_FORESHORTEN_RANGE = 60761.0f, CELL_FILTER_RANGE = 8000.0f;
 constexpr float LAYER_FORESHORTEN_RANGE = 48608.8f, LAYER_FILTER_RANGE = 2000.0f;
+constexpr float CELL_MIDDLE_RANGE = 130000.0f;   // ft across the ground, as the ranges above
 constexpr float CELL_MIN_DISTANCE = 10.0f, LIGHTS_NEARER = 5.0f;
 constexpr int LIST_OBJECTS = 0, LIST_TERRAIN = 1, LIST_GATHER = 2;
 
@@ -216,9 +217,14 @@ bool cell_detail(draw_item& item) {
     item.distance = std::max(farthest, CELL_MIN_DISTANCE);
     if (item.kind == DRAW_KIND_LIGHTS) item.distance -= LIGHTS_NEARER;
     // Beyond the range its textures are drawn in, the ground is drawn from every other sample:
-    // there a triangle of the ground is a few pixels across and less than one down.
-    if (item.kind == DRAW_KIND_TERRAIN && !(item.flags & DRAW_TEXTURED))
+    // there a triangle of the ground is a few pixels across and less than one down. Nearer, past
+    // the middle range, from every other sample but along the coast: there a triangle is a few
+    // pixels down, and four times as many cost the frame a tenth of its time.
+    if (item.kind == DRAW_KIND_TERRAIN && !(item.flags & DRAW_TEXTURED)) {
         if (rw_clump* far = render_far_ground(item.clump)) item.clump = far;
+    } else if (item.kind == DRAW_KIND_TERRAIN && nearest > CELL_MIDDLE_RANGE) {
+        if (rw_clump* middle = render_middle_ground(item.clump)) item.clump = middle;
+    }
     return true;
 }
 

@@ -136,8 +136,21 @@ bool material_recorded(const rw_material* m) {
     }
 }
 
-// The far grounds built so far, by the ground each stands for (null where none can be built).
-std::unordered_map<const rw_clump*, rw_clump*> g_far_grounds;
+// The far and middle grounds built so far, by the ground each stands for (null where none can
+// be built).
+std::unordered_map<const rw_clump*, rw_clump*> g_far_grounds, g_middle_grounds;
+
+rw_clump* lesser_ground(std::unordered_map<const rw_clump*, rw_clump*>& built, const rw_clump* ground,
+                        rw_clump* (*build)(const rw_clump*)) {
+    if (ground == nullptr) return nullptr;
+    const auto [at, fresh] = built.try_emplace(ground, nullptr);
+    if (fresh) {
+        at->second = build(ground);
+        // Lit as the clumps it stands for, in the scene every loaded clump is in.
+        if (at->second != nullptr) rw_scene_add_clump(render_scenes[1], at->second);
+    }
+    return at->second;
+}
 
 bool record_polygon(rw_clump*, rw_polygon* p, void*) {
     rw_material* m = rw_polygon_material(p);
@@ -216,6 +229,7 @@ int render_init() {
     forget_material_positions();
     // Like the clumps of an earlier flight, their far grounds are not the tables' any more.
     g_far_grounds.clear();
+    g_middle_grounds.clear();
     return 1;
 }
 
@@ -412,8 +426,10 @@ void render_add_material(rw_material* m) {
 }
 
 void render_release_clumps() {
-    for (auto& [ground, far] : g_far_grounds) rw_clump_destroy(far);
-    g_far_grounds.clear();
+    for (auto* built : {&g_far_grounds, &g_middle_grounds}) {
+        for (auto& [ground, lesser] : *built) rw_clump_destroy(lesser);
+        built->clear();
+    }
     for (size_t i = 0; i < clump_table.size(); ++i) {
         rw_clump* c = clump_table[i].clump;
         if (c == nullptr) continue;
@@ -428,15 +444,10 @@ void render_release_clumps() {
     forget_material_positions();
 }
 
-rw_clump* render_far_ground(const rw_clump* ground) {
-    if (ground == nullptr) return nullptr;
-    const auto [at, fresh] = g_far_grounds.try_emplace(ground, nullptr);
-    if (fresh) {
-        at->second = terrain_far_ground_build(ground);
-        // Lit as the clumps it stands for, in the scene every loaded clump is in.
-        if (at->second != nullptr) rw_scene_add_clump(render_scenes[1], at->second);
-    }
-    return at->second;
+rw_clump* render_far_ground(const rw_clump* ground) { return lesser_ground(g_far_grounds, ground, terrain_far_ground_build); }
+
+rw_clump* render_middle_ground(const rw_clump* ground) {
+    return lesser_ground(g_middle_grounds, ground, terrain_middle_ground_build);
 }
 
 render_pose render_origin() { return render_pose{g_origin_x, g_origin_z, g_origin_y, 0.0f, 0.0f, 0.0f}; }

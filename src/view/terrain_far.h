@@ -1,4 +1,5 @@
-// The far ground of a terrain cell: its ground drawn from every other sample.
+// The far and middle grounds of a terrain cell: its ground drawn from fewer samples where its
+// triangles are small on the screen.
 #pragma once
 
 #include "kit3d/kit3d.h"
@@ -11,3 +12,13 @@
 // there the far ground shows the same land for a quarter of the triangles. The clump is the
 // caller's; it shares the ground's materials.
 rw_clump* terrain_far_ground_build(const rw_clump* ground);
+
+// A clump of the ground with squares of four sub-squares drawn as two triangles of their corner
+// samples, like the far ground's, for cells past the near range: there the ground's own
+// triangles are many for what they show. A square where the sea meets the land keeps its own
+// triangles, so the coast lies where it does near by; a square beside one of those or on the
+// cell's edge also takes the middle sample of that side, so its triangles meet the finer ones
+// and the next cell's without a gap. Each triangle is drawn as the ground under its middle, in a
+// variant of that cover none of the triangles sharing an edge with it shows, where the ground
+// has one. Null as for the far ground.
+rw_clump* terrain_middle_ground_build(const rw_clump* ground);

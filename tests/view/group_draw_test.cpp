@@ -125,33 +125,49 @@ TEST_F(GroupDrawing, ATerrainCellsChildrenSortTogether) {
     EXPECT_EQ(list(1).size(), 6u);
 }
 
-// A generated cell of 17 samples a side: drawn whole, textured, where it is near; beyond the range
-// its textures are drawn in, untextured from its every other sample, the same far ground each time.
+// A generated cell of 17 samples a side: drawn whole, textured, where it is near; past the middle
+// range textured from fewer samples, its middle ground; beyond the range its textures are drawn
+// in, untextured from its every other sample, its far ground. Each is built once.
 TEST_F(GroupDrawing, ACellBeyondItsTexturesIsDrawnFromEveryOtherSample) {
+    enum ground_kind { WHOLE, MIDDLE, FAR };
     struct cell_case {
         double north;
         bool textured;
-        int32_t vertices;
+        ground_kind kind;
     };
-    const rw_clump* far = nullptr;
-    for (const cell_case& c : {cell_case{20000.0, true, 289}, cell_case{220000.0, false, 81}, cell_case{230000.0, false, 81}}) {
+    const rw_clump* built[3] = {};
+    for (const cell_case& c : {cell_case{20000.0, true, WHOLE}, cell_case{140000.0, true, MIDDLE}, cell_case{150000.0, true, MIDDLE},
+                               cell_case{220000.0, false, FAR}, cell_case{230000.0, false, FAR}}) {
         group_begin_camera(slot, 0);
         group_position_camera(at(0.0, 1000.0f), 0);
         group_draw_terrain_cell(5, at(c.north, 0.0f), 0.0f, 0.0f, 0.0f);
         const std::vector<int16_t> cells = list(1);
         ASSERT_EQ(cells.size(), 1u) << c.north;
         EXPECT_EQ((item(cells[0])->flags & DRAW_TEXTURED) != 0, c.textured) << c.north;
-        EXPECT_EQ(rw_clump_vertex_count(item(cells[0])->clump), c.vertices) << c.north;
-        if (c.vertices != 81) continue;
-        if (far != nullptr) EXPECT_EQ(item(cells[0])->clump, far) << "built once";
-        far = item(cells[0])->clump;
+        const rw_clump* drawn = item(cells[0])->clump;
+        const int32_t vertices = rw_clump_vertex_count(drawn), polygons = rw_clump_polygon_count(drawn);
+        switch (c.kind) {
+        case WHOLE: EXPECT_EQ(vertices, 289) << c.north; break;
+        case MIDDLE:
+            // Every other sample and the middles of the cell's edges at least; most squares two triangles.
+            EXPECT_GE(vertices, 81 + 4 * 8) << c.north;
+            EXPECT_LT(vertices, 289) << c.north;
+            EXPECT_LT(polygons, 512 / 2) << c.north;
+            break;
+        case FAR: EXPECT_EQ(vertices, 81) << c.north; break;
+        }
+        if (c.kind == WHOLE) continue;
+        if (built[c.kind] != nullptr) {
+            EXPECT_EQ(drawn, built[c.kind]) << "built once";
+        }
+        built[c.kind] = drawn;
         // It draws with the cell's own materials.
         const int32_t index = group_get_member(5, 0);
         ASSERT_GE(index, 0);
         const clump_entry& e = clump_table[static_cast<size_t>(index)];
         bool own = false;
         for (int k = e.first_material; k < e.first_material + e.material_count; ++k)
-            own = own || material_table[static_cast<size_t>(k)].material == rw_polygon_material(rw_clump_polygon(far, 0));
+            own = own || material_table[static_cast<size_t>(k)].material == rw_polygon_material(rw_clump_polygon(drawn, 0));
         EXPECT_TRUE(own);
     }
 }

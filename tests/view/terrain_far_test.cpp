@@ -1,10 +1,17 @@
 // The far ground of a terrain cell: every other sample of the ground's grid, its squares split as
 // the ground's own are, each triangle with the material of the ground's triangle under its middle.
+// The middle ground: the same but along the coast, meeting the finer triangles without a gap.
 #include "view/terrain_far.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,19 +111,197 @@ TEST_F(TerrainFar, ASquareSplitsAlongTheDiagonalWhoseEndsLieNearerInHeight) {
     rw_clump_destroy(c);
 }
 
+// A ground of n by n samples 100 ft apart as the generator lays a cell's: rows from the north (z
+// from -(n - 1) * 100 to 0), every sub-square split from its north-east corner to its south-west
+// one, each triangle with the material `cover` gives it (t 0 the western one).
+rw_clump* grid_ground(int n, const std::function<float(int, int)>& height,
+                      const std::function<rw_material*(int, int, int)>& cover) {
+    rw_clump* c = rw_clump_create(n * n, 2 * (n - 1) * (n - 1));
+    for (int b = 0; b < n; ++b)
+        for (int a = 0; a < n; ++a) rw_clump_add_vertex(c, 100.0f * a, height(a, b), 100.0f * (b - (n - 1)));
+    for (int b = 0; b + 1 < n; ++b)
+        for (int a = 0; a + 1 < n; ++a) {
+            const int32_t nw = b * n + a + 1, ne = nw + 1, sw = nw + n, se = sw + 1;
+            const int32_t first[3] = {nw, sw, ne}, second[3] = {ne, sw, se};
+            rw_polygon_set_material(c, rw_clump_add_polygon(c, 3, first), cover(a, b, 0));
+            rw_polygon_set_material(c, rw_clump_add_polygon(c, 3, second), cover(a, b, 1));
+        }
+    rw_clump_compact(c);
+    return c;
+}
+
+// A triangle's corners as sample places (column, row) of a grid of 100 ft.
+using place = std::pair<int, int>;
+std::array<place, 3> places_of(const rw_clump* c, const rw_polygon* p) {
+    std::array<place, 3> out{};
+    for (int i = 0; i < 3; ++i) {
+        const rw_vec3& v = rw_clump_vertex(c, rw_polygon_vertex(c, p, i))->position;
+        out[static_cast<size_t>(i)] = {static_cast<int>(std::lround(v.x / 100.0f)), static_cast<int>(std::lround(v.z / 100.0f))};
+    }
+    return out;
+}
+
+// How many triangles hold each edge, by its two places.
+std::map<std::pair<place, place>, int> edge_uses(const rw_clump* c) {
+    std::map<std::pair<place, place>, int> uses;
+    for (int32_t i = 0; i < rw_clump_polygon_count(c); ++i) {
+        const std::array<place, 3> t = places_of(c, rw_clump_polygon(c, i));
+        for (int k = 0; k < 3; ++k) {
+            place a = t[static_cast<size_t>(k)], b = t[static_cast<size_t>((k + 1) % 3)];
+            if (b < a) std::swap(a, b);
+            ++uses[{a, b}];
+        }
+    }
+    return uses;
+}
+
+struct TerrainMiddle : TerrainFar {
+    std::array<rw_material*, 4> variants{};   // one cover's four textures
+    rw_material* sea = nullptr;               // untextured
+    void SetUp() override {
+        TerrainFar::SetUp();
+        // The textures wait to be read, as the ground's do until drawn: only their names count.
+        rw_kit_hooks hooks{};
+        hooks.read_image = [](const char*, int32_t) -> image_record* { return nullptr; };
+        rw_kit_set_hooks(hooks);
+        const char* names[4] = {"scrub", "scrubb", "scrubc", "scrubd"};
+        for (size_t k = 0; k < variants.size(); ++k) {
+            variants[k] = rw_material_create();
+            rw_texture* t = rw_texture_get_later(names[k]);
+            ASSERT_NE(t, nullptr);
+            rw_material_set_texture(variants[k], t);
+        }
+        sea = rw_material_create();
+        rw_material_set_color(sea, 0.1f, 0.2f, 0.4f);
+    }
+    void TearDown() override {
+        for (rw_material* m : variants) rw_material_release(m);
+        rw_material_release(sea);
+        TerrainFar::TearDown();
+    }
+    // Land of one cover whose variants never repeat across an edge, as the generator draws them:
+    // four apart by sub-square and triangle.
+    rw_material* land(int a, int b, int t) const { return variants[static_cast<size_t>((2 * a + t + 2 * b) % 4)]; }
+};
+
+// Hilly enough that no sample lies on the plane of its neighbours.
+float hills(int a, int b) { return 40.0f * static_cast<float>((a * 7 + b * 13) % 5) + 3.0f * static_cast<float>(a * b); }
+
+TEST_F(TerrainMiddle, TheCoastKeepsItsTrianglesAndEverythingMeetsWithoutAGap) {
+    // 13 samples a side: six squares of four sub-squares each way. The sea covers the western
+    // sub-squares of the second square of the second row, so that square holds sea and land.
+    constexpr int N = 13;
+    auto cover = [&](int a, int b, int t) { return (a == 2 && (b == 2 || b == 3)) ? sea : land(a, b, t); };
+    rw_clump* c = grid_ground(N, hills, cover);
+    rw_clump* middle = terrain_middle_ground_build(c);
+    ASSERT_NE(middle, nullptr);
+
+    // The coast's square: its own eight triangles, each with its own material.
+    std::map<std::array<place, 3>, rw_material*> fine;
+    for (int32_t i = 0; i < rw_clump_polygon_count(c); ++i) fine[places_of(c, rw_clump_polygon(c, i))] = rw_polygon_material(rw_clump_polygon(c, i));
+    int kept = 0;
+    for (int32_t i = 0; i < rw_clump_polygon_count(middle); ++i) {
+        const rw_polygon* p = rw_clump_polygon(middle, i);
+        const std::array<place, 3> t = places_of(middle, p);
+        bool in_coast_square = true;
+        for (const place& q : t) in_coast_square = in_coast_square && q.first >= 2 && q.first <= 4 && q.second >= 2 - (N - 1) && q.second <= 4 - (N - 1);
+        if (!in_coast_square) continue;
+        ++kept;
+        const auto own = fine.find(t);
+        ASSERT_NE(own, fine.end()) << "a triangle of the coast's square that the ground does not have";
+        EXPECT_EQ(rw_polygon_material(p), own->second);
+    }
+    EXPECT_EQ(kept, 8);
+
+    // Every edge inside the cell is held by two triangles, so nothing shows through; the cell's
+    // outline is the ground's own, a sample every 100 ft, so the next cell meets it whatever its
+    // detail.
+    const auto uses = edge_uses(middle), ground_uses = edge_uses(c);
+    std::set<std::pair<place, place>> outline, ground_outline;
+    for (const auto& [e, n] : uses) {
+        EXPECT_LE(n, 2);
+        if (n == 1) outline.insert(e);
+    }
+    for (const auto& [e, n] : ground_uses)
+        if (n == 1) ground_outline.insert(e);
+    EXPECT_EQ(outline, ground_outline);
+    // The triangles cover the cell once, all turning counter-clockwise seen from above.
+    double area = 0.0;
+    for (int32_t i = 0; i < rw_clump_polygon_count(middle); ++i) {
+        const rw_polygon* p = rw_clump_polygon(middle, i);
+        EXPECT_GT(rw_polygon_normal(middle, p).y, 0.0f) << i;
+        const std::array<place, 3> t = places_of(middle, p);
+        area += std::fabs((t[1].first - t[0].first) * (t[2].second - t[0].second) - (t[2].first - t[0].first) * (t[1].second - t[0].second)) / 2.0;
+    }
+    EXPECT_DOUBLE_EQ(area, (N - 1) * (N - 1));
+    // Far fewer triangles than the ground's.
+    EXPECT_LT(rw_clump_polygon_count(middle), rw_clump_polygon_count(c) / 2);
+    rw_clump_destroy(middle);
+    rw_clump_destroy(c);
+}
+
+TEST_F(TerrainMiddle, ASquareAwayFromTheCoastAndTheEdgeIsTwoTrianglesOfItsCorners) {
+    // 13 samples, all land: the square of samples 4 to 6 across and down has no finer neighbour.
+    auto height = [](int a, int b) { return (a == 6 && b == 4) ? 300.0f : (a == 4 && b == 6) ? 280.0f : 0.0f; };
+    rw_clump* c = grid_ground(13, height, [&](int a, int b, int t) { return land(a, b, t); });
+    rw_clump* middle = terrain_middle_ground_build(c);
+    ASSERT_NE(middle, nullptr);
+    std::vector<std::array<place, 3>> inside;
+    for (int32_t i = 0; i < rw_clump_polygon_count(middle); ++i) {
+        const std::array<place, 3> t = places_of(middle, rw_clump_polygon(middle, i));
+        bool in = true;
+        for (const place& q : t) in = in && q.first >= 4 && q.first <= 6 && q.second >= 4 - 12 && q.second <= 6 - 12;
+        if (in) inside.push_back(t);
+    }
+    // Its north-east and south-west corners lie high: split from north-west to south-east.
+    std::vector<std::array<place, 3>> expected{{{{4, -8}, {4, -6}, {6, -6}}}, {{{4, -8}, {6, -6}, {6, -8}}}};
+    std::sort(inside.begin(), inside.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(inside, expected);
+    rw_clump_destroy(middle);
+    rw_clump_destroy(c);
+}
+
+TEST_F(TerrainMiddle, NeighbouringTrianglesShowDifferentVariantsOfTheirCover) {
+    rw_clump* c = grid_ground(13, hills, [&](int a, int b, int t) { return land(a, b, t); });
+    rw_clump* middle = terrain_middle_ground_build(c);
+    ASSERT_NE(middle, nullptr);
+    std::map<std::pair<place, place>, std::vector<rw_material*>> by_edge;
+    for (int32_t i = 0; i < rw_clump_polygon_count(middle); ++i) {
+        const rw_polygon* p = rw_clump_polygon(middle, i);
+        rw_material* m = rw_polygon_material(p);
+        EXPECT_NE(std::find(variants.begin(), variants.end(), m), variants.end()) << "the cover stays";
+        const std::array<place, 3> t = places_of(middle, p);
+        for (int k = 0; k < 3; ++k) {
+            place a = t[static_cast<size_t>(k)], b = t[static_cast<size_t>((k + 1) % 3)];
+            if (b < a) std::swap(a, b);
+            by_edge[{a, b}].push_back(m);
+        }
+    }
+    for (const auto& [e, ms] : by_edge)
+        if (ms.size() == 2) {
+            EXPECT_NE(ms[0], ms[1]) << "the edge from " << e.first.first << "," << e.first.second;
+        }
+    rw_clump_destroy(middle);
+    rw_clump_destroy(c);
+}
+
 TEST_F(TerrainFar, WhatIsNoGroundGridHasNone) {
     std::array<std::array<float, 5>, 5> heights{};
     rw_clump* c = ground(heights);
     // A sample moved off its place in the grid.
     rw_clump_set_vertex(c, 7, 130.0f, 0.0f, -300.0f);
     EXPECT_EQ(terrain_far_ground_build(c), nullptr);
+    EXPECT_EQ(terrain_middle_ground_build(c), nullptr);
     rw_clump_destroy(c);
     // Too few samples, and none at all.
     rw_clump* small = rw_clump_create(9, 0);
     for (int i = 0; i < 9; ++i) rw_clump_add_vertex(small, 100.0f * (i % 3), 0.0f, 100.0f * (i / 3));
     EXPECT_EQ(terrain_far_ground_build(small), nullptr);
+    EXPECT_EQ(terrain_middle_ground_build(small), nullptr);
     rw_clump_destroy(small);
     EXPECT_EQ(terrain_far_ground_build(nullptr), nullptr);
+    EXPECT_EQ(terrain_middle_ground_build(nullptr), nullptr);
 }
 
 }  // namespace
