@@ -194,11 +194,11 @@ const uint8_t* shade_row(const fill_params& f, float lv) {
     return f.colour + level * 256;
 }
 
-// floor(q) of each lane without a library call: past 2^23 a float holds no fraction (NaN stays NaN).
-quad floor_of(quad q) {
-    const quad_mask small = (q < 8388608.0f) & (q > -8388608.0f);   // false for NaN
-    const quad whole = __builtin_convertvector(__builtin_convertvector(small ? q : quad{}, quad_mask), quad);
-    return small ? (whole > q ? whole - 1.0f : whole) : q;
+// floor(q) without a library call: past 2^23 a float holds no fraction (NaN stays NaN).
+float floor_of(float q) {
+    if (!(std::fabs(q) < 8388608.0f)) return q;
+    const float t = static_cast<float>(static_cast<int32_t>(q));   // toward zero
+    return t > q ? t - 1.0f : t;
 }
 
 // ceil(q) as a whole number, for the raster's rows and columns: past 2^23 a float holds no
@@ -209,14 +209,14 @@ int32_t ceil_to_int(float q) {
     return static_cast<float>(t) < q ? t + 1 : t;
 }
 
-// 16.16 texel positions or steps from their values times 65536, a lane each; the bounds keep
-// absurd coordinates of a broken model inside 32-bit steps (2^26 is a step of 1024 texels a
-// pixel), and NaN goes to the lower one.
-quad_mask texel_fixed(quad v) {
+// A 16.16 texel position or step from its value times 65536; the bounds keep absurd coordinates
+// of a broken model inside 32-bit steps (2^26 is a step of 1024 texels a pixel), and NaN goes to
+// the lower one.
+int32_t texel_fixed(float v) {
     constexpr float limit = 67108864.0f;
     v = v > -limit ? v : -limit;
     v = v < limit ? v : limit;
-    return __builtin_convertvector(v, quad_mask);
+    return static_cast<int32_t>(v);
 }
 
 // A span's texel coordinates (divided by the distance when perspective-correct) at its first
@@ -264,10 +264,12 @@ void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Show
             float z1 = 1.0f / w.iz;
             u1 = w.uz * z1, v1 = w.vz * z1;
         }
-        // The start's wrap, then its fixed-point place and the steps, four lanes at once.
-        const quad fl = floor_of(quad{u0 * inv_size, v0 * inv_size, 0.0f, 0.0f}) * size;
-        const quad_mask fixed = texel_fixed((quad{u0, v0, u1, v1} - quad{fl[0], fl[1], u0, v0}) * 65536.0f / quad{1.0f, 1.0f, n, n});
-        draw(x, run, fixed[0], fixed[1], fixed[2], fixed[3]);
+        // The start's wrap, then its fixed-point place and the steps. Worked out in vector lanes
+        // these took fewer instructions but longer: moving values into lanes and out again
+        // lengthens the chain each run waits on.
+        const float wu = floor_of(u0 * inv_size) * size, wv = floor_of(v0 * inv_size) * size;
+        draw(x, run, texel_fixed((u0 - wu) * 65536.0f), texel_fixed((v0 - wv) * 65536.0f), texel_fixed((u1 - u0) * 65536.0f / n),
+             texel_fixed((v1 - v0) * 65536.0f / n));
         x += run;
         u0 = u1, v0 = v1;
     }
