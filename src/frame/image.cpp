@@ -158,6 +158,34 @@ void decode_into(image_slot& s, uint8_t* buffer) {
 
 }  // namespace
 
+namespace {
+
+// n bytes of one value: the pictures' runs are mostly a few pixels long, and a library call for
+// each took longer than the filling. Short runs are written as two overlapping stores.
+inline void fill_run(uint8_t* p, uint8_t value, size_t n) {
+    if (n >= 16) {
+        std::memset(p, value, n);
+        return;
+    }
+    const uint64_t v8 = value * 0x0101010101010101ull;
+    if (n >= 8) {
+        std::memcpy(p, &v8, 8);
+        std::memcpy(p + n - 8, &v8, 8);
+    } else if (n >= 4) {
+        const uint32_t v4 = static_cast<uint32_t>(v8);
+        std::memcpy(p, &v4, 4);
+        std::memcpy(p + n - 4, &v4, 4);
+    } else if (n >= 2) {
+        const uint16_t v2 = static_cast<uint16_t>(v8);
+        std::memcpy(p, &v2, 2);
+        std::memcpy(p + n - 2, &v2, 2);
+    } else if (n == 1) {
+        *p = value;
+    }
+}
+
+}  // namespace
+
 bool bmp_decode_rle8(const uint8_t* data, int32_t size, uint8_t* pixels, int32_t width, int32_t height) {
     int32_t x = 0, row = height - 1;   // rows are written from the bottom of the picture up
     int32_t i = 0;
@@ -172,7 +200,7 @@ bool bmp_decode_rle8(const uint8_t* data, int32_t size, uint8_t* pixels, int32_t
         i += 2;
         if (n > 0) {
             int32_t from, to;
-            if (inside(n, from, to)) std::memset(pixels + static_cast<ptrdiff_t>(row) * width + from, value, static_cast<size_t>(to - from));
+            if (inside(n, from, to)) fill_run(pixels + static_cast<ptrdiff_t>(row) * width + from, static_cast<uint8_t>(value), static_cast<size_t>(to - from));
             x += n;
             continue;
         }

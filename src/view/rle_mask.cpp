@@ -6,6 +6,8 @@
 #include "frame/memstack.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -62,27 +64,50 @@ struct compiler {
     int lent = 0, borrowed = 0;
 
     uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // The room a run from x has: to the row's end and to the next bank edge, where it must stop
+    // for the bank change.
+    int room_from(int x) const { return std::min({width - x, BANK_BYTES - top_count, BANK_BYTES - lower_count}); }
+    // The run of colour c from x, within its room; whole words at a time, as most runs are long.
+    int same_run(int x, int y, uint8_t c) const {
+        const int limit = room_from(x);
+        const uint8_t* p = pixels + static_cast<size_t>(y) * width + x;
+        const uint64_t pattern = c * 0x0101010101010101ull;
+        int n = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; n + 8 <= limit; n += 8) {
+                uint64_t w;
+                std::memcpy(&w, p + n, 8);
+                if (const uint64_t differ = w ^ pattern) return n + std::countr_zero(differ) / 8;
+            }
+        }
+        while (n < limit && p[n] == c) ++n;
+        return std::max(n, 0);
+    }
+    // The run of colours other than c from x, within its room.
+    int other_run(int x, int y, uint8_t c) const {
+        const int limit = room_from(x);
+        if (limit <= 0) return 0;
+        const uint8_t* p = pixels + static_cast<size_t>(y) * width + x;
+        const void* found = std::memchr(p, c, static_cast<size_t>(limit));
+        return found != nullptr ? static_cast<int>(static_cast<const uint8_t*>(found) - p) : limit;
+    }
     void pair(uint16_t op, uint16_t count) {
         words.push_back(op);
         words.push_back(count);
     }
-    bool room() const { return top_count < BANK_BYTES && lower_count < BANK_BYTES; }
-    void step(int& x, int& row_count) {
-        ++x;
-        ++row_count;
-        ++top_count;
-        ++lower_count;
+    void step(int& x, int& row_count, int n) {
+        x += n;
+        row_count += n;
+        top_count += n;
+        lower_count += n;
     }
 
     void key_run(int& x, int y, int& row_count) {
         // A pixel borrowed from a run that is not panel stays counted twice: the row check fails.
         borrowed = 0;
         const int start = x;
-        int run = 0;
-        while (x < width && at(x, y) == key && room()) {
-            step(x, row_count);
-            ++run;
-        }
+        int run = same_run(x, y, static_cast<uint8_t>(key));
+        step(x, row_count, run);
         const int phase = start % 4;
         if (run == 640) {
             pair(OP_3D_ROW, 160);
@@ -103,11 +128,8 @@ struct compiler {
     }
 
     void plain_run(int& x, int y, int& row_count) {
-        int run = 0;
-        while (x < width && at(x, y) != key && room()) {
-            step(x, row_count);
-            ++run;
-        }
+        const int run = other_run(x, y, static_cast<uint8_t>(key));
+        step(x, row_count, run);
         pair(OP_PANEL_RUN, static_cast<uint16_t>(run));
     }
 
@@ -122,11 +144,8 @@ struct compiler {
             mask_fault(text, "");
         }
         words.push_back(op);
-        int run = 0;
-        while (x < width && at(x, y) == c && room()) {
-            step(x, row_count);
-            ++run;
-        }
+        int run = same_run(x, y, static_cast<uint8_t>(c));
+        step(x, row_count, run);
         if (c == MASK_HUD_COLOUR && run % 2 != 0) {
             std::snprintf(text, sizeof text, "Hud runcount of:%d", run);
             mask_fault(text, "");

@@ -369,4 +369,24 @@ TEST_F(Images, BmpReaderFailures) {
     }
 }
 
+// Runs of every length from 1 to 40 pixels, after a run of another value and followed by nothing
+// (the row's end of line, or the row's last pixel under a row decoded before): every pixel of a
+// run takes its value and none beside it changes, however the fill writes short runs.
+TEST(RleDecode, RunsOfEveryLengthFillExactlyTheirPixels) {
+    constexpr int32_t WIDTH = 64;
+    for (int n = 1; n <= 40; ++n)
+        for (const int before : {3 + n % 5, WIDTH - n}) {
+            // The first row of data is the picture's bottom row, here all 5.
+            const std::vector<uint8_t> data = {static_cast<uint8_t>(WIDTH),  5,   0, 0, static_cast<uint8_t>(before), 7,
+                                               static_cast<uint8_t>(n), 200, 0, 1};
+            std::vector<uint8_t> pixels(2 * WIDTH, 0xEE);
+            ASSERT_TRUE(bmp_decode_rle8(data.data(), static_cast<int32_t>(data.size()), pixels.data(), WIDTH, 2)) << n;
+            for (int x = 0; x < WIDTH; ++x) {
+                const uint8_t want = x < before ? 7 : x < before + n ? 200 : 0xEE;
+                ASSERT_EQ(pixels[static_cast<size_t>(x)], want) << "run " << n << " after " << before << ", x " << x;
+                ASSERT_EQ(pixels[static_cast<size_t>(WIDTH + x)], 5) << "run " << n << " after " << before << ", x " << x;
+            }
+        }
+}
+
 }  // namespace
