@@ -288,7 +288,9 @@ int rwx_read_token(FILE* f, char* buffer, int limit) {
         if (n < limit - 1) buffer[n++] = static_cast<char>(c);
         c = next_char(f);
     }
-    if (c != EOF) std::ungetc(c, f);
+    // A blank after the token may go: whatever reads on skips blanks first. The end of a line
+    // goes back, for the line's end to be found (putting back takes the stream's lock).
+    if (c != EOF && !is_blank(c)) std::ungetc(c, f);
     buffer[n] = '\0';
     if (n > 0) return 1;
     return c == EOF ? -1 : 0;
@@ -571,8 +573,13 @@ const rwx_keyword* keyword_named(const char* name) {
         for (const rwx_keyword* k = rwx_keyword_table; k->handler != nullptr; ++k) out.emplace(k->name, k);
         return out;
     }();
+    // Most lines name the keyword of the line before: a model's vertices, then its triangles.
+    static const rwx_keyword* last = nullptr;
+    if (last != nullptr && std::strcmp(last->name, name) == 0) return last;
     const auto at = names.find(name);
-    return at != names.end() ? at->second : nullptr;
+    if (at == names.end()) return nullptr;
+    last = at->second;
+    return last;
 }
 
 }  // namespace
