@@ -1,5 +1,6 @@
-// The far ground of a terrain cell: its ground drawn from every other sample, for where the cell
-// lies beyond the range its textures are drawn in.
+// The far and middle grounds of a terrain cell: its ground drawn from every other sample, for
+// where the cell lies beyond the range its textures are drawn in, and from every other sample but
+// along the coast, for where it lies past the middle range.
 #include "view/terrain_far.h"
 
 #include "view/terrain_texture.h"
