@@ -108,7 +108,6 @@ void take_screen_pages() {
     }
 }
 
-// Counted without a window too, so headless runs show what a window would have cost.
 // The rows [*first, *end) of display memory that hold every difference from what is shown; an
 // empty band when there is none. The rows outside it are compared, the rows inside it not all.
 void changed_rows(int* first, int* end) {
@@ -123,6 +122,7 @@ void changed_rows(int* first, int* end) {
     *end = to;
 }
 
+// Counted without a window too, so headless runs show what a window would have cost.
 void present_if_changed(bool memory_unchanged = false) {
     g_last_check_units = plat_time_units();
     if (!g_open) return;

@@ -81,7 +81,7 @@ struct compiler {
             }
         }
         while (n < limit && p[n] == c) ++n;
-        return std::max(n, 0);
+        return n;
     }
     // The run of colours other than c from x, within its room.
     int other_run(int x, int y, uint8_t c) const {

@@ -238,11 +238,7 @@ private:
 
     static int family_of(const rw_material* m) {
         const rw_texture* t = m != nullptr ? rw_material_texture(m) : nullptr;
-        if (t == nullptr) return -1;
-        for (int f = 0; f < TERRAIN_TEXTURE_COUNT; ++f)
-            for (const char* name : terrain_texture_variants[f])
-                if (rw_names_equal(t->name, name)) return f;
-        return -1;
+        return t != nullptr ? terrain_texture_family(t->name) : -1;
     }
 
     static uint64_t edge_key(int32_t a, int32_t b) {

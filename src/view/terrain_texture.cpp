@@ -52,12 +52,14 @@ void terrain_texture_select_lod(int32_t height) {
     terrain_texture_animate("anuc002");
 }
 
-bool terrain_texture_read_when_drawn(const char* name) {
-    for (const auto& variants : terrain_texture_variants)
-        for (const char* ground : variants)
-            if (rw_names_equal(name, ground)) return true;
-    return false;
+int terrain_texture_family(const char* name) {
+    for (int f = 0; f < TERRAIN_TEXTURE_COUNT; ++f)
+        for (const char* ground : terrain_texture_variants[f])
+            if (rw_names_equal(name, ground)) return f;
+    return -1;
 }
+
+bool terrain_texture_read_when_drawn(const char* name) { return terrain_texture_family(name) >= 0; }
 
 void terrain_texture_read_now(rw_texture* t) {
     char name[RW_TEXTURE_NAME_SIZE];

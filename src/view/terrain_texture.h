@@ -27,6 +27,9 @@ extern int32_t terrain_texture_last_height;
 void terrain_texture_select_lod(int32_t height);
 void terrain_texture_set_lod(int32_t height, const char* name, const int32_t (&thresholds)[3]);
 void terrain_texture_animate(const char* name);
+// The cover whose texture or variant of it the name is (an index of terrain_texture_variants), -1
+// for any other texture.
+int terrain_texture_family(const char* name);
 // Whether a texture a model names waits to be read until the ground first draws it: a ground
 // texture. Most of the ground's textures are not drawn near a flight's start, and reading them
 // all made the start wait.
