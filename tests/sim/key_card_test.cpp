@@ -555,10 +555,13 @@ TEST_F(card_fixture, TheGunTriggerRowSaysWhenTheGunFires) {
     const size_t at = card.find("\n| `Space` |");
     ASSERT_NE(at, std::string::npos);
     const std::string row = card.substr(at + 1, card.find('\n', at + 1) - at - 1);
-    EXPECT_EQ(row, "| `Space` | gun trigger: fires while held, but only with the gun selected (it comes last in the "
-                   "weapons 3 and 4 step through) or with the radar in its ACM mode (r, then 2 until ACM); at any other "
-                   "time it does nothing |");
+    EXPECT_EQ(row, "| `Space` | gun trigger: fires while held, but only with the gun selected (3 or 4 until the "
+                   "head-up display shows \"EEGS\" or \"STRF\") or with the radar in its ACM mode (r, then 2 until ACM); "
+                   "at any other time it does nothing |");
+    // Each cycle steps from none through the stores to the gun, and from the gun back to none.
+    EXPECT_EQ(aa_store_cycle.front(), STORE_NONE) << "air-to-air";
     EXPECT_EQ(aa_store_cycle.back(), STORE_M61A1) << "the last air-to-air weapon";
+    EXPECT_EQ(ag_store_cycle.front(), STORE_NONE) << "air-to-ground";
     EXPECT_EQ(ag_store_cycle.back(), STORE_M61A1) << "the last air-to-ground weapon";
 }
 

@@ -1,0 +1,634 @@
+// The README's walk-throughs of a first kill and a first bomb, flown as a new pilot flies them:
+// the key each numbered step begins with, in the README's order; what the step says to look for
+// on the head-up display and the radar page; the lock, in a mission save made just before the
+// release; and each hit scored from the trace and from the pilot file the debrief writes. Then
+// what the README says of a shot that goes wrong: a launch in range-while-search goes without a
+// target, and a release with the wings banked past the store's limit is refused.
+#include "cockpit_panels.h"
+#include "control_center/debrief.h"
+#include "control_center/pilot_file.h"
+#include "flight_trace.h"
+#include "glyph_reader.h"
+#include "ownship/constants.h"
+#include "ownship/fm.h"
+#include "ownship/os_sensors.h"
+#include "pilot_career.h"
+#include "screen_dump.h"
+#include "sim/atmos.h"
+#include "sim/os_public.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The weapons' models, and the vulnerability factors of the weapon types 200 to 211 by model.
+constexpr int AIM_120_MODEL = 201, AGM_65_MODEL = 204, MK_82_MODEL = 207, MK_20_MODEL = 209;
+constexpr int AIM_120_FACTOR = 1, MK_82_FACTOR = 7;
+constexpr uint8_t HUD_MODE_MRM = 3, HUD_MODE_CCIP = 5;
+
+// ---- The README and the screen.
+
+// The README's walk-through under the "###" heading `title`: the key each of its numbered steps
+// begins with ("1. `r` ..."), in order.
+std::vector<std::string> readme_steps(const std::string& title) {
+    const std::string readme = read_file(std::string(TORVANE_SOURCE_DIR) + "/README.md");
+    const size_t start = readme.find("\n### " + title + "\n");
+    if (start == std::string::npos) return {};
+    const size_t end = readme.find("\n#", start + 1);
+    std::istringstream lines(readme.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    std::vector<std::string> keys;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t dot = line.find(". `");
+        if (dot == 0 || dot == std::string::npos) continue;
+        const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+        const bool numbered = std::all_of(line.begin(), line.begin() + static_cast<long>(dot), digit);
+        const size_t close = line.find('`', dot + 3);
+        if (numbered && close != std::string::npos) keys.push_back(line.substr(dot + 3, close - dot - 3));
+    }
+    return keys;
+}
+
+// A key pressed at a tick of the flight, the key as the card writes it.
+std::string press(long tick, const std::string& card_key) {
+    std::string name = card_key;
+    if (name.rfind("Alt+", 0) == 0) name = "ALT+" + name.substr(4);
+    if (name == "Enter") name = "ENTER";
+    return std::to_string(tick) + " key " + name + "\n";
+}
+
+// A glyph strip of the generated game with its pixels.
+struct game_strip {
+    std::vector<uint8_t> px;
+    glyph_strip_font font{};
+};
+
+game_strip game_font(const char* name) {
+    constexpr int GLYPH_WIDTH = 6;   // both the head-up display's and the displays' small font
+    game_strip s;
+    int w = 0, h = 0;
+    s.px = generated_picture(name, &w, &h);
+    s.font = {GLYPH_WIDTH, h, w, 0, s.px.data()};
+    return s;
+}
+
+const game_strip& hud_font() {
+    static const game_strip s = game_font("cd:cockpit\\hudfnt8.bmp");
+    return s;
+}
+const game_strip& display_font() {
+    static const game_strip s = game_font("cd:cockpit\\mfdfnt8.bmp");
+    return s;
+}
+
+struct screen_area {
+    int x0, y0, x1, y1;
+};
+constexpr screen_area HUD_GLASS{205, 35, 440, 235};
+constexpr screen_area LEFT_DISPLAY{30, 330, 195, 480};
+constexpr screen_area MESSAGE_WINDOW{430, 240, 570, 280};
+
+// Whether the text stands anywhere in the area, each glyph inked whatever lies behind it.
+bool shows(const screen_dump& d, const game_strip& s, const std::string& text, const screen_area& a) {
+    const glyph_strip_font& f = s.font;
+    const int width = f.glyph_width * static_cast<int>(text.size());
+    for (int y = a.y0; y + f.glyph_height <= a.y1; ++y)
+        for (int x = a.x0; x + width <= a.x1; ++x) {
+            bool all = true;
+            for (size_t i = 0; i < text.size() && all; ++i) {
+                const int cell_x = x + static_cast<int>(i) * f.glyph_width;
+                all = text[i] == ' ' || glyph_cell_inked(d.px.data(), f, glyph_index(text[i]), cell_x, y);
+            }
+            if (all) return true;
+        }
+    return false;
+}
+
+// What a dump at a tick of the flight must show: texts on the head-up display, on the radar page
+// (empty: not looked at) and in the message window.
+struct look {
+    const char* dump;
+    long tick;
+    std::vector<std::string> hud;
+    std::string radar_page;
+    std::vector<std::string> message = {};
+};
+
+// ---- The flights.
+
+// The difficulty a flight is flown at: a preset's realism options, or none for the settings as
+// the game is installed.
+struct difficulty {
+    const char* name;
+    std::optional<int> preset;
+};
+
+void set_difficulty(const difficulty& d, settings_block_record& s) {
+    if (!d.preset) return;
+    const realism_option_set& options = realism_presets[static_cast<size_t>(*d.preset)];
+    std::memcpy(s.realism_options, options.data(), options.size());
+}
+
+// Escape, the pause menu's save line, then back to the flight, from `tick` on.
+constexpr long SAVE_TICKS = 320;
+std::string save_and_continue(long tick) {
+    std::string s;
+    const std::pair<long, const char*> keys[] = {{0, "ESC"},  {40, "DOWN"}, {80, "DOWN"},  {120, "ENTER"},
+                                                 {200, "UP"}, {240, "UP"},  {280, "ENTER"}};
+    for (const auto& [at, key] : keys) s += std::to_string(tick + at) + " key " + key + "\n";
+    return s;
+}
+
+// The flight ended from the pause menu, so that the debrief goes into the pilot file.
+std::string end_mission(long tick) {
+    return std::to_string(tick) + " key ESC\n" + std::to_string(tick + 200) + " key DOWN\n" +
+           std::to_string(tick + 250) + " key ENTER\n";
+}
+
+// The world slots weapons take, the highest free one first: the last listed slots.
+constexpr int WEAPON_SLOT = 170, WEAPON_SLOTS = 12;
+
+// The slots 1 to `last` and the weapon slots, as TORVANE_TRACE_SLOTS lists them, and how many.
+std::string slot_list(int last) {
+    std::string s;
+    for (int k = 1; k <= last; ++k) s += std::to_string(k) + ",";
+    for (int k = WEAPON_SLOT - WEAPON_SLOTS + 1; k < WEAPON_SLOT; ++k) s += std::to_string(k) + ",";
+    return s + std::to_string(WEAPON_SLOT);
+}
+size_t slot_count(int last) { return static_cast<size_t>(last + WEAPON_SLOTS); }
+
+struct flown {
+    program_run run;
+    std::vector<trace_line> trace;
+    std::vector<screen_dump> dumps;
+    ownship_public_block saved{};
+    bool was_saved = false;
+    plt_file_record pilot{};
+    bool scored = false;
+};
+
+// Flies the game copy by the script (ticks from the flight's start), dumping as the looks say and
+// tracing the slots 1 to `last` with the weapon slots.
+flown fly_script(const std::string& game, const std::string& script, const std::vector<look>& looks, int last) {
+    temp_dir dir;
+    const std::string trace = dir.file("trace.txt"), dumps = dir.file("dumps");
+    std::vector<std::pair<long, std::string>> lines;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) lines.emplace_back(std::stol(line.substr(0, line.find(' '))), line);
+    for (const look& l : looks) lines.emplace_back(l.tick, std::to_string(l.tick) + " dump " + l.dump);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string ordered;
+    for (const auto& l : lines) ordered += l.second + "\n";
+    std::filesystem::create_directories(dumps);
+    flown f;
+    f.run = run_program_headless({.working_dir = game,
+                                  .script = OPENING_KEYS + in_flight(ordered),
+                                  .env = {{"TORVANE_FLY", "1"},
+                                          {"TORVANE_TRACE", trace},
+                                          {"TORVANE_TRACE_SLOTS", slot_list(last)},
+                                          {"TORVANE_DUMP_DIR", dumps}},
+                                  .timeout_seconds = 300});
+    f.trace = read_trace(trace, slot_count(last));
+    for (const look& l : looks) f.dumps.push_back(read_screen_dump(dumps + "/" + l.dump + ".bmp"));
+    f.was_saved = read_save_section(read_the_mission_save(game), "OWNSHIP_SAVE", {{&f.saved, sizeof f.saved}});
+    const std::string pilot = read_file(game + PILOT_FILE);
+    f.scored = plt_parse(pilot.data(), pilot.size(), f.pilot) == PLT_READ_WHOLE && !f.pilot.entries.empty();
+    return f;
+}
+
+void expect_looks(const flown& f, const std::vector<look>& looks) {
+    for (size_t i = 0; i < looks.size(); ++i) {
+        SCOPED_TRACE(looks[i].dump);
+        const screen_dump& d = f.dumps[i];
+        ASSERT_TRUE(d.ok);
+        for (const std::string& text : looks[i].hud) EXPECT_TRUE(shows(d, hud_font(), text, HUD_GLASS)) << text;
+        if (!looks[i].radar_page.empty()) {
+            EXPECT_TRUE(shows(d, display_font(), looks[i].radar_page, LEFT_DISPLAY)) << looks[i].radar_page;
+        }
+        for (const std::string& text : looks[i].message)
+            EXPECT_TRUE(shows(d, display_font(), text, MESSAGE_WINDOW)) << text;
+    }
+}
+
+// Where the ownship's weapon of the model first shows among the weapon slots (listed after the
+// slots 1 to `last`): the line and the listed slot, or the trace's end.
+struct weapon_seen {
+    size_t line, slot;
+};
+weapon_seen first_weapon(const std::vector<trace_line>& lines, int last, int model) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (size_t k = static_cast<size_t>(last); k < lines[i].slots.size(); ++k)
+            if ((lines[i].slots[k].cls == ENTITY_MISSILE || lines[i].slots[k].cls == ENTITY_BOMB) &&
+                lines[i].slots[k].vm == model)
+                return {i, k};
+    return {lines.size(), 0};
+}
+
+// The shots of the pilot's newest flight the ownship fired with the weapon model.
+std::vector<shot_record> own_shots(const flown& f, int model) {
+    std::vector<shot_record> shots;
+    for (const shot_record& s : f.pilot.entries[0].shots)
+        if (s.launcher_entity == 0 && s.weapon_type == model) shots.push_back(s);
+    return shots;
+}
+
+// The shot of the newest flight at the tracked target: with it, a kill, and not "NOTGT".
+void expect_kill_scored(const flown& f, int model, int32_t target) {
+    ASSERT_TRUE(f.scored);
+    const std::vector<shot_record> shots = own_shots(f, model);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].target_entity, target);
+    EXPECT_STRNE(debrief_type_name(shots[0].target_type), "NOTGT");
+    EXPECT_STREQ(debrief_result_name(shots[0].result), "KILL");
+}
+
+// ---- The first kill: FURBALL, the missile override, a launch in range.
+
+constexpr long RADAR_ON = 100, OVERRIDE = 200, KILL_SAVE = 2900, LAUNCH = KILL_SAVE + SAVE_TICKS + 40;
+constexpr int FIGHTER_SLOTS = 10;
+
+// The installed settings start the radar tracking while it scans, the presets above Training
+// searching first.
+const difficulty KILL_DIFFICULTIES[] = {{"installed", std::nullopt}, {"rookie", PRESET_ROOKIE}};
+
+struct FirstKill : ::testing::TestWithParam<difficulty> {};
+
+TEST_P(FirstKill, TheReadmesKeysLockAnAim120OnAFighterAndItsKillIsScored) {
+    const std::vector<std::string> keys = {"r", "Alt+D", "Enter"};
+    ASSERT_EQ(readme_steps("Your first kill"), keys);
+
+    temp_dir dir;
+    settings_block_record settings{};
+    const std::string game = game_flying(dir, "instant1", [&](settings_block_record& s) {
+        set_difficulty(GetParam(), s);
+        settings = s;
+    });
+    // Every model takes the AIM-120 at 1.2: a hit always kills, so the kill scores the hit.
+    set_vulnerability(game, AIM_120_FACTOR, 1.2f);
+    const bool searches_first = settings.realism_options[REALISM_AVIONICS] != 0;
+
+    const std::vector<look> looks = {
+        {"radar_on", RADAR_ON + 60, {"NAV"}, searches_first ? "RWS" : "TWS"},
+        {"override", OVERRIDE + 60, {"MRM", "MSL", "A120"}, "TWS"},
+        {"in_range", KILL_SAVE - 10, {"MRM", "MSL", "A120"}, "TWS"},
+    };
+    const std::string script = press(RADAR_ON, keys[0]) + press(OVERRIDE, keys[1]) + save_and_continue(KILL_SAVE) +
+                               press(LAUNCH, keys[2]) + end_mission(7000);
+    const flown f = fly_script(game, script, looks, FIGHTER_SLOTS);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    expect_looks(f, looks);
+
+    // Just before the launch: the radar in track-while-scan holds a fighter, its square is on the
+    // head-up display and the caret of its range lies inside the launch zone.
+    ASSERT_TRUE(f.was_saved);
+    const hud_record& h = f.saved.hud;
+    EXPECT_EQ(f.saved.radar.radar_mode, RADAR_TWS);
+    const int32_t target = f.saved.os_target_entity;
+    ASSERT_GE(target, 1);
+    ASSERT_LE(target, FIGHTER_SLOTS);
+    EXPECT_EQ(h.hud_mode, HUD_MODE_MRM);
+    EXPECT_NE(h.target_box, 0);
+    ASSERT_EQ(h.launch_zone_on, 1);
+    EXPECT_GE(h.launch_zone_target, h.launch_zone_min);
+    EXPECT_LE(h.launch_zone_target, h.launch_zone_max);
+
+    // The missile leaves at the key; the fighter falls after it.
+    const weapon_seen missile = first_weapon(f.trace, FIGHTER_SLOTS, AIM_120_MODEL);
+    ASSERT_LT(missile.line, f.trace.size()) << "no missile was launched";
+    EXPECT_EQ(f.trace[missile.line].tick, FLIGHT_START_TICK + LAUNCH + 1);
+    const size_t k = static_cast<size_t>(target - 1);
+    size_t falling = missile.line;
+    while (falling < f.trace.size() && f.trace[falling].slots[k].state != 2) ++falling;
+    ASSERT_LT(falling, f.trace.size()) << "the tracked fighter was not destroyed";
+
+    // The debrief counts the shot at that fighter as a kill.
+    expect_kill_scored(f, AIM_120_MODEL, target);
+    EXPECT_EQ(f.pilot.entries[0].result.air_kills, 1);
+    EXPECT_EQ(f.pilot.entries[0].result.missile_hits, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, FirstKill, ::testing::ValuesIn(KILL_DIFFICULTIES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The first bomb: RANGE DAY, the ground map, fixed-target track, a release on the cue.
+
+struct waypoint {
+    double north, east;
+};
+
+// The route of a game copy's ownship mission file.
+std::vector<waypoint> own_route(const std::string& game, const char* mission) {
+    const std::string own = read_file(game + "/theater/tvx/" + mission + ".own");
+    constexpr size_t ROUTE = 136, WAYPOINT = 24;   // the count, then time, north, east, down
+    std::vector<waypoint> route;
+    int32_t count = 0;
+    if (own.size() < ROUTE + 4) return route;
+    std::memcpy(&count, own.data() + ROUTE, 4);
+    const size_t listed = static_cast<size_t>(std::max(count, 0));
+    for (size_t i = 0; i < listed && ROUTE + 4 + (i + 1) * WAYPOINT <= own.size(); ++i) {
+        waypoint w{};
+        std::memcpy(&w.north, own.data() + ROUTE + 4 + i * WAYPOINT + 4, 8);
+        std::memcpy(&w.east, own.data() + ROUTE + 4 + i * WAYPOINT + 12, 8);
+        route.push_back(w);
+    }
+    return route;
+}
+
+constexpr long BOMB = 100, GROUND_MAP = 200, TRACK = 2400, BOMB_SAVE = TRACK + 60;
+constexpr int SURFACE_SLOTS = 40;
+// Coming in along the leg from waypoint 1 to waypoint 2 from this far before waypoint 1 (the
+// first target stands 7,500 ft past it), as high above the ground and as fast as the README says.
+constexpr double RUN_IN = 20000.0;
+constexpr float ABOVE_GROUND = 1500.0f, RUN_IN_SPEED = 675.0f, RUN_IN_FUEL = 3000.0f;
+
+// The tick (from the flight's start) at which a bomb released falls on the target: where the fall
+// the head-up display predicts first reaches the target along the track.
+long release_tick(const std::vector<trace_line>& lines, size_t target_slot, long after) {
+    sample_ground ground;
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        const trace_line& t = lines[i];
+        if (t.tick < FLIGHT_START_TICK + after) continue;
+        const double dt = static_cast<double>(lines[i + 1].tick - lines[i - 1].tick) / 100.0;
+        world_tables.entity_position[0] = {t.north, t.east, static_cast<float>(-t.altitude)};
+        float* v = world_tables.entity_velocity[0];
+        v[0] = static_cast<float>((lines[i + 1].north - lines[i - 1].north) / dt);
+        v[1] = static_cast<float>((lines[i + 1].east - lines[i - 1].east) / dt);
+        v[2] = static_cast<float>(-(lines[i + 1].altitude - lines[i - 1].altitude) / dt);
+        double north = 0.0, east = 0.0;
+        float fall = 0.0f;
+        atmos_predict_weapon_drop(0, static_cast<float>(t.altitude - ground.height(t.north, t.east)), STORE_MK_82,
+                                  &north, &east, &fall);
+        const slot_line& target = t.slots[target_slot];
+        if ((target.north - north) * v[0] + (target.east - east) * v[1] <= 0.0) return t.tick - FLIGHT_START_TICK - 1;
+    }
+    return -1;
+}
+
+// RANGE DAY's ownship in the air on its run-in, in a game copy flying it at the difficulty.
+std::string range_day_run_in(const temp_dir& dir, const difficulty& level) {
+    const std::string game = game_flying(dir, "train2", [&](settings_block_record& s) { set_difficulty(level, s); });
+    // Every model takes the MK-82 ten times over: a bomb on the target always destroys it.
+    set_vulnerability(game, MK_82_FACTOR, 10.0f);
+    const std::vector<waypoint> route = own_route(game, "train2");
+    EXPECT_GE(route.size(), 2u);
+    if (route.size() < 2) return game;
+    const double leg = std::hypot(route[1].north - route[0].north, route[1].east - route[0].east);
+    const double dn = (route[1].north - route[0].north) / leg, de = (route[1].east - route[0].east) / leg;
+    const double north = route[0].north - RUN_IN * dn, east = route[0].east - RUN_IN * de;
+    float ground_height = 0.0f;
+    {
+        sample_ground ground;
+        ground_height = static_cast<float>(ground.height(north, east));
+    }
+    start_ownship_flying_at(game, "train2", north, east, ground_height + ABOVE_GROUND,
+                            static_cast<float>(std::atan2(de, dn) * 180.0 / M_PI), RUN_IN_SPEED, RUN_IN_FUEL);
+    return game;
+}
+
+const difficulty BOMB_DIFFICULTIES[] = {{"installed", std::nullopt}, {"rookie", PRESET_ROOKIE}, {"ace", PRESET_ACE}};
+
+struct FirstBomb : ::testing::TestWithParam<difficulty> {};
+
+TEST_P(FirstBomb, TheReadmesKeysTrackARangeTargetAndTheBombReleasedOnTheCueDestroysIt) {
+    const std::vector<std::string> keys = {"4", "r", "2", "Enter"};
+    ASSERT_EQ(readme_steps("Your first bomb"), keys);
+
+    temp_dir dir;
+    const std::string game = range_day_run_in(dir, GetParam());
+    const std::vector<look> looks = {
+        {"bomb", BOMB + 60, {"CCIP", "MK82"}, ""},
+        {"ground_map", GROUND_MAP + 60, {"CCIP", "MK82"}, "GM"},
+        {"designated", TRACK - 10, {"CCIP", "00:"}, "GM"},
+        {"tracking", TRACK + 40, {"CCIP", "00:"}, "FTT"},
+    };
+    const std::string run_in =
+        press(BOMB, keys[0]) + press(GROUND_MAP, keys[1]) + press(TRACK, keys[2]) + save_and_continue(BOMB_SAVE);
+
+    // The run-in without the release, in a copy of the game copy, gives the moment of the cue.
+    const std::string probe_game = game + "_probe";
+    std::filesystem::copy(game, probe_game, std::filesystem::copy_options::recursive);
+    const flown probe = fly_script(probe_game, run_in + end_mission(6000), looks, SURFACE_SLOTS);
+    ASSERT_EQ(probe.run.exit_code, 3) << probe.run.out << probe.run.err;
+    expect_looks(probe, looks);
+    // After the track key: fixed-target track on a range target, its square on the head-up
+    // display, the steering line and the time to the release.
+    ASSERT_TRUE(probe.was_saved);
+    const int32_t target = probe.saved.os_target_entity;
+    EXPECT_EQ(probe.saved.radar.radar_mode, RADAR_FTT);
+    ASSERT_GE(target, 1);
+    ASSERT_LE(target, SURFACE_SLOTS);
+    const hud_record& h = probe.saved.hud;
+    EXPECT_EQ(h.hud_mode, HUD_MODE_CCIP);
+    EXPECT_EQ(h.ccrp_on, 1);
+    EXPECT_NE(h.target_box, 0);
+    EXPECT_EQ(h.time_readout_on, 1);
+    const long release = release_tick(probe.trace, static_cast<size_t>(target - 1), BOMB_SAVE + SAVE_TICKS);
+    ASSERT_GT(release, 0) << "the fall never reached the target";
+
+    // The same flight with the release on the cue: the time reads "00:00" just before it.
+    std::vector<look> released = looks;
+    released.push_back({"cue", release - 8, {"CCIP", "00:00"}, "FTT"});
+    const flown f = fly_script(game, run_in + press(release, keys[3]) + end_mission(6000), released, SURFACE_SLOTS);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    expect_looks(f, released);
+
+    // The bomb falls onto the target, which is destroyed.
+    const weapon_seen bomb = first_weapon(f.trace, SURFACE_SLOTS, MK_82_MODEL);
+    ASSERT_LT(bomb.line, f.trace.size()) << "no bomb was released";
+    size_t gone = bomb.line;
+    while (gone < f.trace.size() && f.trace[gone].slots[bomb.slot].cls == ENTITY_BOMB) ++gone;
+    ASSERT_LT(gone, f.trace.size()) << "the bomb never reached the ground";
+    const slot_line& last = f.trace[gone - 1].slots[bomb.slot];
+    const slot_line& aim = f.trace[bomb.line].slots[static_cast<size_t>(target - 1)];
+    EXPECT_LT(std::hypot(last.north - aim.north, last.east - aim.east), 50.0);
+    EXPECT_EQ(f.trace[gone].slots[static_cast<size_t>(target - 1)].state, 0) << "the target still stands";
+
+    // The debrief counts the bomb's shot at the tracked target as a hit and a kill.
+    expect_kill_scored(f, MK_82_MODEL, target);
+    EXPECT_EQ(f.pilot.entries[0].result.bomb_hits, 1);
+    EXPECT_EQ(f.pilot.entries[0].result.surface_kills, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, FirstBomb, ::testing::ValuesIn(BOMB_DIFFICULTIES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- When a shot goes wrong.
+
+// Radar on in range-while-search and the AIM-120 chosen with the air-to-air weapon key, as the
+// key card alone would have it: the missile goes, but without a target.
+TEST(WhenAShotGoesWrong, AnAim120LaunchedInRangeWhileSearchIsLoggedWithoutATarget) {
+    temp_dir dir;
+    const difficulty rookie{"rookie", PRESET_ROOKIE};
+    const std::string game = game_flying(dir, "instant1", [&](settings_block_record& s) { set_difficulty(rookie, s); });
+    const std::vector<look> looks = {{"searching", 1500, {"MRM", "A120"}, "RWS"}};
+    const std::string script = press(100, "r") + press(300, "3") + press(350, "3") + press(1600, "Enter") +
+                               end_mission(2000);
+    const flown f = fly_script(game, script, looks, 0);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    expect_looks(f, looks);
+    ASSERT_LT(first_weapon(f.trace, 0, AIM_120_MODEL).line, f.trace.size()) << "no missile was launched";
+    ASSERT_TRUE(f.scored);
+    const std::vector<shot_record> shots = own_shots(f, AIM_120_MODEL);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].target_entity, -1);
+    EXPECT_STREQ(debrief_type_name(shots[0].target_type), "NOTGT");
+}
+
+// VALLEY ROAD at 5,800 ft and 480 knots: each of its air-to-ground stores is refused with the
+// wings banked past its limit, with the message the README explains, and leaves once they are
+// level again.
+struct banked_release {
+    const char* store;
+    int presses;   // of the air-to-ground weapon key
+    int model;
+};
+
+struct WhenAReleaseIsRefused : ::testing::TestWithParam<banked_release> {};
+
+TEST_P(WhenAReleaseIsRefused, ItLeavesOnceTheWingsAreLevel) {
+    const banked_release& c = GetParam();
+    temp_dir dir;
+    const std::string game = game_flying(dir, "active1");
+    const std::vector<waypoint> route = own_route(game, "active1");
+    ASSERT_GE(route.size(), 2u);
+    constexpr float ALTITUDE = 5800.0f, SPEED = 810.0f, FUEL = 6000.0f;
+    start_ownship_flying_at(game, "active1", route[1].north, route[1].east, ALTITUDE, 0.0f, SPEED, FUEL);
+    // A second of stick to the left banks the aircraft beyond 60 degrees; as long to the right
+    // levels it again.
+    constexpr long BANK = 300, REFUSED = 500, LEVEL = 600, RELEASE = 900;
+    std::string script;
+    for (int k = 0; k < c.presses; ++k) script += press(100 + 50 * k, "4");
+    const auto hold = [](long from, const char* key) {
+        return std::to_string(from) + " down " + key + "\n" + std::to_string(from + 100) + " up " + key + "\n";
+    };
+    script += hold(BANK, "KP4") + press(REFUSED, "Enter") + hold(LEVEL, "KP6") + press(RELEASE, "Enter") +
+              std::to_string(RELEASE + 300) + " close\n";
+    const std::vector<std::string> message = {"WPN SYS MSG:", "INVALID LAUNCH", "> REQ DENIED <"};
+    const std::vector<look> looks = {{"refused", REFUSED + 20, {}, "", message}};
+    const flown f = fly_script(game, script, looks, 0);
+    ASSERT_EQ(f.run.exit_code, 0) << f.run.out << f.run.err;
+    expect_looks(f, looks);
+
+    const weapon_seen left = first_weapon(f.trace, 0, c.model);
+    ASSERT_LT(left.line, f.trace.size()) << c.store << " never left";
+    EXPECT_EQ(f.trace[left.line].tick, FLIGHT_START_TICK + RELEASE + 1) << "it left at the first key";
+    for (const trace_line& t : f.trace) {
+        if (t.tick == FLIGHT_START_TICK + REFUSED + 1) {
+            EXPECT_GT(std::fabs(t.roll), 60.0);
+        }
+        if (t.tick == FLIGHT_START_TICK + RELEASE + 1) {
+            EXPECT_LT(std::fabs(t.roll), 10.0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ValleyRoad, WhenAReleaseIsRefused,
+                         ::testing::Values(banked_release{"MK20", 1, MK_20_MODEL},
+                                           banked_release{"AGM65", 2, AGM_65_MODEL}),
+                         [](const auto& info) { return std::string(info.param.store); });
+
+// ---- The key card's weapon keys.
+
+// The order in which the card's row of a weapon key says it steps round the stores, by the names
+// the head-up display gives them: "AIM-9" is "A9", "the gun" "M61", "none" nothing.
+std::vector<std::string> card_weapon_order(const std::string& key) {
+    const std::string readme = read_file(std::string(TORVANE_SOURCE_DIR) + "/README.md");
+    const size_t row = readme.find("\n| `" + key + "`");
+    const size_t from = readme.find("in the order ", row);
+    const size_t to = readme.find(" (", from);
+    std::vector<std::string> order;
+    if (row == std::string::npos || from == std::string::npos || to == std::string::npos ||
+        readme.find('\n', row + 1) < to)
+        return order;
+    std::istringstream list(readme.substr(from + 13, to - from - 13));
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        if (!item.empty() && item[0] == ' ') item.erase(0, 1);
+        if (item == "the gun") item = "M61";
+        if (item == "none") item.clear();
+        if (item.rfind("AIM-", 0) == 0) item = "A" + item.substr(4);
+        item.erase(std::remove(item.begin(), item.end(), '-'), item.end());
+        order.push_back(item);
+    }
+    return order;
+}
+
+// The head-up display's mode for a store named as it names it, in the master mode of the key.
+std::string hud_mode_of(const std::string& store, bool air_to_air) {
+    if (store.empty()) return "NAV";
+    if (store == "A9") return "SRM";
+    if (store == "A120") return "MRM";
+    if (store == "M61") return air_to_air ? "EEGS" : "STRF";
+    if (store == "AGM65" || store == "GBU10") return "EO";
+    if (store == "AGM88") return "ARM";
+    return "CCIP";
+}
+
+// Presses of a weapon key from the flight's start on; what the head-up display reads after each
+// follows the card's order over the stores the mission carries. With the radar on in the other
+// master mode first, the first press shows the weapon chosen last in this one: none yet.
+struct weapon_steps {
+    const char* name;
+    const char* mission;
+    const char* key;
+    std::vector<std::string> carried;
+    bool radar_first;
+};
+
+struct WeaponKeys : ::testing::TestWithParam<weapon_steps> {};
+
+TEST_P(WeaponKeys, StepRoundTheStoresInTheCardsOrder) {
+    const weapon_steps& c = GetParam();
+    const bool air_to_air = std::string(c.key) == "3";
+    std::vector<std::string> cycle;
+    for (const std::string& store : card_weapon_order(c.key))
+        if (store.empty() || std::find(c.carried.begin(), c.carried.end(), store) != c.carried.end())
+            cycle.push_back(store);
+    ASSERT_EQ(cycle.size(), c.carried.size() + 1) << "the card's row of " << c.key << " names every store and none";
+    std::vector<std::string> shown = c.radar_first ? std::vector<std::string>{""} : std::vector<std::string>{};
+    for (size_t i = 0; i <= cycle.size(); ++i) shown.push_back(cycle[i % cycle.size()]);
+
+    temp_dir dir;
+    const std::string game = game_flying(dir, c.mission);
+    std::string script = c.radar_first ? press(100, "r") : "";
+    std::vector<std::string> names;
+    for (size_t i = 0; i < shown.size(); ++i) names.push_back("press" + std::to_string(i + 1));
+    std::vector<look> looks;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const long tick = 300 + 200 * static_cast<long>(i);
+        script += press(tick, c.key);
+        std::vector<std::string> hud = {hud_mode_of(shown[i], air_to_air)};
+        if (!shown[i].empty()) hud.push_back(shown[i]);
+        looks.push_back({names[i].c_str(), tick + 100, hud, ""});
+    }
+    script += std::to_string(300 + 200 * static_cast<long>(shown.size()) + 100) + " close\n";
+    const flown f = fly_script(game, script, looks, 0);
+    ASSERT_EQ(f.run.exit_code, 0) << f.run.out << f.run.err;
+    expect_looks(f, looks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Missions, WeaponKeys,
+    ::testing::Values(weapon_steps{"furball_air_to_air", "instant1", "3", {"A9", "A120", "M61"}, false},
+                      weapon_steps{"valley_road_air_to_ground", "active1", "4", {"MK20", "AGM65", "M61"}, false},
+                      weapon_steps{"valley_road_radar_first", "active1", "4", {"MK20", "AGM65", "M61"}, true},
+                      weapon_steps{"range_day_air_to_ground", "train2", "4", {"MK82", "M61"}, false},
+                      weapon_steps{"varn_pass_air_to_ground", "active2", "4", {"MK84", "M61"}, false},
+                      weapon_steps{"iron_hammer_air_to_ground", "hammer", "4", {"B61", "M61"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
