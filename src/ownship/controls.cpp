@@ -16,10 +16,13 @@ namespace {
 
 enum control_mode { MODE_PILOT = 0, MODE_LEVEL = 1, MODE_NAVIGATION = 2, MODE_GROUND = 3, MODE_WRECK = 4 };
 
-// The highest angle of attack the autopilot commands below the corner speed, and the most load
-// it asks for in a turn.
+// The highest angle of attack the autopilot commands below the corner speed, the most load it
+// asks for in a turn, and the least bank it turns with: 1.5 % more lift, which even a turn at
+// its highest angle or a sink it is stopping can spare, so that it never flies on away from its
+// steer point.
 constexpr float AP_ALPHA_MAX = 16.5f;
 constexpr float AP_LOAD_MAX = 3.0f;
+constexpr float AP_BANK_MIN = 10.0f;
 
 float wrap_180(float a) {
     while (a > 180.0f) a -= 360.0f;
@@ -54,16 +57,39 @@ float trim_shortfall(const os_flight_state& f) {
     return std::max(angle - f.alpha_1g, 0.0f) / c.alpha_per_pitch;
 }
 
-// While the autopilot rolls, the pitch that holds the present bank level: at low speed the roll
-// takes seconds, and 1 g of lift in a bank sinks.
-float rolling_pitch(const os_flight_state& f) {
+// The load factor that holds a bank level, at most the autopilot's most.
+float load_for_bank(float bank) { return 1.0f / std::max(std::cos(bank * OS_RAD), 1.0f / AP_LOAD_MAX); }
+
+// The load the path correction asks for: the same at every speed, so that below the corner
+// speed, where it becomes an angle of attack, a sink is stopped as briskly as above it.
+float correction_load(const os_flight_state& f) {
     const aircraft_constants_block& c = aircraft_constants;
-    float n = 1.0f / std::max(std::cos(f.path_bank * OS_RAD), 1.0f / AP_LOAD_MAX);
+    return c.ap_pitch_gain * c.load_per_pitch * -f.path_angle;
+}
+
+// The pitch that flies a load factor with the path correction added: above the corner speed the
+// load itself, below it the angle that lifts it, the trim's shortfall made up and never beyond
+// the autopilot's highest angle.
+float pitch_for_load(const os_flight_state& f, float n) {
+    const aircraft_constants_block& c = aircraft_constants;
+    n += correction_load(f);
     if (f.equivalent_airspeed >= f.corner_speed) return (n - 1.0f) / c.load_per_pitch;
     float level = f.qs != 0.0f ? f.gross_weight / f.qs - f.flap_lift : 0.0f;
     float banked = f.qs != 0.0f ? n * f.gross_weight / f.qs - f.flap_lift : 0.0f;
     float pitch = trim_shortfall(f) + (os_alpha_for_lift(banked) - os_alpha_for_lift(level)) / c.alpha_per_pitch;
     return std::min(pitch, (AP_ALPHA_MAX - f.alpha_1g) / c.alpha_per_pitch);
+}
+
+// While the autopilot rolls, the load for the bank it will have once the angle of attack has
+// followed the command (the response's time, twice its damping over its frequency), never past
+// the bank it rolls to: at high speed the roll is over before the lift has built up, and a bank
+// the lift does not hold yet sinks.
+float rolling_load(const os_flight_state& f, float bank_error) {
+    float lag = f.alpha_freq > 0.0f ? 2.0f * f.alpha_damping / f.alpha_freq : 0.0f;
+    float ahead = f.path_bank + f.roll_rate * lag;
+    float target = f.path_bank + bank_error;
+    ahead = bank_error > 0.0f ? std::min(ahead, target) : std::max(ahead, target);
+    return load_for_bank(ahead);
 }
 
 void navigation_commands(os_flight_state& f) {
@@ -79,35 +105,28 @@ void navigation_commands(os_flight_state& f) {
     }
     float limit = f.equivalent_airspeed > 350.0f ? 2.5f : 5.0f;
     float bank_error;
+    float n = 1.0f;
     if (std::fabs(e) <= limit) {
         bank_error = -f.path_bank;
-        f.roll_cmd = c.ap_roll_gain * bank_error;
-        f.pitch_cmd = trim_shortfall(f) + c.ap_pitch_gain * -f.path_angle;
         f.sideslip_cmd = -c.ap_sideslip_gain * e;
     } else {
-        // The load factor the lift gives at the autopilot's highest angle, less the angle its path
-        // correction needs to stop a sink: a bank that asks for more cannot be held level, and at
-        // approach speed the turn sinks into the ground.
-        float sink_room = c.alpha_per_pitch * c.ap_pitch_gain * std::max(-f.path_angle, 0.0f);
-        float lift_at_cap = os_lift_coefficient(AP_ALPHA_MAX - sink_room) + f.flap_lift;
+        // The load factor the lift gives at the autopilot's highest angle, less the load its path
+        // correction asks for to stop a sink: a bank that asks for more cannot be held level, and
+        // at approach speed the turn sinks into the ground.
+        float lift_at_cap = os_lift_coefficient(AP_ALPHA_MAX) + f.flap_lift;
         float n_avail = f.gross_weight > 0.0f ? lift_at_cap * f.qs / f.gross_weight : 1.0f;
-        n_avail = std::clamp(n_avail, 1.0f, c.load_max);
-        float n = std::min({1.0f + c.ap_load_per_degree * std::fabs(e), n_avail, AP_LOAD_MAX});
-        float bank = n > 1.0f ? std::acos(std::clamp(1.0f / n, -1.0f, 1.0f)) * OS_DEG : 0.0f;
+        n_avail = std::clamp(n_avail - std::max(correction_load(f), 0.0f), 1.0f, c.load_max);
+        n = std::min({1.0f + c.ap_load_per_degree * std::fabs(e), n_avail, AP_LOAD_MAX});
+        float bank = std::acos(std::clamp(1.0f / n, -1.0f, 1.0f)) * OS_DEG;
+        if (bank < AP_BANK_MIN) {
+            bank = AP_BANK_MIN;
+            n = load_for_bank(bank);
+        }
         if (e < 0.0f) bank = -bank;
         bank_error = bank - f.path_bank;
-        f.roll_cmd = c.ap_roll_gain * bank_error;
-        if (f.equivalent_airspeed < f.corner_speed) {
-            float cl = f.qs != 0.0f ? n * f.gross_weight / f.qs : 0.0f;
-            float angle = os_alpha_for_lift(cl);
-            f.pitch_cmd = (angle - f.alpha_1g) / c.alpha_per_pitch + c.ap_pitch_gain * -f.path_angle;
-            if (c.alpha_per_pitch * f.pitch_cmd + f.alpha_1g > AP_ALPHA_MAX)
-                f.pitch_cmd = (AP_ALPHA_MAX - f.alpha_1g) / c.alpha_per_pitch;
-        } else {
-            f.pitch_cmd = (n - 1.0f) / c.load_per_pitch + c.ap_pitch_gain * -f.path_angle;
-        }
     }
-    if (std::fabs(bank_error) > 5.0f) f.pitch_cmd = rolling_pitch(f);
+    f.roll_cmd = c.ap_roll_gain * bank_error;
+    f.pitch_cmd = pitch_for_load(f, std::fabs(bank_error) > 5.0f ? rolling_load(f, bank_error) : n);
     f.altitude_hold = std::fabs(f.path_angle) < 1.5f ? 1 : 0;
 }
 
@@ -154,8 +173,7 @@ void os_fm_controls() {
     switch (mode) {
     case MODE_LEVEL:
         f.roll_cmd = c.ap_roll_gain * -f.path_bank;
-        f.pitch_cmd = std::fabs(f.path_bank) > 5.0f ? rolling_pitch(f)
-                                                    : trim_shortfall(f) + c.ap_pitch_gain * -f.path_angle;
+        f.pitch_cmd = pitch_for_load(f, std::fabs(f.path_bank) > 5.0f ? rolling_load(f, -f.path_bank) : 1.0f);
         f.sideslip_cmd = 0.0f;
         f.altitude_hold = std::fabs(f.path_angle) < 1.5f ? 1 : 0;
         break;

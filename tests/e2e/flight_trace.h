@@ -214,6 +214,13 @@ inline bool read_save_section(const std::string& save, const char* marker,
     return true;
 }
 
+// Script lines, counted from the flight's start, that save the mission from the pause menu at a
+// tick (the menu's third entry).
+inline std::string save_from_pause_menu(long tick) {
+    return std::to_string(tick) + " key ESC\n" + std::to_string(tick + 40) + " key DOWN\n" +
+           std::to_string(tick + 80) + " key DOWN\n" + std::to_string(tick + 120) + " key ENTER\n";
+}
+
 // Flies the mission in a copy of the game changed by `edit` and then `prepare`, with the keys of
 // the script, saves from the pause menu at `save_tick` and closes the window; the mission save it
 // wrote.
@@ -223,14 +230,30 @@ inline std::string fly_and_save_mission(const char* mission, const std::string& 
     temp_dir dir;
     const std::string game = game_flying(dir, mission, edit);
     if (prepare) prepare(game);
-    std::string script = keys + std::to_string(save_tick) + " key ESC\n" + std::to_string(save_tick + 40) +
-                         " key DOWN\n" + std::to_string(save_tick + 80) + " key DOWN\n" +
-                         std::to_string(save_tick + 120) + " key ENTER\n";
     program_run r = run_program_headless({.working_dir = game,
-                                          .script = OPENING_KEYS + in_flight(script) + close_in_flight(save_tick + 400),
+                                          .script = OPENING_KEYS + in_flight(keys + save_from_pause_menu(save_tick)) +
+                                                    close_in_flight(save_tick + 400),
                                           .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TICKS_PER_PASS", "5"}}});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     return read_the_mission_save(game);
+}
+
+// A flight of a game copy by the keys of a script counted from the flight's start, traced at two
+// ticks a pass and saved from the pause menu at `save_tick`: the trace and the mission save.
+struct traced_save {
+    std::vector<trace_line> trace;
+    std::string save;
+};
+inline traced_save fly_tracing_and_saving(const std::string& game, const std::string& keys, long save_tick) {
+    temp_dir dir;
+    const std::string trace = dir.file("trace.txt");
+    program_run r = run_program_headless({.working_dir = game,
+                                          .script = OPENING_KEYS + in_flight(keys + save_from_pause_menu(save_tick)) +
+                                                    close_in_flight(save_tick + 400),
+                                          .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}},
+                                          .timeout_seconds = 300});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    return {read_trace(trace), read_the_mission_save(game)};
 }
 
 // The generated theater's height field and air bases, read in place by the game's own readers.

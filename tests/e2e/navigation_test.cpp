@@ -1,10 +1,13 @@
 // Whole-program flights of the instant-action mission driven by the navigation keys: the NAV
 // page in the message window and its clearing, read back from mission saves and screen dumps, and the autopilot
-// steering to the ILS runway and to the next waypoint, read back from the trace, and the altitude
-// it holds while it turns there, at approach speed too.
+// steering to the ILS runway and to the next waypoint, read back from the trace, with the height
+// it holds while it turns there in every steering, order of keys, speed, gear and time compression.
 #include "cockpit_panels.h"
 #include "flight_trace.h"
 #include "frame/glyph_text.h"
+#include "frame/settings.h"
+#include "ownship/fm.h"
+#include "ownship/os_internal.h"
 #include "screen_dump.h"
 #include "sim/os_public.h"
 #include "support.h"
@@ -17,6 +20,9 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -212,59 +218,188 @@ TEST(Navigation, TheAutopilotSteersToTheRunwayAndTheNextWaypoint) {
     }
 }
 
-// The autopilot turns to its steer point holding its altitude, also where a bank needs more lift
-// than the trim gives: at approach speed it flies a bank its highest angle of attack can hold,
-// keeps the lift for the bank it has while it rolls, and keeps some angle in hand to stop a sink.
-// The circuit mission's ownship starts in the air far south of the home runway, with the runway
-// or the first waypoint well off its nose; its altitude is taken when the steering starts.
-TEST(Navigation, TheAutopilotHoldsItsAltitudeWhileItTurnsToTheSteerPoint) {
-    struct steering_case {
-        const char* name;
-        float speed, altitude, heading;   // ft/s true, ft, degrees
-        const char* keys;                 // ticks from the flight's start
-        long steering, window;            // the tick the steering starts, the ticks watched from then
-        bool ils;
-    };
-    // 250 ft/s at 2000 ft is 144 kt equivalent: the landing aid's commanded speed with the gear down.
-    const steering_case cases[] = {
-        {"landing aid at approach speed, gear down, runway 106 degrees left", 250.0f, 2000.0f, 90.0f,
-         "100 key G\n110 key A\n140 key Y\n170 key L\n", 170, 6000, true},
-        {"landing aid at approach speed, runway 44 degrees right", 250.0f, 2000.0f, 300.0f,
-         "110 key A\n140 key Y\n170 key L\n", 170, 6000, true},
-        {"landing aid from 1500 ft at time compression 3", 290.0f, 1500.0f, 90.0f,
-         "60 key q\n100 key q\n110 key A\n140 key Y\n170 key L\n", 170, 2000, true},
-        {"first waypoint at 450 kt", 760.0f, 5000.0f, 90.0f, "110 key T\n140 key A\n", 140, 6000, false},
-    };
-    for (const steering_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_dir dir;
-        const std::string game = game_flying(dir, "train1");
-        const runway_geometry runway = home_runway(game);
-        start_ownship_flying_at(game, "train1", runway.north - 70000.0, runway.east + 20000.0, c.altitude, c.heading,
-                                c.speed, 3000.0f);
-        const world_point steer = c.ils ? world_point{runway.north, runway.east} : waypoint(game, 0, "train1");
-        const long from = FLIGHT_START_TICK + c.steering, to = from + c.window;
-        auto t = fly(std::string(c.keys) + std::to_string(c.steering + c.window + 20) + " close\n", game);
-        const trace_line* start = nullptr;
-        const trace_line* end = nullptr;
-        for (const trace_line& x : t)
-            if (x.tick >= from && x.tick <= to) {
-                if (start == nullptr) start = &x;
-                end = &x;
-            }
-        ASSERT_NE(start, nullptr);
-        ASSERT_GT(end->tick, to - 5);
-        EXPECT_GT(heading_error(*start, steer), 40.0) << "a turn to fly";
-        const trace_line* worst = start;
-        for (const trace_line& x : t) {
-            if (x.tick < from || x.tick > to) continue;
-            EXPECT_EQ(x.entity_state, 1) << "tick " << x.tick;
-            if (std::fabs(x.altitude - start->altitude) > std::fabs(worst->altitude - start->altitude)) worst = &x;
-        }
-        EXPECT_LT(std::fabs(worst->altitude - start->altitude), 300.0)
-            << "from " << start->altitude << " ft to " << worst->altitude << " ft at tick " << worst->tick;
-        EXPECT_LT(heading_error(*end, steer), 5.0) << "turned to the steer point";
+// The autopilot flown from the circuit mission's airborne start, 70,000 ft south and 20,000 ft
+// east of the home runway with 3,000 lb of fuel, where the ground lies about 500 ft high. A case
+// presses its keys in order, 8 ticks apart from the flight's first passes: the steering (y and l
+// for the landing aid, t for TACAN, w for the next waypoint), the autopilot (a), the gear (g) and
+// the time compression (q, once a step). From the autopilot's engagement it watches a window of
+// the clock and saves the flight at its end.
+enum class steering { landing_aid, waypoint, none };
+
+// The keys from two ticks after the flight's first pass; the most a case's height may change
+// from the engagement and the heading error to the steer point by which it has turned.
+constexpr long FIRST_KEY = 62, KEY_STEP = 8;
+constexpr double MOST_HEIGHT_CHANGE = 100.0, TURNED = 5.0;
+
+struct autopilot_case {
+    const char* name;
+    float altitude, speed, heading;   // ft, ft/s true, degrees
+    const char* keys;
+    steering steer;
+    int waypoint;        // the steer point in waypoint steering
+    long window;         // ticks from the engagement
+    bool holds_height;   // the throttle holds the height at this speed
+    uint8_t flight_model = 0;
+    long first_key = FIRST_KEY, key_step = KEY_STEP;
+};
+
+// What a flight of one case did: the worst change of height from the engagement, the heading
+// error there and at the end, and the autopilot's and the deep stall's state at the end.
+struct autopilot_flight {
+    double worst = 0.0, start_error = 0.0, end_error = 0.0, start_heading = 0.0, end_heading = 0.0;
+    bool engaged = false, deep_stall = true;
+};
+
+autopilot_flight fly_autopilot_case(const autopilot_case& c) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    const std::string game = game_flying(dir, "train1", [&](settings_block_record& s) {
+        s.realism_options[REALISM_FLIGHT_MODEL] = c.flight_model;
+    });
+    const runway_geometry runway = home_runway(game);
+    start_ownship_flying_at(game, "train1", runway.north - 70000.0, runway.east + 20000.0, c.altitude, c.heading,
+                            c.speed, 3000.0f);
+    const world_point steer = c.steer == steering::landing_aid ? world_point{runway.north, runway.east}
+                                                              : waypoint(game, c.waypoint, "train1");
+    std::string script;
+    long tick = c.first_key, engage = -1;
+    std::istringstream keys(c.keys);
+    for (std::string key; keys >> key; tick += c.key_step) {
+        script += std::to_string(tick) + " key " + key + "\n";
+        if (key == "a" && engage < 0) engage = tick;
     }
+    autopilot_flight out;
+    EXPECT_GE(engage, 0) << "the autopilot key";
+    const long from = FLIGHT_START_TICK + engage, to = from + c.window;
+    const traced_save flight = fly_tracing_and_saving(game, script, engage + c.window);
+    const trace_line* start = nullptr;
+    const trace_line* end = nullptr;
+    const trace_line* sample = nullptr;
+    for (const trace_line& x : flight.trace) {
+        if (x.tick < from || x.tick > to) continue;
+        if (start == nullptr) start = sample = &x;
+        end = &x;
+        EXPECT_EQ(x.entity_state, 1) << "tick " << x.tick;
+        if (std::fabs(x.altitude - start->altitude) > std::fabs(out.worst)) out.worst = x.altitude - start->altitude;
+        // Turning toward the steer point: every 5 s of the clock its error shrinks, or grows by
+        // no more than its bearing moves while the aircraft flies on, until it is turned.
+        if (c.steer != steering::none && x.tick >= sample->tick + 500) {
+            if (heading_error(*sample, steer) > TURNED) {
+                EXPECT_LT(heading_error(x, steer), heading_error(*sample, steer) + 2.0) << "tick " << x.tick;
+            }
+            sample = &x;
+        }
+    }
+    EXPECT_NE(start, nullptr);
+    if (start == nullptr) return out;
+    EXPECT_GT(end->tick, to - 5);
+    out.start_error = heading_error(*start, steer);
+    out.end_error = heading_error(*end, steer);
+    out.start_heading = start->heading;
+    out.end_heading = end->heading;
+    ownship_public_block pub{};
+    ownship_internal_block internal{};
+    EXPECT_TRUE(read_save_section(flight.save, "OWNSHIP_SAVE", {{&pub, sizeof pub}, {&internal, sizeof internal}}));
+    out.engaged = pub.instrument.autopilot_on == 1;
+    out.deep_stall = internal.flight.deep_stall != 0;
+    return out;
+}
+
+// Flies the cases and prints their table: the worst height change from the engagement, and the
+// heading error to the steer point at the engagement and at the end of the window.
+void fly_autopilot_cases(const std::vector<autopilot_case>& cases) {
+    std::string table = "  worst ft  error at start  at end  case\n";
+    for (const autopilot_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const autopilot_flight f = fly_autopilot_case(c);
+        char row[160];
+        std::snprintf(row, sizeof row, "%10.0f %14.1f %7.1f  %s\n", f.worst, f.start_error, f.end_error, c.name);
+        table += row;
+        EXPECT_TRUE(f.engaged) << "the autopilot stays engaged";
+        EXPECT_FALSE(f.deep_stall);
+        if (c.holds_height) {
+            EXPECT_LE(std::fabs(f.worst), MOST_HEIGHT_CHANGE) << "ft from the engagement";
+        }
+        if (c.steer == steering::none) {
+            EXPECT_NEAR(f.end_heading, f.start_heading, 1.0) << "wings level on its heading";
+        } else if (c.holds_height) {
+            EXPECT_GT(f.start_error, 2.0 * TURNED) << "a turn to fly";
+            EXPECT_LT(f.end_error, TURNED) << "turned to the steer point";
+        } else {
+            EXPECT_LT(f.end_error, f.start_error - 30.0) << "turning to the steer point, slowly";
+        }
+    }
+    std::printf("%s", table.c_str());
+}
+
+// The stall speed is 118 kt equivalent with the gear up and 110 kt with it down, so 1.2 times it
+// is 243 ft/s true at 1000 ft with the gear up and 228 ft/s with it down. The landing aid's
+// runway lies 106 degrees left of the start's heading of 090.
+TEST(Navigation, TheAutopilotTurnsToTheLandingAidsRunwayHoldingItsHeight) {
+    fly_autopilot_cases({
+        {"landing aid first (y, l, a), 900 ft, 250 ft/s", 900.0f, 250.0f, 90.0f, "y l a", steering::landing_aid, 0,
+         6000, true},
+        {"the same with the full flight model", 900.0f, 250.0f, 90.0f, "y l a", steering::landing_aid, 0, 6000, true,
+         2},
+        // Engaged a second into the flight, sinking at 4 degrees.
+        {"the same, the keys 0.3 s apart", 900.0f, 250.0f, 90.0f, "y l a", steering::landing_aid, 0, 6000, true, 0,
+         110, 30},
+        {"autopilot first (a, y, l), 1000 ft, 400 ft/s", 1000.0f, 400.0f, 90.0f, "a y l", steering::landing_aid, 0,
+         4000, true},
+        {"gear down at 1.2 x its stall speed (g, a, y, l), 1000 ft", 1000.0f, 228.0f, 90.0f, "g a y l",
+         steering::landing_aid, 0, 6000, true},
+        {"gear down, landing aid first, time compression 3", 1000.0f, 228.0f, 90.0f, "y l g a q q",
+         steering::landing_aid, 0, 2000, true},
+        {"runway 44 degrees right, 1000 ft at 1.2 x the stall speed", 1000.0f, 243.0f, 300.0f, "a y l",
+         steering::landing_aid, 0, 6000, true},
+        {"gear down at 5000 ft", 5000.0f, 240.0f, 90.0f, "g y l a", steering::landing_aid, 0, 6000, true},
+    });
+}
+
+// TACAN steers to the first waypoint, 99 degrees left of the start's heading; w steps to the
+// second, 77 degrees left, and once more to the third, 124 degrees left.
+TEST(Navigation, TheAutopilotTurnsToTheWaypointHoldingItsHeight) {
+    fly_autopilot_cases({
+        {"TACAN first (t, a), 1000 ft, 250 ft/s", 1000.0f, 250.0f, 90.0f, "t a", steering::waypoint, 0, 6000, true},
+        {"time compression 2", 1000.0f, 250.0f, 90.0f, "t a q", steering::waypoint, 0, 3000, true},
+        {"time compression 4", 1000.0f, 250.0f, 90.0f, "t a q q q", steering::waypoint, 0, 1500, true},
+        {"time compression 5", 1000.0f, 250.0f, 90.0f, "t a q q q q", steering::waypoint, 0, 1200, true},
+        {"time compression 5 with the full flight model", 1000.0f, 250.0f, 90.0f, "t a q q q q", steering::waypoint,
+         0, 1200, true, 2},
+        {"second waypoint (t, w, a), 1000 ft, 290 ft/s", 1000.0f, 290.0f, 90.0f, "t w a", steering::waypoint, 1, 6000,
+         true},
+        {"third waypoint, time compression 5", 1000.0f, 250.0f, 90.0f, "t w w a q q q q", steering::waypoint, 2, 1200,
+         true},
+        {"1.2 x the stall speed, 1000 ft", 1000.0f, 243.0f, 90.0f, "t a", steering::waypoint, 0, 6000, true},
+        {"gear down, 300 ft/s, time compression 4", 1000.0f, 300.0f, 90.0f, "g t a q q q", steering::waypoint, 0, 1500,
+         true},
+        {"waypoint behind, heading 200", 1000.0f, 300.0f, 200.0f, "t a", steering::waypoint, 0, 6000, true},
+    });
+}
+
+TEST(Navigation, TheAutopilotTurnsToTheWaypointHoldingItsHeightFastAndHigh) {
+    fly_autopilot_cases({
+        {"autopilot first (a, t, w) at 15,000 ft, 1.2 x the stall speed", 15000.0f, 302.0f, 90.0f, "a t w",
+         steering::waypoint, 1, 6000, true},
+        {"the corner speed, 1000 ft", 1000.0f, 600.0f, 90.0f, "t a", steering::waypoint, 0, 4000, true},
+        {"autopilot first, 800 ft/s, time compression 3", 1000.0f, 800.0f, 90.0f, "a t q q", steering::waypoint, 0,
+         2000, true},
+        {"top speed at 1000 ft, Mach 1.17", 1000.0f, 1300.0f, 90.0f, "t a", steering::waypoint, 0, 3000, true},
+        {"25,000 ft, 700 ft/s, time compression 5", 25000.0f, 700.0f, 90.0f, "t w a q q q q", steering::waypoint, 1,
+         1500, true},
+        {"top speed at 40,000 ft, Mach 2.04", 40000.0f, 1975.0f, 90.0f, "t w a", steering::waypoint, 1, 4000, true},
+        // Its throttle holds no height at 40,000 ft this slow: it sinks at its highest angle of
+        // attack and still turns.
+        {"40,000 ft at 1.2 x the stall speed", 40000.0f, 483.0f, 90.0f, "t w a", steering::waypoint, 1, 6000, false},
+    });
+}
+
+// Without steering (the waypoint stepped with TACAN off) the autopilot flies on wings level.
+TEST(Navigation, TheAutopilotWithoutSteeringHoldsItsHeadingAndHeight) {
+    fly_autopilot_cases({
+        {"waypoint stepped, TACAN off (w, a), 290 ft/s", 1000.0f, 290.0f, 90.0f, "w a", steering::none, 1, 3000, true},
+        {"time compression 5, 250 ft/s", 1000.0f, 250.0f, 90.0f, "a q q q q", steering::none, 0, 1200, true},
+    });
 }
 
 }  // namespace

@@ -268,7 +268,8 @@ TEST_F(ground_fixture, ControlModes) {
 // (a lift coefficient of 1 carries it, at 14.2565 degrees: -25 + 2.64 / 0.06725), no thrust and
 // no flaps, the autopilot flies the rest of the angle itself (0.31026 of pitch), banks only as far
 // as its highest angle (16.5 degrees, a lift coefficient of 1.05 + 1.5 x 0.046 = 1.119) holds the
-// turn level, holds the bank it has while it rolls, and keeps the angle a sink needs.
+// turn level, holds the bank it has while it rolls, and keeps the lift a sink needs: its path
+// correction asks for 0.27 g a degree, the 0.03 of pitch a degree above the corner speed.
 TEST_F(ground_fixture, AutopilotAtApproachSpeedBanksOnlyAsFarAsItCanHoldLevel) {
     struct approach_case {
         const char* name;
@@ -281,12 +282,13 @@ TEST_F(ground_fixture, AutopilotAtApproachSpeedBanksOnlyAsFarAsItCanHoldLevel) {
         {"a turn of 90 degrees", true, 0.0f, 0.0f, 0.008f * 26.664f, 0.31026f},
         // Rolling through 10 degrees: 1 / cos 10 = 1.01543 g, at 14.4859 degrees.
         {"rolling in", true, 0.0f, 10.0f, 0.008f * 16.664f, 0.31944f},
-        // Sinking at 4 degrees the path correction wants 3 degrees of the angle: 13.5 degrees
-        // lift 0.94913 x q·S, less than 1 g, so the wings stay level and the nose comes up to
-        // the highest angle, (16.5 - 6.5) / 25.
-        {"sinking", true, -4.0f, 0.0f, 0.0f, 0.4f},
-        // Level mode: the rest of 1 g and the path correction, 0.31026 + 0.03.
-        {"level mode", false, -1.0f, 0.0f, 0.0f, 0.34026f},
+        // Sinking at 4 degrees the path correction wants 1.08 g, more than the 0.119 g to spare,
+        // so the wings go only to the least bank, 10 degrees, and the nose comes up to the
+        // highest angle, (16.5 - 6.5) / 25.
+        {"sinking", true, -4.0f, 0.0f, 0.008f * 10.0f, 0.4f},
+        // Level mode sinking at a quarter of a degree: 1.0675 g, at 15 + 0.0175 / 0.046 =
+        // 15.38043 degrees, the rest of 1 g and 1.12393 degrees more, 0.31026 + 0.04496.
+        {"level mode", false, -0.25f, 0.0f, 0.0f, 0.35522f},
     };
     for (const approach_case& c : cases) {
         SCOPED_TRACE(c.name);
