@@ -65,7 +65,9 @@ void expect_gear_lamp(const dump& instruments, bool lit) {
             ASSERT_EQ(seen, lit ? ink : panel2.picture_at(7 + x, 320 + y)) << x << ", " << y;
             if (seen != ink) ++unlike_lamp;
         }
-    if (!lit) EXPECT_GT(unlike_lamp, 0) << "the dark lamp looks like the lit one";
+    if (!lit) {
+        EXPECT_GT(unlike_lamp, 0) << "the dark lamp looks like the lit one";
+    }
 }
 
 TEST(CockpitInFlight, PanelsInstrumentsAndDoubling) {
