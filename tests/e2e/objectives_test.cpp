@@ -3,8 +3,9 @@
 // names, whatever number of escorts the preferences keep coming. A flight that waits on the
 // runway has neither landed nor attacked, and the circuit flight counts a landing on the runway,
 // never a crash into the ground. The final approach counts a landing where a friendly base keeps
-// the aircraft, not on the enemy's runway; a pilot who ejects is taken only by the enemy, and his
-// flight ends when he ejects; and the first solo, short of its minutes, reads short of them.
+// the aircraft, not on the enemy's runway, and asks in its texts for the landing it counts; a
+// pilot who ejects is taken only by the enemy, and his flight ends when he ejects; and the first
+// solo, short of its minutes, reads short of them.
 #include "control_center/pilot_file.h"
 #include "flight_trace.h"
 #include "forces/ac_internal.h"
@@ -368,6 +369,72 @@ TEST(Objectives, TheFinalApproachCountsALandingOnlyWhereAFriendlyBaseKeepsTheAir
         EXPECT_LT(r.flight_time, 110.0f);
         EXPECT_EQ(pilot.career.missions_completed, c.success);
         EXPECT_EQ(pilot.career.aircraft_lost, c.aircraft == 2 ? 1 : 0);
+    }
+}
+
+TEST(Objectives, TheFinalApproachAsksForTheLandingItCounts) {
+    // Its briefing and summary say what completes it: down on the wheels in one piece within five
+    // miles of the field. At the intermediate realism a landing off the runway is survived, and a
+    // touchdown short of the threshold in the fields, the throttle closed early, is that; so is a
+    // landing on the runway with the power left on, ended rolling fast far past the runway's end.
+    const std::string text = read_file(std::string(TORVANE_GAME_DIR) + "/theater/tvx/approach.mis");
+    EXPECT_NE(text.find("Once\r\nshe is down on her wheels in one piece within five miles of the field, the\r\nflight is "
+                        "complete."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("^\r\nThree-mile final to Gullhaven, gear down, power set and trimmed.\r\nLand in one piece "
+                        "within five miles of the field to complete it.\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Land and stop"), std::string::npos);
+
+    std::string idle_early;
+    for (int step = 0; step < 7; ++step) idle_early += std::to_string(2000 + 15 * step) + " key KPMINUS\n";
+    struct approach_case {
+        const char* name;
+        std::string script;
+        bool short_of_the_runway;
+    };
+    const approach_case cases[] = {
+        {"a touchdown short of the threshold", idle_early + end_at(10100), true},
+        {"a roll far past the runway's end", end_at(14000), false},
+    };
+    for (const approach_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const flight_at_base f = fly_at_base(dir, "approach", GULLHAVEN, c.script);
+        const std::vector<trace_line>& t = f.trace;
+        const runway_geometry& r = f.runway;
+        ASSERT_GT(t.size(), 1000u);
+        const double h = r.heading * M_PI / 180.0;
+        auto past_threshold = [&](const trace_line& l) {
+            return std::sin(h) * (l.east - r.east) + std::cos(h) * (l.north - r.north);
+        };
+        size_t down = 0;
+        while (down < t.size() && t[down].altitude > r.elevation + 5.6 + 0.01) ++down;
+        ASSERT_LT(down, t.size()) << "down on the wheels";
+        EXPECT_EQ(t.back().entity_state, 1) << "in one piece";
+        if (c.short_of_the_runway) {
+            EXPECT_LT(past_threshold(t[down]), -5000.0) << "well short";
+            EXPECT_FALSE(on_runway(r, t[down].north, t[down].east));
+        } else {
+            EXPECT_TRUE(on_runway(r, t[down].north, t[down].east));
+            EXPECT_GT(past_threshold(t.back()), r.length + 8000.0) << "far past the end";
+            EXPECT_GT(t.back().speed, 100.0) << "still rolling fast";
+        }
+        // Within five miles of the field's middle, half a runway past the threshold.
+        const double middle = r.length / 2.0;
+        for (const trace_line* l : {&t[down], &t.back()})
+            EXPECT_LT(std::hypot(past_threshold(*l) - middle,
+                                 std::cos(h) * (l->east - r.east) - std::sin(h) * (l->north - r.north)),
+                      5.0 * 6076.1);
+
+        const plt_file_record pilot = pilot_after(f.game);
+        ASSERT_EQ(pilot.entries.size(), 1u);
+        const mission_result_block& result = pilot.entries[0].result;
+        EXPECT_EQ(result.success, 1);
+        EXPECT_EQ(result.aircraft, 0);
+        EXPECT_STREQ(result.skp_debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
     }
 }
 

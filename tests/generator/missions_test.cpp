@@ -1,6 +1,7 @@
 // The generated missions' own files: each main mission file names briefing pictures of its own,
-// instant action's briefing says where the flight starts, and the first solo asks for the
-// flight its briefing describes, in the minutes it names.
+// instant action's briefing says where the flight starts, the first solo asks for the flight its
+// briefing describes, in the minutes it names, and every summary asks for the landing its
+// mission checks.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,21 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const MISSIONS[] = {"solo", "train1", "train2", "approach", "active1", "active2", "hammer", "lastlight", "instant1"};
+// Every generated mission, with whether it must end on the ground.
+struct mission_facts {
+    const char* mission;
+    bool must_land;
+};
+const mission_facts MISSIONS[] = {{"solo", false},    {"train1", true},  {"train2", true},
+                                  {"approach", true}, {"active1", true}, {"active2", true},
+                                  {"hammer", true},   {"lastlight", true}, {"instant1", false}};
 
 std::string game_path(const std::string& relative) { return std::string(TORVANE_GAME_DIR) + "/" + relative; }
 
@@ -42,7 +51,8 @@ std::vector<std::string> picture_lines(const std::string& mission) {
 TEST(MissionPictures, EveryMissionNamesTwoPicturesOfItsOwn) {
     std::map<std::string, std::string> owner;         // picture path -> the mission naming it
     std::map<std::string, std::string> content_owner;  // picture bytes -> the mission naming them
-    for (const char* mission : MISSIONS) {
+    for (const mission_facts& m : MISSIONS) {
+        const char* mission = m.mission;
         const std::vector<std::string> pictures = picture_lines(mission);
         ASSERT_EQ(pictures.size(), 2u) << mission;
         EXPECT_NE(pictures[0], pictures[1]) << mission;
@@ -126,6 +136,24 @@ TEST(MissionObjectives, TheFirstSoloAsksForTheFlightOutToTheBuoyAndBack) {
     EXPECT_NE(text.find("Five minutes in the air complete it: fly out to the buoy and back toward the coast."),
               std::string::npos)
         << text;
+}
+
+TEST(MissionObjectives, EverySummaryAsksForTheLandingItsMissionChecks) {
+    // The summary is what the mission page shows of a mission: a mission that must end on the
+    // ground says so there, and one that need not never asks for a landing.
+    const std::regex land("\\b[Ll]and\\b");
+    for (const mission_facts& m : MISSIONS) {
+        // The .own file ends with the must-land flag, the hull threshold and the minimum time.
+        const std::string own = read_file(game_path(std::string("theater/tvx/") + m.mission + ".own"));
+        ASSERT_GT(own.size(), 12u) << m.mission;
+        EXPECT_EQ(value_at<int32_t>(own, own.size() - 12), m.must_land ? 1 : 0) << m.mission;
+        const std::string text = read_file(game_path(std::string("theater/tvx/") + m.mission + ".mis"));
+        const size_t caret = text.find("^\r\n"), hash = text.find("\r\n#\r\n", caret);
+        ASSERT_NE(hash, std::string::npos) << m.mission;
+        const std::string summary = text.substr(caret + 3, hash - caret - 3);
+        EXPECT_EQ(std::regex_search(summary, land), m.must_land) << m.mission << ": " << summary;
+        EXPECT_EQ(summary.find("Land and stop"), std::string::npos) << m.mission << ": nothing checks the stop";
+    }
 }
 
 }  // namespace
