@@ -30,12 +30,18 @@ bool share_met(int32_t part, int32_t listed) {
     return listed == 0 || static_cast<int64_t>(part) * 100 >= static_cast<int64_t>(listed) * SKP_OBJECTIVE_SHARE_PERCENT;
 }
 
-// Down in an aircraft that is whole and still flown, where our side keeps it: a wreck on the
-// ground, or an aircraft the pilot has left, is not airborne either, yet neither has landed; nor
-// has one set down in the enemy's hands, which the debrief counts as lost.
-bool ownship_landed() {
-    return os_public.os_airborne == 0 && world_tables.entity_state[0] == 1 && os_public.os_fate == 0 &&
-           skp_near_friendly_air_base();
+// Where a flight that must land stands. Landed is back on the ground from the air, in an
+// aircraft that is whole and still flown: one that never left the runway, a wreck on the
+// ground, or an aircraft the pilot has left is not airborne either, yet none has landed. A
+// landing counts only where our side keeps the aircraft; set down in the enemy's hands, it is
+// lost, and the debrief says so in its own words.
+enum class landing { none, home, captured };
+
+landing ownship_landing() {
+    if (os_public.os_airborne != 0 || skp_flight.airborne_seen == 0 || world_tables.entity_state[0] != 1 ||
+        os_public.os_fate != 0)
+        return landing::none;
+    return skp_near_friendly_air_base() ? landing::home : landing::captured;
 }
 
 // Seconds as minutes in whole tenths (6 s each), the time flown cut down and the time required
@@ -61,7 +67,7 @@ void skp_evaluate_mission() {
         if (!success) skp_append(completion, COMPLETION, "AND ");
     };
 
-    const float flown = world_tables.sim_time;
+    const float flown = skp_time_flown();
     const float minimum = os_public.os_min_flight_time;
     if (flown < minimum) {
         success = false;
@@ -94,11 +100,12 @@ void skp_evaluate_mission() {
             skp_append(failure, FAILURE, "YOU DID NOT DESTROY ANY OF THE %d PRIORITY TARGETS. ", priority.listed);
     }
 
-    if (os_public.os_must_land && !ownship_landed()) {
+    const landing landed = ownship_landing();
+    if (os_public.os_must_land && landed != landing::home) {
         and_if_failed();
         success = false;
         skp_append(completion, COMPLETION, "YOU MUST LAND ");
-        skp_append(failure, FAILURE, "YOU DID NOT LAND YOUR AIRCRAFT. ");
+        if (landed == landing::none) skp_append(failure, FAILURE, "YOU DID NOT LAND YOUR AIRCRAFT. ");
     }
     skp_append(completion, COMPLETION, "TO COMPLETE THIS MISSION SUCCESSFULLY. ");
 

@@ -39,6 +39,22 @@ static_assert(offsetof(skp_state_record, skp_failure_text) == 7668);
 
 extern skp_state_record skp_state;
 
+// What the flight has shown beyond the saved block. Whether the ownship has been in the air:
+// only a return to the ground from the air is a landing, so an aircraft that never left the
+// runway has not landed however long it waits there (saved in a section of its own). And the
+// time flown when the pilot ejected, below 0 while he has not: the world runs on behind him
+// until he leaves the ejection menu, and no save can follow.
+struct skp_flight_record {
+    uint8_t airborne_seen;
+    float ejected_at;
+};
+extern skp_flight_record skp_flight;
+
+// The time flown: the clock, or once the pilot has ejected, the time at which he did. The
+// debrief's minutes and the result's flight time both read it. The first call after the
+// ejection fixes that time: the evaluation the ejection asks for, in the ejection's own frame.
+float skp_time_flown();
+
 // A free shot record: no entities, everything else 0.
 shot_record skp_free_shot();
 

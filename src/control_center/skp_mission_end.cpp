@@ -240,7 +240,7 @@ void skp_end_mission() {
     // 3, 4: this flight's result, and the career's totals.
     r.mission_kind = settings_block.mission_kind;
     r.flight_date = {settings_block.flight_day, settings_block.flight_month, settings_block.flight_year};
-    r.flight_time = world_tables.sim_time;
+    r.flight_time = skp_time_flown();
     r.success = success ? 1 : 0;
     r.difficulty = difficulty_level(difficulty_options_of(settings_block));
     career.flight_time += r.flight_time;

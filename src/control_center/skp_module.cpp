@@ -4,6 +4,7 @@
 #include "control_center/skp_internal.h"
 #include "frame/settings.h"
 #include "sim/bkp.h"
+#include "sim/os_public.h"
 #include "sim/save.h"
 #include "sim/te.h"
 
@@ -12,10 +13,13 @@
 #include <cstring>
 
 skp_state_record skp_state{};
+skp_flight_record skp_flight{};
 
 namespace {
 
 constexpr const char* SKP_SECTION = "SCOREKEEPER_SAVE";
+// Before the main section, which must be the file's last.
+constexpr const char* SKP_FLIGHT_SECTION = "SCOREKEEPER_FLIGHT";
 
 int32_t payload_i32(const void* payload) {
     int32_t v = 0;
@@ -78,9 +82,18 @@ void skp_init() {
     skp_state = {};
     for (shot_record& s : skp_state.shots) s = skp_free_shot();
     skp_state.spare = skp_free_shot();
+    skp_flight = {};
+    skp_flight.ejected_at = -1.0f;
+}
+
+float skp_time_flown() {
+    if (os_public.os_fate == 0) return world_tables.sim_time;
+    if (skp_flight.ejected_at < 0.0f) skp_flight.ejected_at = world_tables.sim_time;
+    return skp_flight.ejected_at;
 }
 
 void skp_update() {
+    if (os_public.os_airborne != 0) skp_flight.airborne_seen = 1;
     const float dt = world_tables.sim_dt;
     for (int i = 0; i < skp_state.shot_count; ++i)
         if (!skp_state.closed[i]) skp_state.shots[i].time_of_flight += dt;
@@ -129,6 +142,7 @@ void skp_save() {
         pilot.career = skp_new_career();
     }
     const std::string copy = plt_format(pilot);
+    save_write_section("SKP", SKP_FLIGHT_SECTION, {{&skp_flight.airborne_seen, sizeof skp_flight.airborne_seen}});
     save_write_section("SKP", SKP_SECTION, {{&skp_state, sizeof skp_state}, {copy.data(), copy.size()}});
 }
 
@@ -148,6 +162,11 @@ void skp_restore() {
     if (plt_parse(bytes.data() + sizeof state, bytes.size() - sizeof state, pilot) != PLT_READ_WHOLE)
         save_damaged("SKP");
     skp_state = state;
+    // A save without the flight's own section cannot tell whether the aircraft has flown: a
+    // landing it may hold is not taken from it.
+    uint8_t airborne_seen = 1;
+    save_read_section("SKP", SKP_FLIGHT_SECTION, {{&airborne_seen, sizeof airborne_seen}});
+    skp_flight.airborne_seen = airborne_seen != 0 ? 1 : 0;
     // Only a flight takes the career back to the save's: starting a saved mission just to look
     // at it must not undo what the pilot has flown since. The restore comes before the flight
     // begins, so the career waits for it; a restart during a flight takes it back at once.

@@ -315,6 +315,50 @@ TEST_F(EndOfMission, LandingNearAndFarFromAFriendlyBase) {
     EXPECT_EQ(pilot().entries[0].result.aircraft, 0);
 }
 
+TEST_F(EndOfMission, ALandingWhereTheEnemyTakesTheAircraftIsToldOnce) {
+    // A flight that must land, flown and set down whole 30400 ft from the one friendly base.
+    air_base_table = {};
+    add_air_base(1, 0.6 * 30400.0, 0.8 * 30400.0);
+    os_public.os_must_land = 1;
+    os_public.os_airborne = 1;
+    skp_update();
+    os_public.os_airborne = 0;
+    skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
+    end_mission();
+    EXPECT_EQ(debrief(), "YOUR MISSION FAILED. YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY AIRBASE AND YOUR "
+                         "PLANE WAS CAPTURED. ");
+    EXPECT_EQ(pilot().entries[0].result.aircraft, 2);
+}
+
+TEST_F(EndOfMission, TheTimeFlownEndsWhenThePilotEjects) {
+    // He ejects 100 s into a flight that asks for ten minutes; the world runs on behind him while
+    // the ejection menu is up, and a later evaluation changes nothing.
+    os_public.os_min_flight_time = 600.0f;
+    world_tables.sim_time = 100.0f;
+    world_tables.entity_state[0] = 2;
+    os_public.os_fate = 1;
+    skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
+    world_tables.sim_time = 131.0f;
+    skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
+    world_tables.sim_time = 140.0f;
+    end_mission();
+    const plt_file_record f = pilot();
+    EXPECT_FLOAT_EQ(f.entries[0].result.flight_time, 100.0f);
+    EXPECT_FLOAT_EQ(f.career.flight_time, 100.0f);
+    EXPECT_EQ(debrief().rfind("YOUR MISSION FAILED. YOU ONLY FLEW FOR 1.6 MINUTES, AND 10.0 WERE REQUIRED. ", 0), 0u)
+        << debrief();
+    // A flight the pilot stays with runs to the clock's end.
+    std::filesystem::remove(dir.file(PILOT_FILE));
+    skp_init();
+    world_tables.entity_state[0] = 1;
+    os_public.os_fate = 0;
+    world_tables.sim_time = 100.0f;
+    skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
+    world_tables.sim_time = 140.0f;
+    end_mission();
+    EXPECT_FLOAT_EQ(pilot().entries[0].result.flight_time, 140.0f);
+}
+
 TEST_F(EndOfMission, LosingTheFirstAndTheSecondAircraft) {
     add_model(3, 103, "MIG-29");
     place(5, ENTITY_AIRCRAFT, 2, 1000.0, 0.0, 5000.0f, 103);
@@ -533,11 +577,13 @@ struct ScorekeeperSave : skp_fixture {
         skp_save();
         save_file_commit();
     }
+    // The main section's bytes, after the flight's own section of one byte.
     std::string section_bytes() const {
         const std::string file = read_file(dir.file("save0001.sav"));
-        const std::string mark = "\nSCOREKEEPER_SAVE\n";
-        EXPECT_EQ(file.rfind(mark, 0), 0u);
-        return file.substr(mark.size());
+        const std::string flight = "\nSCOREKEEPER_FLIGHT\n", mark = "\nSCOREKEEPER_SAVE\n";
+        EXPECT_EQ(file.rfind(flight, 0), 0u);
+        EXPECT_EQ(file.find(mark), flight.size() + 1);
+        return file.substr(flight.size() + 1 + mark.size());
     }
     void write_section(const std::string& body) const { write_file(dir.file("save0001.sav"), "\nSCOREKEEPER_SAVE\n" + body); }
 };
@@ -593,6 +639,39 @@ TEST_F(ScorekeeperSave, TheBlockAndThePilotCopyComeBack) {
     flight_flown = 1;
     skp_flight_begins();
     EXPECT_EQ(pilot_bytes(), "flown since");
+}
+
+TEST_F(ScorekeeperSave, WhetherTheAircraftHasFlownComesBack) {
+    struct flown_case {
+        const char* name;
+        std::string file;
+        uint8_t airborne_seen;
+    };
+    // The scorekeeper's sections, saved after a frame on the ground or one in the air, and a save
+    // that has only the main section.
+    auto saved_after = [this](uint8_t airborne) {
+        skp_init();
+        os_public.os_airborne = airborne;
+        skp_update();
+        save();
+        return read_file(dir.file("save0001.sav"));
+    };
+    const std::string on_the_ground = saved_after(0), flown = saved_after(1);
+    EXPECT_EQ(on_the_ground.substr(0, 21), std::string("\nSCOREKEEPER_FLIGHT\n") + '\0');
+    EXPECT_EQ(flown.substr(0, 21), std::string("\nSCOREKEEPER_FLIGHT\n") + '\1');
+    const flown_case cases[] = {
+        {"never off the ground", on_the_ground, 0},
+        {"flown", flown, 1},
+        // Whether it flew cannot be told: a landing it may hold is kept.
+        {"no flight section", flown.substr(22), 1},
+    };
+    for (const auto& c : cases) {
+        write_file(dir.file("save0001.sav"), c.file);
+        skp_init();
+        skp_flight.airborne_seen = 7;
+        skp_restore();
+        EXPECT_EQ(skp_flight.airborne_seen, c.airborne_seen) << c.name;
+    }
 }
 
 TEST_F(ScorekeeperSave, ANewPilotsCopyIsAFreshCareer) {

@@ -269,6 +269,7 @@ struct evaluation_case {
     std::string failure;
     uint8_t ownship_state = 1;   // `entity_state` of slot 0
     double base_distance = 0.0;  // ft from the ownship to the one air base, a friendly one
+    bool has_flown = true;       // the ownship has been in the air during the flight
 };
 
 struct Evaluation : skp_fixture {
@@ -299,6 +300,7 @@ struct Evaluation : skp_fixture {
         world_tables.entity_state[0] = c.ownship_state;
         world_tables.sim_time = c.flown;
         skp_state.result.friendly_kills = c.friendlies;
+        skp_flight.airborne_seen = c.has_flown;
     }
 };
 
@@ -333,8 +335,15 @@ TEST_F(Evaluation, TheObjectivesMakeTheTwoTexts) {
         {"must land, landed", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 1, "MISSION COMPLETE. ", ""},
         {"must land, landed 30000 ft from a friendly base", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 1,
          "MISSION COMPLETE. ", "", 1, 30000.0},
+        // Landed where the enemy takes the aircraft: the debrief tells that in its own words.
         {"must land, landed 30400 ft from it", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 0,
-         (still + "YOU MUST LAND " + to_complete), (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 1, 30400.0},
+         (still + "YOU MUST LAND " + to_complete), failed, 1, 30400.0},
+        {"must land, never off the ground", 0, 0, 0, 0, true, false, 300.0f, 301.0f, 0, 0, 0,
+         (still + "YOU MUST LAND " + to_complete), (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 1, 0.0, false},
+        {"must land, never off the ground far from a base", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 0,
+         (still + "YOU MUST LAND " + to_complete), (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 1, 30400.0, false},
+        {"no landing asked, never off the ground", 0, 0, 0, 0, false, false, -1.0f, 5.0f, 0, 0, 1, "MISSION COMPLETE. ",
+         "", 1, 0.0, false},
         {"must land, a wreck on the ground", 0, 0, 0, 0, true, false, 400.0f, 600.0f, 0, 0, 0,
          (still + "YOU MUST LAND " + to_complete), (failed + "YOU DID NOT LAND YOUR AIRCRAFT. "), 0},
         {"must land, a hit aircraft down and burning", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 0,
@@ -380,6 +389,37 @@ TEST_F(Evaluation, TheObjectivesMakeTheTwoTexts) {
         EXPECT_EQ(skp_state.priority_destroyed, c.destroyed) << c.name;
         EXPECT_EQ(skp_state.protected_intact, c.guarded - c.lost) << c.name;
     }
+}
+
+TEST_F(Evaluation, ALandingIsAReturnToTheGroundFromTheAir) {
+    // A flight that must land, started on the runway of a friendly base: waiting there, the take-off
+    // and the flight, and the aircraft back on the ground, each step a frame and an evaluation.
+    world_of({"on the runway", 0, 0, 0, 0, true, false, -1.0f, 5.0f, 0, 0, 0, "", "", 1, 0.0, false});
+    struct step_case {
+        const char* name;
+        uint8_t airborne;
+        uint8_t success;
+        const char* failure;
+    };
+    const step_case steps[] = {
+        {"waiting on the runway", 0, 0, "YOUR MISSION FAILED. YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {"in the air", 1, 0, "YOUR MISSION FAILED. YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {"back on the runway", 0, 1, ""},
+        {"in the air again", 1, 0, "YOUR MISSION FAILED. YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {"down again", 0, 1, ""},
+    };
+    for (const auto& c : steps) {
+        os_public.os_airborne = c.airborne;
+        skp_update();
+        skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
+        EXPECT_EQ(te_block.skp_mission_success, c.success) << c.name;
+        EXPECT_STREQ(skp_state.skp_failure_text, c.failure) << c.name;
+    }
+    // A new mission starts on the ground again.
+    skp_init();
+    os_public.os_airborne = 0;
+    skp_handle_message(SKP_CODE_EVALUATE_MISSION, nullptr);
+    EXPECT_EQ(te_block.skp_mission_success, 0);
 }
 
 TEST(EvaluationShare, TheRequiredTargetsAreTheSmallestWholeNumberNotBelowTheShare) {

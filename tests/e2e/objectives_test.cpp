@@ -1,11 +1,11 @@
 // Whole-program flights of every generated mission ended at once from the pause menu: none is a
 // success, the training flights included, and instant action counts the strike its briefing
-// names, whatever number of escorts the preferences keep coming. A flight that waits out its
-// minimum time on the runway and never attacks is no success either, and the circuit flight
-// counts a landing on the runway, never a crash into the ground. The final approach counts a
-// landing where a friendly base keeps the aircraft, not on the enemy's runway; a pilot who
-// ejects is taken only by the enemy; and the first solo, short of its minutes, reads short of
-// them.
+// names, whatever number of escorts the preferences keep coming. A flight that waits on the
+// runway has neither landed nor attacked, and the circuit flight counts a landing on the runway,
+// never a crash into the ground. The final approach counts a landing where a friendly base keeps
+// the aircraft, not on the enemy's runway, and asks in its texts for the landing it counts; a
+// pilot who ejects is taken only by the enemy, and his flight ends when he ejects; and the first
+// solo, short of its minutes, reads short of them.
 #include "control_center/pilot_file.h"
 #include "flight_trace.h"
 #include "forces/ac_internal.h"
@@ -89,7 +89,7 @@ struct mission_goal {
 };
 
 const mission_goal GOALS[] = {
-    {"solo", true},           {"train1", true},         {"approach", true},  {"train2", false, true},
+    {"solo", true},           {"train1", true, true},   {"approach", true},  {"train2", false, true},
     {"active1", false, true}, {"active2", false, true}, {"hammer", false, true}, {"lastlight", false, true},
     {"instant1", false},
 };
@@ -167,21 +167,46 @@ TEST(Objectives, AnInstantActionKillStillScores) {
     EXPECT_EQ(pilot.career.air_kills, r.air_kills);
 }
 
-TEST(Objectives, AFlightThatWaitsOutItsMinimumTimeOnTheRunwayCountsTheTargetsItNeverAttacked) {
-    for (const mission_goal& g : GOALS) {
-        if (g.only_to_fly || !g.ground_start) continue;
+TEST(Objectives, AFlightLeftOnTheRunwayHasNeitherLandedNorStruck) {
+    // Every mission that starts on the runway asks for a landing: sitting there with the engine
+    // cold is none, however long the flight waits, nor is it an attack on the targets the
+    // briefing names. The circuit, which asks for nothing else, ended a second short of its five
+    // minutes and a second past them; the others after 1000 s, past every minimum time.
+    struct waiting_case {
+        const char* mission;
+        std::string script;
+        const char* ticks_per_pass;
+        const char* debrief;
+    };
+    const waiting_case cases[] = {
+        {"train1", pointer_moves_until(29900) + end_at(29900), "10",
+         "YOUR MISSION FAILED. YOU ONLY FLEW FOR 4.9 MINUTES, AND 5.0 WERE REQUIRED. YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {"train1", pointer_moves_until(30100) + end_at(30100), "10", "YOUR MISSION FAILED. YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {"train2", end_after_waiting(), "100",
+         "YOUR MISSION FAILED. YOU DID NOT DESTROY ANY OF THE 5 PRIORITY TARGETS. YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {"active1", end_after_waiting(), "100",
+         "YOUR MISSION FAILED. YOU DID NOT DESTROY ANY OF THE 6 PRIORITY TARGETS. YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {"active2", end_after_waiting(), "100",
+         "YOUR MISSION FAILED. YOU DID NOT DESTROY ANY OF THE 4 PRIORITY TARGETS. YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {"hammer", end_after_waiting(), "100",
+         "YOUR MISSION FAILED. YOU DID NOT DESTROY ANY OF THE 10 PRIORITY TARGETS. YOU DID NOT LAND YOUR AIRCRAFT. "},
+        {"lastlight", end_after_waiting(), "100",
+         "YOUR MISSION FAILED. YOU DID NOT DESTROY ANY OF THE 5 PRIORITY TARGETS. YOU DID NOT LAND YOUR AIRCRAFT. "},
+    };
+    std::set<std::string> listed;
+    for (const waiting_case& c : cases) listed.insert(c.mission);
+    for (const mission_goal& g : GOALS) EXPECT_EQ(listed.count(g.mission), g.ground_start ? 1u : 0u) << g.mission;
+
+    for (const waiting_case& c : cases) {
+        SCOPED_TRACE(c.mission);
         temp_dir dir;
-        const plt_file_record pilot = pilot_after(fly_mission(dir, g.mission, end_after_waiting(), nullptr, "100"));
-        ASSERT_EQ(pilot.entries.size(), 1u) << g.mission;
+        const plt_file_record pilot = pilot_after(fly_mission(dir, c.mission, c.script, nullptr, c.ticks_per_pass));
+        ASSERT_EQ(pilot.entries.size(), 1u);
         const mission_result_block& r = pilot.entries[0].result;
-        const std::string debrief = r.skp_debrief_text;
-        EXPECT_EQ(r.missile_hits + r.missile_misses + r.gun_hits + r.gun_misses + r.bomb_hits + r.bomb_misses, 0)
-            << g.mission;
-        EXPECT_EQ(r.success, 0) << g.mission << ": " << debrief;
-        // The time was flown; what is missing is the briefing's targets.
-        EXPECT_EQ(debrief.find("YOU ONLY FLEW"), std::string::npos) << g.mission << ": " << debrief;
-        EXPECT_NE(debrief.find("YOU DID NOT DESTROY "), std::string::npos) << g.mission << ": " << debrief;
-        EXPECT_NE(debrief.find(" PRIORITY TARGET"), std::string::npos) << g.mission << ": " << debrief;
+        EXPECT_EQ(r.missile_hits + r.missile_misses + r.gun_hits + r.gun_misses + r.bomb_hits + r.bomb_misses, 0);
+        EXPECT_EQ(r.success, 0);
+        EXPECT_EQ(r.aircraft, 0) << "at home on its own runway";
+        EXPECT_STREQ(r.skp_debrief_text, c.debrief);
     }
 }
 
@@ -313,8 +338,8 @@ TEST(Objectives, TheFinalApproachCountsALandingOnlyWhereAFriendlyBaseKeepsTheAir
     const landing_case cases[] = {
         {"at Gullhaven", GULLHAVEN, 1, 0, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! "},
         {"on the enemy's runway", VARN_PASS, 0, 2,
-         "YOUR MISSION FAILED. YOU DID NOT LAND YOUR AIRCRAFT. YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY "
-         "AIRBASE AND YOUR PLANE WAS CAPTURED. "},
+         "YOUR MISSION FAILED. YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY AIRBASE AND YOUR PLANE WAS "
+         "CAPTURED. "},
     };
     for (const landing_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,6 +369,72 @@ TEST(Objectives, TheFinalApproachCountsALandingOnlyWhereAFriendlyBaseKeepsTheAir
         EXPECT_LT(r.flight_time, 110.0f);
         EXPECT_EQ(pilot.career.missions_completed, c.success);
         EXPECT_EQ(pilot.career.aircraft_lost, c.aircraft == 2 ? 1 : 0);
+    }
+}
+
+TEST(Objectives, TheFinalApproachAsksForTheLandingItCounts) {
+    // Its briefing and summary say what completes it: down on the wheels in one piece within five
+    // miles of the field. At the intermediate realism a landing off the runway is survived, and a
+    // touchdown short of the threshold in the fields, the throttle closed early, is that; so is a
+    // landing on the runway with the power left on, ended rolling fast far past the runway's end.
+    const std::string text = read_file(std::string(TORVANE_GAME_DIR) + "/theater/tvx/approach.mis");
+    EXPECT_NE(text.find("Once\r\nshe is down on her wheels in one piece within five miles of the field, the\r\nflight is "
+                        "complete."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("^\r\nThree-mile final to Gullhaven, gear down, power set and trimmed.\r\nLand in one piece "
+                        "within five miles of the field to complete it.\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Land and stop"), std::string::npos);
+
+    std::string idle_early;
+    for (int step = 0; step < 7; ++step) idle_early += std::to_string(2000 + 15 * step) + " key KPMINUS\n";
+    struct approach_case {
+        const char* name;
+        std::string script;
+        bool short_of_the_runway;
+    };
+    const approach_case cases[] = {
+        {"a touchdown short of the threshold", idle_early + end_at(10100), true},
+        {"a roll far past the runway's end", end_at(14000), false},
+    };
+    for (const approach_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const flight_at_base f = fly_at_base(dir, "approach", GULLHAVEN, c.script);
+        const std::vector<trace_line>& t = f.trace;
+        const runway_geometry& r = f.runway;
+        ASSERT_GT(t.size(), 1000u);
+        const double h = r.heading * M_PI / 180.0;
+        auto past_threshold = [&](const trace_line& l) {
+            return std::sin(h) * (l.east - r.east) + std::cos(h) * (l.north - r.north);
+        };
+        size_t down = 0;
+        while (down < t.size() && t[down].altitude > r.elevation + 5.6 + 0.01) ++down;
+        ASSERT_LT(down, t.size()) << "down on the wheels";
+        EXPECT_EQ(t.back().entity_state, 1) << "in one piece";
+        if (c.short_of_the_runway) {
+            EXPECT_LT(past_threshold(t[down]), -5000.0) << "well short";
+            EXPECT_FALSE(on_runway(r, t[down].north, t[down].east));
+        } else {
+            EXPECT_TRUE(on_runway(r, t[down].north, t[down].east));
+            EXPECT_GT(past_threshold(t.back()), r.length + 8000.0) << "far past the end";
+            EXPECT_GT(t.back().speed, 100.0) << "still rolling fast";
+        }
+        // Within five miles of the field's middle, half a runway past the threshold.
+        const double middle = r.length / 2.0;
+        for (const trace_line* l : {&t[down], &t.back()})
+            EXPECT_LT(std::hypot(past_threshold(*l) - middle,
+                                 std::cos(h) * (l->east - r.east) - std::sin(h) * (l->north - r.north)),
+                      5.0 * 6076.1);
+
+        const plt_file_record pilot = pilot_after(f.game);
+        ASSERT_EQ(pilot.entries.size(), 1u);
+        const mission_result_block& result = pilot.entries[0].result;
+        EXPECT_EQ(result.success, 1);
+        EXPECT_EQ(result.aircraft, 0);
+        EXPECT_STREQ(result.skp_debrief_text, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ");
     }
 }
 
@@ -379,6 +470,54 @@ TEST(Objectives, AnEjectedPilotIsTakenOnlyByTheEnemy) {
         const std::string debrief = pilot.entries[0].result.skp_debrief_text;
         EXPECT_NE(debrief.find(c.clause), std::string::npos) << debrief;
         EXPECT_EQ(pilot.career.pilot_state, 0) << "alive";
+    }
+}
+
+TEST(Objectives, AnEjectionEndsTheTimeFlownInTheDebriefAndTheRecordAlike) {
+    // The pilot ejects short of the mission's minimum time and leaves the ejection menu up for
+    // 20 s, while the world runs on behind him, before its first line ends the flight: from the
+    // circuit's runway after 100 s of its five minutes, and from the final approach after 20 s
+    // of its half minute. The flight ended for him when he left the aircraft.
+    struct eject_time_case {
+        const char* mission;
+        long eject_tick;
+        const char* ticks_per_pass;
+        const char* debrief;
+    };
+    const eject_time_case cases[] = {
+        {"train1", 10000, "10",
+         "YOUR MISSION FAILED. YOU ONLY FLEW FOR 1.6 MINUTES, AND 5.0 WERE REQUIRED. YOU DID NOT LAND YOUR AIRCRAFT. YOU "
+         "MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. TOO BAD ABOUT LOSING YOUR PLANE. "},
+        {"approach", 2000, "5",
+         "YOUR MISSION FAILED. YOU ONLY FLEW FOR 0.3 MINUTES, AND 0.5 WERE REQUIRED. YOU DID NOT LAND YOUR AIRCRAFT. YOU "
+         "MANAGED TO EJECT SAFELY AND WERE PICKED UP BY AIR/SEA RESCUE. TOO BAD ABOUT LOSING YOUR PLANE. "},
+    };
+    constexpr long MENU_UP = 2000;
+    for (const eject_time_case& c : cases) {
+        SCOPED_TRACE(c.mission);
+        temp_dir dir;
+        const std::string trace = dir.file("trace.txt");
+        const long leave = c.eject_tick + MENU_UP;
+        const std::string script = pointer_moves_until(c.eject_tick) + std::to_string(c.eject_tick) + " key ALT+E\n" +
+                                   std::to_string(leave) + " key ENTER\n" + std::to_string(leave + 100) + " key ENTER\n" +
+                                   std::to_string(leave + 200) + " key ENTER\n";
+        const std::string game = fly_mission(dir, c.mission, script, intermediate_realism, c.ticks_per_pass, trace);
+        const std::vector<trace_line> t = read_trace(trace);
+        size_t eject = 0;
+        while (eject < t.size() && t[eject].end_reason == 0) ++eject;
+        ASSERT_LT(eject, t.size()) << "ejected";
+        EXPECT_GT(seconds(t.back(), t[eject]), 19.0) << "the menu up while the world runs on";
+
+        const plt_file_record pilot = pilot_after(game);
+        ASSERT_EQ(pilot.entries.size(), 1u);
+        const mission_result_block& r = pilot.entries[0].result;
+        // The first pass is 0.1 s of the clock.
+        EXPECT_NEAR(r.flight_time, seconds(t[eject], t[0]) + 0.1, 0.1);
+        EXPECT_FLOAT_EQ(pilot.career.flight_time, r.flight_time);
+        char minutes[64];
+        std::snprintf(minutes, sizeof minutes, "YOU ONLY FLEW FOR %1.1f MINUTES", std::floor(r.flight_time / 6.0) / 10.0);
+        EXPECT_NE(std::string(r.skp_debrief_text).find(minutes), std::string::npos) << r.skp_debrief_text;
+        EXPECT_STREQ(r.skp_debrief_text, c.debrief);
     }
 }
 
@@ -502,3 +641,4 @@ TEST(Objectives, HammerListsTheCrossingAtTheFordAndItsRouteRunsLowUpTheValleyToI
     EXPECT_GT(std::hypot(before.north - north, before.east - east), 15.0 * NM);
     EXPECT_LT(ground.height(before.north, before.east), floor) << "downstream of the ford";
 }
+

@@ -1,20 +1,34 @@
 // The generated missions' own files: each main mission file names briefing pictures of its own,
-// instant action's briefing says where the flight starts, and the first solo asks for the
-// flight its briefing describes, in the minutes it names.
+// the aircraft of the final approach's picture has its gear down as its caption says, instant
+// action's briefing says where the flight starts, the first solo asks for the flight its
+// briefing describes, in the minutes it names, and every summary asks for the landing its
+// mission checks.
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const MISSIONS[] = {"solo", "train1", "train2", "approach", "active1", "active2", "hammer", "lastlight", "instant1"};
+// Every generated mission, with whether it must end on the ground and whether the caption of its
+// second picture says the aircraft's gear is down.
+struct mission_facts {
+    const char* mission;
+    bool must_land;
+    bool gear_down;
+};
+const mission_facts MISSIONS[] = {{"solo", false, false},     {"train1", true, false},   {"train2", true, false},
+                                  {"approach", true, true},   {"active1", true, false},  {"active2", true, false},
+                                  {"hammer", true, false},    {"lastlight", true, false}, {"instant1", false, false}};
 
 std::string game_path(const std::string& relative) { return std::string(TORVANE_GAME_DIR) + "/" + relative; }
 
@@ -42,7 +56,8 @@ std::vector<std::string> picture_lines(const std::string& mission) {
 TEST(MissionPictures, EveryMissionNamesTwoPicturesOfItsOwn) {
     std::map<std::string, std::string> owner;         // picture path -> the mission naming it
     std::map<std::string, std::string> content_owner;  // picture bytes -> the mission naming them
-    for (const char* mission : MISSIONS) {
+    for (const mission_facts& m : MISSIONS) {
+        const char* mission = m.mission;
         const std::vector<std::string> pictures = picture_lines(mission);
         ASSERT_EQ(pictures.size(), 2u) << mission;
         EXPECT_NE(pictures[0], pictures[1]) << mission;
@@ -55,6 +70,61 @@ TEST(MissionPictures, EveryMissionNamesTwoPicturesOfItsOwn) {
             const auto [same, unique] = content_owner.emplace(bytes, mission);
             EXPECT_TRUE(unique) << p << " of " << mission << " is the same picture as one of " << same->second;
         }
+    }
+}
+
+// The colours of an 8-bit BMP's pixels, the top row first.
+struct rgb_picture {
+    int width = 0, height = 0;
+    std::vector<std::array<uint8_t, 3>> px;
+    const std::array<uint8_t, 3>& at(int x, int y) const { return px[static_cast<size_t>(y * width + x)]; }
+};
+
+rgb_picture read_bmp8_colours(const std::string& path) {
+    const std::string b = read_file(path);
+    rgb_picture p;
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
+        return v;
+    };
+    const uint32_t offset = u32(10), header = u32(14), width = u32(18), height = u32(22);
+    const size_t row = (static_cast<size_t>(width) + 3) & ~size_t{3};
+    const size_t palette = 14 + static_cast<size_t>(header);
+    if (b.size() < 54 || width == 0 || width > 4096 || height == 0 || height > 4096 || palette + 1024 > offset ||
+        b.size() < offset + row * height)
+        return p;
+    p.width = static_cast<int>(width);
+    p.height = static_cast<int>(height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto index = static_cast<uint8_t>(b[offset + (height - 1 - y) * row + x]);
+            const size_t entry = palette + 4u * index;   // blue, green, red, unused
+            p.px.push_back({static_cast<uint8_t>(b[entry + 2]), static_cast<uint8_t>(b[entry + 1]),
+                            static_cast<uint8_t>(b[entry])});
+        }
+    return p;
+}
+
+TEST(MissionPictures, TheAircraftShowsItsGearWhereTheCaptionSaysItIsDown) {
+    // The second picture of every mission shows the aircraft on its way; the final approach's
+    // caption reads "GEAR DOWN, TRIMMED", and its tyres hang black below the aircraft. The others
+    // fly clean: nothing so dark around them.
+    for (const mission_facts& m : MISSIONS) {
+        const rgb_picture p = read_bmp8_colours(game_path(std::string("theater/tvx/") + m.mission + "2.bmp"));
+        ASSERT_EQ(p.width, 320) << m.mission;
+        ASSERT_EQ(p.height, 337) << m.mission;
+        // Around the aircraft, which flies at (150, 170) some 140 pixels from nose to tail.
+        int tyre = 0;
+        for (int y = 140; y < 215; ++y)
+            for (int x = 90; x < 210; ++x) {
+                const auto& rgb = p.at(x, y);
+                if (rgb[0] < 24 && rgb[1] < 24 && rgb[2] < 24) ++tyre;
+            }
+        if (m.gear_down)
+            EXPECT_GE(tyre, 40) << m.mission << ": three tyres";
+        else
+            EXPECT_EQ(tyre, 0) << m.mission;
     }
 }
 
@@ -126,6 +196,24 @@ TEST(MissionObjectives, TheFirstSoloAsksForTheFlightOutToTheBuoyAndBack) {
     EXPECT_NE(text.find("Five minutes in the air complete it: fly out to the buoy and back toward the coast."),
               std::string::npos)
         << text;
+}
+
+TEST(MissionObjectives, EverySummaryAsksForTheLandingItsMissionChecks) {
+    // The summary is what the mission page shows of a mission: a mission that must end on the
+    // ground says so there, and one that need not never asks for a landing.
+    const std::regex land("\\b[Ll]and\\b");
+    for (const mission_facts& m : MISSIONS) {
+        // The .own file ends with the must-land flag, the hull threshold and the minimum time.
+        const std::string own = read_file(game_path(std::string("theater/tvx/") + m.mission + ".own"));
+        ASSERT_GT(own.size(), 12u) << m.mission;
+        EXPECT_EQ(value_at<int32_t>(own, own.size() - 12), m.must_land ? 1 : 0) << m.mission;
+        const std::string text = read_file(game_path(std::string("theater/tvx/") + m.mission + ".mis"));
+        const size_t caret = text.find("^\r\n"), hash = text.find("\r\n#\r\n", caret);
+        ASSERT_NE(hash, std::string::npos) << m.mission;
+        const std::string summary = text.substr(caret + 3, hash - caret - 3);
+        EXPECT_EQ(std::regex_search(summary, land), m.must_land) << m.mission << ": " << summary;
+        EXPECT_EQ(summary.find("Land and stop"), std::string::npos) << m.mission << ": nothing checks the stop";
+    }
 }
 
 }  // namespace

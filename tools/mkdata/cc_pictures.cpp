@@ -981,6 +981,7 @@ struct mission_picture_plan {
     const char* leg;        // the second picture's caption
     uint32_t seed;
     bool dusk;
+    bool gear_down = false;   // the aircraft of the second picture
     double feet = 260.0;    // ft a pixel of the photograph
 };
 
@@ -996,10 +997,10 @@ std::vector<mission_picture_plan> mission_picture_plans() {
     surface_harrow_ford(ford_n, ford_e);
     return {
         {"solo", "RECON 0101  GULLHAVEN BAY", "BUOY", home.north - 150000.0 - 28284.0, home.east - 150000.0 - 28284.0,
-         "LOW OVER THE BAY", 201, false, 440.0},
+         "LOW OVER THE BAY", 201, false, false, 440.0},
         {"train1", "RECON 0204  GULLHAVEN CIRCUIT", "RUNWAY", home.north, home.east, "CIRCUIT AT GULLHAVEN", 202, false},
         {"train2", "RECON 0311  SKERRY RANGE", "TARGETS", range_n, range_e, "OUTBOUND TO SKERRY", 203, false},
-        {"approach", "RECON 0402  GULLHAVEN FINAL", "THRESHOLD", home.north, home.east, "GEAR DOWN, TRIMMED", 204, false},
+        {"approach", "RECON 0402  GULLHAVEN FINAL", "THRESHOLD", home.north, home.east, "GEAR DOWN, TRIMMED", 204, false, true},
         {"active1", "RECON 0412  HARROW VALLEY ROAD", "COLUMN", column_n, column_e, "INGRESS AT LOW LEVEL", 205, false},
         {"active2", "RECON 0520  VARN PASS AIRFIELD", "RUNWAY", hostile.north, hostile.east, "HIGH STRIKE", 206, false},
         {"hammer", "RECON 0613  HARROW FORD", "CROSSING", ford_n, ford_e, "ONE WEAPON, ONE PASS", 207, true},
@@ -1223,8 +1224,13 @@ void leg_picture(const mkdata_context& ctx, const mission_picture_plan& m) {
     s.sun_x = m.dusk ? 60 : 260;
     s.sun_y = m.dusk ? 170 : 50;
     draw_landscape(c, s, 337, 3);
-    draw_contrail(c, 200, 150, 320, 110, 0.5f);
-    draw_fighter(c, 150, 170, 70, -1.9f, {44, 50, 62});
+    // Low and slow on final, the aircraft leaves no trail.
+    if (m.gear_down) {
+        draw_fighter_gear_down(c, 150, 170, 70, -1.9f, {44, 50, 62});
+    } else {
+        draw_contrail(c, 200, 150, 320, 110, 0.5f);
+        draw_fighter(c, 150, 170, 70, -1.9f, {44, 50, 62});
+    }
     c.fill_rect(0, 307, 320, 30, {0, 0, 0}, 0.55f);
     draw_text_at(ctx, c, face::sans_condensed_bold, 14, m.leg, 10, 313, engraved({255, 220, 150}));
     write_bmp(ctx, std::string("theater/tvx/") + m.mission + "2.bmp", quantise(c, true, 1));

@@ -484,19 +484,61 @@ const std::vector<std::array<float, 2>>& fighter_outline() {
     return outline;
 }
 
-void draw_fighter(canvas& c, float cx, float cy, float size, float heading, colour body, float alpha) {
-    const float cs = std::cos(heading), sn = std::sin(heading);
-    auto place = [&](float x, float y) -> std::array<float, 2> {
+namespace {
+
+// A point of the fighter's outline on the canvas, the fighter placed as draw_fighter places it.
+struct fighter_placement {
+    float cx, cy, size, cs, sn;
+    fighter_placement(float x, float y, float s, float heading)
+        : cx(x), cy(y), size(s), cs(std::cos(heading)), sn(std::sin(heading)) {}
+    std::array<float, 2> operator()(float x, float y) const {
         return {cx + (x * cs - y * sn) * size, cy + (x * sn + y * cs) * size};
-    };
+    }
+};
+
+void fighter_planform(canvas& c, const fighter_placement& place, colour body, float alpha) {
     std::vector<std::array<float, 2>> shape;
     for (const auto& p : fighter_outline()) shape.push_back(place(p[0], p[1]));
     c.polygon(shape, body, alpha);
+}
+
+}  // namespace
+
+void draw_fighter(canvas& c, float cx, float cy, float size, float heading, colour body, float alpha) {
+    const fighter_placement place(cx, cy, size, heading);
+    fighter_planform(c, place, body, alpha);
     // The canopy and a spine catch the light.
     c.polygon({place(0, -0.78f), place(0.035f, -0.66f), place(0.03f, -0.52f), place(-0.03f, -0.52f), place(-0.035f, -0.66f)},
               mix(body, {200, 220, 255}, 0.55f), alpha);
     auto a = place(0, -0.45f), b = place(0, 0.9f);
     c.line(a[0], a[1], b[0], b[1], mix(body, {255, 255, 255}, 0.18f), std::max(1.0f, size * 0.02f), alpha);
+}
+
+void draw_fighter_gear_down(canvas& c, float cx, float cy, float size, float heading, colour body) {
+    const fighter_placement place(cx, cy, size, heading);
+    fighter_planform(c, place, body, 1.0f);
+    // The keel line in shadow and the open gear doors catching the light beside their wells.
+    auto stroke = [&](float x0, float y0, float x1, float y1, colour ink, float width) {
+        const auto a = place(x0, y0), b = place(x1, y1);
+        c.line(a[0], a[1], b[0], b[1], ink, std::max(1.0f, size * width));
+    };
+    stroke(0.0f, -0.9f, 0.0f, 0.9f, mix(body, {0, 0, 0}, 0.35f), 0.02f);
+    const colour door = mix(body, {220, 226, 236}, 0.45f);
+    stroke(0.045f, -0.5f, 0.045f, -0.34f, door, 0.015f);
+    for (float side : {-1.0f, 1.0f}) stroke(side * 0.2f, 0.1f, side * 0.2f, 0.3f, door, 0.02f);
+    // The three legs hang toward the ground below the picture, bright metal with dark tyres and
+    // bright hubs at their feet, and the landing light shines from the nose leg.
+    const colour leg = {172, 178, 188}, tyre = {14, 14, 16};
+    const std::array<float, 2> wells[] = {{0.0f, -0.42f}, {-0.13f, 0.2f}, {0.13f, 0.2f}};
+    for (const auto& w : wells) {
+        const auto top = place(w[0], w[1]);
+        const float foot = top[1] + size * 0.2f;
+        c.line(top[0], top[1], top[0], foot, leg, std::max(1.0f, size * 0.03f));
+        c.disc(top[0], foot + size * 0.03f, size * 0.05f, tyre);
+        c.disc(top[0], foot + size * 0.03f, size * 0.02f, leg);
+    }
+    const auto light = place(0.0f, -0.47f);
+    c.glow(light[0], light[1], size * 0.16f, {255, 246, 220}, 0.9f);
 }
 
 void draw_contrail(canvas& c, float x0, float y0, float x1, float y1, float alpha) {

@@ -142,6 +142,8 @@ void draw_landscape(canvas& c, const landscape_style& s, int height, int ridges)
 const std::vector<std::array<float, 2>>& fighter_outline();
 // The fighter drawn at heading (radians) with that size from nose to tail.
 void draw_fighter(canvas& c, float cx, float cy, float size, float heading, colour body, float alpha = 1.0f);
+// The fighter placed as draw_fighter places it, seen from below with its landing gear down.
+void draw_fighter_gear_down(canvas& c, float cx, float cy, float size, float heading, colour body);
 // A fading trail of vapour from (x0, y0) towards (x1, y1).
 void draw_contrail(canvas& c, float x0, float y0, float x1, float y1, float alpha);
 
