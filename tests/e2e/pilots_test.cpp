@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -499,6 +500,75 @@ TEST(Pilots, DeletingAPilotTakesHisBackupAndLeavesTheRestoreNoFileToMake) {
     EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "NO PILOT IS SELECTED!"));
     for (const char* gone : {PLT, BAK, "/pilots/tvnp0001.pts"}) EXPECT_FALSE(file_exists(game + gone)) << gone;
     EXPECT_EQ(read_file(game + ROSTER).find("Mira Holt"), std::string::npos);
+    expect_a_clean_start(game);
+}
+
+TEST(Pilots, ADamagedPilotCanBeChosenForDeletionAndGoesWithAllHisFiles) {
+    constexpr const char* PLT_2 = "/pilots/tvnp0002.plt";
+    constexpr const char* BAK_2 = "/pilots/tvnp0002.bak";
+    constexpr const char* PTS_2 = "/pilots/tvnp0002.pts";
+    constexpr const char* SAVE_2 = "/theater/tvx/saved/00020001.sav";
+    const std::string damaged(600, '\0');
+    struct damaged_case {
+        const char* what;
+        std::optional<std::string> pilot_file, backup;   // none when empty
+        const char* box;                                 // what choosing him says, empty for nothing
+    };
+    const damaged_case cases[] = {
+        {"his pilot file damaged", damaged, std::nullopt, "TVNP0002.PLT IS DAMAGED!"},
+        {"his pilot file and backup damaged", damaged, "x", "TVNP0002.PLT IS DAMAGED!"},
+        {"his pilot file damaged, his backup whole", damaged, unflown_pilot("Brimstone", "Tomas Varga"),
+         "TVNP0002.PLT IS DAMAGED!"},
+        {"his pilot file gone and his backup damaged", std::nullopt, damaged, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_of_career(dir);
+        if (c.pilot_file) write_file(game + PLT_2, *c.pilot_file);
+        if (c.backup) write_file(game + BAK_2, *c.backup);
+        // Tomas Varga (number 2) has a save of his own.
+        write_file(game + PTS_2, "0001\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00020001.sav@cd:theater\\tvx\\instant1.mis@"
+                                 "JUN 15 1996@12:00@00:01:00@THIS MISSION IS STILL INCOMPLETE. \r\n#");
+        write_file(game + SAVE_2, "pilot 2's save");
+        const std::string mira = read_file(game + PLT), mira_backup = read_file(game + BAK);
+        const std::string dumps = dir.file("dumps");
+        fs::create_directories(dumps);
+        // The roster page, his row, what it says, the box closed, the delete button.
+        const program_run r = run_program_headless(
+            {.working_dir = game,
+             .script = OPENING_KEYS + "900 click 25 365\n1100 click 280 382\n1150 mouse 639 479\n1200 dump box\n" + close_box(1300) +
+                       "1500 click 183 456\n1700 close\n",
+             .env = {{"TORVANE_DUMP_DIR", dumps}}});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        if (c.box[0] != '\0') {
+            EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", c.box));
+        }
+        for (const char* gone : {PLT_2, BAK_2, PTS_2, SAVE_2}) EXPECT_FALSE(file_exists(game + gone)) << gone;
+        EXPECT_EQ(read_file(game + ROSTER).find("Tomas Varga"), std::string::npos) << read_file(game + ROSTER);
+        EXPECT_NE(read_file(game + ROSTER).find("Mira Holt@tvnp0001.plt@"), std::string::npos);
+        EXPECT_EQ(read_file(game + PLT), mira);
+        EXPECT_EQ(read_file(game + BAK), mira_backup);
+        expect_a_clean_start(game);
+    }
+}
+
+TEST(Pilots, ADamagedPilotChosenOnTheRosterIsRestoredFromHisBackup) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    const std::string backup = unflown_pilot("Brimstone", "Tomas Varga");
+    write_file(game + "/pilots/tvnp0002.plt", std::string(600, '\0'));
+    write_file(game + "/pilots/tvnp0002.bak", backup);
+    // The roster page, his row, the box closed, the restore spot; back to the main page, leave.
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "900 click 25 365\n1100 click 280 382\n" + close_box(1300) + "1500 click 366 171\n" +
+                   "1700 click 570 430\n" + leave(1900)});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(game + "/pilots/tvnp0002.plt"), backup);
+    EXPECT_STREQ(read_settings(game).pilot_name, "Tomas Varga");
     expect_a_clean_start(game);
 }
 
