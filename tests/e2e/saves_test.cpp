@@ -319,6 +319,24 @@ std::string copy_with_section_changed(const std::string& made, const temp_dir& d
     return game;
 }
 
+// The made game copied with its save's section changed, the save chosen and flown: the restore
+// ends naming the save as the module of `tag` reads it, and the pilot file and its backup stay.
+void expect_refused_naming_the_save(const std::string& made, const char* section, const char* tag,
+                                    const std::function<void(std::string& blocks)>& damage) {
+    temp_dir dir;
+    const std::string game = copy_with_section_changed(made, dir, section, damage);
+    const std::string pilot = read_file(game + PLT);
+    const std::string backup = read_file(game + BAK);
+    const program_run r = run_program_headless({.working_dir = game, .script = FLY_THE_SAVE_AND_END});
+    const std::string refusal =
+        std::string("FILE IO ERROR [") + tag + "]. Mission restore file is damaged, theater/tvx/saved/00010001.sav";
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, refusal + "\n");
+    EXPECT_EQ(r.err, "torvane: " + refusal + "\n");
+    EXPECT_EQ(read_file(game + PLT), pilot);
+    EXPECT_EQ(read_file(game + BAK), backup);
+}
+
 TEST(Saves, ASaveWhoseCareerOrResultBreaksThePilotFilesRulesIsRefusedNamingIt) {
     temp_dir made_dir;
     const std::string made = game_with_a_save(made_dir);
@@ -340,25 +358,22 @@ TEST(Saves, ASaveWhoseCareerOrResultBreaksThePilotFilesRulesIsRefusedNamingIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        temp_dir dir;
-        const std::string game = copy_with_section_changed(made, dir, "SCOREKEEPER_SAVE", c.damage);
-        const std::string pilot = read_file(game + PLT);
-        const std::string backup = read_file(game + BAK);
-        const program_run r = run_program_headless({.working_dir = game, .script = FLY_THE_SAVE_AND_END});
-        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-        EXPECT_EQ(r.out, "FILE IO ERROR [SKP]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
-        EXPECT_EQ(r.err, "torvane: FILE IO ERROR [SKP]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
-        EXPECT_EQ(read_file(game + PLT), pilot);
-        EXPECT_EQ(read_file(game + BAK), backup);
+        expect_refused_naming_the_save(made, "SCOREKEEPER_SAVE", "SKP", c.damage);
     }
 }
+
+// Offsets in the bookkeeper's section: the world tables' clock, then the mission's start after
+// the tables.
+constexpr size_t SIM_TIME = offsetof(world_tables_record, sim_time);
+constexpr size_t TIME_OF_DAY = offsetof(world_tables_record, time_of_day);
+constexpr size_t SHIFT = offsetof(world_tables_record, time_of_day_offset);
+constexpr size_t STEP = offsetof(world_tables_record, sim_dt);
+constexpr size_t COMPRESSION = offsetof(world_tables_record, time_compression);
+constexpr size_t START = sizeof(world_tables_record);
 
 TEST(Saves, ASaveWhoseClockBreaksThePilotFilesRulesIsRefusedNamingIt) {
     temp_dir made_dir;
     const std::string made = game_with_a_save(made_dir);
-    // Offsets in the bookkeeper's section: the world tables' clock, then the mission's start
-    // after the tables.
-    constexpr size_t SIM_TIME = 8724, TIME_OF_DAY = 8728, SHIFT = 8732, STEP = 8736, START = 58152;
     const float past_longest = std::nextafter(FLIGHT_TIME_MAX, INFINITY);
     struct clock_case {
         const char* what;
@@ -380,27 +395,17 @@ TEST(Saves, ASaveWhoseClockBreaksThePilotFilesRulesIsRefusedNamingIt) {
         {"a shift of more than a day back", put_f32(SHIFT, -97200.0f)},
         {"a start at the day's end", put_f32(START, 86400.0f)},
         {"a start before midnight", put_f32(START, -1.0f)},
-        {"a time compression of 0", put_i32(8740, 0)},
+        {"a time compression of 0", put_i32(COMPRESSION, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        temp_dir dir;
-        const std::string game = copy_with_section_changed(made, dir, "BOOKKEEPER_SAVE", c.damage);
-        const std::string pilot = read_file(game + PLT);
-        const std::string backup = read_file(game + BAK);
-        const program_run r = run_program_headless({.working_dir = game, .script = FLY_THE_SAVE_AND_END});
-        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-        EXPECT_EQ(r.out, "FILE IO ERROR [BKP]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
-        EXPECT_EQ(r.err, "torvane: FILE IO ERROR [BKP]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
-        EXPECT_EQ(read_file(game + PLT), pilot);
-        EXPECT_EQ(read_file(game + BAK), backup);
+        expect_refused_naming_the_save(made, "BOOKKEEPER_SAVE", "BKP", c.damage);
     }
 }
 
 TEST(Saves, ASaveWhoseClockIsAtItsLimitsIsFlownAndLeavesACareerThatReads) {
     temp_dir made_dir;
     const std::string made = game_with_a_save(made_dir);
-    constexpr size_t SIM_TIME = 8724, TIME_OF_DAY = 8728, SHIFT = 8732;
     // The career copy after the scorekeeper's block: its flight time.
     constexpr size_t CAREER_FLIGHT_TIME = 8268 + 2 * PLT_SHORT_FIELD + offsetof(pilot_career_block, flight_time);
     struct clock_case {
