@@ -207,7 +207,8 @@ long highest_save_number(const std::string& pilot) {
     long highest = 0;
     for (int i = 0; i < saved_mission_list.count; ++i)
         highest = std::max(highest, save_number(saved_mission_list.entries[static_cast<size_t>(i)].save_file, pilot));
-    for (const std::string& line : g_kept_lines) highest = std::max(highest, save_number(entry_fields(line)[FIELD_SAVE], pilot));
+    for (const std::string& line : g_kept_lines)
+        highest = std::max(highest, save_number(entry_fields(line)[FIELD_SAVE], pilot));
     return highest;
 }
 

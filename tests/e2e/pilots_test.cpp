@@ -511,7 +511,7 @@ TEST(Pilots, ADamagedPilotCanBeChosenForDeletionAndGoesWithAllHisFiles) {
     const std::string damaged(600, '\0');
     struct damaged_case {
         const char* what;
-        std::optional<std::string> pilot_file, backup;   // none when empty
+        std::optional<std::string> pilot_file, backup;   // no file when unset
         const char* box;                                 // what choosing him says, empty for nothing
     };
     const damaged_case cases[] = {
@@ -537,8 +537,8 @@ TEST(Pilots, ADamagedPilotCanBeChosenForDeletionAndGoesWithAllHisFiles) {
         // The roster page, his row, what it says, the box closed, the delete button.
         const program_run r = run_program_headless(
             {.working_dir = game,
-             .script = OPENING_KEYS + "900 click 25 365\n1100 click 280 382\n1150 mouse 639 479\n1200 dump box\n" + close_box(1300) +
-                       "1500 click 183 456\n1700 close\n",
+             .script = OPENING_KEYS + "900 click 25 365\n1100 click 280 382\n1150 mouse 639 479\n1200 dump box\n" +
+                       close_box(1300) + "1500 click 183 456\n1700 close\n",
              .env = {{"TORVANE_DUMP_DIR", dumps}}});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(r.err, "");
