@@ -138,8 +138,15 @@ void fuzz_save(const uint8_t* data, size_t size) {
         // The time of day is read in whole seconds into an int before a frame sets it again.
         if (!(world_tables.time_of_day >= 0.0f && world_tables.time_of_day < 2147483648.0f))
             fuzz_finding("a restored time of day outside what its readers take");
+        // The clock becomes the flight's and the career's flight time, which a pilot file holds
+        // within these.
+        auto clock_fits_a_pilot_file = [] {
+            return world_tables.sim_time >= 0.0f && world_tables.sim_time <= FLIGHT_TIME_MAX;
+        };
+        if (!clock_fits_a_pilot_file()) fuzz_finding("a restored clock a pilot file could not hold");
         // A restored flight runs on: a frame over what was read.
         te_frame();
+        if (!clock_fits_a_pilot_file()) fuzz_finding("a clock run past what a pilot file holds");
         restore_saved_mission_flag = 0;
     }, [] { restore_saved_mission_flag = 0; });
 }

@@ -17,13 +17,15 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <vector>
 
 saved_mission_list_record saved_mission_list = {};
@@ -49,6 +51,9 @@ std::string g_list_read;
 std::vector<std::string> g_kept_lines;
 // Damaged lines of the list and entries the mission list could not offer, since it was read.
 int g_damaged = 0;
+// The list's counter line as it was read, when it holds no counter a save can follow: it is
+// written back so until a save replaces it, and the save takes its number from the entries.
+std::optional<std::string> g_damaged_counter;
 // The list whose damage the player was told of: once a run.
 std::string g_damage_told;
 
@@ -108,6 +113,21 @@ bool is_save_file_name(const char* save_file, const std::string& pilot) {
     return true;
 }
 
+// The number a save of the pilot carries after his four digits; -1 for a name not of his saves.
+long save_number(const std::string& save_file, const std::string& pilot) {
+    if (!is_save_file_name(save_file.c_str(), pilot)) return -1;
+    return std::strtol(save_file.c_str() + save_file.find_last_of("\\/") + 1 + PILOT_DIGITS, nullptr, 10);
+}
+
+// A counter a save can follow: the digits the list's own writes give it ("%04ld"), of a number
+// that leaves a next one in its field.
+bool counter_whole(const std::string& line) {
+    if (line.empty() || line.size() >= static_cast<size_t>(SAVE_COUNTER_SIZE)) return false;
+    for (char c : line)
+        if (c < '0' || c > '9') return false;
+    return std::strtol(line.c_str(), nullptr, 10) < SAVE_COUNTER_MAX;
+}
+
 void remove_save_file(const char* save_file) {
     if (!is_save_file_name(save_file, pilot_digits(g_list_read))) return;
     const char* path = resolve_path(save_file);
@@ -149,7 +169,12 @@ bool entry_whole(const std::array<std::string, ENTRY_FIELDS>& f, const std::stri
 
 void read_entries(const char* text) {
     const char* p = text;
-    copy_field(saved_mission_list.save_counter_text, missions_take_line(p));
+    const std::string counter = missions_take_line(p);
+    copy_field(saved_mission_list.save_counter_text, counter);
+    if (!counter_whole(counter)) {
+        g_damaged_counter = counter;
+        ++g_damaged;
+    }
     const std::string pilot = pilot_digits(g_list_read);
     while (*p != '\0' && *p != '#') {
         const std::string line = missions_take_line(p);
@@ -175,6 +200,16 @@ void read_entries(const char* text) {
         copy_field(e.time_flown, f[5]);
         copy_field(e.title, f[6]);
     }
+}
+
+// The highest number the list's entries give the pilot's saves, the lines it keeps included.
+long highest_save_number(const std::string& pilot) {
+    long highest = 0;
+    for (int i = 0; i < saved_mission_list.count; ++i)
+        highest = std::max(highest, save_number(saved_mission_list.entries[static_cast<size_t>(i)].save_file, pilot));
+    for (const std::string& line : g_kept_lines)
+        highest = std::max(highest, save_number(entry_fields(line)[FIELD_SAVE], pilot));
+    return highest;
 }
 
 // The list the current pilot's changes are written to: the one read, or the pilot's own.
@@ -206,6 +241,7 @@ bool missions_read_saved_list(const char* pts_name) {
     g_list_read = pts_name;
     g_kept_lines.clear();
     g_damaged = 0;
+    g_damaged_counter.reset();
     char* text = read_whole_file(pts_name);
     if (text == nullptr) return false;
     read_entries(text);
@@ -219,6 +255,7 @@ void missions_clear_saved_list() {
     g_list_read.clear();
     g_kept_lines.clear();
     g_damaged = 0;
+    g_damaged_counter.reset();
     g_damage_told.clear();
 }
 
@@ -228,7 +265,7 @@ void missions_read_saved_pilot_file() {
 }
 
 std::string missions_saved_list_text() {
-    std::string text = std::string(saved_mission_list.save_counter_text) + "\r\n";
+    std::string text = g_damaged_counter.value_or(saved_mission_list.save_counter_text) + "\r\n";
     for (int i = 0; i < saved_mission_list.count; ++i) {
         const saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(i)];
         if (e.deleted) continue;
@@ -254,12 +291,11 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
     if (pts != g_list_read) missions_read_saved_list(pts.c_str());
     if (saved_mission_list.count >= SAVED_MISSIONS_MAX) return false;
 
-    char* end = nullptr;
-    errno = 0;
-    const long counter = std::strtol(saved_mission_list.save_counter_text, &end, 10);
-    if (end == saved_mission_list.save_counter_text || errno != 0 || counter < 0 || counter >= SAVE_COUNTER_MAX)
-        return false;
     const std::string digits = pilot_digits(pilot_file);
+    // A damaged counter gives way to the entries: the save follows the highest they name.
+    const long counter = g_damaged_counter ? highest_save_number(digits)
+                                           : std::strtol(saved_mission_list.save_counter_text, nullptr, 10);
+    if (counter < 0 || counter >= SAVE_COUNTER_MAX) return false;
     // A counter lowered by a damaged list would name a save that is there: the next free name is
     // taken, so no save is ever written over.
     char counter_text[SAVE_COUNTER_SIZE];
@@ -310,11 +346,13 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
     char previous_counter[SAVE_COUNTER_SIZE];
     std::memcpy(previous_counter, saved_mission_list.save_counter_text, sizeof previous_counter);
     std::memcpy(saved_mission_list.save_counter_text, counter_text, sizeof counter_text);
+    const std::optional<std::string> damaged_counter = std::exchange(g_damaged_counter, std::nullopt);
     saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)] = e;
     if (!missions_write_saved_pilot_file()) {
         // The list could not name it: the save is refused whole, and its file goes.
         --saved_mission_list.count;
         std::memcpy(saved_mission_list.save_counter_text, previous_counter, sizeof previous_counter);
+        g_damaged_counter = damaged_counter;
         std::remove(resolve_path(save_file.c_str()));
         std::memcpy(settings_block.save_file_path, previous_path, sizeof previous_path);
         return false;

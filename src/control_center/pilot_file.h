@@ -135,8 +135,8 @@ enum plt_read_step : int {
 // last counted entry fail at the count, as a count that lost entries. A field no career can hold
 // is refused at the step that reads it, as a file cut short is: a blank callsign or name, a
 // rank, pilot state, aircraft state or success flag past its last value, a date with no such day
-// or month, a negative count, medal or flight time. The program writes none of them, so a file
-// of zeros or of 0xFF is caught.
+// or month, a negative count or medal, a flight time below 0 or past FLIGHT_TIME_MAX. The program
+// writes none of them, so a file of zeros or of 0xFF is caught.
 plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out);
 // A result's fields but its date, by the rules plt_parse holds a stored result to: what a
 // flight's result in a mission save must meet, since the flight's end adds it to the career.

@@ -5,6 +5,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "sim/bkp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,11 +60,14 @@ bool counts_valid(std::initializer_list<int32_t> counts) {
     return std::all_of(counts.begin(), counts.end(), [](int32_t n) { return n >= 0; });
 }
 
-// A career the scorekeeper could have written. A NaN flight time fails the comparison too.
+// A flight time a flight's clock could have counted; a NaN fails the comparison too.
+bool flight_time_valid(float seconds) { return seconds >= 0.0f && seconds <= FLIGHT_TIME_MAX; }
+
+// A career the scorekeeper could have written.
 bool header_valid(const plt_file_record& f) {
     const pilot_career_block& c = f.career;
     return not_blank(f.callsign) && not_blank(f.name) && c.rank < PILOT_RANKS && c.pilot_state < PILOT_STATES &&
-           date_valid(c.rank_date) && c.flight_time >= 0.0f &&
+           date_valid(c.rank_date) && flight_time_valid(c.flight_time) &&
            counts_valid({c.missions_completed, c.air_kills, c.surface_kills, c.friendly_kills, c.aircraft_lost,
                          c.missile_hits, c.missile_misses, c.gun_hits, c.gun_misses, c.bomb_hits, c.bomb_misses}) &&
            std::all_of(std::begin(c.medals), std::end(c.medals), [](int32_t n) { return n >= 0; });
@@ -88,7 +92,7 @@ std::string plt_field_text(const std::string& field) {
 }
 
 bool plt_flight_result_valid(const mission_result_block& r) {
-    return r.flight_time >= 0.0f && r.aircraft < AIRCRAFT_STATES && r.success <= 1 &&
+    return flight_time_valid(r.flight_time) && r.aircraft < AIRCRAFT_STATES && r.success <= 1 &&
            counts_valid({r.air_kills, r.surface_kills, r.friendly_kills, r.missile_hits, r.missile_misses, r.gun_hits,
                          r.gun_misses, r.bomb_hits, r.bomb_misses}) &&
            std::all_of(std::begin(r.medals), std::end(r.medals), [](int32_t n) { return n >= 0; });

@@ -282,11 +282,13 @@ void clear_pilot_choice() {
     missions_refill_saved_list();
 }
 
-// A pilot whose file cannot be a career is not chosen; the settings keep his file, so the
-// restore button can put his backup back.
-void refuse_damaged_pilot(const pilot_roster_entry& e) {
+// A pilot whose file cannot be a career is not chosen to fly; his row stays selected and the
+// settings keep his file, so the delete button can remove him and the restore button can put
+// his backup back.
+void refuse_damaged_pilot(const pilot_roster_entry& e, int row) {
     const std::string path = PILOTS_DIRECTORY + std::string(e.file);
     clear_pilot_choice();
+    cc_pages.roster_list->selected = row;
     copy_field(settings_block.pilot_file_path, path);
     cc_show_pilot_record();
     cc_update_status_panel();
@@ -416,7 +418,7 @@ void pilot_choose(int row) {
     if (list == nullptr || row < 0 || row >= list->row_count) return;
     const std::string name = list->rows[static_cast<size_t>(row)].text;
     if (const int i = first_entry_named(name.c_str()); i >= 0 && pilot_file_damaged(pilot_roster.entries[static_cast<size_t>(i)])) {
-        refuse_damaged_pilot(pilot_roster.entries[static_cast<size_t>(i)]);
+        refuse_damaged_pilot(pilot_roster.entries[static_cast<size_t>(i)], row);
         return;
     }
     cc_set_label(cc_pages.roster_name_label, name);
@@ -534,11 +536,15 @@ void pilot_delete_callback(gui_button_record* b, int event) {
         gui_message_box(ROSTER_NOT_WRITTEN);
         return;
     }
+    // His own list names the saves that go with him: a pilot refused for a damaged file has
+    // none read.
+    const std::string list_name = missions_saved_list_name(e.file);
+    missions_read_saved_list(list_name.c_str());
     missions_remove_saved_files();
     // Names from the roster file stay inside the pilots folder: resolving refuses anything else.
     // The backup goes too: a later pilot given his number would be restored to his career.
     const std::string pilot_file = PILOTS_DIRECTORY + std::string(e.file);
-    for (const std::string& name : {missions_saved_list_name(e.file), pilot_file, plt_backup_name(pilot_file)}) {
+    for (const std::string& name : {list_name, pilot_file, plt_backup_name(pilot_file)}) {
         const char* path = resolve_path(name.c_str());
         if (path[0] != '\0') std::remove(path);
     }

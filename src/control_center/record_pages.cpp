@@ -8,6 +8,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/settings.h"
+#include "sim/bkp.h"
 
 #include <algorithm>
 #include <array>
@@ -173,7 +174,7 @@ std::string record_date_text(const plt_date& d) {
 
 std::string record_time_text(float seconds) {
     // Whole hours, however many: a career runs past a day.
-    const double s = seconds > 0.0f && seconds < 2.0e9f ? static_cast<double>(seconds) : 0.0;
+    const double s = seconds > 0.0f && seconds <= FLIGHT_TIME_MAX ? static_cast<double>(seconds) : 0.0;
     const auto whole = static_cast<int64_t>(s);
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(whole / 3600),

@@ -243,7 +243,8 @@ void skp_end_mission() {
     r.flight_time = skp_time_flown();
     r.success = success ? 1 : 0;
     r.difficulty = difficulty_level(difficulty_options_of(settings_block));
-    career.flight_time += r.flight_time;
+    // Saturated as the counts are, at the most a pilot file holds.
+    career.flight_time = std::min(career.flight_time + r.flight_time, FLIGHT_TIME_MAX);
     career.air_kills = add_count(career.air_kills, r.air_kills);
     career.surface_kills = add_count(career.surface_kills, r.surface_kills);
     career.friendly_kills = add_count(career.friendly_kills, r.friendly_kills);

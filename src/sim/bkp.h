@@ -108,6 +108,10 @@ constexpr uint32_t BKP_MSG_TIME_BACK = 4;
 constexpr int TIME_COMPRESSION_MAX = 5;
 constexpr float SECONDS_PER_DAY = 86400.0f;
 constexpr float TIME_SHIFT_SECONDS = 10800.0f;
+// The most seconds a flight's clock counts, and so the most flight time a pilot file holds, for a
+// flight and for a career: the time of day the clock makes, a day's start and the pilot's shift
+// added, still has whole seconds in an int32.
+constexpr float FLIGHT_TIME_MAX = 2.0e9f;
 constexpr double COLLISION_REACH = 2000.0;            // ft: no test beyond this in north or east
 constexpr float SURFACE_COLLISION_HEIGHT = 1000.0f;  // ft above the ground
 constexpr float RUNWAY_APPROACH_HEIGHT = 2000.0f;    // ft above the runway's ground

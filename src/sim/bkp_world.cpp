@@ -78,16 +78,25 @@ float wrap_shift(float offset) {
     return offset;
 }
 
+// The clock as a flight leaves it. The time flown becomes the flight's and the career's flight
+// time, which the pilot file's reader holds to 0 to FLIGHT_TIME_MAX: a save past them would leave
+// a pilot file the next start refuses. A frame's step is part of the time flown; the pilot's shift
+// stays within a day either way and the mission's start within its day, as the shift keys and the
+// mission file's reader keep them. The time of day is read in whole seconds into an int before any
+// frame sets it again. A NaN fails every comparison.
+bool clock_in_range() {
+    const auto& w = world_tables;
+    return w.sim_time >= 0.0f && w.sim_time <= FLIGHT_TIME_MAX && w.sim_dt >= 0.0f && w.sim_dt <= w.sim_time &&
+           w.time_of_day_offset >= -SECONDS_PER_DAY && w.time_of_day_offset <= SECONDS_PER_DAY &&
+           mission_start_time >= 0.0f && mission_start_time < SECONDS_PER_DAY && w.time_of_day >= 0.0f &&
+           w.time_of_day < TIME_OF_DAY_LIMIT;
+}
+
 // A restored block is used as indices and loop bounds: anything out of its table is a
 // damaged file.
 bool world_tables_in_range() {
     const auto& w = world_tables;
-    if (w.time_compression < 1 || w.time_compression > TIME_COMPRESSION_MAX) return false;
-    // The clock: the time of day is read in whole seconds into an int before any frame sets it
-    // again, and the other values make every later one.
-    if (!(w.time_of_day >= 0.0f && w.time_of_day < TIME_OF_DAY_LIMIT) || !std::isfinite(w.sim_time) ||
-        !std::isfinite(w.time_of_day_offset) || !std::isfinite(mission_start_time))
-        return false;
+    if (w.time_compression < 1 || w.time_compression > TIME_COMPRESSION_MAX || !clock_in_range()) return false;
     for (int32_t index : w.vm_index)
         if (index < 0 || index >= VM_RECORDS) return false;
     for (const auto& r : w.vm_records)
@@ -147,7 +156,9 @@ void bkp_update() {
     auto& w = world_tables;
     w.sim_dt = settings_block.frame_dt;
     if (w.time_compression > 1) w.sim_dt *= static_cast<float>(w.time_compression);
-    w.sim_time += w.sim_dt;
+    // A pilot file holds no more flight time than this; the clock stops there rather than
+    // record a flight its next reading would refuse.
+    w.sim_time = std::min(w.sim_time + w.sim_dt, FLIGHT_TIME_MAX);
     set_time_of_day();
 }
 

@@ -7,6 +7,7 @@
 #include "control_center/preferences.h"
 #include "control_center/record_pages.h"
 #include "ownship/constants.h"
+#include "sim/bkp.h"
 
 #include <gtest/gtest.h>
 
@@ -465,6 +466,10 @@ TEST_F(PilotFile, AFieldNoCareerHoldsIsDamagedAtTheStepThatReadsIt) {
         {"a year of five digits", [](pilot_career_block& c, auto&, auto&, auto&) { c.rank_date.year = 10000; }, 1},
         {"a negative flight time", [](pilot_career_block& c, auto&, auto&, auto&) { c.flight_time = -1.0f; }, 1},
         {"a flight time that is no number", [](pilot_career_block& c, auto&, auto&, auto&) { c.flight_time = NAN; }, 1},
+        {"the longest flight time", [](pilot_career_block& c, auto&, auto&, auto&) { c.flight_time = FLIGHT_TIME_MAX; }, 0},
+        {"a flight time past the longest",
+         [](pilot_career_block& c, auto&, auto&, auto&) { c.flight_time = std::nextafter(FLIGHT_TIME_MAX, INFINITY); }, 1},
+        {"an endless flight time", [](pilot_career_block& c, auto&, auto&, auto&) { c.flight_time = INFINITY; }, 1},
         {"a negative kill count", [](pilot_career_block& c, auto&, auto&, auto&) { c.air_kills = -1; }, 1},
         {"a negative medal count", [](pilot_career_block& c, auto&, auto&, auto&) { c.medals[3] = -2; }, 1},
         {"a flight of month 0", [](auto&, mission_result_block& r, auto&, auto&) { r.flight_date.month = 0; }, 3},
@@ -472,6 +477,8 @@ TEST_F(PilotFile, AFieldNoCareerHoldsIsDamagedAtTheStepThatReadsIt) {
         {"a success flag of 2", [](auto&, mission_result_block& r, auto&, auto&) { r.success = 2; }, 3},
         {"a negative round count", [](auto&, mission_result_block& r, auto&, auto&) { r.gun_misses = -5; }, 3},
         {"a negative flight's time", [](auto&, mission_result_block& r, auto&, auto&) { r.flight_time = -0.5f; }, 3},
+        {"the longest flight", [](auto&, mission_result_block& r, auto&, auto&) { r.flight_time = FLIGHT_TIME_MAX; }, 0},
+        {"a flight of 3.4e38 s", [](auto&, mission_result_block& r, auto&, auto&) { r.flight_time = 3.4e38f; }, 3},
         {"a negative medal flag", [](auto&, mission_result_block& r, auto&, auto&) { r.medals[1] = -1; }, 3},
     };
     for (const auto& c : cases) {
@@ -511,6 +518,7 @@ TEST(RecordTexts, DatesTimesAndShares) {
     EXPECT_EQ(record_time_text(3725.0f), "01:02");
     EXPECT_EQ(record_time_text(90000.0f), "25:00") << "whole hours, not wrapped at a day";
     EXPECT_EQ(record_time_text(-5.0f), "00:00");
+    EXPECT_EQ(record_time_text(FLIGHT_TIME_MAX), "555555:33") << "the longest career a pilot file holds";
     EXPECT_EQ(record_share_text(0, 0), "NA");
     EXPECT_EQ(record_share_text(1, 2), "33%");
     EXPECT_EQ(record_share_text(0, 7), "0%");

@@ -17,6 +17,8 @@
 
 #include <csignal>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -185,6 +187,43 @@ TEST_F(SavedMissions, ACounterBehindTheSavesThereNeverNamesOneOfThem) {
     EXPECT_EQ(saved_mission_list.count, 2);
 }
 
+TEST_F(SavedMissions, ADamagedCounterIsLeftAsReadAndASaveFollowsTheEntries) {
+    // Pilot 1's saves 1 (in this theater) and 2 (in another): a damaged counter gives way to them.
+    const std::string entries = ENTRY_A + ENTRY_OTHER;
+    // Each case starts as the fixture does: the saves an earlier case made are gone.
+    auto forget_new_saves = [this] {
+        for (const auto& e : std::filesystem::directory_iterator(dir.file("theater/tvx/saved")))
+            if (e.path().filename() != "00010001.sav") std::filesystem::remove(e.path());
+        SetUp();
+    };
+    for (const char* counter : {"x002", "9999999", "", "-002", "2x", "12345678", " 0002", "0002 "}) {
+        SCOPED_TRACE(std::string("counter \"") + counter + "\"");
+        forget_new_saves();
+        const std::string list = std::string(counter) + "\r\n" + entries + "#";
+        write_file(dir.file(PTS), list);
+        missions_read_saved_pilot_file();
+        EXPECT_EQ(saved_mission_list.count, 2);
+        // Written back for a deletion, the counter line stays as it was.
+        ASSERT_TRUE(missions_write_saved_pilot_file());
+        EXPECT_EQ(pts(), list);
+        ASSERT_TRUE(missions_add_saved_entry(12, 5));
+        EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010003.sav");
+        EXPECT_EQ(pts().substr(0, 6 + entries.size()), "0003\r\n" + entries);
+        ASSERT_TRUE(missions_add_saved_entry(12, 6));
+        EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010004.sav");
+    }
+    // Counters the list's writes can give are no damage, past four digits too.
+    for (const char* counter : {"3", "0007", "9999998"}) {
+        SCOPED_TRACE(std::string("counter \"") + counter + "\"");
+        forget_new_saves();
+        write_file(dir.file(PTS), std::string(counter) + "\r\n#");
+        ASSERT_TRUE(missions_add_saved_entry(12, 5));
+        char name[64];
+        std::snprintf(name, sizeof name, "hd:theater\\tvx\\saved\\0001%04ld.sav", std::strtol(counter, nullptr, 10) + 1);
+        EXPECT_STREQ(settings_block.save_file_path, name);
+    }
+}
+
 TEST_F(SavedMissions, SavesTheListCannotNameAreRefused) {
     struct refusal_case {
         const char* what;
@@ -202,7 +241,6 @@ TEST_F(SavedMissions, SavesTheListCannotNameAreRefused) {
         {"a save directory outside the tree", [] { std::strcpy(theater_saved_dir, "hd:..\\x\\"); }},
         {"a save directory the list would not offer saves from", [] { std::strcpy(theater_saved_dir, "hd:theater\\tvx\\"); }},
         {"a pilot file without a number", [] { std::strcpy(settings_block.pilot_file_path, "hd:pilots\\tvnpxx01.plt"); }},
-        {"a counter that is not a number", [&] { write_file(dir.file(PTS), "none\r\n#"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -502,6 +503,75 @@ TEST(Pilots, DeletingAPilotTakesHisBackupAndLeavesTheRestoreNoFileToMake) {
     expect_a_clean_start(game);
 }
 
+TEST(Pilots, ADamagedPilotCanBeChosenForDeletionAndGoesWithAllHisFiles) {
+    constexpr const char* PLT_2 = "/pilots/tvnp0002.plt";
+    constexpr const char* BAK_2 = "/pilots/tvnp0002.bak";
+    constexpr const char* PTS_2 = "/pilots/tvnp0002.pts";
+    constexpr const char* SAVE_2 = "/theater/tvx/saved/00020001.sav";
+    const std::string damaged(600, '\0');
+    struct damaged_case {
+        const char* what;
+        std::optional<std::string> pilot_file, backup;   // no file when unset
+        const char* box;                                 // what choosing him says, empty for nothing
+    };
+    const damaged_case cases[] = {
+        {"his pilot file damaged", damaged, std::nullopt, "TVNP0002.PLT IS DAMAGED!"},
+        {"his pilot file and backup damaged", damaged, "x", "TVNP0002.PLT IS DAMAGED!"},
+        {"his pilot file damaged, his backup whole", damaged, unflown_pilot("Brimstone", "Tomas Varga"),
+         "TVNP0002.PLT IS DAMAGED!"},
+        {"his pilot file gone and his backup damaged", std::nullopt, damaged, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_of_career(dir);
+        if (c.pilot_file) write_file(game + PLT_2, *c.pilot_file);
+        if (c.backup) write_file(game + BAK_2, *c.backup);
+        // Tomas Varga (number 2) has a save of his own.
+        write_file(game + PTS_2, "0001\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00020001.sav@cd:theater\\tvx\\instant1.mis@"
+                                 "JUN 15 1996@12:00@00:01:00@THIS MISSION IS STILL INCOMPLETE. \r\n#");
+        write_file(game + SAVE_2, "pilot 2's save");
+        const std::string mira = read_file(game + PLT), mira_backup = read_file(game + BAK);
+        const std::string dumps = dir.file("dumps");
+        fs::create_directories(dumps);
+        // The roster page, his row, what it says, the box closed, the delete button.
+        const program_run r = run_program_headless(
+            {.working_dir = game,
+             .script = OPENING_KEYS + "900 click 25 365\n1100 click 280 382\n1150 mouse 639 479\n1200 dump box\n" +
+                       close_box(1300) + "1500 click 183 456\n1700 close\n",
+             .env = {{"TORVANE_DUMP_DIR", dumps}}});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        if (c.box[0] != '\0') {
+            EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", c.box));
+        }
+        for (const char* gone : {PLT_2, BAK_2, PTS_2, SAVE_2}) EXPECT_FALSE(file_exists(game + gone)) << gone;
+        EXPECT_EQ(read_file(game + ROSTER).find("Tomas Varga"), std::string::npos) << read_file(game + ROSTER);
+        EXPECT_NE(read_file(game + ROSTER).find("Mira Holt@tvnp0001.plt@"), std::string::npos);
+        EXPECT_EQ(read_file(game + PLT), mira);
+        EXPECT_EQ(read_file(game + BAK), mira_backup);
+        expect_a_clean_start(game);
+    }
+}
+
+TEST(Pilots, ADamagedPilotChosenOnTheRosterIsRestoredFromHisBackup) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    const std::string backup = unflown_pilot("Brimstone", "Tomas Varga");
+    write_file(game + "/pilots/tvnp0002.plt", std::string(600, '\0'));
+    write_file(game + "/pilots/tvnp0002.bak", backup);
+    // The roster page, his row, the box closed, the restore spot; back to the main page, leave.
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "900 click 25 365\n1100 click 280 382\n" + close_box(1300) + "1500 click 366 171\n" +
+                   "1700 click 570 430\n" + leave(1900)});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(game + "/pilots/tvnp0002.plt"), backup);
+    EXPECT_STREQ(read_settings(game).pilot_name, "Tomas Varga");
+    expect_a_clean_start(game);
+}
+
 TEST(Pilots, ANameWithAHyphenIsTakenAndReadsBackAfterAFlight) {
     temp_dir dir;
     const std::string game = copy_game_dir(dir);
@@ -541,6 +611,9 @@ TEST(Pilots, ANameTheRosterCannotCarryIsRefusedSayingWhy) {
     EXPECT_EQ(read_file(game + ROSTER), roster);
     EXPECT_FALSE(file_exists(game + "/pilots/tvnp0003.pts"));
 }
+
+// The main page's status panel ends where its frame begins, short of the second column of buttons.
+constexpr int STATUS_PANEL_RIGHT = 256;
 
 // A Control Center font of the generated game as the text painter draws it: its picture, and
 // each character's first and last column from its table.
@@ -593,19 +666,21 @@ TEST(Pilots, ANameOfEighteenWideCapitalsStandsWholeInEveryFieldThatShowsIt) {
         keys += std::to_string(1040 + 6 * i) + " key SHIFT+" + c + "\n";
     }
     // The roster page: the entry, the name typed, the add button, the picture page's back; then
-    // the roster again, and the pilot record page from the main page.
+    // the roster again, the main page, and the pilot record page from there.
     const program_run r = run_program_headless(
         {.working_dir = game,
          .script = OPENING_KEYS + "900 click 25 365\n1000 click 130 430\n" + keys +
                    "1160 key ENTER\n1240 click 127 456\n1440 click 570 430\n1540 mouse 639 479\n1590 dump roster\n"
-                   "1640 click 585 440\n1740 click 468 373\n1840 mouse 639 479\n1890 dump record\n1940 close\n",
+                   "1640 click 585 440\n1690 mouse 639 479\n1710 dump main\n1740 click 468 373\n1840 mouse 639 479\n"
+                   "1890 dump record\n1940 close\n",
          .env = {{"TORVANE_DUMP_DIR", dumps}}});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     const std::string roster_file = read_file(game + ROSTER);
     EXPECT_NE(roster_file.find("\r\n" + name + "@tvnp0003.plt@"), std::string::npos) << roster_file;
     const screen_dump roster = read_screen_dump(dumps + "/roster.bmp"), record = read_screen_dump(dumps + "/record.bmp");
-    ASSERT_TRUE(roster.ok && record.ok);
-    const table_font first("euro"), courier("courier");
+    const screen_dump main = read_screen_dump(dumps + "/main.bmp");
+    ASSERT_TRUE(roster.ok && record.ok && main.ok);
+    const table_font first("euro"), courier("courier"), grey("eurogrey");
     struct field {
         const char* what;
         const screen_dump* page;
@@ -620,6 +695,7 @@ TEST(Pilots, ANameOfEighteenWideCapitalsStandsWholeInEveryFieldThatShowsIt) {
         {"the roster page's name entry", &roster, &first, 125, 123 + 105, 425, 425},
         {"the roster list", &roster, &first, 242, 242 + 105, 363, 363 + 111},
         {"the pilot record's name", &record, &courier, 132, 290, 76, 76},
+        {"the main page's status panel, after his rank", &main, &grey, 102, STATUS_PANEL_RIGHT, 363, 363},
     };
     const int wide = first.width(name);
     EXPECT_LE(wide, 105 - 2) << "eighteen of the widest capitals in a 105-pixel field";
@@ -630,6 +706,46 @@ TEST(Pilots, ANameOfEighteenWideCapitalsStandsWholeInEveryFieldThatShowsIt) {
             for (int x = f.left; x + f.font->width(name) <= f.right && !whole; ++x)
                 whole = f.font->drawn_at(*f.page, name, x, y);
         EXPECT_TRUE(whole) << "the whole name within the field";
+    }
+}
+
+TEST(Pilots, TheStatusPanelShowsEveryRankBeforeAWideNameWhole) {
+    std::string name;
+    for (int i = 0; i < 18; ++i) name += i % 2 == 0 ? 'W' : 'M';
+    const table_font grey("eurogrey");
+    const char* const ranks[] = {"Lt ", "Capt ", "Maj ", "Lt-Col ", "Col ", "Gen "};
+    for (int rank = 0; rank < PILOT_RANKS; ++rank) {
+        SCOPED_TRACE(ranks[rank]);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        plt_file_record f{};
+        f.callsign = "Anvil";
+        f.name = name;
+        f.career.rank = static_cast<uint8_t>(rank);
+        f.career.rank_date = {15, 6, 1996};
+        write_file(game + "/pilots/tvnp0003.plt", plt_format(f));
+        write_file(game + "/pilots/tvnp0003.pts", "0000\r\n#");
+        std::string roster = read_file(game + ROSTER);
+        roster.insert(roster.rfind('#'), name + "@tvnp0003.plt@hd:pilots\\pilot3.bmp\r\n");
+        write_file(game + ROSTER, roster);
+        const std::string dumps = dir.file("dumps");
+        fs::create_directories(dumps);
+        // The roster page, his row (the third), the main page.
+        const program_run r = run_program_headless(
+            {.working_dir = game,
+             .script = OPENING_KEYS + "900 click 25 365\n1100 click 280 397\n1300 click 585 440\n1400 mouse 639 479\n"
+                                      "1450 dump main\n1500 close\n",
+             .env = {{"TORVANE_DUMP_DIR", dumps}}});
+        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+        const screen_dump main = read_screen_dump(dumps + "/main.bmp");
+        ASSERT_TRUE(main.ok);
+        // The rank 2 pixels into the panel's pilot line, then the whole name before its frame.
+        const std::string rank_text = std::string(ranks[rank]).substr(0, std::strlen(ranks[rank]) - 1);
+        EXPECT_TRUE(grey.drawn_at(main, rank_text, 102, 363));
+        bool whole = false;
+        for (int x = 102 + grey.width(rank_text); x + grey.width(name) <= STATUS_PANEL_RIGHT && !whole; ++x)
+            whole = grey.drawn_at(main, name, x, 363);
+        EXPECT_TRUE(whole) << "the whole name within the panel";
     }
 }
 

@@ -1,6 +1,7 @@
 // Whole-program runs over damaged saved-missions lists: entries naming another pilot's save or
 // cut short are left out and the list is said damaged once, a list the disc cannot take on a
-// deletion is said in a box, and a lowered counter never names a save that is there.
+// deletion is said in a box, a lowered counter never names a save that is there, and a damaged
+// counter is said and gives way to the entries.
 #include "message_box_dump.h"
 #include "pilot_career.h"
 #include "support.h"
@@ -153,6 +154,29 @@ TEST(SavedLists, ASaveInFlightNeverTakesTheNameOfASaveThatIsThere) {
     const std::string list = read_file(game + PTS_1);
     EXPECT_EQ(list.substr(0, 6 + line.size()), "0002\r\n" + line);
     EXPECT_NE(list.find("@hd:theater\\tvx\\saved\\00010002.sav@"), std::string::npos) << list;
+}
+
+TEST(SavedLists, ADamagedCounterIsSaidAndASaveInFlightStillTakesTheNextFreeNumber) {
+    const std::string line = entry("hd:theater\\tvx\\saved\\00010001.sav");
+    for (const char* counter : {"x002", "9999999", "", "-001", "0002x", "12345678"}) {
+        SCOPED_TRACE(std::string("counter \"") + counter + "\"");
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + PTS_1, std::string(counter) + "\r\n" + line + "#");
+        write_file(game + SAVE_1, "pilot 1's earlier save");
+        // The saved missions shown and the box closed, the training missions and the main page
+        // again; then the flight, saved from the pause menu and ended.
+        const dumped_run r = run_dumping(
+            dir, game, SHOW_SAVED + close_box(1500) + "1600 click 134 398\n1700 click 585 440\n" + FLY_SAVE_AND_END);
+        EXPECT_EQ(r.run.exit_code, 3) << r.run.out << r.run.err;
+        EXPECT_EQ(r.run.err, "");
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        EXPECT_EQ(read_file(game + SAVE_1), "pilot 1's earlier save");
+        EXPECT_TRUE(file_exists(game + "/theater/tvx/saved/00010002.sav"));
+        const std::string list = read_file(game + PTS_1);
+        EXPECT_EQ(list.substr(0, 6 + line.size()), "0002\r\n" + line);
+        EXPECT_NE(list.find("@hd:theater\\tvx\\saved\\00010002.sav@"), std::string::npos) << list;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Whole-program runs over the player's saves: damaged and missing saves, a full disc during a save,
 // deleting entries, leftovers of a killed run, and a run killed at each write of a kept file.
 #include "control_center/pilot_file.h"
+#include "sim/bkp.h"
 #include "pilot_career.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -285,6 +288,55 @@ TEST(Saves, FlyingASaveKeepsTheCareerBeforeItInTheBackup) {
     EXPECT_EQ(read_file(game + PLT), career);
 }
 
+// Where a section's blocks begin: after its line; 0 when the save has no such section.
+size_t section_of(const std::string& save, const std::string& name) {
+    const std::string mark = "\n" + name + "\n";
+    const size_t at = save.find(mark);
+    return at == std::string::npos ? 0 : at + mark.size();
+}
+
+// The save, chosen on the mission page and flown; in flight Escape and End Mission.
+const std::string FLY_THE_SAVE_AND_END = OPENING_KEYS + CHOOSE_FIRST_SAVE + FLY + "2800 key ESC\n3000 key DOWN\n3100 key ENTER\n";
+
+auto put_i32(size_t at, int32_t v) {
+    return [at, v](std::string& b) { std::memcpy(&b[at], &v, sizeof v); };
+}
+auto put_f32(size_t at, float v) {
+    return [at, v](std::string& b) { std::memcpy(&b[at], &v, sizeof v); };
+}
+
+// A copy of the game with a save whose section is changed.
+std::string copy_with_section_changed(const std::string& made, const temp_dir& dir, const char* section,
+                                      const std::function<void(std::string& blocks)>& change) {
+    const std::string game = dir.path + "/game";
+    fs::copy(made, game, fs::copy_options::recursive);
+    const std::string save = read_file(game + SAVE);
+    const size_t at = section_of(save, section);
+    EXPECT_NE(at, 0u) << section;
+    std::string blocks = save.substr(at);
+    change(blocks);
+    write_file(game + SAVE, save.substr(0, at) + blocks);
+    return game;
+}
+
+// The made game copied with its save's section changed, the save chosen and flown: the restore
+// ends naming the save as the module of `tag` reads it, and the pilot file and its backup stay.
+void expect_refused_naming_the_save(const std::string& made, const char* section, const char* tag,
+                                    const std::function<void(std::string& blocks)>& damage) {
+    temp_dir dir;
+    const std::string game = copy_with_section_changed(made, dir, section, damage);
+    const std::string pilot = read_file(game + PLT);
+    const std::string backup = read_file(game + BAK);
+    const program_run r = run_program_headless({.working_dir = game, .script = FLY_THE_SAVE_AND_END});
+    const std::string refusal =
+        std::string("FILE IO ERROR [") + tag + "]. Mission restore file is damaged, theater/tvx/saved/00010001.sav";
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, refusal + "\n");
+    EXPECT_EQ(r.err, "torvane: " + refusal + "\n");
+    EXPECT_EQ(read_file(game + PLT), pilot);
+    EXPECT_EQ(read_file(game + BAK), backup);
+}
+
 TEST(Saves, ASaveWhoseCareerOrResultBreaksThePilotFilesRulesIsRefusedNamingIt) {
     temp_dir made_dir;
     const std::string made = game_with_a_save(made_dir);
@@ -292,9 +344,6 @@ TEST(Saves, ASaveWhoseCareerOrResultBreaksThePilotFilesRulesIsRefusedNamingIt) {
     struct save_case {
         const char* what;
         std::function<void(std::string& section)> damage;
-    };
-    auto put_i32 = [](size_t at, int32_t v) {
-        return [at, v](std::string& b) { std::memcpy(&b[at], &v, sizeof v); };
     };
     const save_case cases[] = {
         {"air kills -33554431", put_i32(20, -33554431)},
@@ -307,28 +356,94 @@ TEST(Saves, ASaveWhoseCareerOrResultBreaksThePilotFilesRulesIsRefusedNamingIt) {
         {"the career's air kills -1", put_i32(8268 + 40 + 24, -1)},
         {"a byte after the career", [](std::string& b) { b += '\0'; }},
     };
-    const std::string mark = "\nSCOREKEEPER_SAVE\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_refused_naming_the_save(made, "SCOREKEEPER_SAVE", "SKP", c.damage);
+    }
+}
+
+// Offsets in the bookkeeper's section: the world tables' clock, then the mission's start after
+// the tables.
+constexpr size_t SIM_TIME = offsetof(world_tables_record, sim_time);
+constexpr size_t TIME_OF_DAY = offsetof(world_tables_record, time_of_day);
+constexpr size_t SHIFT = offsetof(world_tables_record, time_of_day_offset);
+constexpr size_t STEP = offsetof(world_tables_record, sim_dt);
+constexpr size_t COMPRESSION = offsetof(world_tables_record, time_compression);
+constexpr size_t START = sizeof(world_tables_record);
+
+TEST(Saves, ASaveWhoseClockBreaksThePilotFilesRulesIsRefusedNamingIt) {
+    temp_dir made_dir;
+    const std::string made = game_with_a_save(made_dir);
+    const float past_longest = std::nextafter(FLIGHT_TIME_MAX, INFINITY);
+    struct clock_case {
+        const char* what;
+        std::function<void(std::string& blocks)> damage;
+    };
+    const clock_case cases[] = {
+        {"a clock of -100000 s", put_f32(SIM_TIME, -100000.0f)},
+        {"a clock of -0.5 s", put_f32(SIM_TIME, -0.5f)},
+        {"a clock of 3.4e38 s", put_f32(SIM_TIME, 3.4e38f)},
+        {"a clock just past the longest flight", put_f32(SIM_TIME, past_longest)},
+        {"an endless clock", put_f32(SIM_TIME, INFINITY)},
+        {"a clock that is no number", put_f32(SIM_TIME, NAN)},
+        {"a frame step longer than the clock", put_f32(STEP, 1.0e6f)},
+        {"a negative frame step", put_f32(STEP, -0.1f)},
+        {"a time of day before midnight", put_f32(TIME_OF_DAY, -1.0f)},
+        {"a time of day of 2^31 s", put_f32(TIME_OF_DAY, 2147483648.0f)},
+        {"a time of day that is no number", put_f32(TIME_OF_DAY, NAN)},
+        {"a shift of more than a day", put_f32(SHIFT, 97200.0f)},
+        {"a shift of more than a day back", put_f32(SHIFT, -97200.0f)},
+        {"a start at the day's end", put_f32(START, 86400.0f)},
+        {"a start before midnight", put_f32(START, -1.0f)},
+        {"a time compression of 0", put_i32(COMPRESSION, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_refused_naming_the_save(made, "BOOKKEEPER_SAVE", "BKP", c.damage);
+    }
+}
+
+TEST(Saves, ASaveWhoseClockIsAtItsLimitsIsFlownAndLeavesACareerThatReads) {
+    temp_dir made_dir;
+    const std::string made = game_with_a_save(made_dir);
+    // The career copy after the scorekeeper's block: its flight time.
+    constexpr size_t CAREER_FLIGHT_TIME = 8268 + 2 * PLT_SHORT_FIELD + offsetof(pilot_career_block, flight_time);
+    struct clock_case {
+        const char* what;
+        std::function<void(std::string& blocks)> change;
+        std::function<void(std::string& blocks)> change_career;
+        float flight, career;   // the newest entry's flight time and the career's after the flight
+    };
+    const auto nothing = [](std::string&) {};
+    const clock_case cases[] = {
+        {"the longest flight", put_f32(SIM_TIME, FLIGHT_TIME_MAX), nothing, FLIGHT_TIME_MAX, FLIGHT_TIME_MAX},
+        {"the longest flight of a career as long", put_f32(SIM_TIME, FLIGHT_TIME_MAX),
+         put_f32(CAREER_FLIGHT_TIME, FLIGHT_TIME_MAX), FLIGHT_TIME_MAX, FLIGHT_TIME_MAX},
+        {"the last time of day an int holds", put_f32(TIME_OF_DAY, 2147483520.0f), nothing, -1.0f, -1.0f},
+        {"a shift of a whole day", put_f32(SHIFT, 86400.0f), nothing, -1.0f, -1.0f},
+        {"a shift of a whole day back", put_f32(SHIFT, -86400.0f), nothing, -1.0f, -1.0f},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         temp_dir dir;
-        const std::string game = dir.path + "/game";
-        fs::copy(made, game, fs::copy_options::recursive);
-        std::string save = read_file(game + SAVE);
-        const size_t section = save.rfind(mark);
-        ASSERT_NE(section, std::string::npos);
-        std::string blocks = save.substr(section + mark.size());
-        c.damage(blocks);
-        write_file(game + SAVE, save.substr(0, section + mark.size()) + blocks);
-        const std::string pilot = read_file(game + PLT);
-        const std::string backup = read_file(game + BAK);
-        const program_run r = run_program_headless(
-            {.working_dir = game,
-             .script = OPENING_KEYS + CHOOSE_FIRST_SAVE + FLY + "2800 key ESC\n3000 key DOWN\n3100 key ENTER\n"});
-        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-        EXPECT_EQ(r.out, "FILE IO ERROR [SKP]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
-        EXPECT_EQ(r.err, "torvane: FILE IO ERROR [SKP]. Mission restore file is damaged, theater/tvx/saved/00010001.sav\n");
-        EXPECT_EQ(read_file(game + PLT), pilot);
-        EXPECT_EQ(read_file(game + BAK), backup);
+        const std::string game = copy_with_section_changed(made, dir, "BOOKKEEPER_SAVE", c.change);
+        const std::string save = read_file(game + SAVE);
+        const size_t skp = section_of(save, "SCOREKEEPER_SAVE");
+        std::string blocks = save.substr(skp);
+        c.change_career(blocks);
+        write_file(game + SAVE, save.substr(0, skp) + blocks);
+        const program_run r = run_program_headless({.working_dir = game, .script = FLY_THE_SAVE_AND_END});
+        EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        plt_file_record after;
+        const std::string bytes = read_file(game + PLT);
+        ASSERT_EQ(plt_parse(bytes.data(), bytes.size(), after), PLT_READ_WHOLE);
+        ASSERT_FALSE(after.entries.empty());
+        if (c.flight >= 0.0f) {
+            EXPECT_EQ(after.entries[0].result.flight_time, c.flight);
+            EXPECT_EQ(after.career.flight_time, c.career);
+        }
+        expect_a_clean_start(game);
     }
 }
 

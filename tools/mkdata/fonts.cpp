@@ -16,17 +16,26 @@ struct gui_font {
     colour ink;
 };
 
-// The first font labels the name fields, 105 pixels wide for 18 characters: no face draws
-// eighteen W at a readable height in that, so its glyphs are drawn by hand, four columns at most.
-constexpr colour FIRST_FONT_INK = {236, 214, 150};
-constexpr int FIRST_FONT_ROWS = 12;
-constexpr int FIRST_FONT_WIDEST = 4;
+// Fonts whose glyphs are drawn by hand, in data/fonts: no face draws eighteen W at a readable
+// height in the room their fields give a name. The first font labels the name fields, 105 pixels
+// wide for 18 characters; the grey one the main page's status panel, whose pilot line holds the
+// longest rank and 18 characters in 154 pixels.
+struct drawn_font {
+    const char* name;
+    const char* source;
+    int rows;
+    int widest;   // columns
+    colour ink;
+};
+constexpr drawn_font DRAWN_FONTS[] = {
+    {"euro", "fonts/euro.txt", 12, 4, {236, 214, 150}},
+    {"eurogrey", "fonts/eurogrey.txt", 9, 5, {156, 156, 160}},
+};
 
 const gui_font GUI_FONTS[] = {
     {"weapons", face::sans_condensed_bold, 12, {230, 232, 236}},
     {"courier", face::mono, 13, {232, 232, 232}},               {"cour_red", face::mono, 13, {255, 86, 60}},
     {"cour_grn", face::mono, 13, {96, 255, 128}},               {"cour_blu", face::mono, 13, {120, 170, 255}},
-    {"eurogrey", face::sans_condensed_bold, 9, {156, 156, 160}},
 };
 
 void write_font_files(const mkdata_context& ctx, const char* name, const indexed_picture& p, const std::string& table) {
@@ -34,10 +43,10 @@ void write_font_files(const mkdata_context& ctx, const char* name, const indexed
     write_data_file(ctx, std::string("bmps/") + name + ".dat", table);
 }
 
-// The hand-drawn glyphs of data/fonts/euro.txt by character: rows of '#' (lit) and '.'.
-std::map<char, std::vector<std::string>> drawn_glyphs(const mkdata_context& ctx) {
+// A drawn font's glyphs by character: rows of '#' (lit) and '.'.
+std::map<char, std::vector<std::string>> drawn_glyphs(const mkdata_context& ctx, const drawn_font& font) {
     std::map<char, std::vector<std::string>> glyphs;
-    std::istringstream in(read_source_file(ctx, "fonts/euro.txt"));
+    std::istringstream in(read_source_file(ctx, font.source));
     std::string line;
     std::vector<std::string>* current = nullptr;
     while (std::getline(in, line)) {
@@ -50,14 +59,14 @@ std::map<char, std::vector<std::string>> drawn_glyphs(const mkdata_context& ctx)
     }
     for (int c = 33; c <= 126; ++c) {
         const auto it = glyphs.find(static_cast<char>(c));
-        const std::string which = std::string("data/fonts/euro.txt: the glyph '") + static_cast<char>(c) + "'";
+        const std::string which = std::string("data/") + font.source + ": the glyph '" + static_cast<char>(c) + "'";
         if (it == glyphs.end()) throw std::runtime_error(which + " is missing");
         const std::vector<std::string>& rows = it->second;
-        if (rows.size() != static_cast<size_t>(FIRST_FONT_ROWS))
-            throw std::runtime_error(which + " needs " + std::to_string(FIRST_FONT_ROWS) + " rows");
+        if (rows.size() != static_cast<size_t>(font.rows))
+            throw std::runtime_error(which + " needs " + std::to_string(font.rows) + " rows");
         for (const std::string& r : rows)
-            if (r.size() != rows[0].size() || r.size() > static_cast<size_t>(FIRST_FONT_WIDEST))
-                throw std::runtime_error(which + " has rows of other widths or wider than four");
+            if (r.size() != rows[0].size() || r.size() > static_cast<size_t>(font.widest))
+                throw std::runtime_error(which + " has rows of other widths or wider than " + std::to_string(font.widest));
     }
     return glyphs;
 }
@@ -65,16 +74,16 @@ std::map<char, std::vector<std::string>> drawn_glyphs(const mkdata_context& ctx)
 // One row of the drawn glyphs, a blank column after each; a stroke's right-hand neighbour, when
 // blank, takes the darker edge colour, which gives the one-pixel strokes the weight of the bold
 // faces beside them.
-void write_drawn_font(const mkdata_context& ctx, const char* name, colour ink) {
-    const auto glyphs = drawn_glyphs(ctx);
+void write_drawn_font(const mkdata_context& ctx, const drawn_font& font) {
+    const auto glyphs = drawn_glyphs(ctx, font);
     int width = 1;   // column 0 stays key colour
     for (int c = 33; c <= 126; ++c) width += static_cast<int>(glyphs.at(static_cast<char>(c))[0].size()) + 1;
     indexed_picture p;
     p.w = width;
-    p.h = FIRST_FONT_ROWS;
+    p.h = font.rows;
     p.px.assign(static_cast<size_t>(width) * p.h, pal::BLACK);
-    const uint8_t full = static_cast<uint8_t>(nearest_index(ink, 1));
-    const uint8_t edge = static_cast<uint8_t>(nearest_index(mix(ink, {0, 0, 0}, 0.45f), 1));
+    const uint8_t full = static_cast<uint8_t>(nearest_index(font.ink, 1));
+    const uint8_t edge = static_cast<uint8_t>(nearest_index(mix(font.ink, {0, 0, 0}, 0.45f), 1));
     std::string table;
     int pen = 1;
     for (int c = 33; c <= 126; ++c) {
@@ -91,7 +100,7 @@ void write_drawn_font(const mkdata_context& ctx, const char* name, colour ink) {
         table += line;
         pen += w + 1;
     }
-    write_font_files(ctx, name, p, table);
+    write_font_files(ctx, font.name, p, table);
 }
 
 // One row of glyphs on the key colour 0 (the picture's top-left pixel), and the table of
@@ -150,6 +159,6 @@ void write_gui_font(const mkdata_context& ctx, const gui_font& font) {
 }  // namespace
 
 void generate_fonts(const mkdata_context& ctx) {
-    write_drawn_font(ctx, "euro", FIRST_FONT_INK);
+    for (const drawn_font& font : DRAWN_FONTS) write_drawn_font(ctx, font);
     for (const gui_font& font : GUI_FONTS) write_gui_font(ctx, font);
 }
