@@ -72,9 +72,9 @@ bool sdl_audio_start();
 void sdl_audio_stop();
 
 // audio.cpp
-// At the main thread's event pump: the mixer's device closes once its timer rests for the
-// silence, and opens again for the next sound (a device that would not open is tried again a
-// while later). Nothing to do costs one atomic read.
+// At the main thread's event pump, and as that thread asks for a sound: the mixer's device closes
+// once its timer rests for the silence, and opens again for the next sound (a device that would
+// not open is tried again a while later). Nothing to do costs one atomic read.
 void audio_pump();
 
 // core.cpp
