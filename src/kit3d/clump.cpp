@@ -387,7 +387,8 @@ bool rw_clump_compact(rw_clump* c) {
     bool vertex_lit = !c->normals.empty();
     for (const rw_polygon& p : c->polygons) vertex_lit = vertex_lit || (p.material != nullptr && p.material->lighting == RW_VERTEX);
     if (vertex_lit) {
-        // The normals from the clump as it is now, as they were always worked out here.
+        // Those not given are worked out from the finished clump: any held before (zeros beside
+        // a given one, or worked out for a drawing while it was built) may be of vertices moved since.
         if (!c->normals.empty()) {
             for (size_t i = 0; i < c->vertices.size(); ++i)
                 if (!(c->vertices[i].flags & RW_VERTEX_NORMAL)) c->normals[i] = {0, 0, 0};

@@ -282,9 +282,9 @@ private:
 
 // A device slow to close and to open (SDL's disk driver waiting a second a buffer): over rests and
 // wakes the counts keep to the clock as a timer that never rests does, and no value set is
-// overtaken by ticks owed. A timer kept awake by a looped sound was seen up to 13 ticks behind,
-// its thread woken late, with four tasks ready to run on each core; a timer that waited on this
-// device fell about 100 behind at each rest.
+// overtaken by ticks owed. The bound leaves room for a busy machine: with four tasks ready to run
+// on each core a timer kept awake by a looped sound falls up to 13 ticks behind, its thread woken
+// late, while a timer that waited on this device would fall about 100 behind at each rest.
 TEST(AudioRest, TheCountsKeepToTheClockWhileASlowDeviceClosesAndOpens) {
     temp_dir dir;
     child_result r = run_in_child([&] {
