@@ -51,8 +51,6 @@ void clump_catch_up(const rw_clump* c) {
 
 rw_vec3 rw_polygon_normal(const rw_clump* c, const rw_polygon* p) { return rw_vector_normalize(newell_sum(c, *p)); }
 
-rw_vec3 rw_polygon_centre(const rw_clump* c, const rw_polygon* p) { return polygon_centre(c, *p); }
-
 namespace {
 
 bool valid_number(const rw_clump* c, int32_t number) {
@@ -189,25 +187,6 @@ bool rw_clump_set_vertex_normal(rw_clump* c, int32_t number, rw_vec3 normal) {
     c->normals[static_cast<size_t>(number - 1)] = normal;
     c->vertices[static_cast<size_t>(number - 1)].flags |= RW_VERTEX_NORMAL;
     return true;
-}
-
-rw_vec3 rw_clump_vertex_normal(const rw_clump* c, int32_t number) {
-    if (!valid_number(c, number)) {
-        rw_error_set(RW_ERROR_VERTEX_NUMBER);
-        return {0, 0, 0};
-    }
-    if (!c->normals.empty()) return c->normals[static_cast<size_t>(number - 1)];
-    // Not kept: the mean of the normals of the polygons around it, as they would be worked out.
-    rw_vec3 sum{0, 0, 0};
-    for (const rw_polygon& p : c->polygons) {
-        bool around = false;
-        for (int32_t i = 0; i < p.count; ++i) around = around || c->numbers[static_cast<size_t>(p.first + i)] == number - 1;
-        if (!around) continue;
-        const rw_vec3 normal = rw_polygon_normal(c, &p);
-        for (int32_t i = 0; i < p.count; ++i)
-            if (c->numbers[static_cast<size_t>(p.first + i)] == number - 1) sum.x += normal.x, sum.y += normal.y, sum.z += normal.z;
-    }
-    return rw_vector_normalize(sum);
 }
 
 void clump_vertex_normals(rw_clump* c) {
@@ -408,7 +387,8 @@ bool rw_clump_compact(rw_clump* c) {
     bool vertex_lit = !c->normals.empty();
     for (const rw_polygon& p : c->polygons) vertex_lit = vertex_lit || (p.material != nullptr && p.material->lighting == RW_VERTEX);
     if (vertex_lit) {
-        // The normals from the clump as it is now, as they were always worked out here.
+        // Those not given are worked out from the finished clump: any held before (zeros beside
+        // a given one, or worked out for a drawing while it was built) may be of vertices moved since.
         if (!c->normals.empty()) {
             for (size_t i = 0; i < c->vertices.size(); ++i)
                 if (!(c->vertices[i].flags & RW_VERTEX_NORMAL)) c->normals[i] = {0, 0, 0};

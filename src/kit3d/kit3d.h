@@ -381,7 +381,7 @@ int32_t rw_material_modes(const rw_material* m);
 
 // ---- Clumps -----------------------------------------------------------------------------------
 
-// A vertex's normal is kept apart (rw_clump_vertex_normal): only vertex lighting reads it.
+// A vertex's normal is kept apart (rw_clump_set_vertex_normal): only vertex lighting reads it.
 struct rw_vertex {
     rw_vec3 position;
     float u, v;
@@ -412,10 +412,9 @@ bool rw_clump_merge(rw_clump* c, const rw_clump* part);
 // RW_CLUMP_VERTICES_MAX).
 int32_t rw_clump_add_vertex(rw_clump* c, float x, float y, float z);
 bool rw_clump_set_vertex_uv(rw_clump* c, int32_t number, float u, float v);
+// A vertex given a normal is lit by it at unit length, whatever the length given; a vertex given
+// none is lit by the mean of the normals of the polygons around it.
 bool rw_clump_set_vertex_normal(rw_clump* c, int32_t number, rw_vec3 normal);
-// The vertex's normal: the one given (unit length once the clump is finished), else the mean of
-// the normals of the polygons around it, unit length.
-rw_vec3 rw_clump_vertex_normal(const rw_clump* c, int32_t number);
 bool rw_clump_set_vertex_flags(rw_clump* c, int32_t number, int32_t flags);
 // Moves one vertex; polygon normals and bounds follow.
 bool rw_clump_set_vertex(rw_clump* c, int32_t number, float x, float y, float z);
@@ -431,10 +430,9 @@ const rw_polygon* rw_clump_polygon(const rw_clump* c, int32_t index);
 // The vertex numbers (from 1) of a polygon, in order.
 int32_t rw_polygon_vertex(const rw_clump* c, const rw_polygon* p, int32_t i);
 // The polygon's normal (model space, unit length) by Newell's sum, robust for any convex or
-// slightly bent polygon, and its centre (the mean of its corners, model space), the point it is
-// ordered by: both from its vertices as they stand.
+// slightly bent polygon, from its vertices as they stand. A polygon is ordered for drawing by the
+// mean of its corners.
 rw_vec3 rw_polygon_normal(const rw_clump* c, const rw_polygon* p);
-rw_vec3 rw_polygon_centre(const rw_clump* c, const rw_polygon* p);
 
 void rw_clump_set_tag(rw_clump* c, int32_t tag);
 int32_t rw_clump_tag(const rw_clump* c);

@@ -264,9 +264,9 @@ void texel_runs(const fill_params& f, int32_t xs, int32_t xe, texel_walk w, Show
             float z1 = 1.0f / w.iz;
             u1 = w.uz * z1, v1 = w.vz * z1;
         }
-        // The start's wrap, then its fixed-point place and the steps. Worked out in vector lanes
-        // these took fewer instructions but longer: moving values into lanes and out again
-        // lengthens the chain each run waits on.
+        // The start's wrap, then its fixed-point place and the steps, one value at a time: in
+        // vector lanes they would take fewer instructions but longer, as moving values into lanes
+        // and out again lengthens the chain each run waits on.
         const float wu = floor_of(u0 * inv_size) * size, wv = floor_of(v0 * inv_size) * size;
         draw(x, run, texel_fixed((u0 - wu) * 65536.0f), texel_fixed((v0 - wv) * 65536.0f), texel_fixed((u1 - u0) * 65536.0f / n),
              texel_fixed((v1 - v0) * 65536.0f / n));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 using namespace plat_internal;
 
@@ -60,9 +61,10 @@ int g_voice_count = PLAT_AUDIO_VOICES;
 bool g_open = false;
 bool g_memory = true;
 bool g_heard = false;            // a device opened, or the memory stands for one
-// SDL's calls on the device are the main thread's (audio_pump, the open and the close); the
-// fields are under g_lock.
+// SDL's calls on the device are the main thread's (the open and the close, audio_pump, and a
+// sound's wake of a resting device); the fields are under g_lock.
 SDL_AudioDeviceID g_device = 0;
+std::thread::id g_main_thread;   // the thread that opened the mixer
 bool g_device_resting = false;   // none open but one wanted: closed for the silence, or would not open
 int64_t g_rest_tick = 0;         // when it closed
 int64_t g_next_try_tick = 0;     // a device that would not open is tried again from this tick
@@ -437,6 +439,7 @@ int plat_audio_open(int mask) {
         g_device = device;
         g_device_resting = false;
         g_device_call_due.store(false);
+        g_main_thread = std::this_thread::get_id();
         g_silent_ticks = 0;
         if (device == 0 && !plat_headless()) say_no_device();
         silence_all();
@@ -529,8 +532,13 @@ void plat_audio_play(int channel, int sample, int volume, int period) {
     pair.main.gain = 0;
     g_silent_ticks = 0;
     if (g_device_resting) g_device_call_due.store(true);
+    const bool may_wake_device = g_device_resting && std::this_thread::get_id() == g_main_thread;
     hold.unlock();
     timer_wake();
+    // A resting device opens as the sound is asked for, not at the next event pump: a stretch
+    // without one (a texture read as the ground first shows it, a flight's load) would hold the
+    // sound back by its length.
+    if (may_wake_device) audio_pump();
 }
 
 void plat_audio_set_period(int channel, int period) {

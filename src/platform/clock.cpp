@@ -1,7 +1,6 @@
 // The clock: real time, or virtual time that follows the input script so runs repeat.
 #include "platform/internal.h"
 #include "platform/platform.h"
-#include "platform/test_hooks.h"
 
 #include <atomic>
 #include <chrono>
@@ -46,7 +45,6 @@ bool (*g_may_rest)() = nullptr;
 std::mutex g_rest_lock;
 std::condition_variable g_rest_signal;
 bool g_wake_asked = false;          // under g_rest_lock
-std::atomic<bool> g_resting{false};
 
 constexpr int64_t DEFAULT_TICKS_PER_PASS = 2;
 constexpr int64_t MAX_TICKS_PER_PASS = 1000;
@@ -91,7 +89,7 @@ void timer_rest() {
     {
         std::unique_lock<std::mutex> hold(g_rest_lock);
         if (!g_wake_asked) {
-            g_resting.store(true);
+            clock_timer_resting.store(true);
             g_rest_signal.wait(hold, [] { return g_wake_asked || !g_timer_running.load(); });
         }
         g_wake_asked = false;
@@ -100,7 +98,7 @@ void timer_rest() {
         std::lock_guard<std::mutex> hold(g_deliver_lock);
         deliver_due(steady::now());
     }
-    g_resting.store(false);
+    clock_timer_resting.store(false);
 }
 
 void timer_thread_main() {
@@ -133,6 +131,8 @@ void timer_thread_main() {
 }  // namespace
 
 namespace plat_internal {
+
+std::atomic<bool> clock_timer_resting{false};
 
 void clock_start() { g_start = steady::now(); }
 
@@ -273,16 +273,14 @@ void plat_timer_stop() {
         }
         if (g_timer_thread.joinable()) g_timer_thread.join();
     }
-    g_resting.store(false);
+    clock_timer_resting.store(false);
     g_tick_routine = nullptr;
     g_may_rest = nullptr;
 }
 
 void plat_timer_catch_up() {
-    if (!g_resting.load() || t_delivering) return;
+    if (!clock_timer_resting.load() || t_delivering) return;
     // The thread itself is making the calls when the lock is taken: it is awake, not resting.
     std::unique_lock<std::mutex> hold(g_deliver_lock, std::try_to_lock);
-    if (hold.owns_lock() && g_resting.load()) deliver_due(steady::now());
+    if (hold.owns_lock() && clock_timer_resting.load()) deliver_due(steady::now());
 }
-
-bool plat_timer_resting() { return g_resting.load(); }

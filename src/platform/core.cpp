@@ -1,7 +1,6 @@
 // Platform start-up, the event pump, closing the window and the environment hooks.
 #include "platform/internal.h"
 #include "platform/platform.h"
-#include "platform/test_hooks.h"
 
 #include <SDL.h>
 
@@ -16,7 +15,6 @@ using namespace plat_internal;
 namespace {
 
 bool g_initialised = false;
-bool g_headless = false;
 void (*g_close_handler)() = nullptr;
 bool g_close_requested = false;
 bool g_closing = false;
@@ -42,7 +40,7 @@ bool env_is_one(const char* name) {
 
 // Headless, SDL is opened only if something calls it (a test's own events): until then it has
 // nothing to say and is left unloaded.
-bool sdl_in_use() { return !g_headless || sdl_open(); }
+bool sdl_in_use() { return !core_headless || sdl_open(); }
 
 void drain_events() {
     if (!sdl_in_use()) return;
@@ -66,6 +64,8 @@ extern "C" void on_break_signal(int) { g_break_signal = 1; }
 
 namespace plat_internal {
 
+bool core_headless = false;
+
 bool trace_slots_parse(const char* text, int* slots, int capacity, int* count) {
     *count = 0;
     if (text == nullptr || *text == '\0') return true;
@@ -87,8 +87,6 @@ bool trace_slots_parse(const char* text, int* slots, int capacity, int* count) {
 }
 
 void request_close() { g_close_requested = true; }
-
-void core_set_headless(bool on) { g_headless = on; }
 
 void run_close_if_requested() {
     if (g_break_signal) g_close_requested = true;
@@ -189,8 +187,8 @@ void wait_for_event_until(int64_t deadline_units) {
 
 void plat_init() {
     if (g_initialised) return;
-    g_headless = env_is_one("TORVANE_HEADLESS");
-    if (g_headless) {
+    core_headless = env_is_one("TORVANE_HEADLESS");
+    if (core_headless) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
@@ -215,13 +213,13 @@ void plat_init() {
     // would then wait for a key nobody can press: end at once and say what is missing.
     // Headless nothing is shown or heard: SDL starts only if something calls it.
     bool started = true;
-    if (g_headless) {
+    if (core_headless) {
         sdl_start_when_needed(systems);
     } else {
         library_stderr_muted muted;
         started = SDL_Init(systems) == 0;
     }
-    if (!g_headless && (!started || !plat_video_driver_shows(SDL_GetCurrentVideoDriver()))) {
+    if (!core_headless && (!started || !plat_video_driver_shows(SDL_GetCurrentVideoDriver()))) {
         std::fprintf(stderr, "%s\n", PLAT_NO_DISPLAY_TEXT);
         std::exit(1);
     }
@@ -231,10 +229,10 @@ void plat_init() {
     }
     g_initialised = true;
     if (!scripted) joystick_open_all();
-    keyboard_init_locks(!scripted && !g_headless && (SDL_GetModState() & KMOD_NUM) != 0);
+    keyboard_init_locks(!scripted && !core_headless && (SDL_GetModState() & KMOD_NUM) != 0);
 }
 
-bool plat_headless() { return g_headless; }
+bool plat_headless() { return core_headless; }
 
 bool plat_video_driver_shows(const char* driver) {
     if (driver == nullptr || *driver == '\0') return false;

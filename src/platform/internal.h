@@ -1,6 +1,7 @@
 // State the pieces of the platform layer share among themselves; nothing above includes it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 union SDL_Event;
@@ -24,6 +25,9 @@ void script_check_exhausted(int64_t tick);
 [[noreturn]] void script_exhausted();
 
 // clock.cpp
+// True while the sound library's timer rests: its thread sleeps until a sound wakes it, and the
+// readers of its counts make the calls that fall due.
+extern std::atomic<bool> clock_timer_resting;
 void clock_start();
 void clock_set_virtual(bool on);
 void clock_poll_idle();                    // a poll that found nothing: one unit
@@ -72,12 +76,14 @@ bool sdl_audio_start();
 void sdl_audio_stop();
 
 // audio.cpp
-// At the main thread's event pump: the mixer's device closes once its timer rests for the
-// silence, and opens again for the next sound (a device that would not open is tried again a
-// while later). Nothing to do costs one atomic read.
+// At the main thread's event pump, and as that thread asks for a sound: the mixer's device closes
+// once its timer rests for the silence, and opens again for the next sound (a device that would
+// not open is tried again a while later). Nothing to do costs one atomic read.
 void audio_pump();
 
 // core.cpp
+// TORVANE_HEADLESS as the platform's start read it: nothing is shown or heard.
+extern bool core_headless;
 void pump_events();                        // window events only, read from the window system
 void dispatch_event(const SDL_Event& event);
 void request_close();

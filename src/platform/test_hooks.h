@@ -1,4 +1,5 @@
-// Hooks into the platform layer for tests and benchmarks; the program itself includes none of them.
+// Hooks into the platform layer for tests and benchmarks. They are built into a library of their
+// own (platform_test_hooks) that only tests and benchmarks link: the program carries none.
 #pragma once
 
 // True while the sound library's timer rests: its thread sleeps until a sound wakes it.

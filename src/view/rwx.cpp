@@ -288,8 +288,9 @@ int rwx_read_token(FILE* f, char* buffer, int limit) {
         if (n < limit - 1) buffer[n++] = static_cast<char>(c);
         c = next_char(f);
     }
-    // A blank after the token may go: whatever reads on skips blanks first. The end of a line
-    // goes back, for the line's end to be found (putting back takes the stream's lock).
+    // A blank after the token is dropped: whatever reads on skips blanks first, and putting it
+    // back would cost a call of the library for nearly every value of every line. The end of a
+    // line goes back, for the line's end to be found.
     if (c != EOF && !is_blank(c)) std::ungetc(c, f);
     buffer[n] = '\0';
     if (n > 0) return 1;

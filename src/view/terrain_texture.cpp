@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 #include "sim/bkp.h"
 #include "view/rwx.h"
+#include "view/searchpath.h"
+#include "view/teximage.h"
 
 #include <cstring>
 #include <string>
@@ -71,8 +73,11 @@ void terrain_texture_read_now(rw_texture* t) {
         read = rw_texture_read_now(t);
     }
     if (!read) {
+        // Read as the ground first shows it, the texture is no model's to blame: the report names
+        // the texture and the file it was read from (the name alone when no file was found).
         const std::string message = "Failed to load the ground: " + rwx_texture_failure_text(name);
-        raise_dorun_error(message.c_str(), name, ERR_CLUMP);
+        const char* file = teximage_find_file(name);
+        raise_dorun_error(message.c_str(), file != nullptr ? searchpath_host_name(file) : name, ERR_MESSAGE);
     }
     terrain_texture_set_lod(terrain_texture_last_height, name, terrain_texture_thresholds);
 }

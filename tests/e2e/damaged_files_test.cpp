@@ -1,16 +1,19 @@
 // Whole-program runs over damaged data files: the report as it stands, then one line on standard
 // error that names the file at fault; and a career's files damaged every way, losing no pilot.
 #include "control_center/pilot_file.h"
+#include "flight_trace.h"
 #include "pilot_career.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,7 +86,8 @@ TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
              R"(: damaged image: cut short, or of a compression that is not read \(kit error 10\))"},
         // A ground texture is read when the ground first shows it, here at the flight's start.
         {"ground texture", [](const std::string& game) { cut_file(game + "/textures/road03b.bmp", 100); }, true,
-         "Failed to load clump, road03b\n",
+         "Failed to load the ground: texture road03b (textures/road03b.bmp): damaged image: cut short, or of a "
+         "compression that is not read (kit error 10)\n",
          R"(torvane: Failed to load the ground: texture road03b \(textures/road03b\.bmp\): damaged image: cut short, )"
          R"(or of a compression that is not read \(kit error 10\))"},
         {"theater", [](const std::string& game) { write_file(game + "/theater/tvx.thr", "garbage\n"); }, false,
@@ -109,6 +113,103 @@ TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err + "\n"))) << r.err;
         EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "an escape sequence reached the terminal";
+    }
+}
+
+// The four frames of a ground texture, as the ground's models name them.
+const char* const SCRUB_FRAMES[] = {"scruest3", "scrues3b", "scrues3c", "scrues3d"};
+
+// The report's verbose part begins with the raise's message and file; the plain report, for the
+// player, follows the line of dashes.
+struct verbose_report {
+    std::string head, plain;
+};
+
+verbose_report split_report(const std::string& out) {
+    const std::string dashes = std::string(76, '-') + "\n";
+    const size_t file_line = out.find("\nFile Name - "), plain = out.find(dashes);
+    if (file_line == std::string::npos || plain == std::string::npos) return {out, ""};
+    return {out.substr(0, out.find('\n', file_line + 1) + 1), out.substr(plain + dashes.size())};
+}
+
+// A file first read well into a flight (a ground texture as the ground first shows it, a model
+// as the first bomb makes a crater) ends the flight with a report that names that file and what
+// it holds, not another.
+TEST(DamagedFiles, AFileFirstReadLateInAFlightIsTheOneTheReportNames) {
+    const std::string cut_texture = "Failed to load the ground: texture scruest3 (textures/scruest3.bmp): damaged image: "
+                                    "cut short, or of a compression that is not read (kit error 10)";
+    const std::string no_texture = "Failed to load the ground: texture scruest3: not found on the search path (kit error 43)";
+    const auto escaped = [](const std::string& text) { return std::regex_replace(text, std::regex(R"([().\\])"), R"(\$&)"); };
+    const struct {
+        const char* label;
+        std::function<void(const std::string& game)> damage;
+        std::function<void(settings_block_record&)> loadout;
+        std::string script;      // from the flight's start
+        long late;               // ticks of the flight at least before the end
+        std::string head;        // the verbose part's message and file; a regular expression
+        std::string plain;       // the plain report
+        std::string err;         // the player's line; a regular expression
+    } cases[] = {
+        // The instant-action flight meets this ground some 45 s in.
+        {"a ground texture cut short",
+         [](const std::string& game) {
+             for (const char* frame : SCRUB_FRAMES) cut_file(game + "/textures/" + frame + ".bmp", 100);
+         },
+         nullptr, "8000 close\n", 4000, escaped(cut_texture + "\nFile Name - textures/scruest3.bmp\n"), cut_texture + "\n",
+         "torvane: " + escaped(cut_texture)},
+        {"a ground texture missing",
+         [](const std::string& game) {
+             for (const char* frame : SCRUB_FRAMES) fs::remove(game + "/textures/" + frame + ".bmp");
+         },
+         nullptr, "8000 close\n", 4000, escaped(no_texture + "\nFile Name - scruest3\n"), no_texture + "\n",
+         "torvane: " + escaped(no_texture)},
+        // Autopilot, the air-to-ground weapon and a bomb released at 3000 ft: the crater is read as
+        // the bomb meets the ground. The bombs' own groups name the crater too, and those are read
+        // at the start: here the group of the craters made in flight names a model of its own.
+        {"a model read in flight",
+         [](const std::string& game) {
+             std::string own = read_file(game + "/theater/tvx/instant1.own");
+             const float altitude = 3000.0f;
+             std::memcpy(&own[16], &altitude, 4);
+             write_file(game + "/theater/tvx/instant1.own", own);
+             for (int level = 0; level < 4; ++level) {
+                 const std::string groups = game + "/theater/tvx/tiles" + std::to_string(level) + ".grp";
+                 std::string text = read_file(groups);
+                 write_file(groups, text.replace(text.find("2000 = crater"), 13, "2000 = pit"));
+             }
+             std::string crater = read_file(game + "/scripts/crater.rwx");
+             write_file(game + "/scripts/pit.rwx", crater.replace(crater.find("cylinder"), 8, "cylindr"));
+         },
+         [](settings_block_record& s) {
+             s.loadout_changed = 1;
+             for (store_station_entry& e : s.loadout_block) e = {6, 1};
+         },
+         "100 key a\n300 key 4\n400 key ENTER\n3000 close\n", 1000,
+         R"(Failed to load clump: model script pit\.rwx \(scripts/pit\.rwx\) line 5: unknown keyword \(kit error 4\))"
+         R"(\nFile Name - pit\.rwx\n)",
+         "Failed to load clump, pit.rwx\n",
+         R"(torvane: Failed to load clump: model script pit\.rwx \(scripts/pit\.rwx\) line 5: unknown keyword )"
+         R"(\(kit error 4\), named by theater/tvx/tiles[0-3]\.grp)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        temp_dir dir;
+        const std::string game = game_flying(dir, "instant1", c.loadout);
+        c.damage(game);
+        const std::string trace = dir.file("trace.txt");
+        const program_run r = run_program_headless({.working_dir = game,
+                                                    .args = {"-v"},
+                                                    .script = OPENING_KEYS + in_flight(c.script),
+                                                    .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}},
+                                                    .timeout_seconds = 300});
+        EXPECT_EQ(r.exit_code, 1);
+        const verbose_report report = split_report(r.out);
+        EXPECT_TRUE(std::regex_match(report.head, std::regex(c.head))) << report.head;
+        EXPECT_EQ(report.plain, c.plain);
+        EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err + "\n"))) << r.err;
+        const std::vector<trace_line> lines = read_trace(trace);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_GT(lines.back().tick - lines.front().tick, c.late) << "the file is read late in the flight";
     }
 }
 

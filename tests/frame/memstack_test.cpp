@@ -29,10 +29,15 @@ long page_faults() {
     return usage.ru_minflt;
 }
 
+// Every sanitizer that brings an allocator of its own (address, thread, memory, leak, and the
+// hardware-assisted address sanitizer) answers this; the C library's allocator does not.
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p) __attribute__((weak));
+
+// The bound is the C library's heap's: a sanitizer's allocator takes its blocks elsewhere, from
+// pages of its own that the population of the heap's top never touches.
 TEST_F(MemStack, APopulatedHeapTopTakesBlocksWithoutFaults) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps its blocks apart from the heap";
-#endif
+    if (__sanitizer_get_allocated_size != nullptr)
+        GTEST_SKIP() << "under a sanitizer, whose allocator keeps its blocks apart from the C library's heap";
     init_main_arena();
     constexpr size_t SIZE = 8 << 20;   // 2048 pages, more than any earlier case touched
     memstack_populate_heap(SIZE + (1 << 20));

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -231,52 +233,6 @@ TEST(KitClumps, AClumpHoldsAtMost65536Vertices) {
     rw_kit_close();
 }
 
-// A vertex's normal is the mean of the normals of the polygons around it, of unit length, unless
-// one was given; a given one is made unit length when the clump is finished.
-TEST(KitClumps, VertexNormalsAreTheMeanOfTheirPolygonsUnlessGiven) {
-    rw_kit_close();
-    rw_kit_set_hooks({});
-    ASSERT_TRUE(rw_kit_open());
-    rw_clump* c = rw_clump_create(0, 0);
-    // A roof: two faces meeting along the ridge from (0, 1, 0) to (0, 1, -1), one turned to plus
-    // x and up, the other to minus x and up, each at 45 degrees.
-    for (const rw_vec3 p : {rw_vec3{-1, 0, 0}, rw_vec3{0, 1, 0}, rw_vec3{1, 0, 0}, rw_vec3{-1, 0, -1}, rw_vec3{0, 1, -1},
-                            rw_vec3{1, 0, -1}})
-        rw_clump_add_vertex(c, p.x, p.y, p.z);
-    const int32_t west[4] = {1, 2, 5, 4}, east[4] = {2, 3, 6, 5};
-    rw_clump_add_polygon(c, 4, west);
-    rw_clump_add_polygon(c, 4, east);
-    ASSERT_TRUE(rw_clump_set_vertex_normal(c, 6, {2.0f, 0.0f, 0.0f}));
-    ASSERT_TRUE(rw_clump_compact(c));
-    struct normal_case {
-        int32_t vertex;
-        rw_vec3 normal;
-        const char* what;
-    };
-    const float h = 0.70710678f;
-    const normal_case cases[] = {
-        {1, {-h, h, 0.0f}, "the west eave: its one face"},
-        {2, {0.0f, 1.0f, 0.0f}, "the ridge: both faces"},
-        {3, {h, h, 0.0f}, "the east eave: its one face"},
-        {6, {1.0f, 0.0f, 0.0f}, "given, made unit length"},
-    };
-    for (const normal_case& k : cases) {
-        const rw_vec3 n = rw_clump_vertex_normal(c, k.vertex);
-        EXPECT_NEAR(n.x, k.normal.x, 1e-6f) << k.what;
-        EXPECT_NEAR(n.y, k.normal.y, 1e-6f) << k.what;
-        EXPECT_NEAR(n.z, k.normal.z, 1e-6f) << k.what;
-    }
-    const rw_vec3 ridge = rw_polygon_normal(c, rw_clump_polygon(c, 1));
-    EXPECT_NEAR(ridge.x, h, 1e-6f);
-    EXPECT_NEAR(ridge.y, h, 1e-6f);
-    const rw_vec3 middle = rw_polygon_centre(c, rw_clump_polygon(c, 1));
-    EXPECT_FLOAT_EQ(middle.x, 0.5f);
-    EXPECT_FLOAT_EQ(middle.y, 0.5f);
-    EXPECT_FLOAT_EQ(middle.z, -0.5f);
-    rw_clump_destroy(c);
-    rw_kit_close();
-}
-
 TEST_F(Kit, AFacingSquareCoversItsProjectionWithTheAmbientShade) {
     rw_material* m = red_material(0.2f, 0.3f);
     rw_clump* c = facing_square(m, 10.0f, 5.0f);
@@ -381,6 +337,90 @@ TEST_F(Kit, PolygonsOfOneClumpAreDrawnFarToNear) {
     rw_clump_destroy(c);
     rw_material_release(red);
     rw_material_release(blue);
+}
+
+// A polygon is ordered by the mean of its corners. A slanted quad reaches from 30 to 12 units
+// away, its corners' mean 21, and a small square facing the eye stands in front of its middle or
+// behind it: ordered by its nearest corner the quad would always cover the square, by its
+// farthest never.
+TEST_F(Kit, APolygonIsOrderedByTheMeanOfItsCorners) {
+    rw_material* red = red_material(0.2f, 0.0f);
+    rw_material* blue = rw_material_create();
+    rw_material_set_color(blue, 0.0f, 0.0f, 200.0f / 255.0f);
+    rw_material_set_surface(blue, 1.0f, 0.0f, 0.0f);
+    const struct {
+        float square_at;
+        uint8_t middle;
+    } cases[] = {{20.0f, 200}, {22.0f, RED_RAMP + 8}};
+    for (const auto& k : cases) {
+        rw_clump* c = rw_clump_create(8, 2);
+        quad(c, red, {-5, -5, -30}, {5, -5, -30}, {5, 5, -12}, {-5, 5, -12});
+        quad(c, blue, {-2, -2, -k.square_at}, {2, -2, -k.square_at}, {2, 2, -k.square_at}, {-2, 2, -k.square_at});
+        rw_clump_compact(c);
+        draw(c);
+        EXPECT_EQ(at(16, 16), k.middle) << "the square at " << k.square_at;
+        rw_clump_destroy(c);
+    }
+    rw_material_release(red);
+    rw_material_release(blue);
+}
+
+// Lit at its vertices, a roof is brightest along its ridge: a vertex's normal is the mean of the
+// normals of the polygons around it, and the ridge's two faces, each turned 45 degrees from the
+// light above, make it point straight up. Its eaves, each of one face, take that face's light,
+// the light the faces take all over when lit as faces.
+TEST_F(Kit, AVertexIsLitByTheMeanOfThePolygonsAroundIt) {
+    auto levels = [&](int32_t lighting) {
+        rw_material* m = red_material(0.1f, 0.3f);
+        rw_material_set_light_sampling(m, lighting);
+        rw_clump* c = rw_clump_create(6, 2);
+        // The ridge from 6 to 10 units away, 1 below the eye; the eaves 4 to either side, 4 lower.
+        for (const rw_vec3 p : {rw_vec3{-4, -5, -6}, rw_vec3{0, -1, -6}, rw_vec3{4, -5, -6}, rw_vec3{-4, -5, -10},
+                                rw_vec3{0, -1, -10}, rw_vec3{4, -5, -10}})
+            rw_clump_add_vertex(c, p.x, p.y, p.z);
+        const int32_t west[4] = {1, 2, 5, 4}, east[4] = {2, 3, 6, 5};
+        for (const int32_t* face : {west, east}) rw_polygon_set_material(c, rw_clump_add_polygon(c, 4, face), m);
+        rw_clump_compact(c);
+        draw(c);
+        rw_clump_destroy(c);
+        rw_material_release(m);
+        std::pair<int, int> darkest_brightest{RW_SHADE_LEVELS, -1};
+        for (int i = 0; i < W * H; ++i)
+            if (pixels()[i] >= RED_RAMP && pixels()[i] < RED_RAMP + RW_SHADE_LEVELS) {
+                darkest_brightest.first = std::min(darkest_brightest.first, pixels()[i] - RED_RAMP);
+                darkest_brightest.second = std::max(darkest_brightest.second, pixels()[i] - RED_RAMP);
+            }
+        return darkest_brightest;
+    };
+    const auto faces = levels(RW_FACET), vertices = levels(RW_VERTEX);
+    EXPECT_EQ(faces.first, faces.second) << "one light over each face";
+    EXPECT_LT(faces.second, 15);
+    EXPECT_EQ(vertices.second, 15) << "0.1 + 0.3 at the ridge, as a floor facing the light";
+    EXPECT_EQ(vertices.first, faces.first) << "the eaves";
+}
+
+// A normal given to each corner of a square facing the eye lights it as if it faced the light,
+// whatever the length given: (0, 2, 0) gives the floor's 0.1 + 0.3, not 0.1 + 0.6. Without them
+// the square takes the ambient light alone.
+TEST_F(Kit, AGivenNormalLightsItsVertexAtUnitLength) {
+    for (const bool given : {true, false}) {
+        rw_material* m = red_material(0.1f, 0.3f);
+        rw_material_set_light_sampling(m, RW_VERTEX);
+        rw_clump* c = rw_clump_create(4, 1);
+        quad(c, m, {-5, -5, -10}, {5, -5, -10}, {5, 5, -10}, {-5, 5, -10});
+        for (int32_t v = 1; v <= 4 && given; ++v) ASSERT_TRUE(rw_clump_set_vertex_normal(c, v, {0.0f, 2.0f, 0.0f}));
+        rw_clump_compact(c);
+        draw(c);
+        const uint8_t shade = at(16, 16);
+        EXPECT_EQ(count(shade), 16 * 16) << "one light all over";
+        if (given) {
+            EXPECT_EQ(shade, RED_RAMP + 15);
+        } else {
+            EXPECT_LT(shade, RED_RAMP + 8) << "below the 0.2 of level 8";
+        }
+        rw_clump_destroy(c);
+        rw_material_release(m);
+    }
 }
 
 rw_texture* stripe_texture() {

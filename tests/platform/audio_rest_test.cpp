@@ -1,6 +1,6 @@
 // The sound library at rest: while nothing sounds its timer and its device sleep, the timer's
-// calls keep to the clock, a sound wakes both; the device is closed and opened at the main
-// thread's pump; a missing device is one line of the program's own.
+// calls keep to the clock, a sound wakes both; the device is closed at the main thread's pump and
+// opened by that thread as it asks for a sound; a missing device is one line of the program's own.
 #include "platform/platform.h"
 #include "platform/test_hooks.h"
 #include "support.h"
@@ -82,12 +82,12 @@ struct one_sample {
 };
 
 // A run in a window whose sound device is SDL's disk driver, which plays into a file of the
-// folder from a thread of its own.
-void open_on_the_disk_driver(const temp_dir& dir) {
+// folder from a thread of its own, a buffer at a time.
+void open_on_the_disk_driver(const temp_dir& dir, int buffers_per_second = 35) {
     core_set_headless(false);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", dir.file("device.raw").c_str(), 1);
-    plat_audio_setup(2, 35, PLAT_AUDIO_VOICES);
+    plat_audio_setup(2, buffers_per_second, PLAT_AUDIO_VOICES);
     plat_audio_open(PLAT_AUDIO_DEVICE_MIX);
 }
 
@@ -102,6 +102,13 @@ bool pumped_until(Condition condition) {
 
 bool resting_and_closed() { return plat_timer_resting() && sdl_audio_threads() == 0; }
 bool awake_and_playing() { return !plat_timer_resting() && sdl_audio_threads() == 1; }
+
+// Opened on the disk driver with the timer started, pumped until both rest: false if they never do.
+bool at_rest_on_the_disk_driver(const temp_dir& dir, int buffers_per_second = 35) {
+    open_on_the_disk_driver(dir, buffers_per_second);
+    plat_audio_timer_start(count_call, 100);
+    return pumped_until(resting_and_closed);
+}
 
 // The ticks the clock shows on either side of the timer's start.
 struct started_between {
@@ -120,7 +127,8 @@ std::string calls_keep_to_clock(started_between start) {
     return std::to_string(calls) + " calls in " + std::to_string(after - start.first) + " ticks";
 }
 
-// The timer's thread makes no call of SDL: the device closes and opens at the main thread's pump.
+// The timer's thread makes no call of SDL: the device closes at the main thread's pump and opens
+// as that thread asks for a sound.
 TEST(AudioRest, TheDeviceAndTheTimerSleepWhileNothingSoundsAndASoundWakesThem) {
     temp_dir dir;
     child_result r = run_in_child([&] {
@@ -144,8 +152,7 @@ TEST(AudioRest, TheDeviceAndTheTimerSleepWhileNothingSoundsAndASoundWakesThem) {
         const int64_t made = g_calls.load() - calls;
         std::printf("its thread made %lld calls, calls %s; ", static_cast<long long>(made), calls_keep_to_clock(start).c_str());
         one_sample::play();
-        std::printf("a sound: %d playing, ", sdl_audio_threads());
-        std::printf("pumped: %s; ", pumped_until(awake_and_playing) ? "awake, 1 playing" : "still asleep");
+        std::printf("a sound, not pumped: %s; ", eventually(awake_and_playing) ? "awake, 1 playing" : "still asleep");
         const bool rests_again = pumped_until(resting_and_closed);
         std::printf("played out: %s, calls %s", rests_again ? "rests, 0 playing" : "awake", calls_keep_to_clock(start).c_str());
         plat_audio_timer_stop();
@@ -153,9 +160,73 @@ TEST(AudioRest, TheDeviceAndTheTimerSleepWhileNothingSoundsAndASoundWakesThem) {
     });
     EXPECT_EQ(r.out,
               "open: device, 1 playing; silent: rests, 1 playing, pumped: 0 playing; "
-              "its thread made 0 calls, calls kept; a sound: 0 playing, pumped: awake, 1 playing; "
+              "its thread made 0 calls, calls kept; a sound, not pumped: awake, 1 playing; "
               "played out: rests, 0 playing, calls kept");
     EXPECT_EQ(r.err, "") << "SDL's own word on its disk driver stays in SDL";
+}
+
+// The process's threads: SDL's thread that plays a device is among them from the moment the
+// device opens, before it has named itself.
+int threads() {
+    int n = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return -1;
+    while (dirent* e = readdir(tasks)) n += e->d_name[0] != '.';
+    closedir(tasks);
+    return n;
+}
+
+// A sound asked for while the device rests starts as it is asked for, whether the main thread
+// pumps its events at once or only after a stretch without them (a texture read as the ground
+// first shows it, a flight's load): the device opens then, on that thread. It is heard when the
+// device opened and played what came before it in the disk driver's file, which begins anew at
+// each open: a buffer of a tick at a time, at the clock's pace.
+TEST(AudioRest, ASoundWhileTheDeviceRestsStartsWithoutWaitingForThePump) {
+    const struct {
+        const char* what;
+        int no_pump_ms;
+    } cases[] = {
+        {"pumped at once", 0},
+        {"a tenth of a second without a pump", 100},
+        {"a second without a pump", 1000},
+    };
+    for (const auto& c : cases) {
+        temp_dir dir;
+        child_result r = run_in_child([&] {
+            real_clock();
+            one_sample sample;
+            const bool rests = at_rest_on_the_disk_driver(dir, 100);
+            const int idle = threads();
+            const int64_t asked = plat_time_units();
+            one_sample::play();
+            // The stretch: the clock is read as the device is seen open, and nothing is pumped.
+            int64_t opened = -1;
+            const auto stretch_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.no_pump_ms);
+            do {
+                if (threads() > idle) opened = plat_time_units();
+                else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } while (opened < 0 && std::chrono::steady_clock::now() < stretch_end);
+            if (opened < 0 && pumped_until([&] { return threads() > idle; })) opened = plat_time_units();
+            pumped_until(awake_and_playing);
+            pumped_until(resting_and_closed);
+            plat_audio_timer_stop();
+            plat_audio_close();
+            std::printf("%s %lld", rests ? "rests" : "never-rests", static_cast<long long>(opened - asked));
+        });
+        std::istringstream said(r.out);
+        std::string rests;
+        long long opened = -1;
+        said >> rests >> opened;
+        ASSERT_EQ(rests, "rests") << c.what << ": " << r.out << r.err;
+        EXPECT_GE(opened, 0) << c.what;
+        const std::string played = read_file(dir.file("device.raw"));
+        const size_t sound = played.find_first_not_of('\0');
+        ASSERT_NE(sound, std::string::npos) << c.what << ": the device never played the sound";
+        // In the clock's units, 1800 a second: two ticks are 36, a sample 1800 / 16000.
+        const double heard = static_cast<double>(opened) + static_cast<double>(sound / 2) * 1800.0 / 16000.0;
+        EXPECT_LE(heard, 36.0) << c.what << ": the device opened " << opened << " units after the sound was asked for "
+                               << "and played " << sound / 2 << " samples before it";
+    }
 }
 
 // Counted as the program's counters are: a read or a write first catches up with the clock.
@@ -211,9 +282,9 @@ private:
 
 // A device slow to close and to open (SDL's disk driver waiting a second a buffer): over rests and
 // wakes the counts keep to the clock as a timer that never rests does, and no value set is
-// overtaken by ticks owed. A timer kept awake by a looped sound was seen up to 13 ticks behind,
-// its thread woken late, with four tasks ready to run on each core; a timer that waited on this
-// device fell about 100 behind at each rest.
+// overtaken by ticks owed. The bound leaves room for a busy machine: with four tasks ready to run
+// on each core a timer kept awake by a looped sound falls up to 13 ticks behind, its thread woken
+// late, while a timer that waited on this device would fall about 100 behind at each rest.
 TEST(AudioRest, TheCountsKeepToTheClockWhileASlowDeviceClosesAndOpens) {
     temp_dir dir;
     child_result r = run_in_child([&] {
@@ -253,9 +324,7 @@ TEST(AudioRest, ADeviceThatWillNotOpenAfterARestIsTriedAgainLater) {
     child_result r = run_in_child([&] {
         real_clock();
         one_sample sample;
-        open_on_the_disk_driver(dir);
-        plat_audio_timer_start(count_call, 100);
-        std::printf("%s; ", pumped_until(resting_and_closed) ? "rests" : "never rests");
+        std::printf("%s; ", at_rest_on_the_disk_driver(dir) ? "rests" : "never rests");
         // The sound server's library, told to log what it does, says so on standard error as it
         // looks for a server that is not there.
         setenv("SDL_AUDIODRIVER", "pulseaudio", 1);

@@ -184,7 +184,7 @@ TEST_F(Rwx, KeywordsShapeTheClump) {
     EXPECT_FLOAT_EQ(v->position.x, 12.0f);   // scaled first, then moved
     EXPECT_FLOAT_EQ(v->u, 0.25f);
     EXPECT_FLOAT_EQ(v->v, 0.75f);
-    EXPECT_FLOAT_EQ(rw_clump_vertex_normal(c, 1).z, 1.0f);
+    EXPECT_EQ(v->flags & RW_VERTEX_NORMAL, RW_VERTEX_NORMAL);   // lit by the normal given
     EXPECT_EQ(v->flags & RW_VERTEX_SCRIPT, 0);   // finished
     ASSERT_EQ(rw_clump_polygon_count(c), 2);
     const rw_material* m = rw_clump_polygon(c, 0)->material;
@@ -592,8 +592,18 @@ struct primitive_case {
     int vertices, polygons;
 };
 
+// The mean of a polygon's corners.
+rw_vec3 centre_of(const rw_clump* c, const rw_polygon* p) {
+    rw_vec3 sum{0, 0, 0};
+    for (int32_t i = 0; i < p->count; ++i) {
+        const rw_vec3& a = rw_clump_vertex(c, rw_polygon_vertex(c, p, i))->position;
+        sum.x += a.x, sum.y += a.y, sum.z += a.z;
+    }
+    return {sum.x / p->count, sum.y / p->count, sum.z / p->count};
+}
+
 bool faces_outward(rw_clump* c, rw_polygon* p, void* data) {
-    const rw_vec3 centre = rw_polygon_centre(c, p), normal = rw_polygon_normal(c, p);
+    const rw_vec3 centre = centre_of(c, p), normal = rw_polygon_normal(c, p);
     float d = centre.x * normal.x + centre.y * normal.y + centre.z * normal.z;
     if (!(d > 0.0f)) ++*static_cast<int*>(data);
     return true;
@@ -623,7 +633,7 @@ TEST_F(Rwx, PrimitivesHaveTheirCountsAndFaceOutward) {
                 inward = 0;
                 for (int i = 0; i < rw_clump_polygon_count(c); ++i) {
                     const rw_polygon* p = rw_clump_polygon(c, i);
-                    const rw_vec3 centre = rw_polygon_centre(c, p), normal = rw_polygon_normal(c, p);
+                    const rw_vec3 centre = centre_of(c, p), normal = rw_polygon_normal(c, p);
                     if (!(centre.x * normal.x + centre.z * normal.z > 0.0f)) ++inward;
                 }
             }
