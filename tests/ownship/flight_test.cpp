@@ -101,8 +101,8 @@ TEST_F(ownship_fixture, GroundStartStandsOnTheTerrainWithTheEngineOff) {
 
 // The start the file's airborne field asks for (its low byte): the engine off on the ground,
 // cruise power and the gear up in the air, and on final in the air with the gear down and locked
-// and the power lever trimmed to hold the speed down the path. Any other value is an air start
-// as it always was.
+// and the power lever trimmed to hold the speed down the path. Any other value is the air
+// start too.
 TEST_F(ownship_fixture, TheAirborneFieldStartsOnTheGroundInTheAirOrOnFinal) {
     struct start_case {
         const char* name;
