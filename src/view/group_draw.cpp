@@ -314,13 +314,13 @@ group_camera_record& camera_slot(int camera) {
 
 bool has_camera(int camera) { return camera >= 0 && camera < GROUP_CAMERA_SLOTS && camera_slot(camera).render_slot != 0; }
 
-// The camera's own axes, moved `distance` along its line of sight: a model placed so sits
+// The camera's own axes and place, moved `distance` along its line of sight: a model placed so sits
 // square before the eye, its minus z toward the view.
 void place_before_eye(rw_matrix& m, float distance) {
     const rw_camera* camera = rw_camera_current();
     if (camera != nullptr) m = *rw_camera_matrix(camera);
     else rw_matrix_identity(&m);
-    for (int a = 0; a < 3; ++a) m.m[3][a] = -distance * m.m[2][a];
+    for (int a = 0; a < 3; ++a) m.m[3][a] -= distance * m.m[2][a];
     m.general = 1;
 }
 

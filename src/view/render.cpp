@@ -9,6 +9,7 @@
 #include "view/searchpath.h"
 #include "view/terrain_far.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -262,8 +263,12 @@ void render_apply_viewport(const viewport_record& v) {
 }
 
 void render_position_camera(int slot, const render_pose& pose) {
-    g_origin_x = pose.x;
-    g_origin_z = pose.z;
+    // The world is placed about an origin at the eye, held to whole half feet across: a terrain
+    // cell's corner then lies at a whole number of half feet from it, exactly as a float, and
+    // the vertices two cells share sit at the same place to the last bit in both (the kit draws
+    // such shared edges without a crack). The camera stands at the eye's place from there.
+    g_origin_x = std::round(pose.x * 2.0) / 2.0;
+    g_origin_z = std::round(pose.z * 2.0) / 2.0;
     g_origin_y = pose.y;
     render_sprite_angle = pose.angle_y - 180.0f;
     if (render_sprite_angle < 0.0f) render_sprite_angle += 360.0f;
@@ -279,7 +284,7 @@ void render_position_camera(int slot, const render_pose& pose) {
     rw_matrix_rotate(m, 1.0f, 0.0f, 0.0f, -pose.angle_x, RW_PRECONCAT);
     rw_matrix_rotate(m, 0.0f, 0.0f, 1.0f, -pose.angle_z, RW_PRECONCAT);
     rw_camera_rotate(c, m);
-    rw_camera_move(c, 0.0f, 0.0f, 0.0f);
+    rw_camera_move(c, static_cast<float>(pose.x - g_origin_x), 0.0f, static_cast<float>(pose.z - g_origin_z));
     rw_matrix_pop();
 }
 
