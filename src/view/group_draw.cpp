@@ -535,11 +535,16 @@ void render_place_instance(draw_item& item) {
         place_before_eye(m, item.distance);
     } else {
         const render_pose origin = render_origin();
-        rw_matrix_rotate(&m, 0.0f, 0.0f, 1.0f, p.angle_z, RW_REPLACE);
-        rw_matrix_rotate(&m, 1.0f, 0.0f, 0.0f, p.angle_x, RW_POSTCONCAT);
-        rw_matrix_rotate(&m, 0.0f, 1.0f, 0.0f, p.angle_y, RW_POSTCONCAT);
+        // Turns by nothing leave the matrix as it is: a placement without a turn (every terrain
+        // cell's) is its offset alone.
+        const bool turned = p.angle_z != 0.0f || p.angle_x != 0.0f || p.angle_y != 0.0f;
+        if (turned) {
+            rw_matrix_rotate(&m, 0.0f, 0.0f, 1.0f, p.angle_z, RW_REPLACE);
+            rw_matrix_rotate(&m, 1.0f, 0.0f, 0.0f, p.angle_x, RW_POSTCONCAT);
+            rw_matrix_rotate(&m, 0.0f, 1.0f, 0.0f, p.angle_y, RW_POSTCONCAT);
+        }
         rw_matrix_translate(&m, static_cast<float>((p.x - origin.x) * item.scale), (p.y - origin.y) * item.scale,
-                            static_cast<float>((p.z - origin.z) * item.scale), RW_POSTCONCAT);
+                            static_cast<float>((p.z - origin.z) * item.scale), turned ? RW_POSTCONCAT : RW_REPLACE);
     }
     rw_clump_transform(item.clump, &m, RW_REPLACE);
 }
