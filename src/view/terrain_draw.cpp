@@ -116,6 +116,7 @@ void terrain_draw_tiles_near(const terrain_eye& eye) {
     const int cy = static_cast<int>(std::trunc(std::fabs(std::trunc(eye.north)) / TERRAIN_CELL));
     for (int i = cx - CELLS_BELOW; i <= cx + CELLS_ABOVE; ++i)
         for (int j = cy - CELLS_BELOW; j <= cy + CELLS_ABOVE; ++j) terrain_draw_tile(i, j);
+    group_join_terrain_cells(TERRAIN_CELL);
 }
 
 bool terrain_tile_distances(int i, int j, float* near_out, float* far_out) {
