@@ -505,9 +505,10 @@ void use_cells_of_group(int16_t group) {
     terrain_use_image(image, static_cast<int32_t>(bytes.size()), "window.grp");
 }
 
-// The terrain looks at ten columns and ten rows of cells around the eye's own: five below it and
-// four above, even where a cell beyond them would lie within sight.
-TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfATenByTenWindow) {
+// The terrain looks at eleven columns and eleven rows of cells around the eye's own, five on
+// each side: the corners of the view reach 1.42 times the visibility across the ground, and from
+// near a side of its cell the eye sees cells four to five cells beyond it.
+TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfAnElevenByElevenWindow) {
     use_cells_of_group(4);   // the cross in every cell
     // Eyes in cell (10, 10), high enough to see 80 nm: by its north-east corner, where the cells
     // 4 to 5 cells away east and north lie within 1.42 times that, and by its south-west corner,
@@ -524,8 +525,8 @@ TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfATenByTenWindow) {
         int extreme;
     };
     const row rows[] = {
-        {"looking east", north_east, 90.0f, true, 1, 14},
-        {"looking north", north_east, 0.0f, false, 1, 14},
+        {"looking east", north_east, 90.0f, true, 1, 15},
+        {"looking north", north_east, 0.0f, false, 1, 15},
         {"looking west", south_west, 270.0f, true, -1, 5},
         {"looking south", south_west, 180.0f, false, -1, 5},
     };
@@ -540,8 +541,8 @@ TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfATenByTenWindow) {
             const double x = item(i)->pose.x, z = item(i)->pose.z;
             most = std::max(most, r.sign * static_cast<int>(std::lround((r.columns ? x : -z) / C)));
         }
-        // The cell past the window's edge lies within reach and its cross within sight: only the
-        // window leaves it out.
+        // The cell five cells beyond lies within reach and its cross within sight; the next one
+        // lies beyond 1.42 times the visibility.
         EXPECT_EQ(r.sign * most, r.extreme) << r.name;
     }
     terrain_free_height_field();
