@@ -98,6 +98,17 @@ uint8_t outside_planes(const rw_vec3& v) {
     return static_cast<uint8_t>(bits[0] | bits[1] | bits[2] | bits[3]);
 }
 
+// Where an edge whose ends lie at distances da and db from a plane meets it. Each value is
+// weighed from both ends at once, (a db - b da) / (db - da): swapping the ends negates the top
+// and the bottom of that, which leaves the quotient the same to the last bit, so polygons that
+// share an edge, whichever way each runs along it, cut it at the same point and their cut edges
+// meet.
+clip_vertex plane_crossing(const clip_vertex& a, float da, const clip_vertex& b, float db) {
+    const float inv = 1.0f / (db - da);
+    auto at = [&](float va, float vb) { return (va * db - vb * da) * inv; };
+    return {at(a.x, b.x), at(a.y, b.y), at(a.z, b.z), at(a.u, b.u), at(a.v, b.v), at(a.level, b.level)};
+}
+
 // Sutherland-Hodgman against the six planes; the result replaces in.
 int clip_polygon(clip_vertex* in, int n, clip_vertex* scratch) {
     clip_vertex* src = in;
@@ -117,14 +128,7 @@ int clip_polygon(clip_vertex* in, int n, clip_vertex* scratch) {
             const clip_vertex& b = src[i + 1 < n ? i + 1 : 0];
             float da = plane_distance(pl, a.x, a.y, a.z), db = plane_distance(pl, b.x, b.y, b.z);
             if (da >= 0.0f) dst[m++] = a;
-            if ((da >= 0.0f) != (db >= 0.0f)) {
-                float t = da / (da - db);
-                clip_vertex r;
-                r.x = a.x + (b.x - a.x) * t, r.y = a.y + (b.y - a.y) * t, r.z = a.z + (b.z - a.z) * t;
-                r.u = a.u + (b.u - a.u) * t, r.v = a.v + (b.v - a.v) * t;
-                r.level = a.level + (b.level - a.level) * t;
-                dst[m++] = r;
-            }
+            if ((da >= 0.0f) != (db >= 0.0f)) dst[m++] = plane_crossing(a, da, b, db);
         }
         std::swap(src, dst);
         n = m;
@@ -441,6 +445,22 @@ void draw_span(const fill_params& f, int32_t y, const span_edge& l, const span_e
     }
 }
 
+// Where an edge from its upper end a to its lower end b crosses a row's centre. Worked out from
+// the upper end whichever way a polygon runs along the edge, the polygons on both sides of it
+// find the same place to the last bit, so a pixel centre near it is filled by one of them and
+// never left between the two.
+template <bool Textured>
+[[gnu::always_inline]] inline span_edge edge_crossing(const screen_vertex& a, const screen_vertex& b, float yc) {
+    const float t = (yc - a.y) / (b.y - a.y);
+    span_edge e{a.x + (b.x - a.x) * t, 0, 0, 0, a.level + (b.level - a.level) * t};
+    if constexpr (Textured) e.iz = a.iz + (b.iz - a.iz) * t, e.uz = a.uz + (b.uz - a.uz) * t, e.vz = a.vz + (b.vz - a.vz) * t;
+    return e;
+}
+
+// Whether p is an edge's upper end, q its lower: the ends of an edge in one order for every
+// polygon that holds it.
+[[gnu::always_inline]] inline bool upper_first(const screen_vertex& p, const screen_vertex& q) { return p.y <= q.y; }
+
 template <bool Textured, bool Perspective>
 void fill_polygon(const fill_params& f, const screen_vertex* v, int n) {
     float ymin = v[0].y, ymax = v[0].y;
@@ -455,9 +475,7 @@ void fill_polygon(const fill_params& f, const screen_vertex* v, int n) {
             const screen_vertex& a = v[i];
             const screen_vertex& b = v[i + 1 < n ? i + 1 : 0];
             if ((a.y <= yc) == (b.y <= yc)) continue;   // the edge does not cross this row's centre
-            float t = (yc - a.y) / (b.y - a.y);
-            span_edge e{a.x + (b.x - a.x) * t, a.iz + (b.iz - a.iz) * t, a.uz + (b.uz - a.uz) * t,
-                        a.vz + (b.vz - a.vz) * t, a.level + (b.level - a.level) * t};
+            const span_edge e = upper_first(a, b) ? edge_crossing<Textured>(a, b, yc) : edge_crossing<Textured>(b, a, yc);
             if (e.x < l.x) l = e;
             if (e.x > r.x) r = e;
         }
@@ -474,12 +492,16 @@ void fill_triangle(const fill_params& f, const screen_vertex* v) {
     for (int i = 1; i < 3; ++i) ymin = std::min(ymin, v[i].y), ymax = std::max(ymax, v[i].y);
     int32_t ys = std::max(ceil_to_int(ymin - 0.5f), f.y0);
     int32_t ye = std::min(ceil_to_int(ymax - 0.5f), f.y1);
-    auto cut = [](const screen_vertex& a, const screen_vertex& b, float yc) {
-        const float t = (yc - a.y) / (b.y - a.y);
-        span_edge e{a.x + (b.x - a.x) * t, 0, 0, 0, a.level + (b.level - a.level) * t};
-        if constexpr (Textured) e.iz = a.iz + (b.iz - a.iz) * t, e.uz = a.uz + (b.uz - a.uz) * t, e.vz = a.vz + (b.vz - a.vz) * t;
-        return e;
-    };
+    // Edge i runs between v[i] and the next corner; its ends, upper first.
+    const screen_vertex* upper[3];
+    const screen_vertex* lower[3];
+    for (int i = 0; i < 3; ++i) {
+        const screen_vertex& p = v[i];
+        const screen_vertex& q = v[i + 1 < 3 ? i + 1 : 0];
+        const bool p_first = upper_first(p, q);
+        upper[i] = p_first ? &p : &q;
+        lower[i] = p_first ? &q : &p;
+    }
     for (int32_t y = ys; y < ye; ++y) {
         if (f.cover_first != nullptr && f.cover_first[y] == f.cover_first[y + 1]) continue;   // the row shows nothing
         const float yc = static_cast<float>(y) + 0.5f;
@@ -488,7 +510,8 @@ void fill_triangle(const fill_params& f, const screen_vertex* v) {
         if (below0 != below1) first = 0, second = below1 != below2 ? 1 : 2;
         else if (below1 != below2) first = 1, second = 2;
         else continue;
-        const span_edge a = cut(v[first], v[(first + 1) % 3], yc), b = cut(v[second], v[(second + 1) % 3], yc);
+        const span_edge a = edge_crossing<Textured>(*upper[first], *lower[first], yc),
+                        b = edge_crossing<Textured>(*upper[second], *lower[second], yc);
         if (b.x < a.x) draw_span<Textured, Perspective>(f, y, b, a);
         else if (a.x < b.x) draw_span<Textured, Perspective>(f, y, a, b);
     }
@@ -600,9 +623,24 @@ void gather_clump(rw_clump* c, const rw_matrix& parent_world, float scene_distan
         out.finite = std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(u) && std::isfinite(v);
         out.finite_perspective = out.finite && std::isfinite(inv) && std::isfinite(out.uz) && std::isfinite(out.vz);
     };
+    // A clump only moved, not turned or scaled, finds its vertices' places in the world first and
+    // turns them into the view after: a vertex it shares with another such clump, at the same
+    // place to the last bit, lands at the same place on the raster in both, and the edges the two
+    // share meet without a crack between their pixels.
+    const bool moved_only = world.m[0][0] == 1.0f && world.m[0][1] == 0.0f && world.m[0][2] == 0.0f && world.m[1][0] == 0.0f &&
+                            world.m[1][1] == 1.0f && world.m[1][2] == 0.0f && world.m[2][0] == 0.0f && world.m[2][1] == 0.0f &&
+                            world.m[2][2] == 1.0f;
+    if (moved_only) {
+        const rw_vec3 moved{world.m[3][0], world.m[3][1], world.m[3][2]};
+        for (size_t i = 0; i < vertex_count; ++i) {
+            const rw_vec3& p = c->vertices[i].position;
+            camv[i] = rw_matrix_transform_point(&g_render.view, {p.x + moved.x, p.y + moved.y, p.z + moved.z});
+        }
+    } else {
+        for (size_t i = 0; i < vertex_count; ++i) camv[i] = rw_matrix_transform_point(&mv, c->vertices[i].position);
+    }
     for (size_t i = 0; i < vertex_count; ++i) {
         const rw_vertex& vx = c->vertices[i];
-        camv[i] = rw_matrix_transform_point(&mv, vx.position);
         outside[i] = outside_planes(camv[i]);
         if (outside[i] == 0) project(camv[i].x, camv[i].y, camv[i].z, vx.u * size, vx.v * size, projected[i]);
     }

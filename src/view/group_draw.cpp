@@ -7,12 +7,14 @@
 #include "view/devpal.h"
 #include "view/group.h"
 #include "view/terrain_draw.h"
+#include "view/terrain_far.h"
 #include "view/view.h"
 #include "view/vo.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 const std::array<draw_kind_entry, DRAW_KINDS> draw_kind_table = {{
     {0.0f, false, false, true, false, false, SHADE_B, false},                 // 0 world objects
@@ -158,9 +160,8 @@ rw_clump* child_of(rw_clump* c, int n) {
     return k;
 }
 
-// Resolves the item's clump (or child) without placing it.
-rw_clump* resolve(draw_item& item) {
-    item.clump = nullptr;
+// The item's own clump (or child), whatever lesser ground it is drawn as.
+rw_clump* own_clump(const draw_item& item) {
     if (item.clump_index < 0 || item.clump_index >= RENDER_CLUMP_MAX) return nullptr;
     rw_clump* c = clump_table[static_cast<size_t>(item.clump_index)].clump;
     if (c == nullptr) return nullptr;
@@ -168,8 +169,13 @@ rw_clump* resolve(draw_item& item) {
         if (item.child >= rw_clump_child_count(c)) raise_dorun_error("Not enough Children in clump", "", 13);
         c = child_of(c, item.child);
     }
-    item.clump = c;
     return c;
+}
+
+// Resolves the item's clump (or child) without placing it.
+rw_clump* resolve(draw_item& item) {
+    item.clump = own_clump(item);
+    return item.clump;
 }
 
 void set_distances(const draw_item& item, float* nearest, float* farthest, bool with_y) {
@@ -314,13 +320,13 @@ group_camera_record& camera_slot(int camera) {
 
 bool has_camera(int camera) { return camera >= 0 && camera < GROUP_CAMERA_SLOTS && camera_slot(camera).render_slot != 0; }
 
-// The camera's own axes, moved `distance` along its line of sight: a model placed so sits
+// The camera's own axes and place, moved `distance` along its line of sight: a model placed so sits
 // square before the eye, its minus z toward the view.
 void place_before_eye(rw_matrix& m, float distance) {
     const rw_camera* camera = rw_camera_current();
     if (camera != nullptr) m = *rw_camera_matrix(camera);
     else rw_matrix_identity(&m);
-    for (int a = 0; a < 3; ++a) m.m[3][a] = -distance * m.m[2][a];
+    for (int a = 0; a < 3; ++a) m.m[3][a] -= distance * m.m[2][a];
     m.general = 1;
 }
 
@@ -440,6 +446,46 @@ int group_draw_scaled(int32_t group, int32_t variant, const render_pose& pose, i
     return result;
 }
 
+void group_join_terrain_cells(double cell) {
+    // The cells drawn far, by their place: items of the terrain kind drawn as a far ground, which
+    // only a ground of samples has.
+    struct far_cell {
+        int64_t column, row;
+    };
+    static std::vector<far_cell> far;
+    far.clear();
+    const auto at_cell = [cell](const draw_item& item) {
+        return far_cell{std::llround(item.pose.x / cell), std::llround(-item.pose.z / cell)};
+    };
+    const auto before = [](const far_cell& a, const far_cell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    const draw_list& terrain = group_draw_list.lists[LIST_TERRAIN];
+    for (int16_t at = terrain.farthest; at >= 0; at = group_draw_list.nearer[static_cast<size_t>(at)]) {
+        const draw_item& item = group_draw_list.items[static_cast<size_t>(at)];
+        if (item.kind == DRAW_KIND_TERRAIN && !(item.flags & DRAW_TEXTURED) && item.clump != own_clump(item))
+            far.push_back(at_cell(item));
+    }
+    if (far.empty()) return;
+    std::sort(far.begin(), far.end(), before);
+    const auto far_at = [&](int64_t column, int64_t row) {
+        return std::binary_search(far.begin(), far.end(), far_cell{column, row}, before);
+    };
+    // Each textured item beside one: a cell's ground takes straight sides toward it; any other
+    // model has none to take.
+    for (int16_t at = terrain.farthest; at >= 0; at = group_draw_list.nearer[static_cast<size_t>(at)]) {
+        draw_item& item = group_draw_list.items[static_cast<size_t>(at)];
+        if (item.kind != DRAW_KIND_TERRAIN || !(item.flags & DRAW_TEXTURED)) continue;
+        const far_cell c = at_cell(item);
+        const int straight =
+            (far_at(c.column - 1, c.row) ? TERRAIN_SIDE_WEST : 0) | (far_at(c.column + 1, c.row) ? TERRAIN_SIDE_EAST : 0) |
+            (far_at(c.column, c.row - 1) ? TERRAIN_SIDE_SOUTH : 0) | (far_at(c.column, c.row + 1) ? TERRAIN_SIDE_NORTH : 0);
+        if (straight == 0) continue;
+        rw_clump* own = own_clump(item);
+        if (rw_clump* joined = render_ground_meeting_far(own, item.clump != own, straight)) item.clump = joined;
+    }
+}
+
 void group_draw_terrain_cell(int32_t group, const render_pose& pose, float, float, float) {
     queue_cell(group, 0, DRAW_KIND_TERRAIN, pose);
     if (night_flag) queue_cell(group, 1, DRAW_KIND_LIGHTS, pose);
@@ -535,11 +581,16 @@ void render_place_instance(draw_item& item) {
         place_before_eye(m, item.distance);
     } else {
         const render_pose origin = render_origin();
-        rw_matrix_rotate(&m, 0.0f, 0.0f, 1.0f, p.angle_z, RW_REPLACE);
-        rw_matrix_rotate(&m, 1.0f, 0.0f, 0.0f, p.angle_x, RW_POSTCONCAT);
-        rw_matrix_rotate(&m, 0.0f, 1.0f, 0.0f, p.angle_y, RW_POSTCONCAT);
+        // Turns by nothing leave the matrix as it is: a placement without a turn (every terrain
+        // cell's) is its offset alone.
+        const bool turned = p.angle_z != 0.0f || p.angle_x != 0.0f || p.angle_y != 0.0f;
+        if (turned) {
+            rw_matrix_rotate(&m, 0.0f, 0.0f, 1.0f, p.angle_z, RW_REPLACE);
+            rw_matrix_rotate(&m, 1.0f, 0.0f, 0.0f, p.angle_x, RW_POSTCONCAT);
+            rw_matrix_rotate(&m, 0.0f, 1.0f, 0.0f, p.angle_y, RW_POSTCONCAT);
+        }
         rw_matrix_translate(&m, static_cast<float>((p.x - origin.x) * item.scale), (p.y - origin.y) * item.scale,
-                            static_cast<float>((p.z - origin.z) * item.scale), RW_POSTCONCAT);
+                            static_cast<float>((p.z - origin.z) * item.scale), turned ? RW_POSTCONCAT : RW_REPLACE);
     }
     rw_clump_transform(item.clump, &m, RW_REPLACE);
 }

@@ -119,6 +119,10 @@ int group_draw(int32_t group, int32_t variant, const render_pose& pose, int kind
 int group_draw_scaled(int32_t group, int32_t variant, const render_pose& pose, int kind, int camera_kind,
                       int texture_frame, int magnify, rw_texture* texture, int32_t texture_frame_number, float scale);
 void group_draw_terrain_cell(int32_t group, const render_pose& pose, float near_distance, float far_distance, float param);
+// Once every cell is queued: a cell's ground drawn whole or as its middle ground takes straight
+// sides where the cell beside it (cells `cell` feet a side, placed at their corners) is drawn far,
+// as that one's sides are, so the two meet without a gap.
+void group_join_terrain_cells(double cell);
 int group_draw_cell_layer(const render_pose& pose);
 void group_flush_lists(int camera_kind);
 // The items a flush draws, in their order (the fixed items included); the count.

@@ -9,6 +9,7 @@
 #include "view/searchpath.h"
 #include "view/terrain_far.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,16 +137,29 @@ bool material_recorded(const rw_material* m) {
     }
 }
 
-// The far and middle grounds built so far, by the ground each stands for (null where none can
-// be built).
-std::unordered_map<const rw_clump*, rw_clump*> g_far_grounds, g_middle_grounds;
+// The grounds drawn from fewer samples built so far, by the ground each stands for and its kind:
+// LESSER_FAR, or its sides drawn straight (TERRAIN_SIDE_* bits) with LESSER_MIDDLE for the middle
+// ground's; null where none can be built.
+constexpr int LESSER_MIDDLE = 16, LESSER_FAR = 32;
+struct lesser_key {
+    const rw_clump* ground;
+    int kind;
+    bool operator==(const lesser_key&) const = default;
+};
+struct lesser_hash {
+    size_t operator()(const lesser_key& k) const {
+        return std::hash<const rw_clump*>()(k.ground) ^ static_cast<size_t>(k.kind) * 0x9E3779B97F4A7C15ull;
+    }
+};
+std::unordered_map<lesser_key, rw_clump*, lesser_hash> g_lesser_grounds;
 
-rw_clump* lesser_ground(std::unordered_map<const rw_clump*, rw_clump*>& built, const rw_clump* ground,
-                        rw_clump* (*build)(const rw_clump*)) {
+rw_clump* lesser_ground(const rw_clump* ground, int kind) {
     if (ground == nullptr) return nullptr;
-    const auto [at, fresh] = built.try_emplace(ground, nullptr);
+    const auto [at, fresh] = g_lesser_grounds.try_emplace({ground, kind}, nullptr);
     if (fresh) {
-        at->second = build(ground);
+        const bool middle = (kind & LESSER_MIDDLE) != 0;
+        at->second = kind == LESSER_FAR ? terrain_far_ground_build(ground)
+                                        : terrain_ground_meeting_far_build(ground, middle, kind & TERRAIN_SIDES_ALL);
         // Lit as the clumps it stands for, in the scene every loaded clump is in.
         if (at->second != nullptr) rw_scene_add_clump(render_scenes[1], at->second);
     }
@@ -228,8 +242,7 @@ int render_init() {
     material_count = 0;
     forget_material_positions();
     // Like the clumps of an earlier flight, their far grounds are not the tables' any more.
-    g_far_grounds.clear();
-    g_middle_grounds.clear();
+    g_lesser_grounds.clear();
     return 1;
 }
 
@@ -262,8 +275,12 @@ void render_apply_viewport(const viewport_record& v) {
 }
 
 void render_position_camera(int slot, const render_pose& pose) {
-    g_origin_x = pose.x;
-    g_origin_z = pose.z;
+    // The world is placed about an origin at the eye, held to whole half feet across: a terrain
+    // cell's corner then lies at a whole number of half feet from it, exactly as a float, and
+    // the vertices two cells share sit at the same place to the last bit in both (the kit draws
+    // such shared edges without a crack). The camera stands at the eye's place from there.
+    g_origin_x = std::round(pose.x * 2.0) / 2.0;
+    g_origin_z = std::round(pose.z * 2.0) / 2.0;
     g_origin_y = pose.y;
     render_sprite_angle = pose.angle_y - 180.0f;
     if (render_sprite_angle < 0.0f) render_sprite_angle += 360.0f;
@@ -279,7 +296,7 @@ void render_position_camera(int slot, const render_pose& pose) {
     rw_matrix_rotate(m, 1.0f, 0.0f, 0.0f, -pose.angle_x, RW_PRECONCAT);
     rw_matrix_rotate(m, 0.0f, 0.0f, 1.0f, -pose.angle_z, RW_PRECONCAT);
     rw_camera_rotate(c, m);
-    rw_camera_move(c, 0.0f, 0.0f, 0.0f);
+    rw_camera_move(c, static_cast<float>(pose.x - g_origin_x), 0.0f, static_cast<float>(pose.z - g_origin_z));
     rw_matrix_pop();
 }
 
@@ -426,10 +443,8 @@ void render_add_material(rw_material* m) {
 }
 
 void render_release_clumps() {
-    for (auto* built : {&g_far_grounds, &g_middle_grounds}) {
-        for (auto& [ground, lesser] : *built) rw_clump_destroy(lesser);
-        built->clear();
-    }
+    for (auto& [key, lesser] : g_lesser_grounds) rw_clump_destroy(lesser);
+    g_lesser_grounds.clear();
     for (size_t i = 0; i < clump_table.size(); ++i) {
         rw_clump* c = clump_table[i].clump;
         if (c == nullptr) continue;
@@ -444,10 +459,12 @@ void render_release_clumps() {
     forget_material_positions();
 }
 
-rw_clump* render_far_ground(const rw_clump* ground) { return lesser_ground(g_far_grounds, ground, terrain_far_ground_build); }
+rw_clump* render_far_ground(const rw_clump* ground) { return lesser_ground(ground, LESSER_FAR); }
 
-rw_clump* render_middle_ground(const rw_clump* ground) {
-    return lesser_ground(g_middle_grounds, ground, terrain_middle_ground_build);
+rw_clump* render_middle_ground(const rw_clump* ground) { return lesser_ground(ground, LESSER_MIDDLE); }
+
+rw_clump* render_ground_meeting_far(const rw_clump* ground, bool middle, int straight) {
+    return lesser_ground(ground, (middle ? LESSER_MIDDLE : 0) | (straight & TERRAIN_SIDES_ALL));
 }
 
 render_pose render_origin() { return render_pose{g_origin_x, g_origin_z, g_origin_y, 0.0f, 0.0f, 0.0f}; }

@@ -26,7 +26,10 @@ namespace {
 constexpr double RADIANS_TO_DEGREES = 57.29577951;
 constexpr double EARTH_RADIUS_SQUARED = TERRAIN_EARTH_RADIUS * TERRAIN_EARTH_RADIUS;
 constexpr int32_t CELL_WHOLE_FEET = 151902;
-constexpr int CELLS_BELOW = 5, CELLS_ABOVE = 4;
+// Cells on each side of the eye's cell. The view's corners reach 1.42 times the visibility
+// across the ground, as the near cut allows: up to 690,000 ft, more than four cells beyond the
+// eye's cell when the eye sits near its far side, so five on both sides.
+constexpr int CELLS_BELOW = 5, CELLS_ABOVE = 5;
 
 terrain_view_record& view_record(int camera) {
     return terrain_view_records[camera >= 0 && camera < TERRAIN_VIEW_RECORDS ? camera : 0];
@@ -116,6 +119,7 @@ void terrain_draw_tiles_near(const terrain_eye& eye) {
     const int cy = static_cast<int>(std::trunc(std::fabs(std::trunc(eye.north)) / TERRAIN_CELL));
     for (int i = cx - CELLS_BELOW; i <= cx + CELLS_ABOVE; ++i)
         for (int j = cy - CELLS_BELOW; j <= cy + CELLS_ABOVE; ++j) terrain_draw_tile(i, j);
+    group_join_terrain_cells(TERRAIN_CELL);
 }
 
 bool terrain_tile_distances(int i, int j, float* near_out, float* far_out) {

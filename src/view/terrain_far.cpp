@@ -112,64 +112,32 @@ bool splits_nw_se(const rw_clump* c, const ground_grid& g, int a, int b, int sid
 
 }  // namespace
 
-rw_clump* terrain_far_ground_build(const rw_clump* ground) {
-    ground_squares squares;
-    if (!squares_of(ground, squares)) return nullptr;
-    const ground_grid& g = squares.g;
-    // Every other sample, and squares of four sub-squares split along the diagonal whose ends lie
-    // nearer in height, as the ground's own sub-squares are.
-    const int n = (g.n + 1) / 2;
-    rw_clump* far = rw_clump_create(n * n, 2 * (n - 1) * (n - 1));
-    for (int b = 0; b < n; ++b)
-        for (int a = 0; a < n; ++a) {
-            const rw_vertex* v = rw_clump_vertex(ground, 2 * b * g.n + 2 * a + 1);
-            const int32_t number = rw_clump_add_vertex(far, v->position.x, v->position.y, v->position.z);
-            rw_clump_set_vertex_uv(far, number, v->u, v->v);
-        }
-    auto sample = [n](int a, int b) { return b * n + a + 1; };
-    for (int b = 0; b + 1 < n; ++b)
-        for (int a = 0; a + 1 < n; ++a) {
-            const int32_t nw = sample(a, b), ne = sample(a + 1, b), sw = sample(a, b + 1), se = sample(a + 1, b + 1);
-            const std::array<std::array<int32_t, 3>, 2> triangles =
-                splits_nw_se(ground, g, 2 * a, 2 * b, 2) ? std::array<std::array<int32_t, 3>, 2>{{{nw, sw, se}, {nw, se, ne}}}
-                                                         : std::array<std::array<int32_t, 3>, 2>{{{nw, sw, ne}, {ne, sw, se}}};
-            for (const auto& t : triangles) {
-                // The cover of the ground under the triangle's middle.
-                float x = 0.0f, z = 0.0f;
-                for (int32_t corner : t) {
-                    x += rw_clump_vertex(far, corner)->position.x / 3.0f;
-                    z += rw_clump_vertex(far, corner)->position.z / 3.0f;
-                }
-                const rw_polygon* under = triangle_under(ground, squares, x, z);
-                const int32_t polygon = rw_clump_add_polygon(far, 3, t.data());
-                rw_polygon_set_material(far, polygon, rw_polygon_material(under));
-                rw_polygon_set_tag(far, polygon, under->tag);
-            }
-        }
-    rw_clump_set_hints(far, rw_clump_hints(ground));
-    rw_clump_compact(far);
-    return far;
-}
-
 namespace {
 
-// The middle ground as it is put together: the samples it uses, and its triangles grouped by
+// A far or middle ground as it is put together: the samples it uses, and its triangles grouped by
 // material in the order the materials first come, as the ground's own are.
-class middle_builder {
+class lesser_builder {
 public:
-    middle_builder(const rw_clump* ground, const ground_squares& squares) : ground_(ground), squares_(squares) {
+    // With `variants`, a triangle of a textured cover shows a variant of it that no triangle
+    // sharing an edge with it shows.
+    lesser_builder(const rw_clump* ground, const ground_squares& squares, bool variants)
+        : ground_(ground), squares_(squares), variants_(variants) {
         const int n = squares.g.n;
         number_.assign(static_cast<size_t>(n * n), 0);
         size_t room = 16;
-        while (room < 6 * static_cast<size_t>(rw_clump_polygon_count(ground))) room *= 2;
-        edges_.assign(room, edge{0, nullptr, false});
+        while (variants && room < 6 * static_cast<size_t>(rw_clump_polygon_count(ground))) room *= 2;
+        edges_.assign(variants ? room : 0, edge{0, nullptr, false});
         // Each material of the ground and its cover's other variants, for a triangle whose
         // neighbour already shows its own.
+        // The ground's triangles come in runs of one material: a run's first is looked up.
+        const rw_material* last = nullptr;
         for (int32_t i = 0; i < rw_clump_polygon_count(ground); ++i) {
             rw_material* m = rw_polygon_material(rw_clump_polygon(ground, i));
+            if (m == last) continue;
+            last = m;
             if (std::find(materials_.begin(), materials_.end(), m) != materials_.end()) continue;
             materials_.push_back(m);
-            families_.push_back(family_of(m));
+            families_.push_back(variants ? family_of(m) : -1);
         }
     }
 
@@ -196,8 +164,7 @@ public:
         add(corners, rw_polygon_material(p), p->tag);
     }
 
-    // A triangle of samples, drawn as the ground under its middle; a textured cover shows a
-    // variant none of the triangles sharing an edge with it shows, where the ground has one.
+    // A triangle of samples, drawn as the ground under its middle (in a variant, as above).
     void cover(const std::array<int32_t, 3>& corners, uint32_t seed) {
         float x = 0.0f, z = 0.0f;
         for (int32_t k : corners) {
@@ -205,7 +172,8 @@ public:
             z += positions_[static_cast<size_t>(k - 1)]->position.z / 3.0f;
         }
         const rw_polygon* under = triangle_under(ground_, squares_, x, z);
-        add(corners, variant_beside(corners, rw_polygon_material(under), seed), under->tag);
+        rw_material* m = rw_polygon_material(under);
+        add(corners, variants_ ? variant_beside(corners, m, seed) : m, under->tag);
     }
 
     rw_clump* build() const {
@@ -275,6 +243,7 @@ private:
 
     void add(const std::array<int32_t, 3>& corners, rw_material* m, int32_t tag) {
         triangles_.push_back({corners, m, tag, rank_of(m)});
+        if (!variants_) return;
         // The table holds every edge at most half full: no more triangles come than the ground has.
         for (int i = 0; i < 3; ++i) {
             const uint64_t key = edge_key(corners[static_cast<size_t>(i)], corners[static_cast<size_t>((i + 1) % 3)]);
@@ -285,6 +254,7 @@ private:
 
     const rw_clump* ground_;
     const ground_squares& squares_;
+    const bool variants_;
     std::vector<int32_t> number_;             // output vertex by sample, 0 while unused
     std::vector<const rw_vertex*> positions_;  // the ground's vertex of each output vertex
     std::vector<rw_material*> materials_;
@@ -298,33 +268,25 @@ private:
     std::vector<edge> edges_;   // a material shown on each edge, open addressed
 };
 
-}  // namespace
-
-rw_clump* terrain_middle_ground_build(const rw_clump* ground) {
-    ground_squares squares;
-    if (!squares_of(ground, squares)) return nullptr;
+// The ground from every other sample: each square of four sub-squares two triangles of its corner
+// samples, split along the diagonal whose ends lie nearer in height as the ground's own
+// sub-squares are; a square `fine` marks keeps its own eight triangles. A side that a fine
+// square lies across also takes its middle sample, so the triangles meet the finer ones without
+// a gap; so does a side on the cell's edge but for the sides in `straight`, so that the next
+// cell meets it whether drawn from every sample there or, across a straight side, from every
+// other one.
+rw_clump* lesser_ground(const rw_clump* ground, const ground_squares& squares, const std::vector<uint8_t>& fine,
+                        int straight, bool variants) {
     const ground_grid& g = squares.g;
     const int subs = g.n - 1, blocks = subs / 2;
-    // A block of four sub-squares where the sea meets the land keeps its triangles, so the coast
-    // is where it is near by.
-    std::vector<uint8_t> fine(static_cast<size_t>(blocks * blocks), 0);
-    for (int bb = 0; bb < blocks; ++bb)
-        for (int ba = 0; ba < blocks; ++ba) {
-            bool textured = false, plain = false;
-            for (int b = 2 * bb; b < 2 * bb + 2; ++b)
-                for (int a = 2 * ba; a < 2 * ba + 2; ++a)
-                    for (int32_t i : squares.in_square[static_cast<size_t>(b * subs + a)]) {
-                        const rw_material* m = rw_polygon_material(rw_clump_polygon(ground, i));
-                        (m != nullptr && rw_material_texture(m) != nullptr ? textured : plain) = true;
-                    }
-            fine[static_cast<size_t>(bb * blocks + ba)] = textured && plain;
-        }
-    // Outside the cell counts as fine: the next cell may be drawn from every sample.
     auto fine_at = [&](int ba, int bb) {
-        return ba < 0 || bb < 0 || ba >= blocks || bb >= blocks || fine[static_cast<size_t>(bb * blocks + ba)] != 0;
+        if (ba < 0) return !(straight & TERRAIN_SIDE_WEST);
+        if (ba >= blocks) return !(straight & TERRAIN_SIDE_EAST);
+        if (bb < 0) return !(straight & TERRAIN_SIDE_NORTH);
+        if (bb >= blocks) return !(straight & TERRAIN_SIDE_SOUTH);
+        return fine[static_cast<size_t>(bb * blocks + ba)] != 0;
     };
-
-    middle_builder out(ground, squares);
+    lesser_builder out(ground, squares, variants);
     for (int bb = 0; bb < blocks; ++bb)
         for (int ba = 0; ba < blocks; ++ba) {
             const int a = 2 * ba, b = 2 * bb;
@@ -336,8 +298,7 @@ rw_clump* terrain_middle_ground_build(const rw_clump* ground) {
             }
             const uint32_t seed = static_cast<uint32_t>(bb * blocks + ba) * 2654435761u >> 16;
             // The block's corners counter-clockwise seen from above, as the ground's triangles
-            // turn, with the middle sample of each side a fine block lies across: its triangles
-            // meet that block's without a gap.
+            // turn, with the middle sample of each side a fine block lies across.
             const bool west = fine_at(ba - 1, bb), south = fine_at(ba, bb + 1), east = fine_at(ba + 1, bb), north = fine_at(ba, bb - 1);
             if (!(west || south || east || north)) {
                 const int32_t nw = out.sample(a, b), ne = out.sample(a + 2, b), sw = out.sample(a, b + 2), se = out.sample(a + 2, b + 2);
@@ -371,4 +332,52 @@ rw_clump* terrain_middle_ground_build(const rw_clump* ground) {
             for (int k = 1; k + 1 < count; ++k) out.cover({at(0), at(k), at(k + 1)}, seed + static_cast<uint32_t>(k));
         }
     return out.build();
+}
+
+// Which blocks of four sub-squares lie where the sea meets the land: the middle ground keeps
+// their triangles, so the coast is where it is near by.
+std::vector<uint8_t> coast_blocks(const rw_clump* ground, const ground_squares& squares) {
+    const int subs = squares.g.n - 1, blocks = subs / 2;
+    std::vector<uint8_t> fine(static_cast<size_t>(blocks * blocks), 0);
+    for (int bb = 0; bb < blocks; ++bb)
+        for (int ba = 0; ba < blocks; ++ba) {
+            bool textured = false, plain = false;
+            for (int b = 2 * bb; b < 2 * bb + 2; ++b)
+                for (int a = 2 * ba; a < 2 * ba + 2; ++a)
+                    for (int32_t i : squares.in_square[static_cast<size_t>(b * subs + a)]) {
+                        const rw_material* m = rw_polygon_material(rw_clump_polygon(ground, i));
+                        (m != nullptr && rw_material_texture(m) != nullptr ? textured : plain) = true;
+                    }
+            fine[static_cast<size_t>(bb * blocks + ba)] = textured && plain;
+        }
+    return fine;
+}
+
+}  // namespace
+
+rw_clump* terrain_far_ground_build(const rw_clump* ground) {
+    ground_squares squares;
+    if (!squares_of(ground, squares)) return nullptr;
+    const int blocks = (squares.g.n - 1) / 2;
+    return lesser_ground(ground, squares, std::vector<uint8_t>(static_cast<size_t>(blocks * blocks), 0), TERRAIN_SIDES_ALL,
+                         false);
+}
+
+rw_clump* terrain_middle_ground_build(const rw_clump* ground) { return terrain_ground_meeting_far_build(ground, true, 0); }
+
+rw_clump* terrain_ground_meeting_far_build(const rw_clump* ground, bool middle, int straight) {
+    ground_squares squares;
+    if (!squares_of(ground, squares)) return nullptr;
+    const int blocks = (squares.g.n - 1) / 2;
+    std::vector<uint8_t> fine =
+        middle ? coast_blocks(ground, squares) : std::vector<uint8_t>(static_cast<size_t>(blocks * blocks), 1);
+    // The blocks along a straight side are drawn from their corners like the far ground's; in
+    // the whole ground, as the ground under their middles, like the far ground's too: the textures
+    // it shows there are those of its own triangles.
+    for (int bb = 0; bb < blocks; ++bb)
+        for (int ba = 0; ba < blocks; ++ba)
+            if (((straight & TERRAIN_SIDE_WEST) && ba == 0) || ((straight & TERRAIN_SIDE_EAST) && ba == blocks - 1) ||
+                ((straight & TERRAIN_SIDE_NORTH) && bb == 0) || ((straight & TERRAIN_SIDE_SOUTH) && bb == blocks - 1))
+                fine[static_cast<size_t>(bb * blocks + ba)] = 0;
+    return lesser_ground(ground, squares, fine, straight, middle);
 }

@@ -4,6 +4,10 @@
 
 #include "kit3d/kit3d.h"
 
+// The sides of a cell's ground, as bits: east toward plus x, north toward minus z.
+constexpr int TERRAIN_SIDE_WEST = 1, TERRAIN_SIDE_SOUTH = 2, TERRAIN_SIDE_EAST = 4, TERRAIN_SIDE_NORTH = 8;
+constexpr int TERRAIN_SIDES_ALL = 15;
+
 // A clump of the ground's every other sample, each square of four sub-squares split along its
 // diagonal whose ends lie nearer in height and drawn with the material of the ground's triangle
 // under its middle; null when the clump is not a cell's ground, a square grid of triangles of
@@ -22,3 +26,11 @@ rw_clump* terrain_far_ground_build(const rw_clump* ground);
 // variant of that cover none of the triangles sharing an edge with it shows, where the ground
 // has one. Null as for the far ground.
 rw_clump* terrain_middle_ground_build(const rw_clump* ground);
+
+// The ground (or with `middle` its middle ground) with the sides in `straight` drawn from every
+// other sample of theirs, as the far ground draws its sides: the squares of four sub-squares
+// along those sides are drawn as the far ground's are, meeting the finer ones beside them without
+// a gap. A cell drawn far meets its neighbours with straight sides; a finer neighbour takes them,
+// or slivers of what lies behind show between the two wherever a side's dropped samples lie below
+// its straight line. Null as for the far ground.
+rw_clump* terrain_ground_meeting_far_build(const rw_clump* ground, bool middle, int straight);

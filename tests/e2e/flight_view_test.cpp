@@ -4,6 +4,7 @@
 #include "cockpit_panels.h"
 #include "flight_trace.h"
 #include "screen_dump.h"
+#include "sky_pixels.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -26,29 +27,6 @@ struct trace_line {
     long tick;
     double altitude, heading, pitch, roll;
 };
-
-// The entries the sky is drawn with: the light blues of the sky's texture, the glowing colours
-// of the sun, and the camera's background colour as the kit matches it.
-std::set<int> sky_entries(const std::string& game) {
-    std::set<int> s;
-    for (int e = 47; e <= 64; ++e) s.insert(e);
-    for (int e = 209; e <= 255; ++e) s.insert(e);
-    const std::string b = read_file(game + "/pally.bmp");
-    uint32_t palette_at = 14;
-    uint32_t header;
-    std::memcpy(&header, b.data() + 14, 4);
-    palette_at += header;
-    int best = 1, best_d = 1 << 30;
-    for (int e = 1; e <= 208; ++e) {
-        const int bl = static_cast<uint8_t>(b[palette_at + 4 * e]), g = static_cast<uint8_t>(b[palette_at + 4 * e + 1]),
-                  r = static_cast<uint8_t>(b[palette_at + 4 * e + 2]);
-        const int dr = r - 128, dg = g - 128, db = bl - 223;
-        const int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-        if (d < best_d) best_d = d, best = e;
-    }
-    s.insert(best);
-    return s;
-}
 
 struct flight_run {
     std::string game;

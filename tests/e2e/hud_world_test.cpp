@@ -4,6 +4,7 @@
 #include "cockpit_panels.h"
 #include "flight_trace.h"
 #include "screen_dump.h"
+#include "sky_pixels.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -27,27 +28,6 @@ constexpr double DEG = 3.14159265358979 / 180.0;
 constexpr int HUD_CX = 319, HUD_TOP = 45, HUD_BOTTOM = 225, HUD_LEFT = 212, HUD_RIGHT = 428;
 // Pixels per unit of tangent of the flight view at zoom 1, across and up.
 constexpr double VIEW_SCALE = 320.0;
-
-// The entries the sky is drawn with: the sky's light blues, the sun's colours, and the camera's
-// background as the kit matches it.
-std::set<int> sky_entries(const std::string& game) {
-    std::set<int> s;
-    for (int e = 47; e <= 64; ++e) s.insert(e);
-    for (int e = 209; e <= 255; ++e) s.insert(e);
-    const std::string b = read_file(game + "/pally.bmp");
-    uint32_t header;
-    std::memcpy(&header, b.data() + 14, 4);
-    const uint32_t palette_at = 14 + header;
-    int best = 1, best_d = 1 << 30;
-    for (int e = 1; e <= 208; ++e) {
-        const int bl = static_cast<uint8_t>(b[palette_at + 4 * e]), g = static_cast<uint8_t>(b[palette_at + 4 * e + 1]),
-                  r = static_cast<uint8_t>(b[palette_at + 4 * e + 2]);
-        const int d = 3 * (r - 128) * (r - 128) + 4 * (g - 128) * (g - 128) + 2 * (bl - 223) * (bl - 223);
-        if (d < best_d) best_d = d, best = e;
-    }
-    s.insert(best);
-    return s;
-}
 
 struct world_run {
     std::string game;

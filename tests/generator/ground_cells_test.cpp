@@ -1,7 +1,8 @@
 // The generated terrain cells against the height field: each cell model folds its ground where
 // the height field splits it, the water reaches a sub-square's diagonal wherever three of its
-// corners lie at sea level, and no two neighbouring ground triangles of one cover show the same
-// variant of its texture.
+// corners lie at sea level, no two neighbouring ground triangles of one cover show the same
+// variant of its texture, and the grid's outermost cells meet the copies of themselves that the
+// world shows beyond it.
 #include "sim/terrain.h"
 #include "support.h"
 #include "view/terrain_texture.h"
@@ -209,6 +210,45 @@ TEST(GroundCells, NoTwoNeighbouringTrianglesOfOneCoverShowTheSameVariant) {
     // Every cover the land shows comes in all its variants.
     for (const auto& [cover, textures] : used) EXPECT_EQ(textures.size(), static_cast<size_t>(TERRAIN_TEXTURE_VARIANTS)) << cover;
     EXPECT_GE(used.size(), 6u);
+}
+
+// Beyond the grid the terrain's lookups clamp into it, so the world shows each outermost cell
+// again and again beside itself: its outer side meets its own inner side there. A height that
+// differs between the two opens a step along the grid's edge, through which the sky shows.
+TEST(GroundCells, TheGridsOutermostCellsMeetTheirCopiesBeyondIt) {
+    const height_field field;
+    const int columns = field.columns(), rows = field.rows();
+    struct side_case {
+        const char* name;
+        int c0, r0, c1, r1;   // the cells: columns c0 to c1, rows r0 to r1 (from the north)
+        bool across;          // the sides compared run north to south (west and east) or across
+    };
+    const side_case sides[] = {
+        {"west", 0, 0, 0, rows - 1, true},
+        {"east", columns - 1, 0, columns - 1, rows - 1, true},
+        {"north", 0, 0, columns - 1, 0, false},
+        {"south", 0, rows - 1, columns - 1, rows - 1, false},
+    };
+    int cells = 0, land = 0;
+    for (const side_case& s : sides)
+        for (int r = s.r0; r <= s.r1; ++r)
+            for (int c = s.c0; c <= s.c1; ++c) {
+                const terrain_height_descriptor d = field.descriptor(c, r);
+                ASSERT_GE(std::min(d.nx, d.ny), 2);
+                ++cells;
+                const int n = s.across ? d.ny : d.nx;
+                int steps = 0;
+                for (int k = 0; k < n; ++k) {
+                    const int16_t one = s.across ? field.height(d, 0, k) : field.height(d, k, 0);
+                    const int16_t other = s.across ? field.height(d, d.nx - 1, k) : field.height(d, k, d.ny - 1);
+                    land += one > 0;
+                    if (one != other && ++steps <= 3)
+                        ADD_FAILURE() << s.name << " cell " << c << "," << r << " sample " << k << ": " << one
+                                      << " ft on one side, " << other << " on the other";
+                }
+            }
+    EXPECT_EQ(cells, 2 * (rows + columns));
+    EXPECT_GT(land, 100) << "land reaches the grid's edge";
 }
 
 }  // namespace

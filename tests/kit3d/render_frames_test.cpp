@@ -41,7 +41,7 @@ TEST_F(RenderedFrames, TheBenchmarkScenesKeepTheirPixels) {
         const char* checksum;
     };
     const scene_case cases[] = {
-        {"ground", bench_scene_ground, "fa105bcff6ccb2dc"},
+        {"ground", bench_scene_ground, "0cb2eb28a7a3773f"},
         {"crowd", bench_scene_crowd, "99d9f9038c676135"},
     };
     for (const auto& c : cases) {

@@ -26,7 +26,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -488,13 +490,12 @@ TEST_F(GroupDrawing, TheTerrainPlacesEachCameraFromItsOwnSource) {
     display_pointer_table = {};
 }
 
-// The terrain looks at ten columns and ten rows of cells around the eye's own: five below it and
-// four above, even where a cell beyond them would lie within sight.
-TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfATenByTenWindow) {
+// A height field of 24 by 24 cells, every one of them the group given, loaded as the theater's.
+void use_cells_of_group(int16_t group) {
     height_field_desc field;
     field.columns = field.rows = 24;
     const size_t cells = static_cast<size_t>(field.columns) * field.rows;
-    field.tile_groups.assign(cells, 4);   // the cross in every cell
+    field.tile_groups.assign(cells, group);
     field.tile_params.assign(cells, 0);
     field.cell_samples.assign(cells, 0);
     field.samples.push_back({2, 2, {0, 0, 0, 0}, {}});
@@ -502,6 +503,13 @@ TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfATenByTenWindow) {
     char* image = static_cast<char*>(mmalloc(bytes.size()));
     std::memcpy(image, bytes.data(), bytes.size());
     terrain_use_image(image, static_cast<int32_t>(bytes.size()), "window.grp");
+}
+
+// The terrain looks at eleven columns and eleven rows of cells around the eye's own, five on
+// each side: the corners of the view reach 1.42 times the visibility across the ground, and from
+// near a side of its cell the eye sees cells four to five cells beyond it.
+TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfAnElevenByElevenWindow) {
+    use_cells_of_group(4);   // the cross in every cell
     // Eyes in cell (10, 10), high enough to see 80 nm: by its north-east corner, where the cells
     // 4 to 5 cells away east and north lie within 1.42 times that, and by its south-west corner,
     // from where the cells 4 to 5 cells away west and south do.
@@ -517,8 +525,8 @@ TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfATenByTenWindow) {
         int extreme;
     };
     const row rows[] = {
-        {"looking east", north_east, 90.0f, true, 1, 14},
-        {"looking north", north_east, 0.0f, false, 1, 14},
+        {"looking east", north_east, 90.0f, true, 1, 15},
+        {"looking north", north_east, 0.0f, false, 1, 15},
         {"looking west", south_west, 270.0f, true, -1, 5},
         {"looking south", south_west, 180.0f, false, -1, 5},
     };
@@ -533,9 +541,75 @@ TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfATenByTenWindow) {
             const double x = item(i)->pose.x, z = item(i)->pose.z;
             most = std::max(most, r.sign * static_cast<int>(std::lround((r.columns ? x : -z) / C)));
         }
-        // The cell past the window's edge lies within reach and its cross within sight: only the
-        // window leaves it out.
+        // The cell five cells beyond lies within reach and its cross within sight; the next one
+        // lies beyond 1.42 times the visibility.
         EXPECT_EQ(r.sign * most, r.extreme) << r.name;
+    }
+    terrain_free_height_field();
+}
+
+// Cells of one generated ground side by side, seen from above one of them, drawn whole, as their
+// middle ground and as their far ground: wherever two of them meet, the vertices of the two drawn
+// models lie at the same places along the side they share, so no sliver of what lies behind shows
+// between them.
+TEST_F(GroupDrawing, NeighbouringCellsMeetSampleForSampleWhateverTheirDetail) {
+    use_cells_of_group(5);
+    const double C = TERRAIN_CELL;
+    struct row {
+        const char* name;
+        terrain_eye eye;
+        float heading;
+    };
+    const row rows[] = {
+        {"north-east from a cell's middle", {10.5 * C, 10.5 * C, 20000.0f}, 45.0f},
+        {"west from near a corner", {10.1 * C, 10.8 * C, 9000.0f}, 270.0f},
+        {"south-east from near a side", {10.9 * C, 10.4 * C, 30000.0f}, 150.0f},
+    };
+    for (const row& r : rows) {
+        group_begin_camera(slot, 0);
+        group_position_camera({r.eye.east, -r.eye.north, r.eye.altitude, 0.0f, 20.0f, -r.heading}, 0);
+        terrain_set_visibility(slot, r.eye.altitude);
+        terrain_draw_tiles_near(r.eye);
+        // The drawn models by their cell.
+        std::map<std::pair<long, long>, const draw_item*> cells;
+        int whole = 0, middle = 0, far = 0;
+        const std::vector<int16_t> drawn = list(1);
+        for (int16_t i : drawn) {
+            const draw_item* d = item(i);
+            cells[{std::lround(d->pose.x / C), std::lround(-d->pose.z / C)}] = d;
+            if (!(d->flags & DRAW_TEXTURED)) ++far;
+            else if (rw_clump_vertex_count(d->clump) == 17 * 17) ++whole;
+            else ++middle;
+        }
+        EXPECT_GT(whole, 0) << r.name;
+        EXPECT_GT(middle, 0) << r.name;
+        EXPECT_GT(far, 0) << r.name;
+        // The places (whole feet along the side) of a model's vertices on the line across (x)
+        // or along (z) the world at `at`.
+        auto on_side = [&](const draw_item* d, bool x_side, double at) {
+            std::set<long> places;
+            for (int32_t v = 1; v <= rw_clump_vertex_count(d->clump); ++v) {
+                const rw_vec3& p = rw_clump_vertex(d->clump, v)->position;
+                const double x = d->pose.x + p.x, z = d->pose.z + p.z;
+                if (std::fabs((x_side ? x : z) - at) < 1.0) places.insert(std::lround(x_side ? z : x));
+            }
+            return places;
+        };
+        int sides = 0;
+        for (const auto& [at, d] : cells) {
+            const auto east = cells.find({at.first + 1, at.second}), north = cells.find({at.first, at.second + 1});
+            if (east != cells.end()) {
+                ++sides;
+                EXPECT_EQ(on_side(d, true, (at.first + 1) * C), on_side(east->second, true, (at.first + 1) * C))
+                    << r.name << ": cells " << at.first << "," << at.second << " and the next east";
+            }
+            if (north != cells.end()) {
+                ++sides;
+                EXPECT_EQ(on_side(d, false, -(at.second + 1) * C), on_side(north->second, false, -(at.second + 1) * C))
+                    << r.name << ": cells " << at.first << "," << at.second << " and the next north";
+            }
+        }
+        EXPECT_GT(sides, 20) << r.name;
     }
     terrain_free_height_field();
 }

@@ -1,6 +1,7 @@
 // The far ground of a terrain cell: every other sample of the ground's grid, its squares split as
 // the ground's own are, each triangle with the material of the ground's triangle under its middle.
-// The middle ground: the same but along the coast, meeting the finer triangles without a gap.
+// The middle ground: the same but along the coast, meeting the finer triangles without a gap. A
+// ground beside a far cell: straight where it meets that one.
 #include "view/terrain_far.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,26 @@ struct TerrainFar : ::testing::Test {
     }
 };
 
+// A triangle's corners as sample places (column, row) of a grid of 100 ft, in their order but
+// starting from the least, so the same triangle turning the same way reads the same.
+using place = std::pair<int, int>;
+std::array<place, 3> places_of(const rw_clump* c, const rw_polygon* p) {
+    std::array<place, 3> out{};
+    for (int i = 0; i < 3; ++i) {
+        const rw_vec3& v = rw_clump_vertex(c, rw_polygon_vertex(c, p, i))->position;
+        out[static_cast<size_t>(i)] = {static_cast<int>(std::lround(v.x / 100.0f)), static_cast<int>(std::lround(v.z / 100.0f))};
+    }
+    std::rotate(out.begin(), std::min_element(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Every triangle of a model by its corners' places, with its material.
+std::map<std::array<place, 3>, rw_material*> triangles_of(const rw_clump* c) {
+    std::map<std::array<place, 3>, rw_material*> out;
+    for (int32_t i = 0; i < rw_clump_polygon_count(c); ++i) out[places_of(c, rw_clump_polygon(c, i))] = rw_polygon_material(rw_clump_polygon(c, i));
+    return out;
+}
+
 TEST_F(TerrainFar, EveryOtherSampleWithTheCoverUnderEachTrianglesMiddle) {
     // Flat but for a hill at the middle sample: each square is split along its diagonal that
     // keeps clear of the hill, whose ends both lie at 0.
@@ -58,35 +79,32 @@ TEST_F(TerrainFar, EveryOtherSampleWithTheCoverUnderEachTrianglesMiddle) {
     rw_clump* far = terrain_far_ground_build(c);
     ASSERT_NE(far, nullptr);
     ASSERT_EQ(rw_clump_vertex_count(far), 9);
-    struct sample_case {
-        int32_t vertex;
-        float x, y, z;
-    };
-    const sample_case samples[] = {{1, 0, 0, -400}, {2, 200, 0, -400}, {5, 200, 50, -200}, {9, 400, 0, 0}};
-    for (const sample_case& s : samples) {
-        const rw_vec3& p = rw_clump_vertex(far, s.vertex)->position;
-        EXPECT_FLOAT_EQ(p.x, s.x) << s.vertex;
-        EXPECT_FLOAT_EQ(p.y, s.y) << s.vertex;
-        EXPECT_FLOAT_EQ(p.z, s.z) << s.vertex;
+    // The samples where they lie on the ground, the hill's among them.
+    std::set<std::array<float, 3>> samples;
+    for (int32_t v = 1; v <= rw_clump_vertex_count(far); ++v) {
+        const rw_vec3& p = rw_clump_vertex(far, v)->position;
+        samples.insert({p.x, p.y, p.z});
     }
+    for (const std::array<float, 3>& s : {std::array<float, 3>{0, 0, -400}, {200, 0, -400}, {200, 50, -200}, {400, 0, 0}})
+        EXPECT_EQ(samples.count(s), 1u) << s[0] << "," << s[1] << "," << s[2];
     ASSERT_EQ(rw_clump_polygon_count(far), 8);
     struct triangle_case {
-        int32_t polygon;
-        std::array<int32_t, 3> corners;
+        std::array<place, 3> corners;
         int cover;
     };
     const triangle_case triangles[] = {
-        {0, {1, 4, 2}, 0},   // north-west square: north-west, south-west, north-east
-        {1, {2, 4, 5}, 0},   // and north-east, south-west, south-east
-        {2, {2, 5, 6}, 1},   // north-east square, over the eastern cover: north-west, south-west, south-east
-        {3, {2, 6, 3}, 1},   // and north-west, south-east, north-east
-        {6, {5, 8, 6}, 1},   // south-east square: north-west, south-west, north-east
-        {7, {6, 8, 9}, 1},
+        {{{{0, -4}, {0, -2}, {2, -4}}}, 0},   // north-west square: north-west, south-west, north-east
+        {{{{0, -2}, {2, -2}, {2, -4}}}, 0},   // and south-west, south-east, north-east
+        {{{{2, -4}, {2, -2}, {4, -2}}}, 1},   // north-east square, over the eastern cover: north-west, south-west, south-east
+        {{{{2, -4}, {4, -2}, {4, -4}}}, 1},   // and north-west, south-east, north-east
+        {{{{2, -2}, {2, 0}, {4, -2}}}, 1},    // south-east square: north-west, south-west, north-east
+        {{{{2, 0}, {4, 0}, {4, -2}}}, 1},
     };
+    const auto drawn = triangles_of(far);
     for (const triangle_case& t : triangles) {
-        const rw_polygon* p = rw_clump_polygon(far, t.polygon);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(rw_polygon_vertex(far, p, i), t.corners[static_cast<size_t>(i)]) << t.polygon;
-        EXPECT_EQ(rw_polygon_material(p), covers[static_cast<size_t>(t.cover)]) << t.polygon;
+        const auto at = drawn.find(t.corners);
+        ASSERT_NE(at, drawn.end()) << t.corners[0].first << "," << t.corners[0].second;
+        EXPECT_EQ(at->second, covers[static_cast<size_t>(t.cover)]) << t.corners[0].first << "," << t.corners[0].second;
     }
     // Seen from above every triangle turns counter-clockwise, as the ground's do: its normal up.
     for (int32_t i = 0; i < rw_clump_polygon_count(far); ++i) EXPECT_GT(rw_polygon_normal(far, rw_clump_polygon(far, i)).y, 0.0f) << i;
@@ -103,10 +121,10 @@ TEST_F(TerrainFar, ASquareSplitsAlongTheDiagonalWhoseEndsLieNearerInHeight) {
     rw_clump* c = ground(heights);
     rw_clump* far = terrain_far_ground_build(c);
     ASSERT_NE(far, nullptr);
-    const std::array<std::array<int32_t, 3>, 2> corners{{{1, 4, 5}, {1, 5, 2}}};   // through north-west and south-east
-    for (int t = 0; t < 2; ++t)
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(rw_polygon_vertex(far, rw_clump_polygon(far, t), i), corners[static_cast<size_t>(t)][static_cast<size_t>(i)]);
+    const auto drawn = triangles_of(far);
+    // Through north-west and south-east.
+    for (const std::array<place, 3>& t : {std::array<place, 3>{{{0, -4}, {0, -2}, {2, -2}}}, std::array<place, 3>{{{0, -4}, {2, -2}, {2, -4}}}})
+        EXPECT_EQ(drawn.count(t), 1u) << t[1].first << "," << t[1].second;
     rw_clump_destroy(far);
     rw_clump_destroy(c);
 }
@@ -130,17 +148,6 @@ rw_clump* grid_ground(int n, const std::function<float(int, int)>& height,
     return c;
 }
 
-// A triangle's corners as sample places (column, row) of a grid of 100 ft.
-using place = std::pair<int, int>;
-std::array<place, 3> places_of(const rw_clump* c, const rw_polygon* p) {
-    std::array<place, 3> out{};
-    for (int i = 0; i < 3; ++i) {
-        const rw_vec3& v = rw_clump_vertex(c, rw_polygon_vertex(c, p, i))->position;
-        out[static_cast<size_t>(i)] = {static_cast<int>(std::lround(v.x / 100.0f)), static_cast<int>(std::lround(v.z / 100.0f))};
-    }
-    return out;
-}
-
 // How many triangles hold each edge, by its two places.
 std::map<std::pair<place, place>, int> edge_uses(const rw_clump* c) {
     std::map<std::pair<place, place>, int> uses;
@@ -153,6 +160,32 @@ std::map<std::pair<place, place>, int> edge_uses(const rw_clump* c) {
         }
     }
     return uses;
+}
+
+// The edges only one triangle holds, the model's outline, once each edge is checked to be held
+// by two triangles at most.
+std::set<std::pair<place, place>> outline_of(const rw_clump* c) {
+    std::set<std::pair<place, place>> outline;
+    for (const auto& [e, n] : edge_uses(c)) {
+        EXPECT_LE(n, 2) << "the edge from " << e.first.first << "," << e.first.second;
+        if (n == 1) outline.insert(e);
+    }
+    return outline;
+}
+
+// The area the triangles cover seen from above, in sub-squares, once each is checked to turn
+// counter-clockwise seen from above (its normal up), as the ground's do.
+double area_of(const rw_clump* c) {
+    double area = 0.0;
+    for (int32_t i = 0; i < rw_clump_polygon_count(c); ++i) {
+        const rw_polygon* p = rw_clump_polygon(c, i);
+        EXPECT_GT(rw_polygon_normal(c, p).y, 0.0f) << i;
+        const std::array<place, 3> t = places_of(c, p);
+        const int ax = t[1].first - t[0].first, az = t[1].second - t[0].second;
+        const int bx = t[2].first - t[0].first, bz = t[2].second - t[0].second;
+        area += std::fabs(ax * bz - bx * az) / 2.0;
+    }
+    return area;
 }
 
 struct TerrainMiddle : TerrainFar {
@@ -216,24 +249,9 @@ TEST_F(TerrainMiddle, TheCoastKeepsItsTrianglesAndEverythingMeetsWithoutAGap) {
     // Every edge inside the cell is held by two triangles, so nothing shows through; the cell's
     // outline is the ground's own, a sample every 100 ft, so the next cell meets it whatever its
     // detail.
-    const auto uses = edge_uses(middle), ground_uses = edge_uses(c);
-    std::set<std::pair<place, place>> outline, ground_outline;
-    for (const auto& [e, n] : uses) {
-        EXPECT_LE(n, 2);
-        if (n == 1) outline.insert(e);
-    }
-    for (const auto& [e, n] : ground_uses)
-        if (n == 1) ground_outline.insert(e);
-    EXPECT_EQ(outline, ground_outline);
+    EXPECT_EQ(outline_of(middle), outline_of(c));
     // The triangles cover the cell once, all turning counter-clockwise seen from above.
-    double area = 0.0;
-    for (int32_t i = 0; i < rw_clump_polygon_count(middle); ++i) {
-        const rw_polygon* p = rw_clump_polygon(middle, i);
-        EXPECT_GT(rw_polygon_normal(middle, p).y, 0.0f) << i;
-        const std::array<place, 3> t = places_of(middle, p);
-        area += std::fabs((t[1].first - t[0].first) * (t[2].second - t[0].second) - (t[2].first - t[0].first) * (t[1].second - t[0].second)) / 2.0;
-    }
-    EXPECT_DOUBLE_EQ(area, (N - 1) * (N - 1));
+    EXPECT_DOUBLE_EQ(area_of(middle), (N - 1) * (N - 1));
     // Far fewer triangles than the ground's.
     EXPECT_LT(rw_clump_polygon_count(middle), rw_clump_polygon_count(c) / 2);
     rw_clump_destroy(middle);
@@ -283,6 +301,70 @@ TEST_F(TerrainMiddle, NeighbouringTrianglesShowDifferentVariantsOfTheirCover) {
             EXPECT_NE(ms[0], ms[1]) << "the edge from " << e.first.first << "," << e.first.second;
         }
     rw_clump_destroy(middle);
+    rw_clump_destroy(c);
+}
+
+// A cell beside one drawn far meets that one's straight side: the ground, or its middle ground,
+// drawn with those sides from every other sample of theirs and every other side from all of its
+// samples, covering the cell once without a gap inside; the whole ground keeps its own triangles
+// away from the straight sides. The far ground's sides are all straight.
+TEST_F(TerrainMiddle, AGroundBesideAFarCellTakesItsStraightSides) {
+    constexpr int N = 13;
+    auto cover = [&](int a, int b, int t) { return (a == 2 && (b == 2 || b == 3)) ? sea : land(a, b, t); };
+    rw_clump* c = grid_ground(N, hills, cover);
+    struct side_case {
+        const char* name;
+        bool far, middle;
+        int straight;
+    };
+    const side_case cases[] = {
+        {"whole, its east side straight", false, false, TERRAIN_SIDE_EAST},
+        {"whole, its north and west sides straight", false, false, TERRAIN_SIDE_NORTH | TERRAIN_SIDE_WEST},
+        {"middle, its south side straight", false, true, TERRAIN_SIDE_SOUTH},
+        {"middle, every side straight", false, true, TERRAIN_SIDES_ALL},
+        {"far", true, false, TERRAIN_SIDES_ALL},
+    };
+    const auto ground_triangles = triangles_of(c);
+    for (const side_case& k : cases) {
+        rw_clump* lesser = k.far ? terrain_far_ground_build(c) : terrain_ground_meeting_far_build(c, k.middle, k.straight);
+        ASSERT_NE(lesser, nullptr) << k.name;
+        // The outline wanted: each side a step of one sample, or of two along a straight side.
+        std::set<std::pair<place, place>> wanted;
+        auto side = [&](int straight_bit, place from, int da, int db) {
+            const int step = (k.straight & straight_bit) ? 2 : 1;
+            for (int i = 0; i + step < N; i += step) {
+                const int j = i + step;
+                place p{from.first + da * i, from.second + db * i}, q{from.first + da * j, from.second + db * j};
+                if (q < p) std::swap(p, q);
+                wanted.insert({p, q});
+            }
+        };
+        side(TERRAIN_SIDE_NORTH, {0, -(N - 1)}, 1, 0);
+        side(TERRAIN_SIDE_SOUTH, {0, 0}, 1, 0);
+        side(TERRAIN_SIDE_WEST, {0, -(N - 1)}, 0, 1);
+        side(TERRAIN_SIDE_EAST, {N - 1, -(N - 1)}, 0, 1);
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(outline_of(lesser), wanted);
+        EXPECT_DOUBLE_EQ(area_of(lesser), (N - 1) * (N - 1));
+        if (!k.far && !k.middle) {
+            // Squares two samples or more from the straight sides are the ground's own.
+            int kept = 0;
+            for (const auto& [t, m] : triangles_of(lesser)) {
+                auto beside_straight = [&](const place& q) {
+                    return ((k.straight & TERRAIN_SIDE_EAST) && q.first > N - 3) || ((k.straight & TERRAIN_SIDE_WEST) && q.first < 2) ||
+                           ((k.straight & TERRAIN_SIDE_NORTH) && q.second < -(N - 3)) ||
+                           ((k.straight & TERRAIN_SIDE_SOUTH) && q.second > -2);
+                };
+                if (std::any_of(t.begin(), t.end(), beside_straight)) continue;
+                ++kept;
+                const auto own = ground_triangles.find(t);
+                ASSERT_NE(own, ground_triangles.end());
+                EXPECT_EQ(m, own->second);
+            }
+            EXPECT_GT(kept, 100);
+        }
+        rw_clump_destroy(lesser);
+    }
     rw_clump_destroy(c);
 }
 

@@ -105,7 +105,8 @@ double base_elevation(const theater_air_base_site& base) {
     return std::max(60.0, std::round(natural_height(base.north, base.east)));
 }
 
-double terrain_height(double north, double east) {
+// The land with the air bases levelled into it.
+double land_height(double north, double east) {
     double h = natural_height(north, east);
     for (const auto& base : AIR_BASES) {
         double d = std::hypot(north - base.north, east - base.east);
@@ -114,7 +115,44 @@ double terrain_height(double north, double east) {
         double t = d <= FLAT_RADIUS ? 0.0 : smooth((d - FLAT_RADIUS) / (BLEND_RADIUS - FLAT_RADIUS));
         h = level + (h - level) * t;
     }
-    return std::clamp(h, 0.0, 30000.0);
+    return h;
+}
+
+// How far a coordinate lies across the margin cell at either end of the grid's span (0 on its
+// side toward the flying area, 1 on its outer side, -1 outside the margin), and the coordinates
+// of the margin cell's two sides.
+double across_margin(double v, double* inner, double* outer) {
+    const double low = -CELL, high = (GRID_CELLS - 1) * CELL;
+    if (v >= low && v <= low + CELL) {
+        *inner = low + CELL, *outer = low;
+        return (low + CELL - v) / CELL;
+    }
+    if (v >= high - CELL && v <= high) {
+        *inner = high - CELL, *outer = high;
+        return (v - (high - CELL)) / CELL;
+    }
+    return -1.0;
+}
+
+// A height across a margin cell moved by the share t of the step between its inner and outer
+// sides: on the outer side (t = 1) exactly the inner side's.
+double tiled(double here, double inner, double outer, double t) { return t >= 1.0 ? inner : here + t * (inner - outer); }
+
+double terrain_height(double north, double east) {
+    // Beyond the grid the world shows its outermost cells again (the terrain's lookups clamp
+    // into the grid), each beside a copy of itself: the margin's outer side takes the heights of
+    // its inner side, the difference spread across the cell, so the copies meet it without a
+    // step through which the sky would show.
+    auto across_east = [](double n, double e) {
+        double inner = 0.0, outer = 0.0;
+        const double t = across_margin(e, &inner, &outer);
+        const double h = land_height(n, e);
+        return t < 0.0 ? h : tiled(h, land_height(n, inner), land_height(n, outer), t);
+    };
+    double inner = 0.0, outer = 0.0;
+    const double t = across_margin(north, &inner, &outer);
+    const double h = across_east(north, east);
+    return std::clamp(t < 0.0 ? h : tiled(h, across_east(inner, east), across_east(outer, east), t), 0.0, 30000.0);
 }
 
 using cell_samples = theater_cell;
