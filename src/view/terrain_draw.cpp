@@ -35,6 +35,12 @@ terrain_view_record& view_record(int camera) {
     return terrain_view_records[camera >= 0 && camera < TERRAIN_VIEW_RECORDS ? camera : 0];
 }
 
+// The cell of a whole-feet place along one axis, counted down from the origin on its negative side.
+int64_t floor_cell(int64_t feet) {
+    const int64_t q = feet / CELL_WHOLE_FEET;
+    return feet % CELL_WHOLE_FEET < 0 ? q - 1 : q;
+}
+
 // One axis of a cell's horizontal offsets from the eye: nearest and farthest.
 void axis_offsets(int index, int64_t quotient, int64_t remainder, double eye, double* near, double* far) {
     if (quotient == index) {
@@ -115,8 +121,10 @@ void terrain_update_view(int camera) {
 
 void terrain_draw_tiles_near(const terrain_eye& eye) {
     terrain_current_eye = eye;
-    const int cx = static_cast<int>(std::trunc(eye.east / TERRAIN_CELL));
-    const int cy = static_cast<int>(std::trunc(std::fabs(std::trunc(eye.north)) / TERRAIN_CELL));
+    // The cell the eye is over, south and west of the grid's origin too, where the world goes on
+    // with the grid's edge: a window about a cell beside it leaves the view's corners bare.
+    const int cx = static_cast<int>(std::floor(eye.east / TERRAIN_CELL));
+    const int cy = static_cast<int>(std::floor(eye.north / TERRAIN_CELL));
     for (int i = cx - CELLS_BELOW; i <= cx + CELLS_ABOVE; ++i)
         for (int j = cy - CELLS_BELOW; j <= cy + CELLS_ABOVE; ++j) terrain_draw_tile(i, j);
     group_join_terrain_cells(TERRAIN_CELL);
@@ -127,8 +135,8 @@ bool terrain_tile_distances(int i, int j, float* near_out, float* far_out) {
     const int64_t east = static_cast<int64_t>(std::trunc(eye.east));
     const int64_t north = static_cast<int64_t>(std::trunc(eye.north));
     double near_e = 0.0, far_e = 0.0, near_n = 0.0, far_n = 0.0;
-    axis_offsets(i, east / CELL_WHOLE_FEET, east % CELL_WHOLE_FEET, eye.east, &near_e, &far_e);
-    axis_offsets(j, north / CELL_WHOLE_FEET, north % CELL_WHOLE_FEET, eye.north, &near_n, &far_n);
+    axis_offsets(i, floor_cell(east), east - floor_cell(east) * CELL_WHOLE_FEET, eye.east, &near_e, &far_e);
+    axis_offsets(j, floor_cell(north), north - floor_cell(north) * CELL_WHOLE_FEET, eye.north, &near_n, &far_n);
     const double h = eye.altitude;
     const double near_sum = h * h + near_e * near_e + near_n * near_n;
     const float near_distance = near_sum > 0.0 ? static_cast<float>(std::sqrt(near_sum)) : 0.0f;

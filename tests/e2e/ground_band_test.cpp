@@ -46,6 +46,11 @@ const ground_view views[] = {
     {"south_west_over_the_coast_15000", 1000000.0, 1000000.0, 15000.0f, 225.0f, -6.0f},
     {"north_west_corner_25000", 1550000.0, 500000.0, 25000.0f, 315.0f, -9.0f},
     {"south_east_along_the_coast_5000", 500000.0, 1200000.0, 5000.0f, 135.0f, -4.0f},
+    // Away from the grid south and west of its origin, where the world goes on with the grid's
+    // edge cells.
+    {"south_from_south_of_the_grid_30000", -60000.0, 700000.0, 30000.0f, 200.0f, -10.0f},
+    {"west_from_west_of_the_grid_35000", 700000.0, -60000.0, 35000.0f, 250.0f, -12.0f},
+    {"south_west_from_beyond_the_corner_40000", -200000.0, -200000.0, 40000.0f, 225.0f, -12.0f},
 };
 
 // The ownship of instant1 flying at the view's place, with a route of one waypoint a cell east
