@@ -116,8 +116,13 @@ TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
     }
 }
 
-// The four frames of a ground texture, as the ground's models name them.
-const char* const SCRUB_FRAMES[] = {"scruest3", "scrues3b", "scrues3c", "scrues3d"};
+// The four frames of a ground texture, as the ground's models name them: the river's, which the
+// instant-action flight started over the sea south-west of the coast first draws some 55 s in.
+const char* const RIVER_FRAMES[] = {"river5", "river5b", "river5c", "river5d"};
+
+void start_over_the_sea(const std::string& game) {
+    start_ownship_flying_at(game, "instant1", 270000.0, 270000.0, 5000.0f, 45.0f, 1000.0f, 3000.0f);
+}
 
 // The report's verbose part begins with the raise's message and file; the plain report, for the
 // player, follows the line of dashes.
@@ -136,9 +141,10 @@ verbose_report split_report(const std::string& out) {
 // as the first bomb makes a crater) ends the flight with a report that names that file and what
 // it holds, not another.
 TEST(DamagedFiles, AFileFirstReadLateInAFlightIsTheOneTheReportNames) {
-    const std::string cut_texture = "Failed to load the ground: texture scruest3 (textures/scruest3.bmp): damaged image: "
+    // FRAME stands for the frame the ground draws first, whichever of the four it is.
+    const std::string cut_texture = "Failed to load the ground: texture FRAME (textures/FRAME.bmp): damaged image: "
                                     "cut short, or of a compression that is not read (kit error 10)";
-    const std::string no_texture = "Failed to load the ground: texture scruest3: not found on the search path (kit error 43)";
+    const std::string no_texture = "Failed to load the ground: texture FRAME: not found on the search path (kit error 43)";
     const auto escaped = [](const std::string& text) { return std::regex_replace(text, std::regex(R"([().\\])"), R"(\$&)"); };
     const struct {
         const char* label;
@@ -150,18 +156,19 @@ TEST(DamagedFiles, AFileFirstReadLateInAFlightIsTheOneTheReportNames) {
         std::string plain;       // the plain report
         std::string err;         // the player's line; a regular expression
     } cases[] = {
-        // The instant-action flight meets this ground some 45 s in.
         {"a ground texture cut short",
          [](const std::string& game) {
-             for (const char* frame : SCRUB_FRAMES) cut_file(game + "/textures/" + frame + ".bmp", 100);
+             start_over_the_sea(game);
+             for (const char* frame : RIVER_FRAMES) cut_file(game + "/textures/" + frame + ".bmp", 100);
          },
-         nullptr, "8000 close\n", 4000, escaped(cut_texture + "\nFile Name - textures/scruest3.bmp\n"), cut_texture + "\n",
+         nullptr, "8000 close\n", 4000, escaped(cut_texture + "\nFile Name - textures/FRAME.bmp\n"), cut_texture + "\n",
          "torvane: " + escaped(cut_texture)},
         {"a ground texture missing",
          [](const std::string& game) {
-             for (const char* frame : SCRUB_FRAMES) fs::remove(game + "/textures/" + frame + ".bmp");
+             start_over_the_sea(game);
+             for (const char* frame : RIVER_FRAMES) fs::remove(game + "/textures/" + frame + ".bmp");
          },
-         nullptr, "8000 close\n", 4000, escaped(no_texture + "\nFile Name - scruest3\n"), no_texture + "\n",
+         nullptr, "8000 close\n", 4000, escaped(no_texture + "\nFile Name - FRAME\n"), no_texture + "\n",
          "torvane: " + escaped(no_texture)},
         // Autopilot, the air-to-ground weapon and a bomb released at 3000 ft: the crater is read as
         // the bomb meets the ground. The bombs' own groups name the crater too, and those are read
@@ -203,10 +210,21 @@ TEST(DamagedFiles, AFileFirstReadLateInAFlightIsTheOneTheReportNames) {
                                                     .env = {{"TORVANE_FLY", "1"}, {"TORVANE_TRACE", trace}},
                                                     .timeout_seconds = 300});
         EXPECT_EQ(r.exit_code, 1);
+        // The frame the player's line names, the first of the four in it; every text names that one.
+        std::string frame = "FRAME";
+        size_t first = std::string::npos;
+        for (const char* f : RIVER_FRAMES) {
+            const size_t at = r.err.find(f);
+            if (at < first) {
+                first = at;
+                frame = f;
+            }
+        }
+        const auto named = [&](const std::string& text) { return std::regex_replace(text, std::regex("FRAME"), frame); };
         const verbose_report report = split_report(r.out);
-        EXPECT_TRUE(std::regex_match(report.head, std::regex(c.head))) << report.head;
-        EXPECT_EQ(report.plain, c.plain);
-        EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err + "\n"))) << r.err;
+        EXPECT_TRUE(std::regex_match(report.head, std::regex(named(c.head)))) << report.head;
+        EXPECT_EQ(report.plain, named(c.plain));
+        EXPECT_TRUE(std::regex_match(r.err, std::regex(named(c.err) + "\n"))) << r.err;
         const std::vector<trace_line> lines = read_trace(trace);
         ASSERT_FALSE(lines.empty());
         EXPECT_GT(lines.back().tick - lines.front().tick, c.late) << "the file is read late in the flight";
