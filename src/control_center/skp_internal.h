@@ -51,8 +51,7 @@ struct skp_flight_record {
 extern skp_flight_record skp_flight;
 
 // The time flown: the clock, or once the pilot has ejected, the time at which he did. The
-// debrief's minutes and the result's flight time both read it. The first call after the
-// ejection fixes that time: the evaluation the ejection asks for, in the ejection's own frame.
+// debrief's minutes and the result's flight time both read it.
 float skp_time_flown();
 
 // A free shot record: no entities, everything else 0.

@@ -86,11 +86,7 @@ void skp_init() {
     skp_flight.ejected_at = -1.0f;
 }
 
-float skp_time_flown() {
-    if (os_public.os_fate == 0) return world_tables.sim_time;
-    if (skp_flight.ejected_at < 0.0f) skp_flight.ejected_at = world_tables.sim_time;
-    return skp_flight.ejected_at;
-}
+float skp_time_flown() { return skp_flight.ejected_at >= 0.0f ? skp_flight.ejected_at : world_tables.sim_time; }
 
 void skp_update() {
     if (os_public.os_airborne != 0) skp_flight.airborne_seen = 1;
@@ -125,6 +121,8 @@ void skp_handle_message(uint32_t code, const void* payload) {
         r.gun_misses += payload_i32(payload);
         break;
     case SKP_CODE_EVALUATE_MISSION:
+        // An ejection asks for the evaluation in its own frame: the time flown stops there.
+        if (os_public.os_fate != 0 && skp_flight.ejected_at < 0.0f) skp_flight.ejected_at = world_tables.sim_time;
         skp_evaluate_mission();
         break;
     default:
