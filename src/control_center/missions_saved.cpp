@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,15 +74,17 @@ std::string pilot_file_of_path(const std::string& path) {
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
+bool all_digits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The four digits of a pilot's number ("tvnp" + digits), from his pilot file's name or his
 // list's; empty when the name carries none.
 std::string pilot_digits(const std::string& path) {
     const std::string name = pilot_file_of_path(path);
     if (name.size() < PILOT_DIGITS_AT + PILOT_DIGITS) return "";
     const std::string digits = name.substr(PILOT_DIGITS_AT, PILOT_DIGITS);
-    for (char c : digits)
-        if (c < '0' || c > '9') return "";
-    return digits;
+    return all_digits(digits) ? digits : "";
 }
 
 std::string current_pilot_file() {
@@ -108,9 +111,7 @@ bool is_save_file_name(const char* save_file, const std::string& pilot) {
     if (strcasecmp(folder.c_str(), "saved") != 0 || digits < DIGITS_MIN || digits > DIGITS_MAX ||
         strcasecmp(file.c_str() + digits, ".sav") != 0 || file.compare(0, PILOT_DIGITS, pilot) != 0)
         return false;
-    for (size_t i = 0; i < digits; ++i)
-        if (file[i] < '0' || file[i] > '9') return false;
-    return true;
+    return all_digits(std::string_view(file).substr(0, digits));
 }
 
 // The number a save of the pilot carries after his four digits; -1 for a name not of his saves.
@@ -122,9 +123,7 @@ long save_number(const std::string& save_file, const std::string& pilot) {
 // A counter a save can follow: the digits the list's own writes give it ("%04ld"), of a number
 // that leaves a next one in its field.
 bool counter_whole(const std::string& line) {
-    if (line.empty() || line.size() >= static_cast<size_t>(SAVE_COUNTER_SIZE)) return false;
-    for (char c : line)
-        if (c < '0' || c > '9') return false;
+    if (line.empty() || line.size() >= static_cast<size_t>(SAVE_COUNTER_SIZE) || !all_digits(line)) return false;
     return std::strtol(line.c_str(), nullptr, 10) < SAVE_COUNTER_MAX;
 }
 
