@@ -3,6 +3,8 @@
 // section and the briefing entity files.
 #include "harness.h"
 
+#include "control_center/gui.h"
+#include "control_center/list_file.h"
 #include "control_center/missions.h"
 #include "control_center/missions_briefing.h"
 #include "control_center/pilot_file.h"
@@ -18,9 +20,14 @@
 #include "sim/save.h"
 #include "sim/te.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 void fuzz_theater(const uint8_t* data, size_t size) {
     fuzz_world_fixture();
@@ -52,13 +59,50 @@ void fuzz_theater(const uint8_t* data, size_t size) {
         });
 }
 
+namespace {
+
+// The field of a list's line between its `n`-th '@' and the next (0: before the first), as the
+// readers part it; a field the line does not hold is empty.
+std::string line_field(const std::string& line, int n) {
+    size_t from = 0;
+    for (int i = 0; i < n; ++i) {
+        const size_t at = line.find('@', from);
+        if (at == std::string::npos) return "";
+        from = at + 1;
+    }
+    return line.substr(from, line.find('@', from) == std::string::npos ? std::string::npos : line.find('@', from) - from);
+}
+
+// Whether a line of the bytes names the file in its `n`-th field, letter case aside, as the
+// program finds files; and whether the bytes hold the name anywhere at all.
+bool a_line_names(const std::string& bytes, int n, const std::string& file) {
+    for (const std::string& line : list_file_lines(bytes).lines)
+        if (strcasecmp(line_field(line, n).c_str(), file.c_str()) == 0) return true;
+    return false;
+}
+bool holds(const std::string& bytes, const std::string& file) {
+    return std::search(bytes.begin(), bytes.end(), file.begin(), file.end(),
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); }) !=
+           bytes.end();
+}
+
+// What a read said in its message box, taken away for the next.
+std::string take_said() { return std::exchange(gui_waiting_message, std::string()); }
+
+}  // namespace
+
 void fuzz_roster(const uint8_t* data, size_t size) {
     fuzz_enter_sandbox();
     fuzz_write("pilots/callsign.lst", std::string("Anvil\r\nBrimstone\r\n#"));
+    // Two pilots' files, for the roster's lines to name.
+    for (const char* list : {"pilots/tvnp0001.pts", "pilots/tvnp0002.pts"}) fuzz_write(list, std::string("0000\r\n#"));
+    const std::string input(reinterpret_cast<const char*>(data), size);
     fuzz_write("pilots/pilots.lst", data, size);
-    fuzz_run([] {
+    fuzz_run([&input] {
         settings_block = {};
+        gui_waiting_message.clear();
         pilot_read_roster();
+        const std::string said = take_said();
         if (pilot_roster.count < 0 || pilot_roster.count > PILOT_ROSTER_MAX) fuzz_finding("a roster count out of range");
         for (int i = 0; i < pilot_roster.count; ++i) {
             const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
@@ -69,8 +113,14 @@ void fuzz_roster(const uint8_t* data, size_t size) {
         // What is written reads back as the same roster.
         const std::string written = pilot_roster_text();
         if (!pilot_write_roster()) return;
+        // A pilot whose files are there and whom a line named is named still.
+        for (const char* file : {"tvnp0001.plt", "tvnp0002.plt"})
+            if (a_line_names(input, 1, file) && !holds(written, file)) fuzz_finding("a pilot the roster named is named no more");
         pilot_read_roster();
         if (pilot_roster_text() != written) fuzz_finding("the written roster reads back differently");
+        // A roster read whole is written whole.
+        if (said.empty() && !take_said().empty()) fuzz_finding("the program called a roster it wrote damaged");
+        take_said();
     });
 }
 
@@ -125,10 +175,14 @@ void fuzz_saved_list(const uint8_t* data, size_t size) {
         for (const char* save : {"00010001.sav", "00010002.sav", "00020001.sav"})
             fuzz_write(std::string("theater/tvx/saved/") + save, std::string("a save"));
     }
+    const std::string input(reinterpret_cast<const char*>(data), size);
     fuzz_write("pilots/tvnp0001.pts", data, size);
-    fuzz_run([] {
+    fuzz_run([&input] {
         missions_clear_saved_list();
+        gui_waiting_message.clear();
         if (!missions_read_saved_list("hd:pilots\\tvnp0001.pts")) return;
+        missions_say_saved_list_damaged();
+        const std::string said = take_said();
         if (saved_mission_list.count < 0 || saved_mission_list.count > SAVED_MISSIONS_MAX) fuzz_finding("a list count out of range");
         if (strnlen(saved_mission_list.save_counter_text, SAVE_COUNTER_SIZE) == SAVE_COUNTER_SIZE)
             fuzz_finding("a counter without its end");
@@ -146,8 +200,16 @@ void fuzz_saved_list(const uint8_t* data, size_t size) {
         // What is written reads back as the same list.
         const std::string written = missions_saved_list_text();
         if (!missions_write_saved_pilot_file()) return;
+        // A save that is there and that a line named is named still.
+        for (const char* save : {"hd:theater\\tvx\\saved\\00010001.sav", "hd:theater\\tvx\\saved\\00010002.sav"})
+            if (a_line_names(input, 1, save) && !holds(written, save)) fuzz_finding("a save the list named is named no more");
+        missions_clear_saved_list();
         missions_read_saved_list("hd:pilots\\tvnp0001.pts");
         if (missions_saved_list_text() != written) fuzz_finding("the written list reads back differently");
+        // A list read whole is written whole.
+        missions_say_saved_list_damaged();
+        if (said.empty() && !take_said().empty()) fuzz_finding("the program called a list it wrote damaged");
+        take_said();
         missions_clear_saved_list();
     });
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 extern uint8_t final_mission_selected;
 
@@ -9,9 +10,10 @@ extern uint8_t final_mission_selected;
 int cc_run_session();
 // Saves the flight from the pause menu under a new name and records it in the pilot's
 // saved-missions list; the settings then name its file. False, with the list, the settings and
-// the saved folder as they were, when the list cannot take it (full, or a name too long for its
-// field) or the save or the list cannot be written (a full disc).
-bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute);
+// the saved folder as they were, when the list cannot take it (full, no number left, or a name
+// too long for its field) or the save or the list cannot be written (a full disc); `refusal`
+// then says why, as the pause menu shows it.
+bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::string* refusal = nullptr);
 
 // What the theaters ask of the mission list, the pages and the theater page's list gadget.
 void missions_load_theater_missions();

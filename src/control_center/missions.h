@@ -126,8 +126,8 @@ bool missions_create_saved_pilot_file(const char* pilot_file);
 void missions_read_saved_pilot_file();
 // Reads a list by name into saved_mission_list; false (the list left empty) when it cannot be read.
 // Only a line naming its theater, mission and one of the list's own pilot's saves whole is an
-// entry, and only while that save is there: a line whose save is gone is dropped, and the list
-// keeps every other line as it is.
+// entry, and only while that save is there and the list has room; every other line is kept as it
+// is, and the list is said damaged. The first line is the counter unless it is an entry.
 bool missions_read_saved_list(const char* pts_name);
 // Forgets the list in memory and which file it came from: the next save reads the pilot's list anew.
 void missions_clear_saved_list();

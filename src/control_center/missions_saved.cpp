@@ -4,6 +4,7 @@
 #include "cockpit/bitmap_text.h"
 #include "control_center/cc.h"
 #include "control_center/cc_navigation.h"
+#include "control_center/list_file.h"
 #include "control_center/pages.h"
 #include "control_center/pilots.h"
 #include "control_center/theater.h"
@@ -52,9 +53,12 @@ std::string g_list_read;
 std::vector<std::string> g_kept_lines;
 // Damaged lines of the list and entries the mission list could not offer, since it was read.
 int g_damaged = 0;
-// The list's counter line as it was read, when it holds no counter a save can follow: it is
-// written back so until a save replaces it, and the save takes its number from the entries.
+// The list's counter line as it was read, when it holds no counter: it is written back so until
+// a save replaces it, and the save takes its number from the lines.
 std::optional<std::string> g_damaged_counter;
+// The list began with an entry, its counter line lost: it is written with a counter that
+// follows the saves the list names, and the save takes its number from the lines.
+bool g_counter_lost = false;
 // The list whose damage the player was told of: once a run.
 std::string g_damage_told;
 
@@ -114,17 +118,23 @@ bool is_save_file_name(const char* save_file, const std::string& pilot) {
     return all_digits(std::string_view(file).substr(0, digits));
 }
 
+// A counter or a save's number as the list writes it, "%04ld".
+std::string counter_digits(long number) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%04ld", number);
+    return digits;
+}
+
 // The number a save of the pilot carries after his four digits; -1 for a name not of his saves.
 long save_number(const std::string& save_file, const std::string& pilot) {
     if (!is_save_file_name(save_file.c_str(), pilot)) return -1;
     return std::strtol(save_file.c_str() + save_file.find_last_of("\\/") + 1 + PILOT_DIGITS, nullptr, 10);
 }
 
-// A counter a save can follow: the digits the list's own writes give it ("%04ld"), of a number
-// that leaves a next one in its field.
+// A counter as the list's own writes give it ("%04ld"), up to the last number its field holds:
+// a list the program wrote itself is never called damaged for its counter.
 bool counter_whole(const std::string& line) {
-    if (line.empty() || line.size() >= static_cast<size_t>(SAVE_COUNTER_SIZE) || !all_digits(line)) return false;
-    return std::strtol(line.c_str(), nullptr, 10) < SAVE_COUNTER_MAX;
+    return !line.empty() && line.size() < static_cast<size_t>(SAVE_COUNTER_SIZE) && all_digits(line);
 }
 
 void remove_save_file(const char* save_file) {
@@ -133,8 +143,8 @@ void remove_save_file(const char* save_file) {
     if (path[0] != '\0') std::remove(path);
 }
 
-// A save that is not there cannot be flown: its entry is not offered (a crash between a save
-// and its list, a file removed by hand, or an entry cut short that names a folder).
+// A save that is not there cannot be flown: its entry is not offered (a file removed by hand,
+// or an entry cut short that names a folder), but kept, and offered again if the file comes back.
 bool save_file_present(const char* save_file) {
     const char* path = resolve_path(save_file);
     std::error_code ec;
@@ -162,43 +172,15 @@ std::array<std::string, ENTRY_FIELDS> entry_fields(const std::string& line) {
 // flight, and are cut to their fields or left empty.
 bool entry_whole(const std::array<std::string, ENTRY_FIELDS>& f, const std::string& pilot) {
     for (size_t i : {FIELD_THEATER, FIELD_SAVE, FIELD_MISSION})
-        if (f[i].empty() || f[i].size() >= static_cast<size_t>(SAVED_NAME_SIZE)) return false;
+        if (f[i].empty() || f[i].size() >= static_cast<size_t>(SAVED_NAME_SIZE) || !list_file_line_plain(f[i])) return false;
     return is_save_file_name(f[FIELD_SAVE].c_str(), pilot);
 }
 
-void read_entries(const char* text) {
-    const char* p = text;
-    const std::string counter = missions_take_line(p);
-    copy_field(saved_mission_list.save_counter_text, counter);
-    if (!counter_whole(counter)) {
-        g_damaged_counter = counter;
-        ++g_damaged;
-    }
-    const std::string pilot = pilot_digits(g_list_read);
-    while (*p != '\0' && *p != '#') {
-        const std::string line = missions_take_line(p);
-        if (line.empty()) continue;
-        const std::array<std::string, ENTRY_FIELDS> f = entry_fields(line);
-        if (!entry_whole(f, pilot)) {
-            g_kept_lines.push_back(line);
-            ++g_damaged;
-            continue;
-        }
-        if (!save_file_present(f[FIELD_SAVE].c_str())) continue;
-        if (saved_mission_list.count >= SAVED_MISSIONS_MAX) {
-            g_kept_lines.push_back(line);
-            continue;
-        }
-        saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)];
-        e = {};
-        copy_field(e.theater, f[FIELD_THEATER]);
-        copy_field(e.save_file, f[FIELD_SAVE]);
-        copy_field(e.mission_file, f[FIELD_MISSION]);
-        copy_field(e.date, f[3]);
-        copy_field(e.start_time, f[4]);
-        copy_field(e.time_flown, f[5]);
-        copy_field(e.title, f[6]);
-    }
+// An entry's line as the list holds it, without its line end.
+std::string entry_line(const saved_mission_entry& e) {
+    std::string line;
+    for (const char* f : {e.theater, e.save_file, e.mission_file, e.date, e.start_time, e.time_flown}) line += std::string(f) + "@";
+    return line + e.title;
 }
 
 // The highest number the list's entries give the pilot's saves, the lines it keeps included.
@@ -211,16 +193,103 @@ long highest_save_number(const std::string& pilot) {
     return highest;
 }
 
+// A line that is no entry (an end mark's '#' at its start, a damaged byte or a cut in a name),
+// or whose save is not there (removed by hand, or to come back), or past the list's limit: kept
+// as it was read, and the list said damaged.
+void keep_line(const std::string& line) {
+    g_kept_lines.push_back(line);
+    ++g_damaged;
+}
+
+void read_entries(const std::string& bytes) {
+    const list_file_text t = list_file_lines(bytes);
+    // A list without its end mark was cut short, or the mark itself is damaged.
+    if (!t.ended) ++g_damaged;
+    const std::string pilot = pilot_digits(g_list_read);
+    size_t first = 0;
+    // The first line is the counter, unless it is an entry: the counter's line is lost, and
+    // taking the entry for a damaged counter would let the next save write over it.
+    if (!t.lines.empty() && !entry_whole(entry_fields(t.lines[0]), pilot)) {
+        const std::string& counter = t.lines[first++];
+        copy_field(saved_mission_list.save_counter_text, counter);
+        if (!counter_whole(counter)) {
+            g_damaged_counter = counter;
+            ++g_damaged;
+        }
+    } else {
+        g_counter_lost = true;
+        ++g_damaged;
+    }
+    for (size_t i = first; i < t.lines.size(); ++i) {
+        const std::string& line = t.lines[i];
+        const std::array<std::string, ENTRY_FIELDS> f = entry_fields(line);
+        if (!entry_whole(f, pilot) || !save_file_present(f[FIELD_SAVE].c_str()) || saved_mission_list.count >= SAVED_MISSIONS_MAX) {
+            keep_line(line);
+            continue;
+        }
+        // A damaged byte in the date, the times or the title only describes the flight: the
+        // entry is offered, and the list said damaged.
+        if (!list_file_line_plain(line)) ++g_damaged;
+        saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)];
+        e = {};
+        copy_field(e.theater, f[FIELD_THEATER]);
+        copy_field(e.save_file, f[FIELD_SAVE]);
+        copy_field(e.mission_file, f[FIELD_MISSION]);
+        copy_field(e.date, f[3]);
+        copy_field(e.start_time, f[4]);
+        copy_field(e.time_flown, f[5]);
+        copy_field(e.title, f[6]);
+    }
+    // A counter that follows the saves the list names takes the lost one's place when it is written.
+    if (g_counter_lost) copy_field(saved_mission_list.save_counter_text, counter_digits(highest_save_number(pilot)));
+}
+
 // The list the current pilot's changes are written to: the one read, or the pilot's own.
 std::string list_to_write() {
     return g_list_read.empty() ? missions_saved_list_name(current_pilot_file().c_str()) : g_list_read;
 }
 
-// The list's own name in capitals, as the message box writes it.
-std::string shown_list_name() {
-    std::string name = pilot_file_of_path(list_to_write());
+// A file's own name in capitals, as the message box and the pause menu write it.
+std::string shown_name(const std::string& path) {
+    std::string name = pilot_file_of_path(path);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
+}
+
+std::string shown_list_name() { return shown_name(list_to_write()); }
+
+// The name a save of the pilot takes in the theater's folder.
+std::string save_name(long number, const std::string& digits) {
+    return std::string(theater_saved_dir) + digits + counter_digits(number) + ".sav";
+}
+
+// A number a line of the list names, in any theater's folder, or whose name something on the
+// disc holds: a save there would be written over, or two lines would name one save. A kept
+// line is searched for the save's own name too, since its fields may not part where they should.
+bool save_number_taken(long number, const std::string& digits) {
+    for (int i = 0; i < saved_mission_list.count; ++i)
+        if (save_number(saved_mission_list.entries[static_cast<size_t>(i)].save_file, digits) == number) return true;
+    const std::string file = digits + counter_digits(number) + ".sav";
+    for (const std::string& line : g_kept_lines)
+        if (save_number(entry_fields(line)[FIELD_SAVE], digits) == number || list_file_line_names(line, file)) return true;
+    const char* path = resolve_path(save_name(number, digits).c_str());
+    std::error_code ec;
+    return path[0] != '\0' && std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
+// The number the next save takes, -1 when none is free. A whole counter only grows, so a save's
+// name is never given twice. A damaged or lost one gives way to the numbers the lines name, and
+// past the last number its field holds goes round to the first free one: the count it kept is
+// gone, and refusing every save for it would lose the flights.
+long next_save_number(const std::string& digits) {
+    const bool counted = !g_damaged_counter && !g_counter_lost;
+    const long from = counted ? std::strtol(saved_mission_list.save_counter_text, nullptr, 10) : highest_save_number(digits);
+    for (long n = from + 1; n <= SAVE_COUNTER_MAX; ++n)
+        if (!save_number_taken(n, digits)) return n;
+    if (counted) return -1;
+    for (long n = 1; n <= from; ++n)
+        if (!save_number_taken(n, digits)) return n;
+    return -1;
 }
 
 }  // namespace
@@ -241,10 +310,10 @@ bool missions_read_saved_list(const char* pts_name) {
     g_kept_lines.clear();
     g_damaged = 0;
     g_damaged_counter.reset();
-    char* text = read_whole_file(pts_name);
-    if (text == nullptr) return false;
-    read_entries(text);
-    mfree(text);
+    g_counter_lost = false;
+    std::string bytes;
+    if (!list_file_read(pts_name, bytes)) return false;
+    read_entries(bytes);
     return true;
 }
 
@@ -255,6 +324,7 @@ void missions_clear_saved_list() {
     g_kept_lines.clear();
     g_damaged = 0;
     g_damaged_counter.reset();
+    g_counter_lost = false;
     g_damage_told.clear();
 }
 
@@ -267,10 +337,7 @@ std::string missions_saved_list_text() {
     std::string text = g_damaged_counter.value_or(saved_mission_list.save_counter_text) + "\r\n";
     for (int i = 0; i < saved_mission_list.count; ++i) {
         const saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(i)];
-        if (e.deleted) continue;
-        for (const char* f : {e.theater, e.save_file, e.mission_file, e.date, e.start_time, e.time_flown})
-            text += std::string(f) + "@";
-        text += std::string(e.title) + "\r\n";
+        if (!e.deleted) text += entry_line(e) + "\r\n";
     }
     for (const std::string& line : g_kept_lines) text += line + "\r\n";
     return text + "#";
@@ -282,32 +349,22 @@ bool missions_write_saved_pilot_file() {
     return write_whole_file(name.c_str(), text.data(), static_cast<int32_t>(text.size())) == 1;
 }
 
-bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
+bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::string* refusal) {
+    auto refuse = [refusal](const std::string& why) {
+        if (refusal != nullptr) *refusal = why;
+        return false;
+    };
     // Outside a Control Center run (a flight started straight away) the list in memory may be
     // another's or none: the pilot's own list is read first, so its entries are kept.
     const std::string pilot_file = pilot_file_of_path(settings_text(settings_block.pilot_file_path));
     const std::string pts = missions_saved_list_name(pilot_file.c_str());
     if (pts != g_list_read) missions_read_saved_list(pts.c_str());
-    if (saved_mission_list.count >= SAVED_MISSIONS_MAX) return false;
+    if (saved_mission_list.count >= SAVED_MISSIONS_MAX) return refuse(shown_list_name() + " IS FULL");
 
     const std::string digits = pilot_digits(pilot_file);
-    // A damaged counter gives way to the entries: the save follows the highest they name.
-    const long counter = g_damaged_counter ? highest_save_number(digits)
-                                           : std::strtol(saved_mission_list.save_counter_text, nullptr, 10);
-    if (counter < 0 || counter >= SAVE_COUNTER_MAX) return false;
-    // A counter lowered by a damaged list would name a save that is there: the next free name is
-    // taken, so no save is ever written over.
-    char counter_text[SAVE_COUNTER_SIZE];
-    std::string save_file;
-    long next = counter + 1;
-    for (;; ++next) {
-        if (next > SAVE_COUNTER_MAX) return false;
-        std::snprintf(counter_text, sizeof counter_text, "%04ld", next);
-        save_file = std::string(theater_saved_dir) + digits + counter_text + ".sav";
-        const char* path = resolve_path(save_file.c_str());
-        std::error_code ec;
-        if (path[0] == '\0' || !std::filesystem::exists(path, ec)) break;
-    }
+    const long number = next_save_number(digits);
+    if (number < 1 || number > SAVE_COUNTER_MAX) return refuse("NO SAVE NUMBER LEFT");
+    const std::string save_file = save_name(number, digits);
     const std::string theater = settings_text(settings_block.theater_file_name);
     const std::string mission = settings_text(settings_block.main_mission_file_name);
 
@@ -317,7 +374,7 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
     if (!fits(e.theater, theater) || !fits(e.mission_file, mission) || !fits(e.save_file, save_file) ||
         !fits(settings_block.save_file_path, save_file) || !is_save_file_name(save_file.c_str(), digits) ||
         resolve_path(save_file.c_str())[0] == '\0')
-        return false;
+        return refuse("NO NAME FOR THE SAVE");
     copy_field(e.theater, theater);
     copy_field(e.mission_file, mission);
     copy_field(e.save_file, save_file);
@@ -332,6 +389,12 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
     format_time_text(flown, vo_get_elapsed_time());
     copy_field(e.time_flown, flown);
     copy_field(e.title, std::string(te_block.skp_completion_text, strnlen(te_block.skp_completion_text, sizeof te_block.skp_completion_text)));
+    // A line the list would not read back as this entry (a name holding the field mark, a line
+    // end or the end mark) would lose the save the moment it is written.
+    const std::array<std::string, ENTRY_FIELDS> written = entry_fields(entry_line(e));
+    if (!entry_whole(written, digits) || written[FIELD_THEATER] != theater || written[FIELD_MISSION] != mission ||
+        !list_file_line_plain(entry_line(e)))
+        return refuse("NO NAME FOR THE SAVE");
 
     // The save goes onto the disc whole first, then the list that names it: a crash between the
     // two leaves a save no entry names, never an entry without its save.
@@ -340,21 +403,23 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute) {
     copy_field(settings_block.save_file_path, save_file);
     if (!sim_save()) {
         std::memcpy(settings_block.save_file_path, previous_path, sizeof previous_path);
-        return false;
+        return refuse(shown_name(save_file) + " NOT WRITTEN");
     }
     char previous_counter[SAVE_COUNTER_SIZE];
     std::memcpy(previous_counter, saved_mission_list.save_counter_text, sizeof previous_counter);
-    std::memcpy(saved_mission_list.save_counter_text, counter_text, sizeof counter_text);
+    copy_field(saved_mission_list.save_counter_text, counter_digits(number));
     const std::optional<std::string> damaged_counter = std::exchange(g_damaged_counter, std::nullopt);
+    const bool counter_lost = std::exchange(g_counter_lost, false);
     saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)] = e;
     if (!missions_write_saved_pilot_file()) {
         // The list could not name it: the save is refused whole, and its file goes.
         --saved_mission_list.count;
         std::memcpy(saved_mission_list.save_counter_text, previous_counter, sizeof previous_counter);
         g_damaged_counter = damaged_counter;
+        g_counter_lost = counter_lost;
         std::remove(resolve_path(save_file.c_str()));
         std::memcpy(settings_block.save_file_path, previous_path, sizeof previous_path);
-        return false;
+        return refuse(shown_list_name() + " NOT WRITTEN");
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "control_center/pilots.h"
 
 #include "control_center/cc_navigation.h"
+#include "control_center/list_file.h"
 #include "control_center/missions.h"
 #include "control_center/pages.h"
 #include "control_center/pilot_file.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,11 @@ constexpr const char* ROSTER_NOT_WRITTEN = "PILOTS.LST NOT WRITTEN!";
 std::vector<std::string> g_kept_lines;
 // How many entries pilots.lst holds as it stands: those after them were added since.
 int g_entries_on_disc = 0;
+// The counter line as it was read, when it holds no counter: written back so until a new pilot's
+// number takes its place, and a new pilot's number follows the pilots the roster names.
+std::optional<std::string> g_damaged_counter;
+// What the roster's reading has to tell the player once the pages are up; empty for nothing.
+std::string g_roster_box;
 
 // A text into a fixed field, cut to it; the rest of the field is cleared, so a settings file
 // keeps no trace of a longer name that was there before.
@@ -52,26 +59,21 @@ void copy_field(char (&field)[N], const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
-// The lines of a whole text, each without its line end; a line that starts with '#' ends them.
-std::vector<std::string> list_lines(const char* text, bool first_may_end) {
+// The callsigns, each without its line end; a line that starts with '#' ends them, the first
+// line always taken.
+std::vector<std::string> read_callsign_lines() {
+    char* text = read_whole_file(CALLSIGN_FILE_NAME);
+    if (text == nullptr) raise_brosk_error("callsign file not found", CALLSIGN_FILE_NAME, ERR_FILE_NOT_FOUND);
     std::vector<std::string> lines;
     for (const char* p = text; *p != '\0';) {
         const size_t n = std::strcspn(p, "\r\n");
         std::string line(p, n);
-        if (line[0] == '#' && (first_may_end || !lines.empty())) break;
+        if (line[0] == '#' && !lines.empty()) break;
         lines.push_back(line);
         p += n;
         if (*p == '\r') ++p;
         if (*p == '\n') ++p;
     }
-    return lines;
-}
-
-std::vector<std::string> read_list_file(const char* name, const char* missing) {
-    char* text = read_whole_file(name);
-    if (text == nullptr) raise_brosk_error(missing, name, ERR_FILE_NOT_FOUND);
-    // The roster's own '#' line ends it even as its first pilot line.
-    std::vector<std::string> lines = list_lines(text, name == std::string(PILOTS_FILE_NAME));
     mfree(text);
     return lines;
 }
@@ -161,7 +163,8 @@ void list_pictures() {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = PILOTS_DIRECTORY + name;
-        if (path.size() >= PILOT_PICTURE_SIZE) continue;
+        // A name the roster could not carry back whole on its line is not offered.
+        if (path.size() >= PILOT_PICTURE_SIZE || !list_file_line_plain(name)) continue;
         if (pilot_pictures.count < PILOT_PICTURES_MAX)
             std::snprintf(pilot_pictures.paths[static_cast<size_t>(pilot_pictures.count)].data(), PILOT_PICTURE_SIZE, "%s",
                           path.c_str());
@@ -173,7 +176,7 @@ int kept_pictures() { return std::min(pilot_pictures.count, PILOT_PICTURES_MAX);
 
 void read_callsigns() {
     gui_list_record* list = cc_pages.callsign_list;
-    const std::vector<std::string> lines = read_list_file(CALLSIGN_FILE_NAME, "callsign file not found");
+    const std::vector<std::string> lines = read_callsign_lines();
     if (list == nullptr) return;
     gui_list_clear(list);
     list->scroll = 0;
@@ -183,31 +186,67 @@ void read_callsigns() {
     }
 }
 
-// A pilot line the roster cannot list, said on the exit report with the file at fault: a row
-// without a name could not be told from the others, a file name the program never makes (cut,
-// or a byte of it damaged) or one another pilot holds names no career of his, and a pilot
-// without his saved-missions list could not be chosen.
-bool left_out(const std::string& name, const std::string& file) {
-    const std::string pilot = "Pilot \"" + name + "\" left out of the roster, ";
-    if (name.empty()) {
+// One pilot line cut at its '@'s: the name (cut to the row), the file, and the picture after a
+// second '@' (`has_picture`).
+struct pilot_line {
+    std::string name, file, picture;
+    bool has_picture;
+};
+
+pilot_line cut_pilot_line(const std::string& line) {
+    const size_t at = line.find('@');
+    const size_t second = at == std::string::npos ? std::string::npos : line.find('@', at + 1);
+    pilot_line p;
+    p.name = line.substr(0, std::min<size_t>(at, ROW_WIDTH));
+    p.file = at == std::string::npos ? std::string() : line.substr(at + 1, second == std::string::npos ? second : second - at - 1);
+    p.has_picture = second != std::string::npos;
+    p.picture = p.has_picture ? line.substr(second + 1) : std::string();
+    return p;
+}
+
+// A line as the roster's own writes make one: a name, and a pilot file the program names.
+bool pilot_line_whole(const std::string& line) {
+    const pilot_line p = cut_pilot_line(line);
+    return list_file_line_plain(line) && !p.name.empty() && pilot_file_number(p.file) >= 0;
+}
+
+// Why a pilot line is not listed: each is said on the exit report with the file at fault.
+enum class left_out_reason { listed, damaged, list_missing };
+
+// A pilot line the roster cannot list: a row without a name could not be told from the
+// others, a file name the program never makes (cut, or a byte of it damaged) or one another
+// pilot holds names no career of his, a name with a byte the roster's writes never put there
+// (the end mark's '#' at its start among them) is damaged, and a pilot without his
+// saved-missions list could not be chosen. The list missing is the roster's own damage when
+// nothing of the pilot is there either.
+left_out_reason left_out(const std::string& line, const pilot_line& p) {
+    const std::string pilot = "Pilot \"" + list_file_shown(p.name) + "\" left out of the roster, ";
+    if (p.name.empty()) {
         error_note_file("A pilot without a name left out of the roster", PILOTS_FILE_NAME);
-        return true;
+        return left_out_reason::damaged;
     }
-    if (pilot_file_number(file) < 0) {
+    if (pilot_file_number(p.file) < 0) {
         error_note_file((pilot + "its pilot file name is damaged").c_str(), PILOTS_FILE_NAME);
-        return true;
+        return left_out_reason::damaged;
     }
     for (int i = 0; i < pilot_roster.count; ++i) {
-        if (strcasecmp(pilot_roster.entries[static_cast<size_t>(i)].file, file.c_str()) != 0) continue;
+        if (strcasecmp(pilot_roster.entries[static_cast<size_t>(i)].file, p.file.c_str()) != 0) continue;
         error_note_file((pilot + "its pilot file is another pilot's").c_str(), PILOTS_FILE_NAME);
-        return true;
+        return left_out_reason::damaged;
     }
-    const std::string list = missions_saved_list_name(file.c_str());
+    // Up to the picture: a damaged portrait only costs the pilot his portrait.
+    if (!list_file_line_plain(line.substr(0, line.size() - (p.has_picture ? p.picture.size() + 1 : 0)))) {
+        error_note_file((pilot + "a byte of its line is damaged").c_str(), PILOTS_FILE_NAME);
+        return left_out_reason::damaged;
+    }
+    const std::string list = missions_saved_list_name(p.file.c_str());
     if (!regular_file(list)) {
         error_note_file((pilot + "its saved-missions list is missing").c_str(), list.c_str());
-        return true;
+        const std::string pilot_file = PILOTS_DIRECTORY + p.file;
+        return regular_file(pilot_file) || regular_file(plt_backup_name(pilot_file)) ? left_out_reason::list_missing
+                                                                                       : left_out_reason::damaged;
     }
-    return false;
+    return left_out_reason::listed;
 }
 
 // A portrait the roster may name: none, or a picture file that is there and whose name fits the
@@ -219,49 +258,97 @@ bool portrait_found(const std::string& picture) {
                                strcasecmp(picture.c_str() + picture.size() - EXTENSION, ".bmp") == 0 && regular_file(picture));
 }
 
+// A counter as the roster's writes give it: digits, as many as its field holds.
+bool counter_whole(const std::string& line) {
+    return !line.empty() && line.size() < sizeof pilot_roster.counter_text &&
+           std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The highest pilot number the roster's lines name, the lines it keeps included.
+long highest_pilot_number() {
+    long highest = 0;
+    for (int i = 0; i < pilot_roster.count; ++i)
+        highest = std::max<long>(highest, pilot_file_number(pilot_roster.entries[static_cast<size_t>(i)].file));
+    for (const std::string& line : g_kept_lines) highest = std::max<long>(highest, pilot_file_number(cut_pilot_line(line).file));
+    return highest;
+}
+
+void set_counter(long number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04ld", number);
+    copy_field(pilot_roster.counter_text, digits);
+}
+
+// Reads pilots.lst. Every line it holds is either listed or kept as it was read, to be written
+// back: one damaged byte loses no pilot, whatever it is and wherever it stands.
 void read_pilots() {
-    const std::vector<std::string> lines = read_list_file(PILOTS_FILE_NAME, "pilots file not found");
+    std::string bytes;
+    if (!list_file_read(PILOTS_FILE_NAME, bytes)) raise_brosk_error("pilots file not found", PILOTS_FILE_NAME, ERR_FILE_NOT_FOUND);
+    const list_file_text t = list_file_lines(bytes);
     pilot_roster.count = 0;
     pilot_roster.current = -1;
     g_kept_lines.clear();
-    copy_field(pilot_roster.counter_text, lines.empty() ? std::string("0000") : lines[0]);
+    g_damaged_counter.reset();
+    g_roster_box.clear();
+    copy_field(pilot_roster.counter_text, "0000");
+    // A roster without its end mark was cut short, or the mark itself is damaged.
+    bool damaged = !t.ended;
+    std::string list_missing;
+    size_t first = 0;
+    // The first line is the counter, unless it is a pilot's: the counter's line is lost, and
+    // taking the pilot for a damaged counter would drop him at the next write.
+    const bool counter_lost = t.lines.empty() || pilot_line_whole(t.lines[0]);
+    if (counter_lost) {
+        damaged = true;
+    } else if (const std::string& counter = t.lines[first++]; counter_whole(counter)) {
+        copy_field(pilot_roster.counter_text, counter);
+    } else {
+        g_damaged_counter = counter;
+        damaged = true;
+    }
     gui_list_record* list = cc_pages.roster_list;
     if (list != nullptr) gui_list_clear(list);
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.empty()) continue;
+    for (size_t i = first; i < t.lines.size(); ++i) {
+        const std::string& line = t.lines[i];
+        const pilot_line p = cut_pilot_line(line);
         if (pilot_roster.count >= PILOT_ROSTER_MAX) {
+            error_note_file(("Pilot \"" + list_file_shown(p.name) + "\" left out of the roster, past its 32 pilots").c_str(),
+                            PILOTS_FILE_NAME);
             g_kept_lines.push_back(line);
+            damaged = true;
             continue;
         }
-        const size_t at = line.find('@');
-        const std::string name = line.substr(0, std::min<size_t>(at, ROW_WIDTH));
-        const size_t second = at == std::string::npos ? std::string::npos : line.find('@', at + 1);
-        const std::string file =
-            at == std::string::npos ? std::string() : line.substr(at + 1, second == std::string::npos ? second : second - at - 1);
-        if (left_out(name, file)) {
+        if (const left_out_reason why = left_out(line, p); why != left_out_reason::listed) {
             g_kept_lines.push_back(line);
+            if (why == left_out_reason::damaged) damaged = true;
+            else if (list_missing.empty()) list_missing = missions_saved_list_name(p.file.c_str());
             continue;
         }
         pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(pilot_roster.count++)];
         e = {};
-        copy_field(e.name, name);
-        copy_field(e.file, file);
-        const std::string picture = second == std::string::npos ? std::string() : line.substr(second + 1);
-        if (second != std::string::npos && portrait_found(picture)) {
-            copy_field(e.picture, picture);
+        copy_field(e.name, p.name);
+        copy_field(e.file, p.file);
+        if (p.has_picture && portrait_found(p.picture)) {
+            copy_field(e.picture, p.picture);
         } else {
-            if (second != std::string::npos)
-                error_note_file(("Pilot \"" + name + "\" shown with the first portrait, his own \"" + picture +
-                                 "\" is missing")
+            if (p.has_picture)
+                error_note_file(("Pilot \"" + p.name + "\" shown with the first portrait, his own \"" +
+                                 list_file_shown(p.picture) + "\" is missing")
                                     .c_str(),
                                 PILOTS_FILE_NAME);
             if (kept_pictures() > 0) copy_field(e.picture, pilot_pictures.paths[0].data());
+            // A portrait's name the roster's writes never make is the roster's damage, not a
+            // picture the player took away.
+            if (p.has_picture && !list_file_line_plain(p.picture)) damaged = true;
         }
         const gui_text_label_record row = list_row(e.name);
         if (list != nullptr) gui_list_add(list, &row);
     }
+    if (counter_lost) set_counter(highest_pilot_number());
     g_entries_on_disc = pilot_roster.count;
+    // The damage is said by the roster's name; a list missing only, by the list's.
+    if (damaged) g_roster_box = shown_file(PILOTS_FILE_NAME) + " IS DAMAGED!";
+    else if (!list_missing.empty()) g_roster_box = shown_file(list_missing) + " NOT FOUND!";
 }
 
 void choose_callsign_named(const std::string& callsign) {
@@ -302,8 +389,9 @@ bool pilot_file_damaged(const pilot_roster_entry& e) {
     return step != PLT_MISSING && step != PLT_READ_WHOLE;
 }
 
-// The counter's value, 0 for a counter that holds no number.
+// The counter's value; for a damaged one, the highest number the roster names.
 long pilot_counter() {
+    if (g_damaged_counter) return highest_pilot_number();
     char* end = nullptr;
     const long counter = std::strtol(pilot_roster.counter_text, &end, 10);
     return end == pilot_roster.counter_text || counter < 0 ? 0 : counter;
@@ -320,7 +408,7 @@ int next_pilot_number() {
         for (int i = 0; i < pilot_roster.count; ++i)
             if (pilot_file_number(pilot_roster.entries[static_cast<size_t>(i)].file) == n) return true;
         for (const std::string& line : g_kept_lines)
-            if (strcasestr(line.c_str(), stem) != nullptr) return true;
+            if (list_file_line_names(line, stem)) return true;
         const std::string file = std::string(stem) + PILOT_FILE_EXTENSION;
         const std::string path = PILOTS_DIRECTORY + file;
         return name_in_use(path) || name_in_use(plt_backup_name(path)) || name_in_use(missions_saved_list_name(file.c_str()));
@@ -375,6 +463,9 @@ void pilot_read_roster() {
     read_callsigns();
     list_pictures();
     read_pilots();
+    // Before the pilot is chosen: the roster's damage is said only at this start, while a box
+    // his choice opens (over a file of his own) comes again whenever he is chosen.
+    if (!g_roster_box.empty()) gui_message_box(g_roster_box.c_str());
     gui_list_record* list = cc_pages.roster_list;
     if (list != nullptr && list->row_count > 0) {
         const int row = row_of(list, settings_text(settings_block.pilot_name));
@@ -394,7 +485,7 @@ void pilot_read_roster() {
 }
 
 std::string pilot_roster_text() {
-    std::string text = std::string(pilot_roster.counter_text) + "\r\n";
+    std::string text = g_damaged_counter.value_or(pilot_roster.counter_text) + "\r\n";
     for (int i = 0; i < pilot_roster.count; ++i) {
         const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
         if (e.deleted) continue;
@@ -505,8 +596,12 @@ void pilot_add_callback(gui_button_record* b, int event) {
         gui_message_box((shown_file(missions_saved_list_name(file.c_str())) + " NOT WRITTEN!").c_str());
         return;
     }
-    // The counter keeps the highest number given: one taken from below it after a wrap leaves it.
-    if (number > pilot_counter()) copy_field(pilot_roster.counter_text, digits);
+    // The counter keeps the highest number given: one taken from below it after a wrap leaves
+    // it. A damaged counter gives way to the new pilot's number.
+    if (g_damaged_counter || number > pilot_counter()) {
+        copy_field(pilot_roster.counter_text, digits);
+        g_damaged_counter.reset();
+    }
     const gui_text_label_record row = list_row(name);
     gui_list_add(list, &row);
     pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(pilot_roster.count++)];

@@ -177,9 +177,9 @@ void flight_state_step(int key) {
         break;
     case FLIGHT_SAVE:
         flight_state = FLIGHT_PAUSE_WAIT_VIEW;
-        // A save the pilot's list cannot name, or the disc cannot take, is refused and the
-        // flight goes on.
-        if (!missions_add_saved_entry(clock_hour, clock_minute)) menu_show_save_refused();
+        // A save the pilot's list cannot name, or the disc cannot take, is refused, the pause
+        // menu says why, and the flight goes on.
+        if (std::string why; !missions_add_saved_entry(clock_hour, clock_minute, &why)) menu_show_save_refused(why);
         palette_keep_colour(MENU_TEXT_COLOUR);
         palette_keep_colour(MFD_TEXT_COLOUR);
         break;

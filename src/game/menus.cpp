@@ -7,6 +7,7 @@
 #include "view/vo.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,6 +34,9 @@ menu_line g_eject[] = {
 };
 menu_line g_restarting = {0.0f, 0.35f, "ReSTarTing", nullptr};
 menu_line g_save_refused = {0.0f, 0.2f, "STATE NOT SAVED", nullptr};
+// Why, below it: the player can then mend what stands in the way, or knows that nothing will.
+std::string g_save_refusal_text;
+menu_line g_save_refusal = {0.0f, 0.35f, "", nullptr};
 const menu_line g_screenshot_refused = {0.0f, 0.2f, "SCREENSHOT NOT SAVED", nullptr};
 
 template <size_t N>
@@ -148,11 +152,15 @@ void close_flight_menu() {
     last(g_eject)->next = nullptr;
     g_restarting.next = nullptr;
     g_save_refused.next = nullptr;
+    g_save_refusal.next = nullptr;
     menu_save_refused_shown = 0;
 }
 
-void menu_show_save_refused() {
+void menu_show_save_refused(const std::string& why) {
+    g_save_refusal_text = why;
+    g_save_refusal.text = g_save_refusal_text.c_str();
     last(g_pause)->next = &g_save_refused;
-    g_save_refused.next = nullptr;
+    g_save_refused.next = why.empty() ? nullptr : &g_save_refusal;
+    g_save_refusal.next = nullptr;
     menu_save_refused_shown = 1;
 }

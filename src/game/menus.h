@@ -4,6 +4,7 @@
 #include "cockpit/bitmap_text.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr int PAUSE_MENU_CHOICES = 5;
 constexpr int SHORT_MENU_CHOICES = 3;
@@ -29,8 +30,9 @@ int menu_key(int key);
 int dead_menu_key(int key);
 int eject_menu_key(int key);
 void close_flight_menu();
-// The pause menu's note that the state asked for was not saved; gone when the menu closes.
-void menu_show_save_refused();
+// The pause menu's note that the state asked for was not saved, and the line below it that says
+// why (none for an empty reason); gone when the menu closes.
+void menu_show_save_refused(const std::string& why);
 extern uint8_t menu_save_refused_shown;
 // The head-up display's note, while flying, that the screenshot asked for was not saved.
 extern const menu_line* const screenshot_refused_line;

@@ -426,9 +426,14 @@ TEST_F(CareerPages, DeletingAPilot) {
 }
 
 TEST_F(CareerPages, RosterFilesAreCutToTheirFields) {
+    // A '#' line before the last is no end of the roster: a damaged byte, its line kept as read.
     write_file(dir.file("pilots/pilots.lst"), "0001\r\n#Not a pilot@x.plt\r\n#");
     build_and_start();
-    EXPECT_EQ(pilot_roster.count, 0) << "a '#' line ends the roster even as its first pilot line";
+    EXPECT_EQ(pilot_roster.count, 0);
+    EXPECT_EQ(pilot_roster_text(), "0001\r\n#Not a pilot@x.plt\r\n#");
+    EXPECT_EQ(exit_report_notes(), "torvane: Pilot \"#Not a pilot\" left out of the roster, its pilot file name is damaged: pilots/pilots.lst\n");
+    EXPECT_EQ(take_message(), "PILOTS.LST IS DAMAGED!");
+    error_clear_notes();
     write_file(dir.file("pilots/pilots.lst"),
                "0001\nMira Holt@tvnp0001.plt\nAnnabel Lee Jones Smith@tvnp0002.plt@" + std::string(60, 'p') +
                    "\nTomas@tvnp0002.plt.and.more.than.twenty\n@nameless.plt\n#");
@@ -450,6 +455,17 @@ TEST_F(CareerPages, RosterFilesAreCutToTheirFields) {
     const fatal_error e = fatal_of([] { pilot_read_roster(); });
     EXPECT_EQ(e.message, "callsign file not found");
     EXPECT_EQ(e.number, ERR_FILE_NOT_FOUND);
+}
+
+TEST_F(CareerPages, ADamagedPortraitNameCostsThePilotOnlyHisPortraitAndIsSaid) {
+    write_file(dir.file("pilots/pilots.lst"), "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pi\x10ot1.bmp\r\nTomas Varga@tvnp0002.plt\r\n#");
+    build_and_start();
+    ASSERT_EQ(pilot_roster.count, 2);
+    EXPECT_STREQ(pilot_roster.entries[0].picture, "hd:pilots\\pilot1.bmp") << "the first portrait";
+    EXPECT_EQ(take_message(), "PILOTS.LST IS DAMAGED!");
+    EXPECT_EQ(exit_report_notes(),
+              "torvane: Pilot \"Mira Holt\" shown with the first portrait, his own \"hd:pilots\\pi\\x10ot1.bmp\" is missing: "
+              "pilots/pilots.lst\n");
 }
 
 // ---- the record pages -------------------------------------------------------------------------

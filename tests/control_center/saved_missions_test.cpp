@@ -1,5 +1,6 @@
 // The saved-missions list (.pts): reading, writing, new saves and their names, and lists that are damaged.
 #include "control_center/cc.h"
+#include "control_center/gui.h"
 #include "control_center/missions.h"
 #include "control_center/pilots.h"
 #include "control_center/theater.h"
@@ -85,7 +86,8 @@ TEST_F(SavedMissions, ReadingAndWritingTheList) {
         {"a line of fewer fields", "0002\r\ntheater\\tvx.thr@x.sav\r\n#", 0, "0002", "0002\r\ntheater\\tvx.thr@x.sav\r\n#"},
         {"a line kept, after the entries", "0002\r\ntheater\\tvx.thr@x.sav\r\n" + ENTRY_A + "#", 1, "0002",
          "0002\r\n" + ENTRY_A + "theater\\tvx.thr@x.sav\r\n#"},
-        {"an empty file", "", 0, "", "\r\n#"},
+        // No counter and no end mark: written with a counter that follows its saves, none.
+        {"an empty file", "", 0, "0000", "0000\r\n#"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,7 +198,7 @@ TEST_F(SavedMissions, ADamagedCounterIsLeftAsReadAndASaveFollowsTheEntries) {
             if (e.path().filename() != "00010001.sav") std::filesystem::remove(e.path());
         SetUp();
     };
-    for (const char* counter : {"x002", "9999999", "", "-002", "2x", "12345678", " 0002", "0002 "}) {
+    for (const char* counter : {"x002", "-002", "2x", "12345678", " 0002", "0002 "}) {
         SCOPED_TRACE(std::string("counter \"") + counter + "\"");
         forget_new_saves();
         const std::string list = std::string(counter) + "\r\n" + entries + "#";
@@ -212,7 +214,7 @@ TEST_F(SavedMissions, ADamagedCounterIsLeftAsReadAndASaveFollowsTheEntries) {
         ASSERT_TRUE(missions_add_saved_entry(12, 6));
         EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010004.sav");
     }
-    // Counters the list's writes can give are no damage, past four digits too.
+    // Counters the list's writes can give are no damage, past four digits too, up to the last.
     for (const char* counter : {"3", "0007", "9999998"}) {
         SCOPED_TRACE(std::string("counter \"") + counter + "\"");
         forget_new_saves();
@@ -224,23 +226,28 @@ TEST_F(SavedMissions, ADamagedCounterIsLeftAsReadAndASaveFollowsTheEntries) {
     }
 }
 
-TEST_F(SavedMissions, SavesTheListCannotNameAreRefused) {
+TEST_F(SavedMissions, SavesTheListCannotNameAreRefusedSayingWhy) {
     struct refusal_case {
         const char* what;
         std::function<void()> set;
+        const char* why;   // as the pause menu says it
     };
     std::string full = "0032\r\n";
     for (int i = 0; i < SAVED_MISSIONS_MAX; ++i) full += ENTRY_A;
+    constexpr const char* NO_NAME = "NO NAME FOR THE SAVE";
     const refusal_case cases[] = {
-        {"a 33rd save", [&] { write_file(dir.file(PTS), full + "#"); }},
+        {"a 33rd save", [&] { write_file(dir.file(PTS), full + "#"); }, "TVNP0001.PTS IS FULL"},
+        {"a counter at the last number its field holds", [&] { write_file(dir.file(PTS), "9999999\r\n#"); }, "NO SAVE NUMBER LEFT"},
         {"a theater name longer than its field",
-         [] { std::strcpy(settings_block.theater_file_name, "theater\\a_theater_name_of_many_letters.thr"); }},
+         [] { std::strcpy(settings_block.theater_file_name, "theater\\a_theater_name_of_many_letters.thr"); }, NO_NAME},
         {"a mission name longer than its field",
-         [] { std::strcpy(settings_block.main_mission_file_name, "cd:theater\\tvx\\a_longer_mission_name.mis"); }},
-        {"a save directory too long for the name", [] { std::strcpy(theater_saved_dir, "hd:theater\\tvx\\saved\\more\\and\\more\\"); }},
-        {"a save directory outside the tree", [] { std::strcpy(theater_saved_dir, "hd:..\\x\\"); }},
-        {"a save directory the list would not offer saves from", [] { std::strcpy(theater_saved_dir, "hd:theater\\tvx\\"); }},
-        {"a pilot file without a number", [] { std::strcpy(settings_block.pilot_file_path, "hd:pilots\\tvnpxx01.plt"); }},
+         [] { std::strcpy(settings_block.main_mission_file_name, "cd:theater\\tvx\\a_longer_mission_name.mis"); }, NO_NAME},
+        {"a save directory too long for the name", [] { std::strcpy(theater_saved_dir, "hd:theater\\tvx\\saved\\more\\and\\more\\"); },
+         NO_NAME},
+        {"a save directory outside the tree", [] { std::strcpy(theater_saved_dir, "hd:..\\x\\"); }, NO_NAME},
+        {"a save directory the list would not offer saves from", [] { std::strcpy(theater_saved_dir, "hd:theater\\tvx\\"); },
+         NO_NAME},
+        {"a pilot file without a number", [] { std::strcpy(settings_block.pilot_file_path, "hd:pilots\\tvnpxx01.plt"); }, NO_NAME},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,9 +255,46 @@ TEST_F(SavedMissions, SavesTheListCannotNameAreRefused) {
         write_file(dir.file(PTS), "0003\r\n#");
         c.set();
         const std::string before = pts();
-        EXPECT_FALSE(missions_add_saved_entry(12, 0));
+        std::string why;
+        EXPECT_FALSE(missions_add_saved_entry(12, 0, &why));
+        EXPECT_EQ(why, c.why);
         EXPECT_EQ(pts(), before);
         EXPECT_STREQ(settings_block.save_file_path, "theater\\tvx\\saved\\save0001.sav");
+    }
+}
+
+TEST_F(SavedMissions, AListWhoseCounterLineIsLostGetsOneThatFollowsItsSaves) {
+    const std::string entries = ENTRY_A + ENTRY_OTHER;
+    const std::string counted = "0002\r\n" + entries + "#";
+    struct lost_case {
+        const char* what;
+        std::string file;
+        int count;
+    };
+    const lost_case cases[] = {
+        {"the first line an entry", entries + "#", 2},
+        {"a blank first line", "\r\n" + entries + "#", 2},
+        {"nothing but the end mark", "#", 0},
+    };
+    // The box waits for pages that are not built here.
+    gui_drawing_enabled = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        gui_waiting_message.clear();
+        write_file(dir.file(PTS), c.file);
+        missions_read_saved_pilot_file();
+        EXPECT_EQ(saved_mission_list.count, c.count);
+        missions_say_saved_list_damaged();
+        EXPECT_EQ(gui_waiting_message, "TVNP0001.PTS IS DAMAGED!");
+        gui_waiting_message.clear();
+        ASSERT_TRUE(missions_write_saved_pilot_file());
+        EXPECT_EQ(pts(), c.count == 0 ? "0000\r\n#" : counted) << "no entry taken for a counter";
+        // What was written reads whole.
+        missions_clear_saved_list();
+        missions_read_saved_pilot_file();
+        missions_say_saved_list_damaged();
+        EXPECT_EQ(gui_waiting_message, "");
     }
 }
 

@@ -333,11 +333,11 @@ TEST(DamagedFiles, APilotsFilesDamagedEveryWayLoseNoPilot) {
             const std::string roster = fs::is_regular_file(game + PILOT_ROSTER) ? read_file(game + PILOT_ROSTER) : "";
             // With a damaged backup: the roster page's restore, then the message box's button (an
             // empty row of the roster list where no box stands), and the window closed. Else a start
-            // whose damaged pilot file is told in a box at once, which is closed, and the leave
-            // button: the end of a start without a flight reads the career too.
-            const std::string script = t.path == PILOT_BACKUP
-                                           ? RESTORE_AT_1100 + "1300 click 324 417\n1500 close\n"
-                                           : (pilot_whole ? "" : close_box(900)) + leave(1000);
+            // whose damaged pilot file or roster is told in a box at once, which is closed, and the
+            // leave button: the end of a start without a flight reads the career too.
+            const bool told_at_start = !pilot_whole || t.path == PILOT_ROSTER;
+            const std::string script = t.path == PILOT_BACKUP ? RESTORE_AT_1100 + "1300 click 324 417\n1500 close\n"
+                                                              : (told_at_start ? close_box(900) : "") + leave(1000);
             expect_an_orderly_end(run_program_headless({.working_dir = game, .script = OPENING_KEYS + script}), t.path);
             // No pilot whole before is lost: his own career stays, or the backup's comes back whole;
             // a damaged backup is never put back, and a damaged pilot file is left for the restore.

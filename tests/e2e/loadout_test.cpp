@@ -1,5 +1,7 @@
 // Whole-program runs through the loadout page: every store on every station, its message boxes, the
 // way round the pages many times and each generated mission's own load, within the picture store.
+#include "message_box_dump.h"
+#include "pilot_career.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -324,29 +326,38 @@ TEST(Loadout, EveryMissionOpensOnItsOwnLoad) {
 }
 
 // A roster that is empty or that no pilot can be read from is a roster without pilots: the
-// mission page opens as for any pilot, and no pilot is left chosen in the settings.
+// mission page opens as for any pilot, and no pilot is left chosen in the settings. One the
+// program could not have written is said damaged first, in a box that is closed.
 TEST(Loadout, ARosterWithoutPilotsReachesTheMissionPage) {
-    const std::vector<std::pair<const char*, std::string>> rosters = {
-        {"empty", ""},
-        {"only its end", "#"},
-        {"a counter only", "0002\r\n#"},
-        {"rows without names", "0002\r\n@tvnp0001.plt@x\r\n@@\r\n#"},
-        {"binary", std::string("\xff\xfe\x01\x00Mira Holt@tvnp0001.plt\r\n", 27)},
+    struct roster_case {
+        const char* what;
+        std::string roster;
+        bool damaged;
+    };
+    const roster_case rosters[] = {
+        {"empty", "", true},
+        {"only its end", "#", true},
+        {"a counter only", "0002\r\n#", false},
+        {"rows without names", "0002\r\n@tvnp0001.plt@x\r\n@@\r\n#", true},
+        {"binary", std::string("\xff\xfe\x01\x00Mira Holt@tvnp0001.plt\r\n", 27), true},
     };
     temp_dir dir;
     const std::string game = copy_game_dir(dir);
     const std::string clean_settings = read_file(game + "/qm_exp.dat");
     const std::string dumps = dir.file("dumps");
     std::filesystem::create_directories(dumps);
-    for (const auto& [what, roster] : rosters) {
+    for (const auto& [what, roster, damaged] : rosters) {
         write_file(game + "/qm_exp.dat", clean_settings);
         write_file(game + "/pilots/pilots.lst", roster);
-        const std::string script = OPENING_KEYS + "900 click " + std::to_string(MAIN_MISSION_X) + " " +
+        // The box's button is a button of the main page's too: pressed only where the box is up.
+        const std::string script = OPENING_KEYS + "800 dump box\n" + (damaged ? close_box(850) : "") + "900 click " +
+                                   std::to_string(MAIN_MISSION_X) + " " +
                                    std::to_string(MAIN_MISSION_Y) + "\n1100 dump mission\n1110 click " + std::to_string(GO_X) +
                                    " " + std::to_string(GO_Y) + "\n1300 click 550 360\n1700 key ENTER\n2000 key ENTER\n";
         program_run r = run_program_headless({.working_dir = game, .script = script, .env = {{"TORVANE_DUMP_DIR", dumps}}});
         EXPECT_EQ(r.exit_code, 0) << what << ": " << r.out << r.err;
         EXPECT_EQ(r.out, "Have A Nice Day\n") << what;
+        EXPECT_EQ(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!"), damaged) << what;
         const shown_picture shown = read_bmp8(dumps + "/mission.bmp");
         const shown_picture page = read_bmp8(std::string(TORVANE_GAME_DIR) + "/bmps/mission.bmp");
         ASSERT_EQ(shown.width, 640) << what;

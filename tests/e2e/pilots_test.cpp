@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -235,19 +236,20 @@ TEST(Pilots, ARosterEntryThatNamesNoPilotOfOursIsLeftOutAndSaidOnce) {
         std::function<void(const std::string& game)> damage;
         std::string note;
         const char* chosen;
+        const char* box;
     };
     const std::string mira_left_out = "torvane: Pilot \"Mira Holt\" left out of the roster, ";
     const roster_case cases[] = {
         {"cut inside the first pilot's line",
          [](const std::string& game) { write_file(game + ROSTER, "0002\r\nMira Holt"); },
-         mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", ""},
+         mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", "", "PILOTS.LST IS DAMAGED!"},
         {"a byte of a file name damaged",
          [](const std::string& game) {
              std::string roster = read_file(game + ROSTER);
              roster.replace(roster.find("tvnp0001"), 8, "tvnp\x10" "001");
              write_file(game + ROSTER, roster);
          },
-         mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", "Tomas Varga"},
+         mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", "Tomas Varga", "PILOTS.LST IS DAMAGED!"},
         {"a file name another pilot holds",
          [](const std::string& game) {
              std::string roster = read_file(game + ROSTER);
@@ -255,9 +257,10 @@ TEST(Pilots, ARosterEntryThatNamesNoPilotOfOursIsLeftOutAndSaidOnce) {
              write_file(game + ROSTER, roster);
          },
          "torvane: Pilot \"Tomas Varga\" left out of the roster, its pilot file is another pilot's: pilots/pilots.lst\n",
-         "Mira Holt"},
-        {"a saved-missions list missing", [](const std::string& game) { fs::remove(game + "/pilots/tvnp0001.pts"); },
-         mira_left_out + "its saved-missions list is missing: pilots/tvnp0001.pts\n", "Tomas Varga"},
+         "Mira Holt", "PILOTS.LST IS DAMAGED!"},
+        // Nothing of her is left beside the line that names her: the roster names no pilot there.
+        {"a new pilot's saved-missions list missing", [](const std::string& game) { fs::remove(game + "/pilots/tvnp0001.pts"); },
+         mira_left_out + "its saved-missions list is missing: pilots/tvnp0001.pts\n", "Tomas Varga", "PILOTS.LST IS DAMAGED!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,13 +268,87 @@ TEST(Pilots, ARosterEntryThatNamesNoPilotOfOursIsLeftOutAndSaidOnce) {
         const std::string game = copy_game_dir(dir);
         c.damage(game);
         const std::string roster = read_file(game + ROSTER);
-        const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + leave(1000)});
+        std::string box;
+        const program_run r = start_and_leave(dir, game, box);
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(r.out, "Have A Nice Day\n");
         EXPECT_EQ(r.err, c.note);
+        EXPECT_TRUE(dump_shows_message(box, c.box));
         EXPECT_STREQ(read_settings(game).pilot_name, c.chosen) << "the other pilot stays and is chosen";
         EXPECT_EQ(read_file(game + ROSTER), roster);
     }
+}
+
+// The roster page's name entry, "Ann" typed, the add button and the picture page's back, from `tick`.
+std::string add_ann(int tick) {
+    std::string script;
+    for (const auto& [after, event] : std::vector<std::pair<int, std::string>>{
+             {0, "click 25 365"}, {100, "click 130 430"}, {150, "key SHIFT+A"}, {160, "key N"}, {170, "key N"},
+             {220, "key ENTER"}, {300, "click 127 456"}, {500, "click 570 430"}})
+        script += std::to_string(tick + after) + " " + event + "\n";
+    return script;
+}
+
+TEST(Pilots, ARosterWithOneByteDamagedKeepsEveryPilotItNamesWhenAPilotIsAddedAndSaysSo) {
+    struct byte_case {
+        const char* what;
+        std::function<void(std::string& roster)> damage;
+        std::vector<std::string> lines;   // what the roster holds after the new pilot is added
+        std::string note;
+        bool whole_after;                 // the roster reads whole at the next start
+    };
+    const std::string mira = "Mira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n";
+    const std::string tomas = "Tomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n";
+    const std::string ann = "Ann@tvnp0003.plt@";
+    const byte_case cases[] = {
+        // One bit off: '@' is 0x40.
+        {"a NUL in place of the first '@'", [](std::string& r) { r[r.find('@')] = '\0'; },
+         {"0003\r\n", std::string("Mira Holt\0tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n", 45), tomas, ann},
+         "torvane: Pilot \"Mira Holt\\x00tvnp0001.\" left out of the roster, its pilot file name is damaged: pilots/pilots.lst\n",
+         false},
+        {"'#' at the start of the second pilot's line", [](std::string& r) { r[r.find("Tomas")] = '#'; },
+         {"0003\r\n", mira, "#omas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n", ann},
+         "torvane: Pilot \"#omas Varga\" left out of the roster, a byte of its line is damaged: pilots/pilots.lst\n",
+         false},
+        {"a NUL in the counter line", [](std::string& r) { r[2] = '\0'; }, {"0003\r\n", mira, tomas, ann}, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        std::string roster = read_file(game + ROSTER);
+        c.damage(roster);
+        write_file(game + ROSTER, roster);
+        const std::string dumps = dir.file("dumps");
+        fs::create_directories(dumps);
+        // What the start shows, the box closed, Ann added.
+        const program_run r = run_program_headless({.working_dir = game,
+                                                    .script = OPENING_KEYS + "850 dump box\n" + close_box(900) + add_ann(1000) +
+                                                              "1800 close\n",
+                                                    .env = {{"TORVANE_DUMP_DIR", dumps}}});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, c.note);
+        EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!"));
+        const std::string written = read_file(game + ROSTER);
+        for (const std::string& line : c.lines) EXPECT_NE(written.find(line), std::string::npos) << line << " in " << written;
+        for (const char* file : {"/pilots/tvnp0001.pts", "/pilots/tvnp0002.pts", "/pilots/tvnp0003.pts"})
+            EXPECT_TRUE(file_exists(game + file)) << file;
+        if (c.whole_after) expect_a_clean_start(game);
+    }
+}
+
+TEST(Pilots, APilotWhoseSavedMissionsListIsMissingIsSaidOnTheScreen) {
+    temp_dir dir;
+    const std::string game = copy_of_career(dir);
+    fs::remove(game + "/pilots/tvnp0001.pts");
+    const std::string roster = read_file(game + ROSTER);
+    std::string box;
+    const program_run r = start_and_leave(dir, game, box);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "torvane: Pilot \"Mira Holt\" left out of the roster, its saved-missions list is missing: pilots/tvnp0001.pts\n");
+    EXPECT_TRUE(dump_shows_message(box, "TVNP0001.PTS NOT FOUND!"));
+    EXPECT_STREQ(read_settings(game).pilot_name, "Tomas Varga");
+    EXPECT_EQ(read_file(game + ROSTER), roster);
 }
 
 // A start over a pilot file that a box names over the main page (`message`), with `chosen` the

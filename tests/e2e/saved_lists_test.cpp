@@ -1,15 +1,23 @@
 // Whole-program runs over damaged saved-missions lists: entries naming another pilot's save or
 // cut short are left out and the list is said damaged once, a list the disc cannot take on a
 // deletion is said in a box, a lowered counter never names a save that is there, and a damaged
-// counter is said and gives way to the entries.
+// counter is said and gives way to the entries; a byte damaged anywhere loses no save the list
+// names, a counter at its last number is no damage, and a save refused says why in flight.
+#include "cockpit_glyphs.h"
+#include "control_center/missions.h"
+#include "frame/settings.h"
 #include "message_box_dump.h"
 #include "pilot_career.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,7 +166,7 @@ TEST(SavedLists, ASaveInFlightNeverTakesTheNameOfASaveThatIsThere) {
 
 TEST(SavedLists, ADamagedCounterIsSaidAndASaveInFlightStillTakesTheNextFreeNumber) {
     const std::string line = entry("hd:theater\\tvx\\saved\\00010001.sav");
-    for (const char* counter : {"x002", "9999999", "", "-001", "0002x", "12345678"}) {
+    for (const char* counter : {"x002", "", "-001", "0002x", "12345678"}) {
         SCOPED_TRACE(std::string("counter \"") + counter + "\"");
         temp_dir dir;
         const std::string game = copy_game_dir(dir);
@@ -177,6 +185,136 @@ TEST(SavedLists, ADamagedCounterIsSaidAndASaveInFlightStillTakesTheNextFreeNumbe
         EXPECT_EQ(list.substr(0, 6 + line.size()), "0002\r\n" + line);
         EXPECT_NE(list.find("@hd:theater\\tvx\\saved\\00010002.sav@"), std::string::npos) << list;
     }
+}
+
+// The saved missions shown and the box that says the list damaged closed, the training missions
+// and the main page again; then the flight, saved from the pause menu and ended.
+const std::string SHOW_TOLD = SHOW_SAVED + close_box(1500) + "1600 click 134 398\n1700 click 585 440\n";
+const std::string SHOW_THEN_FLY_SAVE_AND_END = SHOW_TOLD + FLY_SAVE_AND_END;
+
+TEST(SavedLists, AListWithOneByteDamagedOrASaveMissingKeepsEverySaveItNamesAtTheNextSave) {
+    struct damage_case {
+        const char* what;
+        std::function<void(std::string& list)> damage;
+        std::vector<const char*> saves;   // the saves on the disc before the flight
+    };
+    const damage_case cases[] = {
+        {"a NUL in the first entry's title", [](std::string& l) { l[l.find("STILL")] = '\0'; }, {SAVE_1, SAVE_2}},
+        {"'#' at the start of the second entry", [](std::string& l) { l[l.find("theater", l.find("theater") + 1)] = '#'; },
+         {SAVE_1, SAVE_2}},
+        {"a NUL in the counter", [](std::string& l) { l[2] = '\0'; }, {SAVE_1, SAVE_2}},
+        {"the counter's line lost", [](std::string& l) { l.erase(0, 6); }, {SAVE_1, SAVE_2}},
+        // Removed by hand, or to come back: its line stays.
+        {"the first entry's save missing", [](std::string&) {}, {SAVE_2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        std::string list = "0002\r\n" + entry("hd:theater\\tvx\\saved\\00010001.sav") +
+                           entry("hd:theater\\tvx\\saved\\00010002.sav") + "#";
+        c.damage(list);
+        write_file(game + PTS_1, list);
+        for (const char* save : c.saves) write_file(game + save, std::string("the save at ") + save);
+        const dumped_run r = run_dumping(dir, game, SHOW_THEN_FLY_SAVE_AND_END);
+        EXPECT_EQ(r.run.exit_code, 3) << r.run.out << r.run.err;
+        EXPECT_EQ(r.run.err, "");
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        for (const char* save : c.saves) EXPECT_EQ(read_file(game + save), std::string("the save at ") + save);
+        // The flight's save takes the first number no line names.
+        EXPECT_TRUE(file_exists(game + "/theater/tvx/saved/00010003.sav"));
+        const std::string written = read_file(game + PTS_1);
+        for (const char* save : {"00010001.sav", "00010002.sav", "00010003.sav"})
+            EXPECT_NE(written.find(save), std::string::npos) << save << " in " << written;
+    }
+}
+
+// In flight: Escape, the pause menu's save line, a dump of the menu as it stands after it, then End Mission.
+const std::string FLY_SAVE_LOOK_AND_END =
+    "2000 click 585 440\n2800 key ESC\n3000 key DOWN\n3050 key DOWN\n3100 key ENTER\n3250 dump menu\n3300 key UP\n3350 key ENTER\n";
+
+// The pause menu after a save: the refusal and its reason, or nothing where the save was made.
+void expect_pause_menu_says(const std::string& dumps, const std::string& reason) {
+    const screen_dump menu = read_screen_dump(dumps + "/menu.bmp");
+    ASSERT_TRUE(menu.ok);
+    EXPECT_EQ(shows(menu, hud_font(), "STATE NOT SAVED", HUD_GLASS), !reason.empty());
+    if (!reason.empty()) {
+        EXPECT_TRUE(shows(menu, hud_font(), reason, HUD_GLASS)) << reason;
+    }
+}
+
+// A run through the saved missions to a flight saved and ended: whether the list was said
+// damaged, and what the pause menu said after the save.
+void expect_told(const dumped_run& r, bool damaged, const std::string& reason) {
+    EXPECT_EQ(r.run.exit_code, 3) << r.run.out << r.run.err;
+    EXPECT_EQ(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"), damaged);
+    expect_pause_menu_says(r.dumps, reason);
+}
+
+TEST(SavedLists, ACounterAtItsLastNumberIsNoDamageAndTheSaveItLeavesNoRoomForSaysWhy) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    write_file(game + PTS_1, "9999998\r\n#");
+    // The last number the counter's field holds is taken.
+    expect_told(run_dumping(dir, game, FLY_SAVE_LOOK_AND_END), false, "");
+    EXPECT_TRUE(file_exists(game + "/theater/tvx/saved/00019999999.sav"));
+    const std::string list = read_file(game + PTS_1);
+    EXPECT_EQ(list.substr(0, 9), "9999999\r\n");
+
+    // The list the program wrote is no damage; the next save has no number, and the pause menu says so.
+    expect_told(run_dumping(dir, game, SHOW_SAVED + "1600 click 134 398\n1700 click 585 440\n" + FLY_SAVE_LOOK_AND_END), false,
+                "NO SAVE NUMBER LEFT");
+    EXPECT_EQ(read_file(game + PTS_1), list);
+}
+
+TEST(SavedLists, ADamagedCounterBesideTheLastNumberGivesTheSaveTheFirstFreeNumber) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string last = entry("hd:theater\\tvx\\saved\\00019999999.sav");
+    write_file(game + PTS_1, "x002\r\n" + last + "#");
+    write_file(game + "/theater/tvx/saved/00019999999.sav", "the last save");
+    expect_told(run_dumping(dir, game, SHOW_TOLD + FLY_SAVE_LOOK_AND_END), true, "");
+    EXPECT_EQ(read_file(game + "/theater/tvx/saved/00019999999.sav"), "the last save");
+    EXPECT_TRUE(file_exists(game + SAVE_1));
+    const std::string list = read_file(game + PTS_1);
+    EXPECT_EQ(list.substr(0, 6 + last.size()), "0001\r\n" + last);
+    EXPECT_NE(list.find("@hd:theater\\tvx\\saved\\00010001.sav@"), std::string::npos) << list;
+}
+
+TEST(SavedLists, AListOfMoreEntriesThanItHoldsIsSaidAndTheSaveItHasNoRoomForSaysWhy) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    std::string list = "0033\r\n";
+    for (int n = 1; n <= SAVED_MISSIONS_MAX + 1; ++n) {
+        char save[16];
+        std::snprintf(save, sizeof save, "0001%04d.sav", n);
+        list += entry(std::string("hd:theater\\tvx\\saved\\") + save);
+        write_file(game + "/theater/tvx/saved/" + save, "a save");
+    }
+    list += "#";
+    write_file(game + PTS_1, list);
+    expect_told(run_dumping(dir, game, SHOW_TOLD + FLY_SAVE_LOOK_AND_END), true, "TVNP0001.PTS IS FULL");
+    EXPECT_EQ(read_file(game + PTS_1), list);
+}
+
+TEST(SavedLists, ASaveOfAMissionWhoseNameTheListCouldNotCarryIsRefusedSayingWhy) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    // A mission of the theater whose file name holds the list's field mark, as a DOS name may.
+    write_file(game + "/theater/tvx/tr@in1.mis", read_file(game + "/theater/tvx/train1.mis"));
+    std::string theater = read_file(game + "/theater/tvx.thr");
+    theater.insert(theater.find("cd:theater\\tvx\\instant1.mis"), "cd:theater\\tvx\\tr@in1.mis\r\n");
+    write_file(game + "/theater/tvx.thr", theater);
+    std::string settings = read_file(game + "/qm_exp.dat");
+    settings_block_record s{};
+    ASSERT_EQ(settings.size(), sizeof s);
+    std::memcpy(&s, settings.data(), sizeof s);
+    std::snprintf(s.main_mission_file_name, sizeof s.main_mission_file_name, "%s", "cd:theater\\tvx\\tr@in1.mis");
+    write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
+    const std::string list = read_file(game + PTS_1);
+    expect_told(run_dumping(dir, game, FLY_SAVE_LOOK_AND_END), false, "NO NAME FOR THE SAVE");
+    EXPECT_EQ(read_file(game + PTS_1), list);
+    EXPECT_FALSE(file_exists(game + SAVE_1));
 }
 
 }  // namespace

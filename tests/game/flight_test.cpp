@@ -365,7 +365,7 @@ TEST_F(Flight, SaveWritesTheMissionAndReturnsToThePauseMenu) {
     EXPECT_EQ(menu_save_refused_shown, 0);
 }
 
-// With 32 saves listed the pilot's list takes no more: nothing is written and the pause menu says so.
+// With 32 saves listed the pilot's list takes no more: nothing is written and the pause menu says so, and why.
 TEST_F(Flight, ASaveTheListCannotNameIsRefused) {
     pilot_with_saves(dir, SAVED_MISSIONS_MAX);
     const std::string before = read_file(dir.file("pilots/tvnp0007.pts"));
@@ -378,9 +378,14 @@ TEST_F(Flight, ASaveTheListCannotNameIsRefused) {
     EXPECT_EQ(read_file(dir.file("pilots/tvnp0007.pts")), before);
     EXPECT_STREQ(settings_block.save_file_path, "save0001.sav") << "the current save is not the one written over";
     EXPECT_EQ(menu_save_refused_shown, 1);
+    // Below the menu's last line, the refusal and why.
     const menu_line* line = pause_menu_list;
-    while (line->next != nullptr) line = line->next;
-    EXPECT_STREQ(line->text, "STATE NOT SAVED");
+    while (std::strcmp(line->text, "Exit to DOs") != 0) line = line->next;
+    ASSERT_NE(line->next, nullptr);
+    EXPECT_STREQ(line->next->text, "STATE NOT SAVED");
+    ASSERT_NE(line->next->next, nullptr);
+    EXPECT_STREQ(line->next->next->text, "TVNP0007.PTS IS FULL");
+    EXPECT_EQ(line->next->next->next, nullptr);
     close_flight_menu();
     EXPECT_EQ(menu_save_refused_shown, 0);
 }

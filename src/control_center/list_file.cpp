@@ -1,0 +1,58 @@
+// The Control Center's list files: read whole, every byte, and cut into lines up to the end mark.
+#include "control_center/list_file.h"
+
+#include "frame/memstack.h"
+#include "frame/misc.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr char END_MARK = '#';
+
+bool line_end(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+bool list_file_read(const char* name, std::string& bytes) {
+    int32_t length = 0;
+    char* text = read_whole_file(name, &length);
+    if (text == nullptr) return false;
+    bytes.assign(text, static_cast<size_t>(length));
+    mfree(text);
+    return true;
+}
+
+list_file_text list_file_lines(const std::string& bytes) {
+    list_file_text t{{}, false};
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = at;
+        while (end < bytes.size() && !line_end(bytes[end])) ++end;
+        if (end > at) t.lines.push_back(bytes.substr(at, end - at));
+        at = end;
+        if (at < bytes.size() && bytes[at] == '\r') ++at;
+        if (at < bytes.size() && bytes[at] == '\n') ++at;
+    }
+    if (!t.lines.empty() && t.lines.back()[0] == END_MARK) {
+        t.lines.pop_back();
+        t.ended = true;
+    }
+    return t;
+}
+
+bool list_file_line_plain(const std::string& line) {
+    if (!line.empty() && line[0] == END_MARK) return false;
+    return std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; });
+}
+
+bool list_file_line_names(const std::string& line, std::string_view name) {
+    auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
+    return std::search(line.begin(), line.end(), name.begin(), name.end(), same) != line.end();
+}
+
+std::string list_file_shown(const std::string& text) {
+    std::string shown;
+    for (char c : text) shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
+    return shown;
+}

@@ -1,0 +1,31 @@
+// The Control Center's list files (the pilot roster, a pilot's saved-missions list): read whole, every byte, and cut into lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct list_file_text {
+    std::vector<std::string> lines;   // in file order, without their line ends; blank lines are left out
+    bool ended;                       // the list closed with its end mark, which is not among the lines
+};
+
+// The file's bytes, NUL bytes and all; false when it cannot be read.
+bool list_file_read(const char* name, std::string& bytes);
+
+// Lines end at CR, LF or CR LF. Only a '#' line with nothing after it but line ends is the
+// list's end mark: a '#' further up is a damaged byte as likely as any other, and taking it for
+// the end would drop every line after it, which the next write would then lose for good. Such
+// a line stays among the lines for the reader to keep.
+list_file_text list_file_lines(const std::string& bytes);
+
+// A line the list's own writes could have made: no byte below a blank, and not the end mark's
+// '#' at its start.
+bool list_file_line_plain(const std::string& line);
+
+// Whether a line holds a name anywhere in it, letter case aside, as files are found: the names a
+// kept line holds are taken, whether or not its fields part where they should.
+bool list_file_line_names(const std::string& line, std::string_view name);
+
+// A line's text for a note on the exit report: a NUL byte shown as the others below a blank are.
+std::string list_file_shown(const std::string& text);
