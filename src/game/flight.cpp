@@ -180,6 +180,7 @@ void flight_state_step(int key) {
         // A save the pilot's list cannot name, or the disc cannot take, is refused, the pause
         // menu says why, and the flight goes on.
         if (std::string why; !missions_add_saved_entry(clock_hour, clock_minute, &why)) menu_show_save_refused(why);
+        else menu_hide_save_refused();
         palette_keep_colour(MENU_TEXT_COLOUR);
         palette_keep_colour(MFD_TEXT_COLOUR);
         break;

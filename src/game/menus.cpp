@@ -147,13 +147,10 @@ void close_flight_menu() {
     flight_menu_open = 0;
     mfd_redraw_request = 1;
     restore_pages();
-    last(g_pause)->next = nullptr;
     last(g_dead)->next = nullptr;
     last(g_eject)->next = nullptr;
     g_restarting.next = nullptr;
-    g_save_refused.next = nullptr;
-    g_save_refusal.next = nullptr;
-    menu_save_refused_shown = 0;
+    menu_hide_save_refused();
 }
 
 void menu_show_save_refused(const std::string& why) {
@@ -163,4 +160,11 @@ void menu_show_save_refused(const std::string& why) {
     g_save_refused.next = why.empty() ? nullptr : &g_save_refusal;
     g_save_refusal.next = nullptr;
     menu_save_refused_shown = 1;
+}
+
+void menu_hide_save_refused() {
+    last(g_pause)->next = nullptr;
+    g_save_refused.next = nullptr;
+    g_save_refusal.next = nullptr;
+    menu_save_refused_shown = 0;
 }

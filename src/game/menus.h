@@ -33,6 +33,8 @@ void close_flight_menu();
 // The pause menu's note that the state asked for was not saved, and the line below it that says
 // why (none for an empty reason); gone when the menu closes.
 void menu_show_save_refused(const std::string& why);
+// Takes the note away again: a save made after a refused one, in the same pause, is no refusal.
+void menu_hide_save_refused();
 extern uint8_t menu_save_refused_shown;
 // The head-up display's note, while flying, that the screenshot asked for was not saved.
 extern const menu_line* const screenshot_refused_line;

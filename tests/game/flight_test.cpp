@@ -390,6 +390,28 @@ TEST_F(Flight, ASaveTheListCannotNameIsRefused) {
     EXPECT_EQ(menu_save_refused_shown, 0);
 }
 
+// A save refused because the disc would not take it, then made once the folder is back, in the
+// same pause: the menu no longer says the state was not saved.
+TEST_F(Flight, ASaveMadeAfterARefusedOneTakesTheRefusalAway) {
+    pilot_with_saves(dir, 0);
+    std::filesystem::remove_all(dir.file("saved"));
+    flight_state = 11;
+    flight_state_step(0);
+    flight_state_step(0);
+    ASSERT_EQ(menu_save_refused_shown, 1);
+    std::filesystem::create_directories(dir.file("saved"));
+    flight_state = 11;
+    flight_state_step(0);
+    flight_state_step(0);
+    EXPECT_EQ(flight_state, 4);
+    EXPECT_TRUE(file_exists(dir.file("saved/00070001.sav")));
+    EXPECT_EQ(menu_save_refused_shown, 0);
+    const menu_line* line = pause_menu_list;
+    while (std::strcmp(line->text, "Exit to DOs") != 0) line = line->next;
+    EXPECT_EQ(line->next, nullptr);
+    close_flight_menu();
+}
+
 TEST_F(Flight, RestartRebuildsTheMissionAndClearsItsEnd) {
     te_block.te_flight_over = 1;
     te_block.skp_mission_success = 1;
