@@ -59,22 +59,21 @@ void copy_field(char (&field)[N], const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
-// The callsigns, each without its line end; a line that starts with '#' ends them, the first
-// line always taken.
-std::vector<std::string> read_callsign_lines() {
-    char* text = read_whole_file(CALLSIGN_FILE_NAME);
-    if (text == nullptr) raise_brosk_error("callsign file not found", CALLSIGN_FILE_NAME, ERR_FILE_NOT_FOUND);
+// The callsigns the list offers, each without its line end. It is read whole, as the roster is:
+// a damaged byte costs its own line only, and the callsigns after it stay offered, so a pilot
+// whose callsign lies past it does not take the first one in its place. Damage is said once the
+// pages are up.
+std::vector<std::string> read_callsign_lines(bool* damaged) {
+    std::string bytes;
+    if (!list_file_read(CALLSIGN_FILE_NAME, bytes))
+        raise_brosk_error("callsign file not found", CALLSIGN_FILE_NAME, ERR_FILE_NOT_FOUND);
+    const list_file_text t = list_file_lines(bytes);
+    *damaged = !t.ended;
     std::vector<std::string> lines;
-    for (const char* p = text; *p != '\0';) {
-        const size_t n = std::strcspn(p, "\r\n");
-        std::string line(p, n);
-        if (line[0] == '#' && !lines.empty()) break;
-        lines.push_back(line);
-        p += n;
-        if (*p == '\r') ++p;
-        if (*p == '\n') ++p;
+    for (const std::string& line : t.lines) {
+        if (list_file_line_plain(line)) lines.push_back(line);
+        else *damaged = true;
     }
-    mfree(text);
     return lines;
 }
 
@@ -174,9 +173,12 @@ void list_pictures() {
 
 int kept_pictures() { return std::min(pilot_pictures.count, PILOT_PICTURES_MAX); }
 
+// Whether callsign.lst was found damaged at this start.
+bool g_callsigns_damaged = false;
+
 void read_callsigns() {
     gui_list_record* list = cc_pages.callsign_list;
-    const std::vector<std::string> lines = read_callsign_lines();
+    const std::vector<std::string> lines = read_callsign_lines(&g_callsigns_damaged);
     if (list == nullptr) return;
     gui_list_clear(list);
     list->scroll = 0;
@@ -349,6 +351,7 @@ void read_pilots() {
     // The damage is said by the roster's name; a list missing only, by the list's.
     if (damaged) g_roster_box = shown_file(PILOTS_FILE_NAME) + " IS DAMAGED!";
     else if (!list_missing.empty()) g_roster_box = shown_file(list_missing) + " NOT FOUND!";
+    else if (g_callsigns_damaged) g_roster_box = shown_file(CALLSIGN_FILE_NAME) + " IS DAMAGED!";
 }
 
 void choose_callsign_named(const std::string& callsign) {

@@ -252,4 +252,42 @@ TEST_F(DamagedLists, ASavedMissionsListDamagedAtAnyByteLosesNoSaveAndSaysSo) {
                         LIST_ACTIONS);
 }
 
+// The callsign list, which nothing writes but which a pilot's callsign is chosen from: one byte
+// damaged costs its own line at most; the callsigns after it are still offered (a pilot whose
+// callsign is among them keeps it), and a line that cannot be offered is said.
+TEST_F(DamagedLists, ACallsignListDamagedAtAnyByteKeepsTheCallsignsAfterItAndSaysSo) {
+    const std::vector<std::string> callsigns = {"Anvil", "Brimstone", "Cinder"};
+    for_each_damage(CALLSIGNS, [&](const std::string& damaged) {
+        size_t at = 0;
+        while (at < damaged.size() && damaged[at] == CALLSIGNS[at]) ++at;
+        write_file(dir.file("pilots/callsign.lst"), damaged);
+        lay_out(roster, list);
+        std::string said;
+        read_roster(said);
+        std::set<std::string> offered;
+        const gui_list_record* rows = cc_pages.callsign_list;
+        for (int r = 0; r < rows->row_count; ++r) offered.insert(rows->rows[static_cast<size_t>(r)].text);
+        for (const std::string& c : callsigns) {
+            // Its line, the line end before it and its own.
+            const size_t start = CALLSIGNS.find(c);
+            const bool touched = at + 1 >= start && at < start + c.size() + 2;
+            if (!touched) {
+                EXPECT_EQ(offered.count(c), 1u) << c;
+            }
+        }
+        // A byte no callsign holds, a NUL, or an end mark at a line's start: the line it is on is
+        // not offered, and that is said (a letter or a mark a callsign may hold reads as a callsign).
+        const bool line_start = at == 0 || damaged[at - 1] == '\n';
+        if (at < damaged.size() && (damaged[at] == '\0' || (damaged[at] == '#' && line_start && at + 1 < damaged.size()))) {
+            EXPECT_EQ(said, "CALLSIGN.LST IS DAMAGED!");
+        }
+        if (damaged == CALLSIGNS) {
+            EXPECT_EQ(said, "");
+        }
+        if (at + 1 < CALLSIGNS.find("Cinder")) {
+            EXPECT_STREQ(settings_block.pilot_callsign, "Cinder") << "Mira keeps her callsign";
+        }
+    });
+}
+
 }  // namespace
