@@ -5,8 +5,8 @@
 // aircraft the radar tracks, and when it turns to another; the missiles left, counted down only
 // with the STORES realism. Then what the README says of a shot that goes wrong: a launch in
 // range-while-search goes without a target; the shot log's "UNREC", "INFLT" and "RDRS" for
-// missiles and "NOTGT", "GRND" and "MINT" for bombs; and a release with the wings banked past the
-// store's limit is refused.
+// missiles, "FLARE" for one fired at the ownship, and "NOTGT", "GRND" and "MINT" for bombs; and a
+// release with the wings banked past the store's limit is refused.
 #include "cockpit_panels.h"
 #include "control_center/debrief.h"
 #include "control_center/pilot_file.h"
@@ -723,6 +723,26 @@ TEST(WhenAShotGoesWrong, AnAim120ThatLosesTheRadarsTrackIsLoggedRdrs) {
     sample_ground ground;
     EXPECT_NEAR(down.altitude, ground.height(down.north, down.east), 100.0);
     EXPECT_NEAR(shots[0].time_of_flight, seconds(f.trace[last], f.trace[missile.line]), 1.0);
+}
+
+// FURBALL at the installed settings, the radar on and a flare dropped every two seconds from the
+// half minute on: the missile the fighter ahead fires at the ownship as it passes goes for a flare, and the
+// shot log has it with the ownship as its target.
+TEST(WhenAShotGoesWrong, AMissileAtTheOwnshipThatAFlareDrewOffIsLoggedFlare) {
+    temp_dir dir;
+    const std::string game = furball(dir, {"installed", std::nullopt});
+    std::string script = press(RADAR_ON, "r");
+    for (long t = 3050; t < 11000; t += 200) script += press(t, "f");
+    const flown f = fly_script(game, script + end_mission(14000), {}, FIGHTER_SLOTS);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    ASSERT_TRUE(f.scored);
+    std::vector<shot_record> drawn_off;
+    for (const shot_record& s : f.pilot.entries[0].shots)
+        if (s.launcher_entity != 0 && s.target_entity == 0 && std::string(debrief_result_name(s.result)) == "FLARE")
+            drawn_off.push_back(s);
+    ASSERT_FALSE(drawn_off.empty());
+    EXPECT_EQ(drawn_off[0].damage, 0.0f) << "no harm done";
+    EXPECT_NE(shot_line(drawn_off[0]).find("F16*"), std::string::npos) << shot_line(drawn_off[0]);
 }
 
 // RANGE DAY's run-in at the installed settings, an MK-82 released at once, level at 675 ft/s:
