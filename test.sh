@@ -72,7 +72,18 @@ timed_whole_repeated() {
 # whole-program tests are left out of its whole runs: what the sanitizer checks there is the
 # program each case starts in a process of its own, with the leak check on, as ctest's run does;
 # their repeat in one process is the release build's, where it costs a third of the time.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORVANE_SANITIZE=ON -DTORVANE_BENCH=OFF >/dev/null
+#
+# The sanitizer half is built for the processor's fused multiply-add where it has one (x86-64-v3;
+# on arm64 the compiler uses it unasked), the release half for plain x86-64: the renderer (built
+# optimised in both) draws the pinned frames, and the generator built at two levels writes the data
+# set twice, in each half, so a picture or a file that changes with the fused instructions fails.
+march="" target="the compiler's default target"
+if [ "$(uname -m)" = x86_64 ] && /lib64/ld-linux-x86-64.so.2 --help 2>/dev/null | grep -q 'x86-64-v3 (supported'; then
+    march=-march=x86-64-v3 target=x86-64-v3
+fi
+echo "build-asan: built for $target"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORVANE_SANITIZE=ON -DTORVANE_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS=$march" "-DCMAKE_C_FLAGS=$march" >/dev/null
 cmake --build build-asan
 timed_whole_repeated build-asan test_e2e
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 600)

@@ -102,7 +102,8 @@ uint8_t outside_planes(const rw_vec3& v) {
 // weighed from both ends at once, (a db - b da) / (db - da): swapping the ends negates the top
 // and the bottom of that, which leaves the quotient the same to the last bit, so polygons that
 // share an edge, whichever way each runs along it, cut it at the same point and their cut edges
-// meet.
+// meet. That holds only with each product rounded on its own: the build forbids fusing a
+// multiply into the subtraction, which would round one product and not the other.
 clip_vertex plane_crossing(const clip_vertex& a, float da, const clip_vertex& b, float db) {
     const float inv = 1.0f / (db - da);
     auto at = [&](float va, float vb) { return (va * db - vb * da) * inv; };

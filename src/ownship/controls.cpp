@@ -17,9 +17,10 @@ namespace {
 enum control_mode { MODE_PILOT = 0, MODE_LEVEL = 1, MODE_NAVIGATION = 2, MODE_GROUND = 3, MODE_WRECK = 4 };
 
 // The highest angle of attack the autopilot commands below the corner speed, the most load it
-// asks for in a turn, and the least bank it turns with: 1.5 % more lift, which even a turn at
-// its highest angle or a sink it is stopping can spare, so that it never flies on away from its
-// steer point.
+// asks for in a turn, and the least bank it turns with, so that it never flies on away from its
+// steer point: 1.5 % more lift than level flight. Where the lift at its highest angle, less what
+// stopping a sink takes, leaves nothing to spare (the load it can hold is taken as 1 there: slow,
+// heavy or high), that 1.5 % is more than the wing gives, and the slow turn costs height.
 constexpr float AP_ALPHA_MAX = 16.5f;
 constexpr float AP_LOAD_MAX = 3.0f;
 constexpr float AP_BANK_MIN = 10.0f;

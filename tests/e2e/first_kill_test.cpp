@@ -1,4 +1,5 @@
-// The README's walk-throughs of a first kill and a first bomb, flown as a new pilot flies them:
+// The README's walk-throughs of a first kill and a first bomb (from the runway, and on the run-in
+// alone), flown as a new pilot flies them:
 // the key each numbered step begins with, in the README's order; what the step says to look for
 // on the head-up display and the radar page; the lock, in a mission save made just before the
 // release; and each hit scored from the trace and from the pilot file the debrief writes; which
@@ -38,38 +39,58 @@
 namespace {
 
 // The weapons' models, and the vulnerability factors of the weapon types 200 to 211 by model.
-constexpr int AIM_120_MODEL = 201, AGM_65_MODEL = 204, MK_82_MODEL = 207, MK_20_MODEL = 209;
+constexpr int AIM_120_MODEL = 201, AGM_65_MODEL = 204, MK_82_MODEL = 207, MK_20_MODEL = 209, TARGET_BOARD_MODEL = 408;
 constexpr int AIM_120_FACTOR = 1, MK_82_FACTOR = 7;
 constexpr uint8_t HUD_MODE_MRM = 3, HUD_MODE_CCIP = 5;
 
 // ---- The README and the screen.
 
-// The README's walk-through under the "###" heading `title`: the key each of its numbered steps
-// begins with ("1. `r` ..."), in order.
-std::vector<std::string> readme_steps(const std::string& title) {
+// The README's walk-through under the "###" heading `title`: the text of each of its numbered
+// steps ("1. `r` ..." with the lines that continue it), in order.
+std::vector<std::string> readme_step_texts(const std::string& title) {
     const std::string readme = read_file(std::string(TORVANE_SOURCE_DIR) + "/README.md");
     const size_t start = readme.find("\n### " + title + "\n");
     if (start == std::string::npos) return {};
     const size_t end = readme.find("\n#", start + 1);
     std::istringstream lines(readme.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    std::vector<std::string> keys;
+    std::vector<std::string> steps;
     std::string line;
+    bool in_step = false;
     while (std::getline(lines, line)) {
         const size_t dot = line.find(". `");
-        if (dot == 0 || dot == std::string::npos) continue;
         const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-        const bool numbered = std::all_of(line.begin(), line.begin() + static_cast<long>(dot), digit);
-        const size_t close = line.find('`', dot + 3);
-        if (numbered && close != std::string::npos) keys.push_back(line.substr(dot + 3, close - dot - 3));
+        if (dot != 0 && dot != std::string::npos &&
+            std::all_of(line.begin(), line.begin() + static_cast<long>(dot), digit)) {
+            steps.push_back(line.substr(dot + 2));
+            in_step = true;
+        } else if (in_step && line.rfind("   ", 0) == 0) {
+            steps.back() += " " + line.substr(line.find_first_not_of(' '));
+        } else {
+            in_step = false;
+        }
+    }
+    return steps;
+}
+
+// The key each numbered step of the walk-through begins with, in order.
+std::vector<std::string> readme_steps(const std::string& title) {
+    std::vector<std::string> keys;
+    for (const std::string& step : readme_step_texts(title)) {
+        const size_t close = step.find('`', 1);
+        if (close != std::string::npos) keys.push_back(step.substr(1, close - 1));
     }
     return keys;
 }
 
 // A key pressed at a tick of the flight, the key as the card writes it.
 std::string press(long tick, const std::string& card_key) {
+    static const std::pair<const char*, const char*> NAMES[] = {
+        {"Enter", "ENTER"}, {"\\", "BACKSLASH"}, {"|", "SHIFT+BACKSLASH"}, {"-", "MINUS"}};
     std::string name = card_key;
     if (name.rfind("Alt+", 0) == 0) name = "ALT+" + name.substr(4);
-    if (name == "Enter") name = "ENTER";
+    if (name.rfind("Keypad ", 0) == 0) name = "KP" + name.substr(7);
+    for (const auto& [card, script] : NAMES)
+        if (name == card) name = script;
     return std::to_string(tick) + " key " + name + "\n";
 }
 
@@ -368,10 +389,10 @@ INSTANTIATE_TEST_SUITE_P(Difficulties, FirstKill, ::testing::ValuesIn(KILL_DIFFI
 
 // ---- What the radar tracks, and the stores it counts.
 
-// The trace line of a tick of the flight, or the last before it.
+// The trace line of the pass in which a key pressed at a tick of the flight is handled.
 const trace_line& line_at(const std::vector<trace_line>& lines, long tick) {
     size_t i = 0;
-    while (i + 1 < lines.size() && lines[i + 1].tick <= FLIGHT_START_TICK + tick) ++i;
+    while (i + 1 < lines.size() && lines[i].tick < FLIGHT_START_TICK + tick) ++i;
     return lines[i];
 }
 
@@ -532,10 +553,16 @@ constexpr int SURFACE_SLOTS = 40;
 constexpr double RUN_IN = 20000.0;
 constexpr float ABOVE_GROUND = 1500.0f, RUN_IN_SPEED = 675.0f, RUN_IN_FUEL = 3000.0f;
 
-// The tick (from the flight's start) at which a bomb released falls on the target: where the fall
-// the head-up display predicts first reaches the target along the track.
-long release_tick(const std::vector<trace_line>& lines, size_t target_slot, long after) {
+// The head-up display's time to the release against a target, in the flight's ticks: the first
+// tick after `after` at which it reads "00:00" (the fall it predicts lies less than a second of
+// flight short of the target along the track) and the first at which it goes out (the fall has
+// reached the target: the moment a bomb released falls on it), or -1.
+struct release_readout {
+    long zero = -1, out = -1;
+};
+release_readout bomb_readout(const std::vector<trace_line>& lines, size_t target_slot, long after) {
     sample_ground ground;
+    release_readout r;
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
         const trace_line& t = lines[i];
         if (t.tick < FLIGHT_START_TICK + after) continue;
@@ -550,9 +577,22 @@ long release_tick(const std::vector<trace_line>& lines, size_t target_slot, long
         atmos_predict_weapon_drop(0, static_cast<float>(t.altitude - ground.height(t.north, t.east)), STORE_MK_82,
                                   &north, &east, &fall);
         const slot_line& target = t.slots[target_slot];
-        if ((target.north - north) * v[0] + (target.east - east) * v[1] <= 0.0) return t.tick - FLIGHT_START_TICK - 1;
+        const double ground_speed = std::hypot(v[0], v[1]);
+        const double along = ((target.north - north) * v[0] + (target.east - east) * v[1]) / ground_speed;
+        if (r.zero < 0 && along < t.speed) r.zero = t.tick - FLIGHT_START_TICK;
+        if (along <= 0.0) {
+            r.out = t.tick - FLIGHT_START_TICK;
+            return r;
+        }
     }
-    return -1;
+    return r;
+}
+
+// The tick (from the flight's start) at which a bomb released falls on the target: the last
+// before the time to the release goes out.
+long release_tick(const std::vector<trace_line>& lines, size_t target_slot, long after) {
+    const long out = bomb_readout(lines, target_slot, after).out;
+    return out < 0 ? -1 : out - 1;
 }
 
 // RANGE DAY's ownship in the air on its run-in, `run_in` ft before waypoint 1 and `above_ground`
@@ -578,13 +618,23 @@ std::string range_day_run_in(const temp_dir& dir, const difficulty& level, doubl
     return game;
 }
 
+// The walk-through's bombing steps: its keys from the air-to-ground weapon key on, without the
+// waypoint step, which only steers (a run-in started on the leg flies it without steering).
+std::vector<std::string> bombing_steps() {
+    std::vector<std::string> keys = readme_steps("Your first bomb");
+    const auto weapon = std::find(keys.begin(), keys.end(), "4");
+    keys.erase(keys.begin(), weapon);
+    keys.erase(std::remove(keys.begin(), keys.end(), "w"), keys.end());
+    return keys;
+}
+
 const difficulty BOMB_DIFFICULTIES[] = {{"installed", std::nullopt}, {"rookie", PRESET_ROOKIE}, {"ace", PRESET_ACE}};
 
 struct FirstBomb : ::testing::TestWithParam<difficulty> {};
 
 TEST_P(FirstBomb, TheReadmesKeysTrackARangeTargetAndTheBombReleasedOnTheCueDestroysIt) {
     const std::vector<std::string> keys = {"4", "r", "2", "Enter"};
-    ASSERT_EQ(readme_steps("Your first bomb"), keys);
+    ASSERT_EQ(bombing_steps(), keys);
 
     temp_dir dir;
     const std::string game = range_day_run_in(dir, GetParam());
@@ -643,6 +693,213 @@ TEST_P(FirstBomb, TheReadmesKeysTrackARangeTargetAndTheBombReleasedOnTheCueDestr
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, FirstBomb, ::testing::ValuesIn(BOMB_DIFFICULTIES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The first bomb from the runway: RANGE DAY flown as the README's walk-through says.
+
+// A step of the walk-through: the key as the card writes it, how often it is pressed and how many
+// ticks apart, the tick of its first press (from the flight's start), and the words of the step
+// that name its moment. Each tick is the first at which that moment came in a flight of the keys
+// before it; the checks below hold the flight to those moments, so that a flight that changes
+// shows here as a moment of the README missed, not as a bomb gone astray.
+struct walk_step {
+    const char* key;
+    int presses;
+    long apart;
+    long tick;
+    const char* says;
+};
+
+constexpr long NOSE_UP = 1800, GEAR_UP = 2300, STICK_CENTRED = 2450, TACAN_ON = 3786, TIME_FAST = 4386, AT_WAYPOINT = 19864,
+               WEST = 21414, BACK = 27415, WEAPON = 27615, MAP_ON = 35420, TRACK_ON = 35720, STEP_ON = 36560,
+               RUN_IN_SAVE = STEP_ON + 300;
+// The first tick at which the time to the release reads "00:00" on this run-in (it reads so for a
+// second), and the release the README gives: in the second half of that second.
+constexpr long READS_00_00 = 38257, RELEASE = READS_00_00 + 70;
+
+const walk_step WALK[] = {
+    {"9", 1, 0, 100, "starts the engine"},
+    {"\\", 5, 15, 200, "five times"},
+    {"Keypad 2", 4, 15, NOSE_UP, "140 knots"},
+    {"g", 1, 0, GEAR_UP, "off the runway"},
+    {"Keypad 5", 1, 0, STICK_CENTRED, "15 degrees"},
+    {"|", 5, 10, 2600, "five times"},
+    {"t", 1, 0, TACAN_ON, "1,500 ft"},
+    {"a", 1, 0, TACAN_ON + 20, "autopilot"},
+    {"-", 12, 10, 4086, "twelve times"},
+    {"q", 4, 20, TIME_FAST, "four times"},
+    {"q", 1, 0, AT_WAYPOINT, "reads 0"},
+    {"t", 1, 0, WEST, "270"},
+    {"t", 1, 0, BACK, "a minute"},
+    {"4", 1, 0, WEAPON, "CCIP"},
+    {"r", 1, 0, MAP_ON, "reads 1"},
+    {"2", 1, 0, TRACK_ON, "FTT"},
+    {"w", 1, 0, STEP_ON, "reads 0"},
+    {"Enter", 1, 0, RELEASE, "00:00"},
+};
+
+double nm_from(const trace_line& t, const waypoint& w) { return std::hypot(t.north - w.north, t.east - w.east) / 6076.1; }
+double knots(double feet_per_second) { return feet_per_second * 0.59248; }
+
+// A release on the run-in, ticks after the time first reads "00:00", and what the shot log says.
+struct run_in_release {
+    const char* name;
+    long after_00_00;
+    const char* result;
+};
+
+struct FirstBombFromTheRunway : ::testing::TestWithParam<run_in_release> {};
+
+TEST_P(FirstBombFromTheRunway, TheReadmesKeysFlyANewPilotOntoTheRunInAndTheBombFallsAsTheCueSays) {
+    const run_in_release& c = GetParam();
+    const long release = READS_00_00 + c.after_00_00;
+    std::vector<std::string> keys;
+    for (const walk_step& s : WALK) keys.push_back(s.key);
+    ASSERT_EQ(readme_steps("Your first bomb"), keys);
+    const std::vector<std::string> texts = readme_step_texts("Your first bomb");
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_NE(texts[i].find(WALK[i].says), std::string::npos) << texts[i];
+
+    temp_dir dir;
+    const std::string game = game_flying(dir, "train2");
+    const std::vector<waypoint> route = own_route(game, "train2");
+    ASSERT_GE(route.size(), 2u);
+    std::string script;
+    for (const walk_step& s : WALK)
+        for (int k = 0; k < s.presses; ++k) script += press(s.tick == RELEASE ? release : s.tick + k * s.apart, s.key);
+    script += save_and_continue(RUN_IN_SAVE) + end_mission(release + 1500);
+    const std::vector<look> looks = {
+        {"bomb", WEAPON + 60, {"CCIP", "MK82"}, ""},
+        {"ground_map", MAP_ON + 150, {"CCIP", "MK82"}, "GM"},
+        {"tracking", TRACK_ON + 150, {"CCIP", "00:"}, "FTT"},
+        {"release", release + 1, {"CCIP", "00:00"}, "FTT"},
+    };
+    const flown f = fly_script(game, script, looks, SURFACE_SLOTS);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    expect_looks(f, looks);
+    const std::vector<trace_line>& t = f.trace;
+    ASSERT_FALSE(t.empty());
+
+    // The take-off: the nose comes up at 140 knots, the gear once the wheels are off the
+    // runway, the stick centred as the nose passes 15 degrees.
+    EXPECT_NEAR(knots(line_at(t, NOSE_UP).speed), 140.0, 5.0);
+    const auto off = std::find_if(t.begin(), t.end(), [&](const trace_line& x) { return x.altitude > t[0].altitude; });
+    ASSERT_NE(off, t.end());
+    EXPECT_NEAR(knots(off->speed), 200.0, 10.0);
+    EXPECT_GT(line_at(t, GEAR_UP).altitude, t[0].altitude + 1.0);
+    EXPECT_GE(line_at(t, STICK_CENTRED).pitch, 15.0);
+    EXPECT_LT(line_at(t, STICK_CENTRED).pitch, 17.0);
+
+    // TACAN and the autopilot as the altitude passes 1,500 ft; it levels off at about 1,750 ft and
+    // at about 360 knots flies to waypoint 1, 1,200 ft or more above the ground all the way.
+    EXPECT_GE(line_at(t, TACAN_ON).altitude, 1500.0);
+    EXPECT_LT(line_at(t, TACAN_ON - 50).altitude, 1500.0);
+    const trace_line& arrival = line_at(t, AT_WAYPOINT);
+    EXPECT_NEAR(arrival.altitude, 1750.0, 25.0);
+    EXPECT_NEAR(knots(arrival.speed), 360.0, 5.0);
+    EXPECT_NEAR(std::fmod(arrival.heading + 360.0, 360.0), 327.0, 1.0);
+    // Time five times as fast: a second of the clock flies five.
+    const trace_line& cruise = line_at(t, (TIME_FAST + AT_WAYPOINT) / 2);
+    const trace_line& second_later = line_at(t, (TIME_FAST + AT_WAYPOINT) / 2 + 100);
+    EXPECT_NEAR(std::hypot(second_later.north - cruise.north, second_later.east - cruise.east) / cruise.speed, 5.0, 0.1);
+    const double minutes_seen = static_cast<double>(AT_WAYPOINT - TIME_FAST) / 100.0 / 60.0;
+    EXPECT_LT(minutes_seen, 3.0);
+    EXPECT_NEAR(5.0 * minutes_seen, 13.0, 0.5);
+    std::optional<sample_ground> ground(std::in_place);
+    for (const trace_line& x : t)
+        if (x.tick > FLIGHT_START_TICK + TACAN_ON + 1000 && x.tick < FLIGHT_START_TICK + AT_WAYPOINT) {
+            ASSERT_GT(x.altitude - ground->height(x.north, x.east), 1200.0) << "tick " << x.tick;
+        }
+
+    // At waypoint 1 (the range reads 0) it circles it, banked steeply and never more than a mile
+    // and a half away, until TACAN goes off as the heading passes 270.
+    EXPECT_LT(nm_from(arrival, route[0]), 1.0);
+    double steepest = 0.0;
+    for (const trace_line& x : t)
+        if (x.tick > FLIGHT_START_TICK + AT_WAYPOINT && x.tick < FLIGHT_START_TICK + WEST) {
+            EXPECT_LT(nm_from(x, route[0]), 1.5) << "tick " << x.tick;
+            steepest = std::max(steepest, std::fabs(x.roll));
+        }
+    EXPECT_GT(steepest, 60.0);
+    EXPECT_LT(line_at(t, WEST).speed, arrival.speed - 30.0) << "the turns cost speed";
+    EXPECT_NEAR(std::fmod(line_at(t, WEST).heading + 360.0, 360.0), 270.0, 5.0);
+    EXPECT_NEAR(std::fmod(line_at(t, WEST + 1000).heading + 360.0, 360.0), 275.0, 3.0);
+    EXPECT_NEAR(static_cast<double>(BACK - WEST) / 100.0, 60.0, 0.5);
+
+    // Back along the leg: heading 090 toward waypoint 1, about 1,400 ft above the range; the radar
+    // goes on as its range reads 1, the waypoint steps as it reads 0.
+    const trace_line& map_on = line_at(t, MAP_ON);
+    EXPECT_NEAR(map_on.heading, 90.0, 2.0);
+    EXPECT_NEAR(map_on.altitude, 1800.0, 25.0);
+    EXPECT_NEAR(map_on.altitude - ground->height(map_on.north, map_on.east), 1400.0, 25.0);
+    EXPECT_NEAR(knots(map_on.speed), 310.0, 5.0);
+    ground.reset();
+    EXPECT_GE(nm_from(map_on, route[0]), 1.0);
+    EXPECT_LT(nm_from(map_on, route[0]), 2.0);
+    EXPECT_LT(nm_from(line_at(t, STEP_ON), route[0]), 1.0);
+
+    // Just before the release: fixed-target track on a range target (not one of the air bases'
+    // buildings), its square on the head-up display with the line and the time to the release.
+    ASSERT_TRUE(f.was_saved);
+    EXPECT_EQ(f.saved.radar.radar_mode, RADAR_FTT);
+    const int32_t target = f.saved.os_target_entity;
+    ASSERT_GE(target, 1);
+    ASSERT_LE(target, SURFACE_SLOTS);
+    const slot_line& board = map_on.slots[static_cast<size_t>(target - 1)];
+    EXPECT_EQ(board.side, 2) << "a building of a friendly air base";
+    EXPECT_EQ(board.vm, TARGET_BOARD_MODEL);
+    for (const slot_line& other : map_on.slots)
+        if (other.side == 2 && other.cls == ENTITY_STATIC_OBJECT) {
+            EXPECT_LE(board.east, other.east) << "not the first target along the leg";
+        }
+    EXPECT_NEAR(std::hypot(board.north - map_on.north, board.east - map_on.east) / 6076.1, 3.2, 0.05);
+    const hud_record& h = f.saved.hud;
+    EXPECT_EQ(h.hud_mode, HUD_MODE_CCIP);
+    EXPECT_EQ(h.ccrp_on, 1);
+    EXPECT_NE(h.target_box, 0);
+    EXPECT_EQ(h.time_readout_on, 1);
+    // The line runs through the square, and the bar lies below it on the line.
+    EXPECT_NEAR(h.target_box_x, h.ccrp_x, 0.01);
+    EXPECT_GT(h.target_box_y, h.ccrp_y + 0.3);
+
+    // The time reads "00:00" for a second from the tick the release counts from; the README's
+    // release falls in its second half.
+    const release_readout readout = bomb_readout(t, static_cast<size_t>(target - 1), RUN_IN_SAVE + SAVE_TICKS);
+    EXPECT_EQ(readout.zero, READS_00_00);
+    EXPECT_NEAR(static_cast<double>(readout.out - readout.zero) / 100.0, 1.0, 0.05);
+    EXPECT_GE(RELEASE - readout.zero, (readout.out - readout.zero) / 2);
+    EXPECT_LT(RELEASE, readout.out);
+
+    // The bomb leaves at the key and falls on the target or short of it, as the shot log says.
+    const weapon_seen bomb = first_weapon(t, SURFACE_SLOTS, MK_82_MODEL);
+    ASSERT_LT(bomb.line, t.size()) << "no bomb was released";
+    EXPECT_GT(t[bomb.line].tick, FLIGHT_START_TICK + release);
+    EXPECT_LE(t[bomb.line].tick, FLIGHT_START_TICK + release + 2) << "the bomb left one pass after the key";
+    size_t gone = bomb.line;
+    while (gone < t.size() && t[gone].slots[bomb.slot].cls == ENTITY_BOMB) ++gone;
+    ASSERT_LT(gone, t.size()) << "the bomb never reached the ground";
+    const slot_line& last = t[gone - 1].slots[bomb.slot];
+    const slot_line& aim = t[bomb.line].slots[static_cast<size_t>(target - 1)];
+    const double miss = std::hypot(last.north - aim.north, last.east - aim.east);
+    ASSERT_TRUE(f.scored);
+    const std::vector<shot_record> shots = own_shots(f, MK_82_MODEL);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].target_entity, target);
+    EXPECT_STREQ(debrief_type_name(shots[0].target_type), "TTGT");
+    EXPECT_STREQ(debrief_result_name(shots[0].result), c.result);
+    if (std::string(c.result) == "KILL") {
+        EXPECT_LT(miss, 150.0);
+        EXPECT_EQ(t[gone].slots[static_cast<size_t>(target - 1)].state, 0) << "the target still stands";
+    } else {
+        // Some 550 ft short of the target along the run-in: beyond the MK-82's blast of 300 ft.
+        const double heading = map_on.heading * M_PI / 180.0;
+        EXPECT_NEAR((aim.north - last.north) * std::cos(heading) + (aim.east - last.east) * std::sin(heading), 550.0,
+                    25.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReleasedAt, FirstBombFromTheRunway,
+                         ::testing::Values(run_in_release{"the_readmes_moment", RELEASE - READS_00_00, "KILL"},
+                                           run_in_release{"as_00_00_first_shows", 0, "GRND"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- When a shot goes wrong.
