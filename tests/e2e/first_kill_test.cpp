@@ -2,9 +2,12 @@
 // alone), flown as a new pilot flies them:
 // the key each numbered step begins with, in the README's order; what the step says to look for
 // on the head-up display and the radar page; the lock, in a mission save made just before the
-// release; and each hit scored from the trace and from the pilot file the debrief writes. Then
-// what the README says of a shot that goes wrong: a launch in range-while-search goes without a
-// target, and a release with the wings banked past the store's limit is refused.
+// release; and each hit scored from the trace and from the pilot file the debrief writes; which
+// aircraft the radar tracks, and when it turns to another; the missiles left, counted down only
+// with the STORES realism. Then what the README says of a shot that goes wrong: a launch in
+// range-while-search goes without a target; the shot log's "UNREC", "INFLT" and "RDRS" for
+// missiles, "FLARE" for one fired at the ownship, and "NOTGT", "GRND" and "MINT" for bombs; and a
+// release with the wings banked past the store's limit is refused.
 #include "cockpit_glyphs.h"
 #include "cockpit_panels.h"
 #include "control_center/debrief.h"
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -119,6 +123,17 @@ void set_difficulty(const difficulty& d, settings_block_record& s) {
     std::memcpy(s.realism_options, options.data(), options.size());
 }
 
+// FURBALL in a game copy at the difficulty, an Instant Action mission as the Control Center's
+// instant action box sets it up, its escorts coming on; the copy, and the settings it flies with.
+std::string furball(const temp_dir& dir, const difficulty& level, settings_block_record* flown_with = nullptr) {
+    constexpr uint8_t INSTANT_ACTION = 2;   // the mission kind
+    return game_flying(dir, "instant1", [&](settings_block_record& s) {
+        set_difficulty(level, s);
+        s.mission_kind = INSTANT_ACTION;
+        if (flown_with != nullptr) *flown_with = s;
+    });
+}
+
 // Escape, the pause menu's save line, then back to the flight, from `tick` on.
 constexpr long SAVE_TICKS = 320;
 std::string save_and_continue(long tick) {
@@ -151,7 +166,8 @@ struct flown {
     program_run run;
     std::vector<trace_line> trace;
     std::vector<screen_dump> dumps;
-    ownship_public_block saved{};
+    std::vector<ownship_public_block> saves;   // the ownship of each mission save, in order
+    ownship_public_block saved{};              // of the one save, when there is one
     bool was_saved = false;
     plt_file_record pilot{};
     bool scored = false;
@@ -182,7 +198,17 @@ flown fly_script(const std::string& game, const std::string& script, const std::
                                   .timeout_seconds = 300});
     f.trace = read_trace(trace, slot_count(last));
     for (const look& l : looks) f.dumps.push_back(read_screen_dump(dumps + "/" + l.dump + ".bmp"));
-    f.was_saved = read_save_section(read_the_mission_save(game), "OWNSHIP_SAVE", {{&f.saved, sizeof f.saved}});
+    std::vector<std::string> saves;
+    if (std::filesystem::is_directory(game + "/theater/tvx/saved"))
+        for (const auto& entry : std::filesystem::directory_iterator(game + "/theater/tvx/saved"))
+            if (entry.path().extension() == ".sav") saves.push_back(entry.path().string());
+    std::sort(saves.begin(), saves.end());   // numbered in the order they were made
+    for (const std::string& save : saves) {
+        ownship_public_block o{};
+        if (read_save_section(read_file(save), "OWNSHIP_SAVE", {{&o, sizeof o}})) f.saves.push_back(o);
+    }
+    f.was_saved = saves.size() == 1 && f.saves.size() == 1;
+    if (f.was_saved) f.saved = f.saves[0];
     const std::string pilot = read_file(game + PILOT_FILE);
     f.scored = plt_parse(pilot.data(), pilot.size(), f.pilot) == PLT_READ_WHOLE && !f.pilot.entries.empty();
     return f;
@@ -224,7 +250,15 @@ std::vector<shot_record> own_shots(const flown& f, int model) {
     return shots;
 }
 
-// The shot of the newest flight at the tracked target: with it, a kill, and not "NOTGT".
+// The shot log's line of a shot, as the debrief shows it.
+std::string shot_line(const shot_record& s) {
+    char text[512] = "";
+    debrief_shot_line(text, sizeof text, s);
+    return text;
+}
+
+// The shot of the newest flight at the tracked target: with it, a kill, and not "NOTGT"; its line
+// ends with the miss in feet.
 void expect_kill_scored(const flown& f, int model, int32_t target) {
     ASSERT_TRUE(f.scored);
     const std::vector<shot_record> shots = own_shots(f, model);
@@ -232,18 +266,27 @@ void expect_kill_scored(const flown& f, int model, int32_t target) {
     EXPECT_EQ(shots[0].target_entity, target);
     EXPECT_STRNE(debrief_type_name(shots[0].target_type), "NOTGT");
     EXPECT_STREQ(debrief_result_name(shots[0].result), "KILL");
+    const std::string line = shot_line(shots[0]);
+    EXPECT_TRUE(!line.empty() && std::isdigit(static_cast<unsigned char>(line.back()))) << line;
 }
 
 // ---- The first kill: FURBALL, the missile override, a launch in range.
 
-constexpr long RADAR_ON = 100, OVERRIDE = 200, KILL_SAVE = 2900, LAUNCH = KILL_SAVE + SAVE_TICKS + 40;
+constexpr long RADAR_ON = 100, OVERRIDE = 200;
 constexpr int FIGHTER_SLOTS = 10;
 
 // The installed settings start the radar tracking while it scans, the presets above Training
-// searching first.
-const difficulty KILL_DIFFICULTIES[] = {{"installed", std::nullopt}, {"rookie", PRESET_ROOKIE}};
+// searching first. By the launch the radar has turned from the fighter it tracked first to a strike
+// fighter, except at the installed settings' RADAR realism, LO, whose scan reaches higher.
+struct kill_case {
+    difficulty level;
+    long in_range;        // a tick at which the target is in range
+    const char* target;   // as the shot log names it
+};
+const kill_case KILL_DIFFICULTIES[] = {{{"installed", std::nullopt}, 2900, "SU27"},
+                                       {{"rookie", PRESET_ROOKIE}, 4500, "SU24"}};
 
-struct FirstKill : ::testing::TestWithParam<difficulty> {};
+struct FirstKill : ::testing::TestWithParam<kill_case> {};
 
 TEST_P(FirstKill, TheReadmesKeysLockAnAim120OnAFighterAndItsKillIsScored) {
     const std::vector<std::string> keys = {"r", "Alt+D", "Enter"};
@@ -251,21 +294,19 @@ TEST_P(FirstKill, TheReadmesKeysLockAnAim120OnAFighterAndItsKillIsScored) {
 
     temp_dir dir;
     settings_block_record settings{};
-    const std::string game = game_flying(dir, "instant1", [&](settings_block_record& s) {
-        set_difficulty(GetParam(), s);
-        settings = s;
-    });
+    const std::string game = furball(dir, GetParam().level, &settings);
     // Every model takes the AIM-120 at 1.2: a hit always kills, so the kill scores the hit.
     set_vulnerability(game, AIM_120_FACTOR, 1.2f);
     const bool searches_first = settings.realism_options[REALISM_AVIONICS] != 0;
+    const long in_range = GetParam().in_range, launch = in_range + SAVE_TICKS + 40;
 
     const std::vector<look> looks = {
         {"radar_on", RADAR_ON + 60, {"NAV"}, searches_first ? "RWS" : "TWS"},
         {"override", OVERRIDE + 60, {"MRM", "MSL", "A120"}, "TWS"},
-        {"in_range", KILL_SAVE - 10, {"MRM", "MSL", "A120"}, "TWS"},
+        {"in_range", in_range - 10, {"MRM", "MSL", "A120"}, "TWS"},
     };
-    const std::string script = press(RADAR_ON, keys[0]) + press(OVERRIDE, keys[1]) + save_and_continue(KILL_SAVE) +
-                               press(LAUNCH, keys[2]) + end_mission(7000);
+    const std::string script = press(RADAR_ON, keys[0]) + press(OVERRIDE, keys[1]) + save_and_continue(in_range) +
+                               press(launch, keys[2]) + end_mission(launch + 7500);
     const flown f = fly_script(game, script, looks, FIGHTER_SLOTS);
     ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
     expect_looks(f, looks);
@@ -287,7 +328,7 @@ TEST_P(FirstKill, TheReadmesKeysLockAnAim120OnAFighterAndItsKillIsScored) {
     // The missile leaves at the key; the fighter falls after it.
     const weapon_seen missile = first_weapon(f.trace, FIGHTER_SLOTS, AIM_120_MODEL);
     ASSERT_LT(missile.line, f.trace.size()) << "no missile was launched";
-    EXPECT_EQ(f.trace[missile.line].tick, FLIGHT_START_TICK + LAUNCH + 1);
+    EXPECT_EQ(f.trace[missile.line].tick, FLIGHT_START_TICK + launch + 1);
     const size_t k = static_cast<size_t>(target - 1);
     size_t falling = missile.line;
     while (falling < f.trace.size() && f.trace[falling].slots[k].state != 2) ++falling;
@@ -295,12 +336,148 @@ TEST_P(FirstKill, TheReadmesKeysLockAnAim120OnAFighterAndItsKillIsScored) {
 
     // The debrief counts the shot at that fighter as a kill.
     expect_kill_scored(f, AIM_120_MODEL, target);
+    EXPECT_STREQ(debrief_type_name(own_shots(f, AIM_120_MODEL)[0].target_type), GetParam().target);
     EXPECT_EQ(f.pilot.entries[0].result.air_kills, 1);
     EXPECT_EQ(f.pilot.entries[0].result.missile_hits, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, FirstKill, ::testing::ValuesIn(KILL_DIFFICULTIES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.level.name); });
+
+// ---- What the radar tracks, and the stores it counts.
+
+// The trace line of the pass in which a key pressed at a tick of the flight is handled.
+const trace_line& line_at(const std::vector<trace_line>& lines, long tick) {
+    size_t i = 0;
+    while (i + 1 < lines.size() && lines[i].tick < FLIGHT_START_TICK + tick) ++i;
+    return lines[i];
+}
+
+// Where a traced slot lies from the ownship: its range (nm) and its elevation above the
+// horizon (degrees).
+double range_nm(const trace_line& t, const slot_line& s) {
+    return std::sqrt(std::pow(s.north - t.north, 2) + std::pow(s.east - t.east, 2) +
+                     std::pow(s.altitude - t.altitude, 2)) /
+           6076.1;
+}
+double elevation(const trace_line& t, const slot_line& s) {
+    return std::atan2(s.altitude - t.altitude, std::hypot(s.north - t.north, s.east - t.east)) * 180.0 / M_PI;
+}
+
+constexpr long SAVES_FROM = 300, SAVE_EVERY = SAVE_TICKS + 160, SAVES = 32;
+
+struct track_case {
+    difficulty level;
+    double scan_half_height;              // degrees above and below the horizon
+    double climbed_out_nm, turned_to_nm;  // the README's figures for FURBALL
+};
+
+// FURBALL with the radar on and the missile override taken, saved every two seconds of flight for
+// a minute: the radar tracks the nearest aircraft its scan finds, keeps it while every scan finds
+// it and, once the fighter it tracks first has climbed out of the scan, tracks the nearest of the
+// strike fighters that scan found. The scan is a band about the horizon, deeper with the RADAR
+// realism at LO, as the installed settings have it, than at the presets above Training.
+struct TheRadarsTrack : ::testing::TestWithParam<track_case> {};
+
+TEST_P(TheRadarsTrack, IsKeptUntilAScanMissesItThenTheNearestFound) {
+    const track_case& c = GetParam();
+    temp_dir dir;
+    settings_block_record settings{};
+    const std::string game = furball(dir, c.level, &settings);
+    EXPECT_EQ(settings.realism_options[REALISM_AVIONICS] == 0, c.scan_half_height > 5.0) << "LO reaches higher";
+    std::string script = press(RADAR_ON, "r") + press(OVERRIDE, "Alt+D");
+    for (long k = 0; k < SAVES; ++k) script += save_and_continue(SAVES_FROM + k * SAVE_EVERY);
+    const flown f = fly_script(game, script + end_mission(SAVES_FROM + SAVES * SAVE_EVERY), {}, FIGHTER_SLOTS);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    ASSERT_EQ(f.saves.size(), static_cast<size_t>(SAVES));
+
+    constexpr int SU27 = 107, SU24 = 106;
+    constexpr double MARGIN = 0.3;   // degrees the aircraft moves in a scan's time
+    int32_t tracked = -1;
+    int turns = 0;
+    for (size_t k = 0; k < f.saves.size(); ++k) {
+        SCOPED_TRACE("save " + std::to_string(k));
+        const ownship_public_block& o = f.saves[k];
+        const trace_line& t = line_at(f.trace, SAVES_FROM + static_cast<long>(k) * SAVE_EVERY + 120);
+        ASSERT_EQ(o.radar.radar_mode, RADAR_TWS);
+        std::vector<int32_t> found;
+        for (int i = 0; i < std::clamp(o.radar.contact_count, 0, 40); ++i) found.push_back(o.radar.contacts[i].entity);
+        const auto listed = [&](int32_t e) { return std::find(found.begin(), found.end(), e) != found.end(); };
+        const auto slot = [&](int32_t e) { return t.slots[static_cast<size_t>(e - 1)]; };
+        int32_t nearest = -1;
+        for (int32_t e : found)
+            if (e >= 1 && e <= FIGHTER_SLOTS && (nearest < 0 || range_nm(t, slot(e)) < range_nm(t, slot(nearest))))
+                nearest = e;
+        for (int32_t e : found) EXPECT_LE(std::fabs(elevation(t, slot(e))), c.scan_half_height + MARGIN) << e;
+        const int32_t now = o.os_target_entity;
+        ASSERT_GE(now, 1);
+        ASSERT_LE(now, FIGHTER_SLOTS);
+        EXPECT_TRUE(listed(now));
+        if (k == 0) {
+            EXPECT_EQ(now, nearest);
+            EXPECT_EQ(slot(now).vm, SU27);
+            EXPECT_NEAR(range_nm(t, slot(now)), 20.0, 1.0);
+        } else if (now != tracked) {
+            ++turns;
+            const trace_line& before = line_at(f.trace, SAVES_FROM + static_cast<long>(k - 1) * SAVE_EVERY + 120);
+            EXPECT_FALSE(listed(tracked)) << "dropped while a scan still found it";
+            EXPECT_LT(elevation(before, before.slots[static_cast<size_t>(tracked - 1)]), c.scan_half_height + MARGIN);
+            EXPECT_GT(elevation(t, slot(tracked)), c.scan_half_height - MARGIN) << "climbed out of the scan";
+            EXPECT_NEAR(range_nm(t, slot(tracked)), c.climbed_out_nm, 1.0);
+            EXPECT_EQ(now, nearest);
+            EXPECT_EQ(slot(now).vm, SU24);
+            EXPECT_NEAR(range_nm(t, slot(now)), c.turned_to_nm, 1.0);
+        }
+        tracked = now;
+    }
+    EXPECT_EQ(turns, 1);
+}
+
+const track_case TRACK_CASES[] = {{{"installed", std::nullopt}, 9.0, 6.0, 19.0},
+                                  {{"rookie", PRESET_ROOKIE}, 4.5, 15.0, 27.0},
+                                  {{"experienced", PRESET_EXPERIENCED}, 4.5, 15.0, 27.0}};
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, TheRadarsTrack, ::testing::ValuesIn(TRACK_CASES),
+                         [](const auto& info) { return std::string(info.param.level.name); });
+
+// AIM-120s launched at the tracked fighter, then the flight saved: with the STORES realism off, as
+// the game is installed, the head-up display still reads all four after six have left; with it on,
+// as at Rookie, two leave two.
+struct stores_case {
+    difficulty level;
+    int launches;
+    int32_t left;
+};
+
+struct TheStoresLeft : ::testing::TestWithParam<stores_case> {};
+
+TEST_P(TheStoresLeft, AreCountedDownOnlyWithTheStoresRealism) {
+    const stores_case& c = GetParam();
+    temp_dir dir;
+    settings_block_record settings{};
+    const std::string game = furball(dir, c.level, &settings);
+    constexpr int REALISM_STORES = 0;
+    EXPECT_EQ(settings.realism_options[REALISM_STORES] != 0, c.left < 4);
+    std::string script = press(RADAR_ON, "r") + press(OVERRIDE, "Alt+D");
+    constexpr long FIRST_LAUNCH = 1500, LAUNCH_EVERY = 200;
+    for (long k = 0; k < c.launches; ++k) script += press(FIRST_LAUNCH + k * LAUNCH_EVERY, "Enter");
+    const long after = FIRST_LAUNCH + c.launches * LAUNCH_EVERY;
+    const flown f = fly_script(game, script + save_and_continue(after) + end_mission(after + SAVE_TICKS + 100), {}, 0);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    std::set<size_t> missiles;
+    for (const trace_line& t : f.trace)
+        for (size_t k = 0; k < t.slots.size(); ++k)
+            if (t.slots[k].cls == ENTITY_MISSILE && t.slots[k].vm == AIM_120_MODEL && t.slots[k].side == 1) missiles.insert(k);
+    EXPECT_EQ(missiles.size(), static_cast<size_t>(c.launches)) << "every launch left";
+    ASSERT_TRUE(f.was_saved);
+    EXPECT_EQ(f.saved.hud.store_name, STORE_AIM_120);
+    EXPECT_EQ(f.saved.hud.store_count, c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, TheStoresLeft,
+                         ::testing::Values(stores_case{{"installed", std::nullopt}, 6, 4},
+                                           stores_case{{"rookie", PRESET_ROOKIE}, 2, 2}),
+                         [](const auto& info) { return std::string(info.param.level.name); });
 
 // ---- The first bomb: RANGE DAY, the ground map, fixed-target track, a release on the cue.
 
@@ -375,8 +552,10 @@ long release_tick(const std::vector<trace_line>& lines, size_t target_slot, long
     return out < 0 ? -1 : out - 1;
 }
 
-// RANGE DAY's ownship in the air on its run-in, in a game copy flying it at the difficulty.
-std::string range_day_run_in(const temp_dir& dir, const difficulty& level) {
+// RANGE DAY's ownship in the air on its run-in, `run_in` ft before waypoint 1 and `above_ground`
+// ft up, in a game copy flying it at the difficulty.
+std::string range_day_run_in(const temp_dir& dir, const difficulty& level, double run_in = RUN_IN,
+                             float above_ground = ABOVE_GROUND) {
     const std::string game = game_flying(dir, "train2", [&](settings_block_record& s) { set_difficulty(level, s); });
     // Every model takes the MK-82 ten times over: a bomb on the target always destroys it.
     set_vulnerability(game, MK_82_FACTOR, 10.0f);
@@ -385,13 +564,13 @@ std::string range_day_run_in(const temp_dir& dir, const difficulty& level) {
     if (route.size() < 2) return game;
     const double leg = std::hypot(route[1].north - route[0].north, route[1].east - route[0].east);
     const double dn = (route[1].north - route[0].north) / leg, de = (route[1].east - route[0].east) / leg;
-    const double north = route[0].north - RUN_IN * dn, east = route[0].east - RUN_IN * de;
+    const double north = route[0].north - run_in * dn, east = route[0].east - run_in * de;
     float ground_height = 0.0f;
     {
         sample_ground ground;
         ground_height = static_cast<float>(ground.height(north, east));
     }
-    start_ownship_flying_at(game, "train2", north, east, ground_height + ABOVE_GROUND,
+    start_ownship_flying_at(game, "train2", north, east, ground_height + above_ground,
                             static_cast<float>(std::atan2(de, dn) * 180.0 / M_PI), RUN_IN_SPEED, RUN_IN_FUEL);
     return game;
 }
@@ -515,13 +694,6 @@ const walk_step WALK[] = {
     {"w", 1, 0, STEP_ON, "reads 0"},
     {"Enter", 1, 0, RELEASE, "00:00"},
 };
-
-// The trace line of the pass in which a key pressed at a tick of the flight is handled.
-const trace_line& line_at(const std::vector<trace_line>& lines, long tick) {
-    size_t i = 0;
-    while (i + 1 < lines.size() && lines[i].tick < FLIGHT_START_TICK + tick) ++i;
-    return lines[i];
-}
 
 double nm_from(const trace_line& t, const waypoint& w) { return std::hypot(t.north - w.north, t.east - w.east) / 6076.1; }
 double knots(double feet_per_second) { return feet_per_second * 0.59248; }
@@ -693,8 +865,7 @@ INSTANTIATE_TEST_SUITE_P(ReleasedAt, FirstBombFromTheRunway,
 // key card alone would have it: the missile goes, but without a target.
 TEST(WhenAShotGoesWrong, AnAim120LaunchedInRangeWhileSearchIsLoggedWithoutATarget) {
     temp_dir dir;
-    const difficulty rookie{"rookie", PRESET_ROOKIE};
-    const std::string game = game_flying(dir, "instant1", [&](settings_block_record& s) { set_difficulty(rookie, s); });
+    const std::string game = furball(dir, {"rookie", PRESET_ROOKIE});
     const std::vector<look> looks = {{"searching", 1500, {"MRM", "A120"}, "RWS"}};
     const std::string script = press(100, "r") + press(300, "3") + press(350, "3") + press(1600, "Enter") +
                                end_mission(2000);
@@ -708,6 +879,140 @@ TEST(WhenAShotGoesWrong, AnAim120LaunchedInRangeWhileSearchIsLoggedWithoutATarge
     EXPECT_EQ(shots[0].target_entity, -1);
     EXPECT_STREQ(debrief_type_name(shots[0].target_type), "NOTGT");
 }
+
+// Two AIM-120s six seconds apart at the fighter the radar tracks first, at the installed settings
+// (every hit kills): the first kills it and the second reaches it destroyed. A third, launched a
+// second before the flight ends, is still on its way.
+TEST(WhenAShotGoesWrong, TheShotLogSaysKillUnrecAndInflt) {
+    temp_dir dir;
+    const std::string game = furball(dir, {"installed", std::nullopt});
+    set_vulnerability(game, AIM_120_FACTOR, 1.2f);
+    constexpr long END = 9000;
+    const std::string script = press(RADAR_ON, "r") + press(OVERRIDE, "Alt+D") + press(2000, "Enter") +
+                               press(2600, "Enter") + press(END - 100, "Enter") + end_mission(END);
+    const flown f = fly_script(game, script, {}, FIGHTER_SLOTS);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    ASSERT_TRUE(f.scored);
+    const std::vector<shot_record> shots = own_shots(f, AIM_120_MODEL);
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_EQ(shots[1].target_entity, shots[0].target_entity);
+    EXPECT_STREQ(debrief_type_name(shots[0].target_type), "SU27");
+    EXPECT_STREQ(debrief_result_name(shots[0].result), "KILL");
+    EXPECT_STREQ(debrief_result_name(shots[1].result), "UNREC");
+    EXPECT_STREQ(debrief_result_name(shots[2].result), "INFLT");
+    // The second reached the fighter, after the first had destroyed it.
+    EXPECT_LT(shots[1].miss_distance, 100.0f);
+    EXPECT_GT(shots[1].launch_time + shots[1].time_of_flight, shots[0].launch_time + shots[0].time_of_flight);
+    // The third still flies at the end.
+    bool flying = false;
+    for (const slot_line& w : f.trace.back().slots)
+        flying |= w.cls == ENTITY_MISSILE && w.vm == AIM_120_MODEL && w.side == 1 && w.state == 1;
+    EXPECT_TRUE(flying);
+}
+
+// At Rookie, an AIM-120 launched at the fighter the radar tracks first, 16 nm off: the fighter
+// climbs out of the scan before the missile's own seeker finds it, the radar turns to a strike
+// fighter, and the missile falls away unguided, its line logged as it reaches the ground.
+TEST(WhenAShotGoesWrong, AnAim120ThatLosesTheRadarsTrackIsLoggedRdrs) {
+    temp_dir dir;
+    const std::string game = furball(dir, {"rookie", PRESET_ROOKIE});
+    constexpr long LAUNCHED = 2000;
+    const std::string script =
+        press(RADAR_ON, "r") + press(OVERRIDE, "Alt+D") + press(LAUNCHED, "Enter") + end_mission(9000);
+    const flown f = fly_script(game, script, {}, FIGHTER_SLOTS);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    ASSERT_TRUE(f.scored);
+    const std::vector<shot_record> shots = own_shots(f, AIM_120_MODEL);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_STREQ(debrief_type_name(shots[0].target_type), "SU27");
+    EXPECT_NEAR(shots[0].range / 6076.1f, 16.0f, 1.0f);
+    EXPECT_STREQ(debrief_result_name(shots[0].result), "RDRS");
+    // The missile's last traced place lies on the ground, at the time its line was logged.
+    const weapon_seen missile = first_weapon(f.trace, FIGHTER_SLOTS, AIM_120_MODEL);
+    ASSERT_LT(missile.line, f.trace.size());
+    size_t last = missile.line;
+    while (last + 1 < f.trace.size() && f.trace[last + 1].slots[missile.slot].cls == ENTITY_MISSILE) ++last;
+    ASSERT_LT(last + 1, f.trace.size()) << "the missile never came down";
+    const slot_line& down = f.trace[last].slots[missile.slot];
+    sample_ground ground;
+    EXPECT_NEAR(down.altitude, ground.height(down.north, down.east), 100.0);
+    EXPECT_NEAR(shots[0].time_of_flight, seconds(f.trace[last], f.trace[missile.line]), 1.0);
+}
+
+// FURBALL at the installed settings, the radar on and a flare dropped every two seconds from the
+// half minute on: the missile the fighter ahead fires at the ownship as it passes goes for a flare, and the
+// shot log has it with the ownship as its target.
+TEST(WhenAShotGoesWrong, AMissileAtTheOwnshipThatAFlareDrewOffIsLoggedFlare) {
+    temp_dir dir;
+    const std::string game = furball(dir, {"installed", std::nullopt});
+    std::string script = press(RADAR_ON, "r");
+    for (long t = 3050; t < 11000; t += 200) script += press(t, "f");
+    const flown f = fly_script(game, script + end_mission(14000), {}, FIGHTER_SLOTS);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    ASSERT_TRUE(f.scored);
+    std::vector<shot_record> drawn_off;
+    for (const shot_record& s : f.pilot.entries[0].shots)
+        if (s.launcher_entity != 0 && s.target_entity == 0 && std::string(debrief_result_name(s.result)) == "FLARE")
+            drawn_off.push_back(s);
+    ASSERT_FALSE(drawn_off.empty());
+    EXPECT_EQ(drawn_off[0].damage, 0.0f) << "no harm done";
+    EXPECT_NE(shot_line(drawn_off[0]).find("F16*"), std::string::npos) << shot_line(drawn_off[0]);
+}
+
+// RANGE DAY's run-in at the installed settings, an MK-82 released at once, level at 675 ft/s:
+// from 1,500 ft up it falls some 6,000 ft on, armed, short of the targets by a little less or a
+// little more than 15,000 ft; from 300 ft up it lands in about 4 s, unexploded.
+struct bomb_case {
+    const char* name;
+    double run_in;
+    float above_ground;
+    const char* target;   // as the shot log names them
+    const char* result;
+};
+
+struct WhenABombGoesWrong : ::testing::TestWithParam<bomb_case> {};
+
+TEST_P(WhenABombGoesWrong, TheShotLogSaysWhatBecameOfIt) {
+    const bomb_case& c = GetParam();
+    temp_dir dir;
+    const std::string game = range_day_run_in(dir, {"installed", std::nullopt}, c.run_in, c.above_ground);
+    const flown f = fly_script(game, press(100, "4") + press(200, "Enter") + end_mission(3000), {}, SURFACE_SLOTS);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    ASSERT_TRUE(f.scored);
+    const std::vector<shot_record> shots = own_shots(f, MK_82_MODEL);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_STREQ(debrief_type_name(shots[0].target_type), c.target);
+    EXPECT_STREQ(debrief_result_name(shots[0].result), c.result);
+    EXPECT_TRUE(shot_line(shots[0]).ends_with("LRG")) << "missed by more than 9,999 ft, or no target";
+    EXPECT_EQ(shots[0].time_of_flight < 5.0f, std::string(c.result) == "MINT") << "armed after 5 s of fall";
+
+    // Where it fell, and how far from there the nearest target stood.
+    const weapon_seen bomb = first_weapon(f.trace, SURFACE_SLOTS, MK_82_MODEL);
+    ASSERT_LT(bomb.line, f.trace.size()) << "no bomb was released";
+    size_t last = bomb.line;
+    while (last + 1 < f.trace.size() && f.trace[last + 1].slots[bomb.slot].cls == ENTITY_BOMB) ++last;
+    const slot_line& fell = f.trace[last].slots[bomb.slot];
+    double nearest = 1.0e9;
+    int32_t nearest_slot = -1;
+    for (size_t k = 0; k < static_cast<size_t>(SURFACE_SLOTS); ++k) {
+        const slot_line& s = f.trace[last].slots[k];
+        const double d = std::hypot(s.north - fell.north, s.east - fell.east);
+        if (s.cls >= ENTITY_MOVING_UNIT && s.cls <= ENTITY_SITE_LAST && s.state == 1 && d < nearest)
+            nearest = d, nearest_slot = static_cast<int32_t>(k + 1);
+    }
+    constexpr double MK_82_TARGET_REACH = 15000.0;
+    const bool named = std::string(c.target) != "NOTGT";
+    EXPECT_EQ(nearest < MK_82_TARGET_REACH, named) << nearest << " ft";
+    if (named) {
+        EXPECT_EQ(shots[0].target_entity, nearest_slot);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RangeDay, WhenABombGoesWrong,
+                         ::testing::Values(bomb_case{"beyond_the_reach", 15300.0, 1500.0f, "NOTGT", "NOTGT"},
+                                           bomb_case{"within_the_reach", 13800.0, 1500.0f, "TTGT", "GRND"},
+                                           bomb_case{"released_low", RUN_IN, 300.0f, "NOTGT", "MINT"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // VALLEY ROAD at 5,800 ft and 480 knots: each of its air-to-ground stores is refused with the
 // wings banked past its limit, with the message the README explains, and leaves once they are

@@ -3,9 +3,9 @@
 // names, whatever number of escorts the preferences keep coming. A flight that waits on the
 // runway has neither landed nor attacked, and the circuit flight counts a landing on the runway,
 // never a crash into the ground. The final approach counts a landing where a friendly base keeps
-// the aircraft, not on the enemy's runway, and asks in its texts for the landing it counts; a
-// pilot who ejects is taken only by the enemy, and his flight ends when he ejects; and the first
-// solo, short of its minutes, reads short of them.
+// the aircraft, its own or another, not on the enemy's runway, and asks in its texts for the
+// landing it counts; a pilot who ejects is taken only by the enemy, and his flight ends when he
+// ejects; and the first solo, short of its minutes, reads short of them.
 #include "control_center/pilot_file.h"
 #include "flight_trace.h"
 #include "forces/ac_internal.h"
@@ -34,7 +34,7 @@ std::string end_at(long tick) {
 const std::string END_AT_ONCE = end_at(200);
 
 // The air bases by the air base file's order.
-constexpr int GULLHAVEN = 0, VARN_PASS = 1;
+constexpr int GULLHAVEN = 0, VARN_PASS = 1, SKERRY = 2;
 
 plt_file_record pilot_after(const std::string& game) {
     plt_file_record f;
@@ -327,8 +327,9 @@ flight_at_base fly_at_base(const temp_dir& dir, const char* mission, int base, c
 TEST(Objectives, TheFinalApproachCountsALandingOnlyWhereAFriendlyBaseKeepsTheAircraft) {
     // The final approach flown down the slope by the keys at the intermediate realism, the
     // wheels braked to a stop on the runway and the flight ended there: at Gullhaven, where the
-    // mission starts, and moved onto the final of the enemy's field at Varn Pass, where the start
-    // trims the power for its thinner air.
+    // mission starts, moved onto the final of our other field at Skerry, and onto the final of
+    // the enemy's field at Varn Pass, away from both of ours, where the start trims the power for
+    // its thinner air.
     struct landing_case {
         const char* name;
         int base;
@@ -337,6 +338,7 @@ TEST(Objectives, TheFinalApproachCountsALandingOnlyWhereAFriendlyBaseKeepsTheAir
     };
     const landing_case cases[] = {
         {"at Gullhaven", GULLHAVEN, 1, 0, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! "},
+        {"at Skerry", SKERRY, 1, 0, "CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! "},
         {"on the enemy's runway", VARN_PASS, 0, 2,
          "YOUR MISSION FAILED. YOU LANDED OUTSIDE THE AREA CONTROLLED BY A FRIENDLY AIRBASE AND YOUR PLANE WAS "
          "CAPTURED. "},
@@ -374,18 +376,20 @@ TEST(Objectives, TheFinalApproachCountsALandingOnlyWhereAFriendlyBaseKeepsTheAir
 
 TEST(Objectives, TheFinalApproachAsksForTheLandingItCounts) {
     // Its briefing and summary say what completes it: down on the wheels in one piece within five
-    // miles of the field. At the intermediate realism a landing off the runway is survived, and a
-    // touchdown short of the threshold in the fields, the throttle closed early, is that; so is a
-    // landing on the runway with the power left on, ended rolling fast far past the runway's end.
+    // miles of a friendly field, Gullhaven or Skerry. At the intermediate realism a landing off
+    // the runway is survived, and a touchdown short of the threshold in the fields, the throttle
+    // closed early, is that; so is a landing on the runway with the power left on, ended rolling
+    // fast far past the runway's end.
     const std::string text = read_file(std::string(TORVANE_GAME_DIR) + "/theater/tvx/approach.mis");
-    EXPECT_NE(text.find("Once\r\nshe is down on her wheels in one piece within five miles of the field, the\r\nflight is "
-                        "complete."),
+    EXPECT_NE(text.find("Once\r\nshe is down on her wheels in one piece within five miles of a friendly\r\nfield, here "
+                        "or at Skerry, the flight is complete."),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("^\r\nThree-mile final to Gullhaven, gear down, power set and trimmed.\r\nLand in one piece "
-                        "within five miles of the field to complete it.\r\n"),
+                        "within five miles of a friendly field, Gullhaven or\r\nSkerry, to complete it.\r\n"),
               std::string::npos)
         << text;
+    EXPECT_EQ(text.find("of the field"), std::string::npos) << "a field of its own is not what counts";
     EXPECT_EQ(text.find("Land and stop"), std::string::npos);
 
     std::string idle_early;

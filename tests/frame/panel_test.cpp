@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -124,6 +125,77 @@ TEST_F(Panels, MessageBoxWhileTheProgressPanelIsUp) {
     for (int y = 328; y < 480; ++y)
         for (int x = 224; x < 416; ++x) ASSERT_EQ(screen_back_buffer[y * SCREEN_WIDTH + x], 7) << x << "," << y;
     for (const auto& slot : image_slot_table) ASSERT_EQ(slot.type, IMAGE_EMPTY) << "every picture unloaded";
+}
+
+// ---- The pictures the progress panel is shown over ----
+
+// Pixels of a row that letter it, as these pictures letter text, light on a darker ground: each
+// at least 60 levels brighter than the darkest pixel within four columns of it, in runs of at most
+// four (a glyph's stroke; a lit edge, a frame or a patch of sky runs on longer).
+int stroke_pixels(const std::vector<float>& luma, int y, int x0, int x1) {
+    constexpr float CONTRAST = 60.0f;
+    constexpr int REACH = 4, LONGEST_STROKE = 4;
+    const float* row = luma.data() + static_cast<size_t>(y) * SCREEN_WIDTH;
+    auto lit = [&](int x) {
+        const float darkest = *std::min_element(row + std::max(0, x - REACH), row + std::min(SCREEN_WIDTH, x + REACH + 1));
+        return row[x] - darkest >= CONTRAST;
+    };
+    int count = 0;
+    for (int x = x0; x < x1;) {
+        if (!lit(x)) {
+            ++x;
+            continue;
+        }
+        const int start = x;
+        while (x < x1 && lit(x)) ++x;
+        if (x - start <= LONGEST_STROKE) count += x - start;
+    }
+    return count;
+}
+
+// A row through a line of these pictures' text has at least this many.
+constexpr int TEXT_STROKE_PIXELS = 20;
+
+// The titles while the cockpit views are read and the Control Center's pages are built, the
+// pre-flight checks while the flight's scenery loads, the mission page while its briefing map is
+// put together: the panel, drawn where the program draws it, hides no row of their text.
+TEST_F(Panels, NoLineOfTextLiesUnderTheProgressPanel) {
+    const char* pictures[] = {"cd:fmv\\title_2.bmp", "cd:fmv\\title_3.bmp", "cd:fmv\\title_4.bmp",
+                              "cd:fmv\\vqe_info.bmp", "cd:bmps\\mission.bmp"};
+    for (const char* name : pictures) {
+        SCOPED_TRACE(name);
+        const int slot = image_load_image(name);
+        ASSERT_EQ(image_get_width(slot), SCREEN_WIDTH);
+        ASSERT_EQ(image_get_height(slot), 480);
+        image_decode_to_buffer(slot, screen_back_buffer);
+        const std::vector<uint8_t> shown(screen_back_buffer, screen_back_buffer + SCREEN_WIDTH * 480);
+        const uint8_t* palette = image_get_palette(slot);
+        std::vector<float> luma(shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const uint8_t* rgb = palette + 3 * shown[i];
+            luma[i] = 0.299f * rgb[0] + 0.587f * rgb[1] + 0.114f * rgb[2];
+        }
+
+        char title[] = "Loading";
+        open_progress_panel(title, 1);
+        step_progress_panel();
+        int left = SCREEN_WIDTH, right = -1, top = 480, bottom = -1;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+                if (screen_back_buffer[y * SCREEN_WIDTH + x] != shown[static_cast<size_t>(y * SCREEN_WIDTH + x)]) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        close_progress_panel();
+        image_unload_image(slot, IMAGE_UNLOAD_ALL);
+        ASSERT_LE(left, right) << "the panel was drawn";
+
+        int lettered = 0;
+        for (int y = 0; y < 480; ++y) lettered += stroke_pixels(luma, y, 0, SCREEN_WIDTH) >= TEXT_STROKE_PIXELS;
+        EXPECT_GT(lettered, 0) << "the count finds the picture's text";
+        for (int y = top; y <= bottom; ++y)
+            EXPECT_LT(stroke_pixels(luma, y, left, right + 1), TEXT_STROKE_PIXELS) << "row " << y << " under the panel";
+    }
 }
 
 // What the speaker sounded at each 100 Hz tick of the tune.

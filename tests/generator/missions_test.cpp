@@ -2,12 +2,13 @@
 // the aircraft of the final approach's picture has its gear down as its caption says, instant
 // action's briefing says where the flight starts, the first solo asks for the flight its
 // briefing describes, in the minutes it names, and every summary asks for the landing its
-// mission checks.
+// mission checks, where it checks it.
 #include "support.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -198,10 +199,29 @@ TEST(MissionObjectives, TheFirstSoloAsksForTheFlightOutToTheBuoyAndBack) {
         << text;
 }
 
+// The names of the air bases of a side, as the generated air base file lists them.
+std::vector<std::string> air_base_names(int32_t side) {
+    const std::string b = read_file(game_path("theater/tvx/tvx.abf"));
+    constexpr size_t NAME = 10, BASE = NAME + 4 + 4 + 8 + 8 + 4;   // name, unused, side, north, east, elevation
+    constexpr size_t RUNWAY = 20 + 8 + 8 + 5 * 4 + 4 + 4;        // names, threshold, five sizes, ILS, spare
+    std::vector<std::string> names;
+    size_t at = 4;
+    const int32_t count = value_at<int32_t>(b, 0);
+    for (int32_t k = 0; k < count && at + BASE + 4 <= b.size(); ++k) {
+        if (value_at<int32_t>(b, at + NAME + 4) == side) names.emplace_back(b.data() + at, strnlen(b.data() + at, NAME));
+        at += BASE + 4 + static_cast<size_t>(value_at<int32_t>(b, at + BASE)) * RUNWAY;
+    }
+    return names;
+}
+
 TEST(MissionObjectives, EverySummaryAsksForTheLandingItsMissionChecks) {
     // The summary is what the mission page shows of a mission: a mission that must end on the
-    // ground says so there, and one that need not never asks for a landing.
+    // ground says so there, and names every field where the landing counts (within five miles of
+    // any of our air bases, the one it flies from or another); one that need not never asks for a
+    // landing.
     const std::regex land("\\b[Ll]and\\b");
+    const std::vector<std::string> ours = air_base_names(1);
+    ASSERT_GE(ours.size(), 2u) << "the home field and another";
     for (const mission_facts& m : MISSIONS) {
         // The .own file ends with the must-land flag, the hull threshold and the minimum time.
         const std::string own = read_file(game_path(std::string("theater/tvx/") + m.mission + ".own"));
@@ -213,6 +233,14 @@ TEST(MissionObjectives, EverySummaryAsksForTheLandingItsMissionChecks) {
         const std::string summary = text.substr(caret + 3, hash - caret - 3);
         EXPECT_EQ(std::regex_search(summary, land), m.must_land) << m.mission << ": " << summary;
         EXPECT_EQ(summary.find("Land and stop"), std::string::npos) << m.mission << ": nothing checks the stop";
+        std::smatch asked;
+        if (!m.must_land || !std::regex_search(summary, asked, land)) continue;
+        // The sentence's words from the landing on.
+        std::string where = summary.substr(static_cast<size_t>(asked.position(0)));
+        where = where.substr(0, where.find('.'));
+        for (char& c : where) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& field : ours)
+            EXPECT_NE(where.find(field), std::string::npos) << m.mission << " leaves out " << field << ": " << summary;
     }
 }
 

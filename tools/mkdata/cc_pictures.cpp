@@ -1427,8 +1427,10 @@ void mission_page(const mkdata_context& ctx) {
     checkbox_caption(ctx, a.c, "SAVED MISSIONS", 125, 430, 10);
     list_bezel(a, 154, 363, 130, 111);
     list_bezel(a, 313, 363, 206, 111);
-    caption(ctx, a.c, "MISSIONS", 156, 347, 120, align::left, 11, HEADER);
-    caption(ctx, a.c, "SUMMARY", 315, 347, 120, align::left, 11, HEADER);
+    // While the briefing map is put together the progress panel stands from row 357 down, over
+    // the wells but clear of their captions.
+    caption(ctx, a.c, "MISSIONS", 156, 344, 120, align::left, 11, HEADER);
+    caption(ctx, a.c, "SUMMARY", 315, 344, 120, align::left, 11, HEADER);
     // The socket under the saved-mission delete button sits where an option page keeps its undo.
     right_column(a.c, false, true);
     write_page(ctx, "mission.bmp", a);

@@ -98,19 +98,22 @@ void intro_picture(const mkdata_context& ctx) {
 void info_picture(const mkdata_context& ctx) {
     canvas c(W, H);
     landscape_style s = night_sky(5);
+    s.sun_y = 70;
     draw_landscape(c, s, H, 4);
-    c.fill_rect(120, 110, 400, 260, {6, 10, 24}, 0.8f);
-    c.frame(120, 110, 400, 260, {120, 140, 190}, {30, 40, 70}, 2);
-    draw_text_centred(ctx, c, face::sans_condensed_bold, 26, "PRE-FLIGHT CHECKS", W / 2, 124, silver());
+    // The progress panel stands over this picture from row 357 down while the flight's scenery
+    // loads: the board and every line on it end above that.
+    c.fill_rect(120, 100, 400, 244, {6, 10, 24}, 0.8f);
+    c.frame(120, 100, 400, 244, {120, 140, 190}, {30, 40, 70}, 2);
+    draw_text_centred(ctx, c, face::sans_condensed_bold, 26, "PRE-FLIGHT CHECKS", W / 2, 112, silver());
     const char* items[] = {"Theater and terrain", "Air bases and runways", "Flights and ground forces",
                            "Weapons and stores", "Cockpit displays", "Radio and sound"};
     for (int i = 0; i < 6; ++i) {
-        int y = 176 + i * 30;
+        int y = 152 + i * 26;
         draw_text_at(ctx, c, face::sans_condensed, 18, items[i], 160, y, plain({210, 220, 240}));
         draw_text_at(ctx, c, face::mono, 16, "CHECK", 420, y + 2, plain({96, 255, 128}));
         for (int x = 378; x < 412; x += 6) c.fill_rect(x, y + 14, 2, 2, {120, 130, 160});
     }
-    draw_text_centred(ctx, c, face::sans_condensed, 16, "Your aircraft is being prepared", W / 2, 400, plain({180, 190, 210}));
+    draw_text_centred(ctx, c, face::sans_condensed, 16, "Your aircraft is being prepared", W / 2, 316, plain({180, 190, 210}));
     write_picture(ctx, "fmv/vqe_info.bmp", c);
 }
 
