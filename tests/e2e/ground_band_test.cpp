@@ -180,6 +180,7 @@ const known_view known_views[] = {
     {0, attitude::level, {"the north-west at 20,000 ft", 1433556.0, 588912.0, 20000.0f, 148.0f, -14.0f}},
     {3, attitude::level, {"the middle at 30,000 ft", 1061541.0, 973080.0, 30000.0f, 147.0f, -10.0f}},
     {7, attitude::level, {"the south-east at 40,000 ft", 409402.0, 1183444.0, 40000.0f, 104.0f, -12.0f}},
+    {8, attitude::dive, {"south-west of the grid's origin", -21213.0, -21213.0, 37791.0f, 139.0f, -49.0f}},
 };
 
 // A mission's views: places over the theater's grid and a cell beyond it all round, from the
@@ -242,7 +243,7 @@ TEST_P(GroundAlongTheRoute, ShowsNoSkyWhereverTheAircraftFlies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, GroundAlongTheRoute,
-                         ::testing::Combine(::testing::Range(0, MISSIONS), ::testing::Values(attitude::level)),
+                         ::testing::Combine(::testing::Range(0, MISSIONS), ::testing::Values(attitude::level, attitude::dive)),
                          [](const ::testing::TestParamInfo<std::tuple<int, attitude>>& info) {
                              return std::string(missions[std::get<0>(info.param)]) +
                                     (std::get<1>(info.param) == attitude::dive ? "_dive" : "_level");
