@@ -492,17 +492,7 @@ TEST_F(GroupDrawing, TheTerrainPlacesEachCameraFromItsOwnSource) {
 
 // A height field of 24 by 24 cells, every one of them the group given, loaded as the theater's.
 void use_cells_of_group(int16_t group) {
-    height_field_desc field;
-    field.columns = field.rows = 24;
-    const size_t cells = static_cast<size_t>(field.columns) * field.rows;
-    field.tile_groups.assign(cells, group);
-    field.tile_params.assign(cells, 0);
-    field.cell_samples.assign(cells, 0);
-    field.samples.push_back({2, 2, {0, 0, 0, 0}, {}});
-    const std::string bytes = height_field_bytes(field);
-    char* image = static_cast<char*>(mmalloc(bytes.size()));
-    std::memcpy(image, bytes.data(), bytes.size());
-    terrain_use_image(image, static_cast<int32_t>(bytes.size()), "window.grp");
+    use_terrain_groups(24, std::vector<uint16_t>(24 * 24, static_cast<uint16_t>(group)), "window.grp");
 }
 
 // The terrain looks at every cell within the view's reach across the ground: the corners of a

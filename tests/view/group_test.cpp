@@ -1,5 +1,4 @@
 // Group files on the generated models: good files fill the group table, bad ones end with their messages.
-#include "formats/mission_files.h"
 #include "frame/error.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
@@ -17,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -111,28 +109,14 @@ TEST_F(GroupFile, OnDemandGroupsLoadOnFirstLookupUnlessTheyListSeveralNames) {
     EXPECT_NE(clump_table[static_cast<size_t>(group_get_member(2001, 1))].clump, nullptr);
 }
 
-// A theater of two by two cells with the margin around them, grid A's groups row by row from
-// the north-west, loaded as the height field.
-void use_terrain_groups(const std::vector<uint16_t>& groups) {
-    height_field_desc field;
-    field.columns = field.rows = 4;
-    field.tile_groups = groups;
-    field.tile_params.assign(groups.size(), 0);
-    field.cell_samples.assign(groups.size(), 0);
-    field.samples.push_back({2, 2, {0, 0, 0, 0}, {}});
-    const std::string bytes = height_field_bytes(field);
-    char* image = static_cast<char*>(mmalloc(bytes.size()));
-    std::memcpy(image, bytes.data(), bytes.size());
-    terrain_use_image(image, static_cast<int32_t>(bytes.size()), "cells.grp");
-}
-
 // The route flags the cells of group 20; group 21 lies away from it and group 22 shares its model
 // with an entity's group. The cells away from the route have their names recorded with the file
 // and are read whole at their first lookup, which yields the entry at once: a cell is first
 // looked up in the frame that draws it.
 TEST_F(GroupFile, TerrainCellsAwayFromTheRouteAreReadWholeAtTheirFirstLookup) {
     flag({10, 700, 701});
-    use_terrain_groups({20, 20, 21, 21, 20, 20, 21, 21, 22, 22, 21, 21, 22, 22, 21, 21});
+    // A theater of two by two cells with the margin around them.
+    use_terrain_groups(4, {20, 20, 21, 21, 20, 20, 21, 21, 22, 22, 21, 21, 22, 22, 21, 21}, "cells.grp");
     group_flag_map_cell(0, 2);   // the north-west cell, group 20's
     group_select_terrain_cells();
     EXPECT_EQ(group_table[20].flags, GROUP_MAP_CELL | GROUP_ON_DEMAND);
