@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Views, GroundBelowTheHorizon, ::testing::ValuesIn(views
                          [](const ::testing::TestParamInfo<ground_view>& info) { return std::string(info.param.name); });
 
 // The missions mkdata generates, each flown with the route its briefing plots.
-const char* const missions[] = {"solo", "train1", "train2", "approach", "active1", "active2", "hammer", "lastlight", "instant1"};
+const char* const missions[] = {"solo",    "train1",  "train2", "approach", "active1",
+                                "active2", "hammer", "lastlight", "instant1"};
 constexpr int MISSIONS = static_cast<int>(std::size(missions));
 
 TEST(GroundAlongTheRoute, TheMissionsAreEveryOneTheDataSetHolds) {
@@ -169,18 +170,18 @@ double corput(int k, int base) {
 enum class attitude { level, dive };
 constexpr int VIEWS_PER_ATTITUDE = 6;
 
-// Views found to show the sky through the ground when only the cells along the route were drawn,
-// each with its mission.
+// Views that showed the sky through the ground before every cell the view reaches was drawn, each
+// with its mission.
 struct known_view {
-    int mission;
+    const char* mission;
     attitude how;
     ground_view view;
 };
 const known_view known_views[] = {
-    {0, attitude::level, {"the north-west at 20,000 ft", 1433556.0, 588912.0, 20000.0f, 148.0f, -14.0f}},
-    {3, attitude::level, {"the middle at 30,000 ft", 1061541.0, 973080.0, 30000.0f, 147.0f, -10.0f}},
-    {7, attitude::level, {"the south-east at 40,000 ft", 409402.0, 1183444.0, 40000.0f, 104.0f, -12.0f}},
-    {8, attitude::dive, {"south-west of the grid's origin", -21213.0, -21213.0, 37791.0f, 139.0f, -49.0f}},
+    {"solo", attitude::level, {"the north-west at 20,000 ft", 1433556.0, 588912.0, 20000.0f, 148.0f, -14.0f}},
+    {"approach", attitude::level, {"the middle at 30,000 ft", 1061541.0, 973080.0, 30000.0f, 147.0f, -10.0f}},
+    {"lastlight", attitude::level, {"the south-east at 40,000 ft", 409402.0, 1183444.0, 40000.0f, 104.0f, -12.0f}},
+    {"instant1", attitude::dive, {"south-west of the grid's origin", -21213.0, -21213.0, 37791.0f, 139.0f, -49.0f}},
 };
 
 // A mission's views: places over the theater's grid and a cell beyond it all round, from the
@@ -205,7 +206,7 @@ std::vector<ground_view> views_of(int mission, attitude how, const sample_ground
         out.push_back({"", north, east, altitude, heading, path});
     }
     for (const known_view& v : known_views)
-        if (v.mission == mission && v.how == how) out.push_back(v.view);
+        if (std::string(v.mission) == missions[mission] && v.how == how) out.push_back(v.view);
     return out;
 }
 
@@ -228,22 +229,25 @@ TEST_P(GroundAlongTheRoute, ShowsNoSkyWhereverTheAircraftFlies) {
                                           << v.east << " at " << v.altitude << " ft heading " << v.heading << " path "
                                           << v.path_angle << " detail " << detail);
         temp_dir dir;
-        const std::string game = game_flying(dir, missions[mission], [&](settings_block_record& s) { s.detail_level = detail; });
+        const std::string game =
+            game_flying(dir, missions[mission], [&](settings_block_record& s) { s.detail_level = detail; });
         start_at(game, missions[mission], v);
         sky_in_ground_band seen;
         trace_line at{};
         ASSERT_NO_FATAL_FAILURE(look(game, v, dir, &seen, &at));
         EXPECT_GT(seen.band, 40000) << "the ground fills much of the view";
         if (!seen.sky.empty())
-            ADD_FAILURE() << seen.sky.size() << " sky-coloured pixels below the horizon, the first at " << seen.sky[0].first
-                          << "," << seen.sky[0].second << ", pitch " << at.pitch << " roll " << at.roll;
+            ADD_FAILURE() << seen.sky.size() << " sky-coloured pixels below the horizon, the first at "
+                          << seen.sky[0].first << "," << seen.sky[0].second << ", pitch " << at.pitch << " roll "
+                          << at.roll;
         sky += static_cast<long>(seen.sky.size());
     }
     EXPECT_EQ(sky, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, GroundAlongTheRoute,
-                         ::testing::Combine(::testing::Range(0, MISSIONS), ::testing::Values(attitude::level, attitude::dive)),
+                         ::testing::Combine(::testing::Range(0, MISSIONS),
+                                            ::testing::Values(attitude::level, attitude::dive)),
                          [](const ::testing::TestParamInfo<std::tuple<int, attitude>>& info) {
                              return std::string(missions[std::get<0>(info.param)]) +
                                     (std::get<1>(info.param) == attitude::dive ? "_dive" : "_level");
