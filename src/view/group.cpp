@@ -5,6 +5,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/panel.h"
+#include "platform/platform.h"
 #include "sim/os_public.h"
 #include "sim/terrain.h"
 #include "sim/vmdb.h"
@@ -26,6 +27,11 @@ char group_section_title[GROUP_SECTION_TITLE_SIZE] = "";
 namespace {
 
 constexpr int MAP_GROUPS = 300;
+
+// The names recorded, each in its own entry, for a group below the on-demand range that is read
+// whole at its first lookup (a terrain cell away from the route); 0 for every other group and
+// once the group is read.
+std::array<int16_t, GROUP_MAX> g_waiting_names{};
 
 bool valid_group(int32_t n) { return n >= 0 && n < GROUP_MAX; }
 
@@ -78,7 +84,12 @@ void read_group_line(const line_view& l, const char* file_name) {
     if (!valid_group(n)) bad_file("group - group number out of range in .grp file", file_name, n);
     if (equals == std::string::npos) bad_file("group - group line without '=' in .grp file", file_name, n);
     group_record& g = group_table[static_cast<size_t>(n)];
-    if (g.member_count != 0) bad_file("group - there is two items in a.grp file of the same name!", file_name, n);
+    int16_t& waiting = g_waiting_names[static_cast<size_t>(n)];
+    if (g.member_count != 0 || waiting != 0)
+        bad_file("group - there is two items in a.grp file of the same name!", file_name, n);
+    // Flagged for nothing but demand below the on-demand range (a terrain cell away from the
+    // route): each name is recorded in its entry, and the group is read whole when first looked up.
+    const bool recorded_only = n < GROUP_ON_DEMAND_FIRST && g.flags == GROUP_ON_DEMAND;
     g.first_member = group_clump_count;
     const int16_t first = group_clump_count;
     size_t i = equals + 1;
@@ -99,7 +110,10 @@ void read_group_line(const line_view& l, const char* file_name) {
         use_light_entries(group_name_uses_light_entries(n, k));
         clump_request r{name.c_str(), n, n * 128 + g.member_count, group_clump_count, g.flags, group_clump_count};
         const int result = render_load_clump(r);
-        if (result == RENDER_LOADED || result == RENDER_SHARED || result == RENDER_EMPTY) {
+        if (recorded_only) {
+            ++group_clump_count;
+            ++waiting;
+        } else if (result == RENDER_LOADED || result == RENDER_SHARED || result == RENDER_EMPTY) {
             ++group_clump_count;
             ++g.member_count;
         } else if (result == RENDER_RECORDED) {
@@ -107,6 +121,30 @@ void read_group_line(const line_view& l, const char* file_name) {
         }
     }
     if (group_clump_count == first) g.first_member = -1;
+}
+
+// Reads every name recorded for a group in its entry, as the file's reading would have, with the
+// palette entries its names match; the entries usable before are usable again after.
+void read_recorded_names(int32_t n) {
+    group_record& g = group_table[static_cast<size_t>(n)];
+    int16_t& waiting = g_waiting_names[static_cast<size_t>(n)];
+    const int names = waiting;
+    waiting = 0;
+    g.flags |= GROUP_LOADED_IN_FLIGHT;
+    const int32_t usable = devpal_usable_class;
+    // The few model scripts are looked for in folders nothing writes to meanwhile.
+    plat_listings_held held;
+    for (int k = 0; k < names; ++k) {
+        const int32_t entry = g.first_member + k;
+        char name[RENDER_CLUMP_NAME_SIZE];
+        std::memcpy(name, clump_table[static_cast<size_t>(entry)].name, sizeof name);
+        name[RENDER_CLUMP_NAME_SIZE - 1] = '\0';
+        use_light_entries(group_name_uses_light_entries(n, k));
+        clump_request r{name, n, n * 128 + g.member_count, entry, g.flags, group_clump_count};
+        const int result = render_load_clump(r);
+        if (result == RENDER_LOADED || result == RENDER_SHARED || result == RENDER_EMPTY) ++g.member_count;
+    }
+    if (usable == 0 || usable == 1) use_light_entries(usable == 1);
 }
 
 }  // namespace
@@ -140,11 +178,18 @@ void group_select_needed() {
         group_table[static_cast<size_t>(n)].flags |= GROUP_ALWAYS;
 }
 
+void group_select_terrain_cells() {
+    const terrain_grid_size grid = terrain_grid(0);
+    for (int y = -1; y + 1 < grid.rows; ++y)
+        for (int x = -1; x + 1 < grid.columns; ++x) group_set_flags(terrain_tile_group(x, y), GROUP_ON_DEMAND);
+}
+
 void group_reset_tables() {
     for (group_record& g : group_table) {
         g.first_member = -1;
         g.member_count = 0;
     }
+    g_waiting_names.fill(0);
     group_clump_count = 0;
     group_reset_drawing();
 }
@@ -160,6 +205,7 @@ void group_read_file(const char* file_name) {
         g.first_member = -1;
         g.member_count = 0;
     }
+    g_waiting_names.fill(0);
     char* buffer = read_whole_file(file_name);
     if (buffer == nullptr) raise_dorun_error("group - Open group file failed to load", file_name, ERR_FILE_NOT_FOUND);
 
@@ -198,6 +244,9 @@ void group_read_file(const char* file_name) {
 int32_t group_get_member(int32_t n, int32_t v) {
     if (!valid_group(n)) return -1;
     group_record& g = group_table[static_cast<size_t>(n)];
+    // Read at once, not from the next lookup on: a terrain cell is first looked up in the frame
+    // that draws it, and a cell missing for a frame shows the sky through the ground.
+    if (g_waiting_names[static_cast<size_t>(n)] > 0) read_recorded_names(n);
     if (v < g.member_count) {
         if (g.member_count == 0) {
             char message[64];

@@ -25,8 +25,14 @@ extern int16_t group_clump_count;
 extern char group_section_title[GROUP_SECTION_TITLE_SIZE];
 
 void group_select_needed();
+// Marks the groups of every cell of the terrain grid (the height field must be loaded) to be
+// loaded on demand: a cell the view reaches away from the route, whose group the route did not
+// flag, is read whole when it is first drawn. Before the group file is read.
+void group_select_terrain_cells();
 void group_reset_tables();
 void group_read_file(const char* file_name);
+// A group below the on-demand range whose names were only recorded is read whole at its first
+// lookup, which yields its entry at once.
 int32_t group_get_member(int32_t group, int32_t variant);
 void group_set_flags(int32_t group, uint8_t bits);
 void group_clear_flags(uint8_t bits);

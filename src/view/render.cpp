@@ -274,6 +274,11 @@ void render_apply_viewport(const viewport_record& v) {
     g_view.offset_y = v.offset_y;
 }
 
+void render_view_corner(float* across, float* up) {
+    *across = std::fabs(g_view.offset_x) + g_view.window_w;
+    *up = std::fabs(g_view.offset_y) + g_view.window_h;
+}
+
 void render_position_camera(int slot, const render_pose& pose) {
     // The world is placed about an origin at the eye, held to whole half feet across: a terrain
     // cell's corner then lies at a whole number of half feet from it, exactly as a float, and

@@ -70,6 +70,9 @@ extern float render_sprite_angle;
 int render_init();
 int render_open_camera(int32_t width, int32_t height, int32_t background);
 void render_apply_viewport(const viewport_record& v);
+// The slopes off the line of sight of the current view's farthest corner, across and up or down:
+// its view window's half sides with the window's offset, on the plane one foot before the eye.
+void render_view_corner(float* across, float* up);
 void render_position_camera(int slot, const render_pose& pose);
 void render_set_far_clip(int slot, float distance);
 void render_set_scene_distance(float value);

@@ -19,6 +19,7 @@ const terrain_visibility_limits terrain_visibility_table[4] = {
 
 float terrain_visibility = 151902.5f;
 float terrain_scene_distance = 6076.1f;
+float terrain_reach = 151902.5f;
 terrain_eye terrain_current_eye{};
 
 namespace {
@@ -26,10 +27,6 @@ namespace {
 constexpr double RADIANS_TO_DEGREES = 57.29577951;
 constexpr double EARTH_RADIUS_SQUARED = TERRAIN_EARTH_RADIUS * TERRAIN_EARTH_RADIUS;
 constexpr int32_t CELL_WHOLE_FEET = 151902;
-// Cells on each side of the eye's cell. The view's corners reach 1.42 times the visibility
-// across the ground, as the near cut allows: up to 690,000 ft, more than four cells beyond the
-// eye's cell when the eye sits near its far side, so five on both sides.
-constexpr int CELLS_BELOW = 5, CELLS_ABOVE = 5;
 
 terrain_view_record& view_record(int camera) {
     return terrain_view_records[camera >= 0 && camera < TERRAIN_VIEW_RECORDS ? camera : 0];
@@ -108,6 +105,13 @@ void terrain_set_visibility(int kit_camera, float h) {
     if (visibility > limits.maximum_visibility) visibility = limits.maximum_visibility;
     terrain_visibility = static_cast<float>(visibility);
     terrain_scene_distance = std::fmax(terrain_visibility * limits.scene_factor, limits.minimum_scene_distance);
+    // The far clip cuts the view at the visibility along its line of sight, so the view reaches
+    // farther toward its corners: with a window of 1 by 0.75, 1.6 times as far. Looking down 40 to
+    // 55 degrees in the head-up display's view, the ground near its upper corners at the far clip
+    // lies some 1.7 visibilities away across it, beyond the 1.42 a level view's corners reach.
+    float across = 0.0f, up = 0.0f;
+    render_view_corner(&across, &up);
+    terrain_reach = terrain_visibility * std::sqrt(1.0f + across * across + up * up);
     render_set_far_clip(kit_camera, terrain_visibility);
     render_set_scene_distance(terrain_scene_distance);
 }
@@ -121,12 +125,12 @@ void terrain_update_view(int camera) {
 
 void terrain_draw_tiles_near(const terrain_eye& eye) {
     terrain_current_eye = eye;
-    // The cell the eye is over, south and west of the grid's origin too, where the world goes on
-    // with the grid's edge: a window about a cell beside it leaves the view's corners bare.
-    const int cx = static_cast<int>(std::floor(eye.east / TERRAIN_CELL));
-    const int cy = static_cast<int>(std::floor(eye.north / TERRAIN_CELL));
-    for (int i = cx - CELLS_BELOW; i <= cx + CELLS_ABOVE; ++i)
-        for (int j = cy - CELLS_BELOW; j <= cy + CELLS_ABOVE; ++j) terrain_draw_tile(i, j);
+    // Every cell within the reach of the eye across the ground, south and west of the grid's
+    // origin too, where the world goes on with the grid's edge.
+    const double reach = terrain_reach;
+    auto cell = [](double feet) { return static_cast<int>(std::floor(feet / TERRAIN_CELL)); };
+    for (int i = cell(eye.east - reach); i <= cell(eye.east + reach); ++i)
+        for (int j = cell(eye.north - reach); j <= cell(eye.north + reach); ++j) terrain_draw_tile(i, j);
     group_join_terrain_cells(TERRAIN_CELL);
 }
 
@@ -145,7 +149,8 @@ bool terrain_tile_distances(int i, int j, float* near_out, float* far_out) {
     if (near_e == 0.0 && near_n == 0.0) far_distance = 1.0f;
     if (far_distance < 10.0f) far_distance = 10.0f;
     *far_out = far_distance;
-    return near_distance < TERRAIN_NEAR_CUT * terrain_visibility;
+    // Across the ground only: a cell's hills may stand nearer the eye than the sea would lie.
+    return near_e * near_e + near_n * near_n < static_cast<double>(terrain_reach) * terrain_reach;
 }
 
 bool terrain_layer_wanted() {

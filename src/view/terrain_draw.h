@@ -5,7 +5,6 @@
 #include <cstdint>
 
 constexpr double TERRAIN_EARTH_RADIUS = 20879689.09;   // ft
-constexpr float TERRAIN_NEAR_CUT = 1.42f;              // cells nearer than this times the visibility
 
 struct terrain_visibility_limits {
     float minimum_visibility;
@@ -18,6 +17,9 @@ extern const terrain_visibility_limits terrain_visibility_table[4];
 // The visibility and scene distance of the camera drawn last (ft).
 extern float terrain_visibility;
 extern float terrain_scene_distance;
+// How far from the eye the camera drawn last sees, the farthest corner of its view at the far
+// clip (ft): the cells within it across the ground are drawn.
+extern float terrain_reach;
 // The eye of the camera being drawn.
 struct terrain_eye {
     double east;
@@ -32,7 +34,7 @@ void terrain_set_visibility(int kit_camera, float altitude);
 void terrain_update_view(int camera);
 void terrain_draw_tiles_near(const terrain_eye& eye);
 void terrain_draw_tile(int column, int row);
-// A cell's near and far distances from the current eye; false when it lies too far to draw.
+// A cell's near and far distances from the current eye; false when it lies beyond the reach.
 bool terrain_tile_distances(int column, int row, float* near_distance, float* far_distance);
 // The weather, the mission's cloud height and the theater's switch all ask for the cloud layer.
 bool terrain_layer_wanted();

@@ -10,6 +10,7 @@
 #include "sim/mission_file.h"
 #include "sim/te.h"
 #include "sim/terrain.h"
+#include "view/group.h"
 #include "view/group_draw.h"
 #include "view/terrain_draw.h"
 #include "view/vo.h"
@@ -117,6 +118,8 @@ void view_open() {
     view_camera_handle[2] = group_open_camera(CAMERA2_SIDE, CAMERA2_SIDE, 2);
     const int32_t level = settings_block.detail_level;
     if (level >= 0 && level <= 3) {
+        // The terrain cells away from the route are read when the view first reaches them.
+        group_select_terrain_cells();
         // Hundreds of models and textures are looked for in a few folders nothing writes to while
         // they are read: each folder is looked at once, not once a name.
         plat_listings_held held;

@@ -1,16 +1,20 @@
 // What the tests of the render and group layers share: the trail groups every group file needs,
-// and the render layer's teardown.
+// the render layer's teardown, and height fields of chosen terrain groups.
 #pragma once
 
 #include "view/devpal.h"
 #include "view/render.h"
 
+#include "formats/mission_files.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
+#include "sim/terrain.h"
 #include "support.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // The generated game's device file, palettes, models, textures and pictures in a test's folder.
 inline void link_render_data(const temp_dir& dir) {
@@ -48,4 +52,19 @@ inline void render_layer_teardown() {
     render_release_clumps();
     shade_free_tables();
     rw_kit_close();
+}
+
+// A height field of `side` by `side` flat cells, grid A holding the groups given row by row from
+// the north-west, loaded as the theater's under the name given.
+inline void use_terrain_groups(uint16_t side, const std::vector<uint16_t>& groups, const char* name) {
+    height_field_desc field;
+    field.columns = field.rows = side;
+    field.tile_groups = groups;
+    field.tile_params.assign(groups.size(), 0);
+    field.cell_samples.assign(groups.size(), 0);
+    field.samples.push_back({2, 2, {0, 0, 0, 0}, {}});
+    const std::string bytes = height_field_bytes(field);
+    char* image = static_cast<char*>(mmalloc(bytes.size()));
+    std::memcpy(image, bytes.data(), bytes.size());
+    terrain_use_image(image, static_cast<int32_t>(bytes.size()), name);
 }

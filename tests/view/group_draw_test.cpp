@@ -492,27 +492,18 @@ TEST_F(GroupDrawing, TheTerrainPlacesEachCameraFromItsOwnSource) {
 
 // A height field of 24 by 24 cells, every one of them the group given, loaded as the theater's.
 void use_cells_of_group(int16_t group) {
-    height_field_desc field;
-    field.columns = field.rows = 24;
-    const size_t cells = static_cast<size_t>(field.columns) * field.rows;
-    field.tile_groups.assign(cells, group);
-    field.tile_params.assign(cells, 0);
-    field.cell_samples.assign(cells, 0);
-    field.samples.push_back({2, 2, {0, 0, 0, 0}, {}});
-    const std::string bytes = height_field_bytes(field);
-    char* image = static_cast<char*>(mmalloc(bytes.size()));
-    std::memcpy(image, bytes.data(), bytes.size());
-    terrain_use_image(image, static_cast<int32_t>(bytes.size()), "window.grp");
+    use_terrain_groups(24, std::vector<uint16_t>(24 * 24, static_cast<uint16_t>(group)), "window.grp");
 }
 
-// The terrain looks at eleven columns and eleven rows of cells around the eye's own, five on
-// each side: the corners of the view reach 1.42 times the visibility across the ground, and from
-// near a side of its cell the eye sees cells four to five cells beyond it.
-TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfAnElevenByElevenWindow) {
-    use_cells_of_group(4);   // the cross in every cell
-    // Eyes in cell (10, 10), high enough to see 80 nm: by its north-east corner, where the cells
-    // 4 to 5 cells away east and north lie within 1.42 times that, and by its south-west corner,
-    // from where the cells 4 to 5 cells away west and south do.
+// The terrain looks at every cell within the view's reach across the ground: the corners of a
+// view 1 by 0.75 wide reach 1.6 times the visibility at the far clip, and from near a side of its
+// cell the eye reaches cells six cells beyond its own.
+TEST_F(GroupDrawing, TheTerrainDrawsTheCellsWithinTheViewsReach) {
+    use_cells_of_group(4);   // the cross in every cell, its arms from its cell's corner
+    // Eyes in cell (10, 10), high enough to see 80 nm, 1.6 times which is 5.12 cells: by its
+    // north-east corner, from where the cells six cells east and north of it begin five cells
+    // away, within that, and by its south-west corner, from where the cells six cells west and
+    // south of it do too, but with their crosses out of sight beyond the far clip.
     const double C = TERRAIN_CELL;
     const terrain_eye north_east{11.0 * C - 1.0, 11.0 * C - 1.0, 6000.0f};
     const terrain_eye south_west{10.0 * C + 1.0, 10.0 * C + 1.0, 6000.0f};
@@ -525,8 +516,8 @@ TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfAnElevenByElevenWindow) {
         int extreme;
     };
     const row rows[] = {
-        {"looking east", north_east, 90.0f, true, 1, 15},
-        {"looking north", north_east, 0.0f, false, 1, 15},
+        {"looking east", north_east, 90.0f, true, 1, 16},
+        {"looking north", north_east, 0.0f, false, 1, 16},
         {"looking west", south_west, 270.0f, true, -1, 5},
         {"looking south", south_west, 180.0f, false, -1, 5},
     };
@@ -535,14 +526,15 @@ TEST_F(GroupDrawing, TheTerrainDrawsTheCellsOfAnElevenByElevenWindow) {
         group_position_camera({r.eye.east, -r.eye.north, r.eye.altitude, 0.0f, 0.0f, -r.heading}, 0);
         terrain_set_visibility(slot, r.eye.altitude);
         ASSERT_FLOAT_EQ(terrain_visibility, 486088.0f);
+        ASSERT_NEAR(terrain_reach, 486088.0 * std::sqrt(1.0 + 1.0 + 0.75 * 0.75), 1.0);
         terrain_draw_tiles_near(r.eye);
         int most = -1000;
         for (int16_t i : list(1)) {
             const double x = item(i)->pose.x, z = item(i)->pose.z;
             most = std::max(most, r.sign * static_cast<int>(std::lround((r.columns ? x : -z) / C)));
         }
-        // The cell five cells beyond lies within reach and its cross within sight; the next one
-        // lies beyond 1.42 times the visibility.
+        // The last cell within reach whose cross lies within sight; the next one begins beyond
+        // the reach.
         EXPECT_EQ(r.sign * most, r.extreme) << r.name;
     }
     terrain_free_height_field();

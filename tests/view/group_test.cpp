@@ -109,6 +109,61 @@ TEST_F(GroupFile, OnDemandGroupsLoadOnFirstLookupUnlessTheyListSeveralNames) {
     EXPECT_NE(clump_table[static_cast<size_t>(group_get_member(2001, 1))].clump, nullptr);
 }
 
+// The route flags the cells of group 20; group 21 lies away from it and group 22 shares its model
+// with an entity's group. The cells away from the route have their names recorded with the file
+// and are read whole at their first lookup, which yields the entry at once: a cell is first
+// looked up in the frame that draws it.
+TEST_F(GroupFile, TerrainCellsAwayFromTheRouteAreReadWholeAtTheirFirstLookup) {
+    flag({10, 700, 701});
+    // A theater of two by two cells with the margin around them.
+    use_terrain_groups(4, {20, 20, 21, 21, 20, 20, 21, 21, 22, 22, 21, 21, 22, 22, 21, 21}, "cells.grp");
+    group_flag_map_cell(0, 2);   // the north-west cell, group 20's
+    group_select_terrain_cells();
+    EXPECT_EQ(group_table[20].flags, GROUP_MAP_CELL | GROUP_ON_DEMAND);
+    EXPECT_EQ(group_table[21].flags, GROUP_ON_DEMAND);
+    EXPECT_EQ(group_table[22].flags, GROUP_ON_DEMAND);
+    EXPECT_EQ(group_table[30].flags, 0) << "no cell's group";
+    const std::string path =
+        write("*T\r\n10 = mk82\r\n20 = cell68, clite68\r\n21 = cell114, clite114\r\n22 = mk82, NULL\r\n"
+              "30 = cell152\r\n" + trail_group_lines());
+    group_read_file(path.c_str());
+    EXPECT_EQ(group_table[20].member_count, 2) << "read with the file";
+    EXPECT_EQ(group_table[30].first_member, -1) << "skipped";
+    const int16_t first = group_table[21].first_member;
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(group_table[21].member_count, 0);
+    EXPECT_EQ(group_table[21].flags & GROUP_LOADED_IN_FLIGHT, 0);
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(clump_table[static_cast<size_t>(first + k)].clump, nullptr) << k;
+    EXPECT_STREQ(render_clump_name(first), "cell114");
+    const int32_t clumps = group_clump_count;
+    const int32_t usable = devpal_usable_class;
+
+    EXPECT_EQ(group_get_member(21, 0), first);
+    EXPECT_EQ(group_table[21].member_count, 2);
+    EXPECT_NE(group_table[21].flags & GROUP_LOADED_IN_FLIGHT, 0);
+    ASSERT_NE(clump_table[static_cast<size_t>(first)].clump, nullptr);
+    EXPECT_EQ(rw_clump_tag(clump_table[static_cast<size_t>(first)].clump), 21 * 128);
+    EXPECT_EQ(group_get_member(21, 1), first + 1);
+    ASSERT_NE(clump_table[static_cast<size_t>(first + 1)].clump, nullptr) << "the cell's night lights";
+    EXPECT_EQ(rw_clump_tag(clump_table[static_cast<size_t>(first + 1)].clump), 21 * 128 + 1);
+    EXPECT_EQ(group_get_member(21, 2), -1);
+    EXPECT_EQ(group_clump_count, clumps) << "in the entries recorded for it";
+    EXPECT_EQ(devpal_usable_class, usable);
+    // A name read for another group is shared; "NULL" is an empty member.
+    EXPECT_EQ(group_get_member(22, 0), group_table[22].first_member);
+    EXPECT_EQ(clump_table[static_cast<size_t>(group_get_member(22, 0))].clump,
+              clump_table[static_cast<size_t>(group_get_member(10, 0))].clump);
+    EXPECT_EQ(group_table[22].member_count, 2);
+    EXPECT_EQ(clump_table[static_cast<size_t>(group_get_member(22, 1))].clump, nullptr);
+
+    // A line repeated for a group whose names were recorded is a repeat all the same.
+    group_select_terrain_cells();
+    const std::string repeated = write("*T\r\n21 = cell114\r\n21 = cell68\r\n" + trail_group_lines());
+    const fatal_error e = fatal_of([&] { group_read_file(repeated.c_str()); });
+    EXPECT_EQ(e.message, "group - there is two items in a.grp file of the same name!");
+    terrain_free_height_field();
+}
+
 TEST_F(GroupFile, FileWithoutALeadingSectionReadsNothing) {
     flag({10, 700, 701});
     const std::string path = write("10 = mk82\r\n*T\r\n" + trail_group_lines());

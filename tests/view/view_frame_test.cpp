@@ -44,7 +44,11 @@ struct FlightView : ::testing::Test {
         palette_update_request = 0;
         for (int i = 0; i < 768; ++i) palette_base[static_cast<size_t>(i)] = 200;
     }
-    void TearDown() override { display_pointer_table = {}; }
+    void TearDown() override {
+        display_pointer_table = {};
+        // The view window a camera opens with, for the tests that come after.
+        render_apply_viewport({0, 0, 640, 480, 1, 1, 0.0f, 0.0f, 1.0});
+    }
 };
 
 TEST_F(FlightView, PanelChoice) {
@@ -231,16 +235,44 @@ TEST_F(FlightView, TerrainCellsAroundTheEye) {
     // The next cell east: from half a cell to one and a half.
     EXPECT_TRUE(terrain_tile_distances(4, 2, &near, &far));
     EXPECT_NEAR(near, 0.5 * TERRAIN_CELL, 1.0);
-    // A cell 1.42 visibilities away is cut; one just nearer is drawn.
+    // A cell whose nearest point across the ground lies within the view's reach is drawn, at any
+    // height of the eye; one beyond it is cut.
+    render_apply_viewport({0, 0, 640, 480, 1, 1, 0.0f, 0.0f, 1.0});
     terrain_current_eye = {0.0, 0.5 * TERRAIN_CELL, 0.0f};
-    terrain_set_visibility(0, 0.0f);
+    terrain_set_visibility(0, 0.0f);   // a reach of 1.6 visibilities: 243,163 ft
     EXPECT_TRUE(terrain_tile_distances(1, 0, &near, &far));
     EXPECT_FALSE(terrain_tile_distances(2, 0, &near, &far)) << near;
-    terrain_visibility = static_cast<float>(TERRAIN_CELL) / 1.42f + 1.0f;
+    terrain_reach = static_cast<float>(TERRAIN_CELL) + 1.0f;
     EXPECT_TRUE(terrain_tile_distances(1, 0, &near, &far));
     EXPECT_FLOAT_EQ(near, static_cast<float>(TERRAIN_CELL));
-    terrain_visibility = static_cast<float>(TERRAIN_CELL) / 1.42f - 1.0f;
+    terrain_current_eye.altitude = 30000.0f;
+    EXPECT_TRUE(terrain_tile_distances(1, 0, &near, &far));
+    EXPECT_GT(near, terrain_reach) << "the eye's height counts in the distance the group layer gets";
+    terrain_reach = static_cast<float>(TERRAIN_CELL) - 1.0f;
     EXPECT_FALSE(terrain_tile_distances(1, 0, &near, &far));
+}
+
+// The view's reach is the distance of its farthest corner at the far clip: the visibility along
+// the line of sight, and across and up or down the view window's half sides with its offset.
+TEST_F(FlightView, TerrainReachIsTheViewsFarthestCornerAtTheFarClip) {
+    struct row {
+        const char* name;
+        viewport_record viewport;
+        float height, reach;
+    };
+    const row rows[] = {
+        {"the whole screen on the ground", {0, 0, 640, 480, 1, 1, 0.0f, 0.0f, 1.0}, 0.0f, 243162.64f},
+        {"the whole screen at 10,000 ft", {0, 0, 640, 480, 1, 1, 0.0f, 0.0f, 1.0}, 10000.0f, 778120.46f},
+        {"the window moved up a quarter", {0, 0, 640, 480, 1, 1, 0.25f, 0.0f, 1.0}, 10000.0f, 841929.11f},
+        {"the window moved down a half", {0, 0, 640, 480, 1, 1, -0.5f, 0.0f, 1.0}, 10000.0f, 917470.98f},
+        {"pixels doubled", {0, 0, 640, 480, 2, 2, 0.0f, 0.0f, 1.0}, 10000.0f, 778120.46f},
+        {"the seeker's square at 40,000 ft", {0, 0, 140, 140, 1, 1, 0.0f, 0.0f, 1.0}, 40000.0f, 508816.69f},
+    };
+    for (const row& r : rows) {
+        render_apply_viewport(r.viewport);
+        terrain_set_visibility(0, r.height);
+        EXPECT_NEAR(terrain_reach, r.reach, 1.0f) << r.name;
+    }
 }
 
 TEST_F(FlightView, CloudLayerNeedsWeatherHeightAndTheTheaterSwitch) {
