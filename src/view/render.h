@@ -82,8 +82,8 @@ void render_clear_camera(int slot);
 // The far ground of a terrain cell's ground clump (terrain_far_ground_build), built the first
 // time it is asked for and kept until the clumps are released; null when it has none.
 rw_clump* render_far_ground(const rw_clump* ground);
-// Likewise its middle ground (terrain_middle_ground_build), and the ground or its middle ground
-// with straight sides (terrain_ground_meeting_far_build).
+// Likewise its middle ground, and the ground or its middle ground with straight sides (both
+// terrain_ground_meeting_far_build).
 rw_clump* render_middle_ground(const rw_clump* ground);
 rw_clump* render_ground_meeting_far(const rw_clump* ground, bool middle, int straight);
 // The parts of the slot's raster that show (rw_camera_set_coverage); null row_first: all of it.

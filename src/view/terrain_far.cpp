@@ -363,8 +363,6 @@ rw_clump* terrain_far_ground_build(const rw_clump* ground) {
                          false);
 }
 
-rw_clump* terrain_middle_ground_build(const rw_clump* ground) { return terrain_ground_meeting_far_build(ground, true, 0); }
-
 rw_clump* terrain_ground_meeting_far_build(const rw_clump* ground, bool middle, int straight) {
     ground_squares squares;
     if (!squares_of(ground, squares)) return nullptr;

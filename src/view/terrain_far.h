@@ -17,20 +17,20 @@ constexpr int TERRAIN_SIDES_ALL = 15;
 // caller's; it shares the ground's materials.
 rw_clump* terrain_far_ground_build(const rw_clump* ground);
 
-// A clump of the ground with squares of four sub-squares drawn as two triangles of their corner
-// samples, like the far ground's, for cells past the near range: there the ground's own
-// triangles are many for what they show. A square where the sea meets the land keeps its own
-// triangles, so the coast lies where it does near by; a square beside one of those or on the
-// cell's edge also takes the middle sample of that side, so its triangles meet the finer ones
-// and the next cell's without a gap. Each triangle is drawn as the ground under its middle, in a
-// variant of that cover none of the triangles sharing an edge with it shows, where the ground
-// has one. Null as for the far ground.
-rw_clump* terrain_middle_ground_build(const rw_clump* ground);
-
-// The ground (or with `middle` its middle ground) with the sides in `straight` drawn from every
-// other sample of theirs, as the far ground draws its sides: the squares of four sub-squares
-// along those sides are drawn as the far ground's are, meeting the finer ones beside them without
-// a gap. A cell drawn far meets its neighbours with straight sides; a finer neighbour takes them,
-// or slivers of what lies behind show between the two wherever a side's dropped samples lie below
-// its straight line. Null as for the far ground.
+// A clump of the ground (or with `middle` its middle ground) with the sides in `straight` drawn
+// from every other sample of theirs, as the far ground draws its sides.
+//
+// The middle ground is for cells past the near range, where the ground's own triangles are many
+// for what they show: its squares of four sub-squares are drawn as two triangles of their corner
+// samples, like the far ground's. A square where the sea meets the land keeps its own triangles,
+// so the coast lies where it does near by; a square beside one of those or on the cell's edge also
+// takes the middle sample of that side, so its triangles meet the finer ones and the next cell's
+// without a gap. Each triangle is drawn as the ground under its middle, in a variant of that cover
+// none of the triangles sharing an edge with it shows, where the ground has one.
+//
+// Along a straight side the squares of four sub-squares are drawn as the far ground's are, meeting
+// the finer ones beside them without a gap. A cell drawn far meets its neighbours with straight
+// sides; a finer neighbour takes them, or slivers of what lies behind show between the two
+// wherever a side's dropped samples lie below its straight line. With no straight side and
+// `middle`, the clump is the middle ground itself. Null as for the far ground.
 rw_clump* terrain_ground_meeting_far_build(const rw_clump* ground, bool middle, int straight);

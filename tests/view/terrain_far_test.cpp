@@ -226,7 +226,7 @@ TEST_F(TerrainMiddle, TheCoastKeepsItsTrianglesAndEverythingMeetsWithoutAGap) {
     constexpr int N = 13;
     auto cover = [&](int a, int b, int t) { return (a == 2 && (b == 2 || b == 3)) ? sea : land(a, b, t); };
     rw_clump* c = grid_ground(N, hills, cover);
-    rw_clump* middle = terrain_middle_ground_build(c);
+    rw_clump* middle = terrain_ground_meeting_far_build(c, true, 0);
     ASSERT_NE(middle, nullptr);
 
     // The coast's square: its own eight triangles, each with its own material.
@@ -262,7 +262,7 @@ TEST_F(TerrainMiddle, ASquareAwayFromTheCoastAndTheEdgeIsTwoTrianglesOfItsCorner
     // 13 samples, all land: the square of samples 4 to 6 across and down has no finer neighbour.
     auto height = [](int a, int b) { return (a == 6 && b == 4) ? 300.0f : (a == 4 && b == 6) ? 280.0f : 0.0f; };
     rw_clump* c = grid_ground(13, height, [&](int a, int b, int t) { return land(a, b, t); });
-    rw_clump* middle = terrain_middle_ground_build(c);
+    rw_clump* middle = terrain_ground_meeting_far_build(c, true, 0);
     ASSERT_NE(middle, nullptr);
     std::vector<std::array<place, 3>> inside;
     for (int32_t i = 0; i < rw_clump_polygon_count(middle); ++i) {
@@ -282,7 +282,7 @@ TEST_F(TerrainMiddle, ASquareAwayFromTheCoastAndTheEdgeIsTwoTrianglesOfItsCorner
 
 TEST_F(TerrainMiddle, NeighbouringTrianglesShowDifferentVariantsOfTheirCover) {
     rw_clump* c = grid_ground(13, hills, [&](int a, int b, int t) { return land(a, b, t); });
-    rw_clump* middle = terrain_middle_ground_build(c);
+    rw_clump* middle = terrain_ground_meeting_far_build(c, true, 0);
     ASSERT_NE(middle, nullptr);
     std::map<std::pair<place, place>, std::vector<rw_material*>> by_edge;
     for (int32_t i = 0; i < rw_clump_polygon_count(middle); ++i) {
@@ -374,16 +374,16 @@ TEST_F(TerrainFar, WhatIsNoGroundGridHasNone) {
     // A sample moved off its place in the grid.
     rw_clump_set_vertex(c, 7, 130.0f, 0.0f, -300.0f);
     EXPECT_EQ(terrain_far_ground_build(c), nullptr);
-    EXPECT_EQ(terrain_middle_ground_build(c), nullptr);
+    EXPECT_EQ(terrain_ground_meeting_far_build(c, true, 0), nullptr);
     rw_clump_destroy(c);
     // Too few samples, and none at all.
     rw_clump* small = rw_clump_create(9, 0);
     for (int i = 0; i < 9; ++i) rw_clump_add_vertex(small, 100.0f * (i % 3), 0.0f, 100.0f * (i / 3));
     EXPECT_EQ(terrain_far_ground_build(small), nullptr);
-    EXPECT_EQ(terrain_middle_ground_build(small), nullptr);
+    EXPECT_EQ(terrain_ground_meeting_far_build(small, true, 0), nullptr);
     rw_clump_destroy(small);
     EXPECT_EQ(terrain_far_ground_build(nullptr), nullptr);
-    EXPECT_EQ(terrain_middle_ground_build(nullptr), nullptr);
+    EXPECT_EQ(terrain_ground_meeting_far_build(nullptr, true, 0), nullptr);
 }
 
 }  // namespace
