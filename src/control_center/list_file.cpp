@@ -56,3 +56,10 @@ std::string list_file_shown(const std::string& text) {
     for (char c : text) shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
     return shown;
 }
+
+std::string list_file_shown_name(const std::string& path) {
+    const size_t at = path.find_last_of("\\/:");
+    std::string name = at == std::string::npos ? path : path.substr(at + 1);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}

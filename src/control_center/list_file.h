@@ -29,3 +29,7 @@ bool list_file_line_names(const std::string& line, std::string_view name);
 
 // A line's text for a note on the exit report: a NUL byte shown as the others below a blank are.
 std::string list_file_shown(const std::string& text);
+
+// A file's own name, without its folder, in capitals: as the Control Center's message boxes and
+// the pause menu name a list, a pilot file or a save.
+std::string list_file_shown_name(const std::string& path);

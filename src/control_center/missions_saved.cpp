@@ -249,14 +249,7 @@ std::string list_to_write() {
     return g_list_read.empty() ? missions_saved_list_name(current_pilot_file().c_str()) : g_list_read;
 }
 
-// A file's own name in capitals, as the message box and the pause menu write it.
-std::string shown_name(const std::string& path) {
-    std::string name = pilot_file_of_path(path);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
-std::string shown_list_name() { return shown_name(list_to_write()); }
+std::string shown_list_name() { return list_file_shown_name(list_to_write()); }
 
 // The name a save of the pilot takes in the theater's folder.
 std::string save_name(long number, const std::string& digits) {
@@ -403,7 +396,7 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::str
     copy_field(settings_block.save_file_path, save_file);
     if (!sim_save()) {
         std::memcpy(settings_block.save_file_path, previous_path, sizeof previous_path);
-        return refuse(shown_name(save_file) + " NOT WRITTEN");
+        return refuse(list_file_shown_name(save_file) + " NOT WRITTEN");
     }
     char previous_counter[SAVE_COUNTER_SIZE];
     std::memcpy(previous_counter, saved_mission_list.save_counter_text, sizeof previous_counter);

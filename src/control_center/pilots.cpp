@@ -126,14 +126,6 @@ bool name_in_use(const std::string& name) {
     return path.empty() || std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
 }
 
-// A file's own name in capitals, as the message box writes it (its font has no '/').
-std::string shown_file(const std::string& path) {
-    const size_t at = path.find_last_of("\\/:");
-    std::string name = at == std::string::npos ? path : path.substr(at + 1);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
-
 int first_entry_named(const char* name) {
     for (int i = 0; i < pilot_roster.count; ++i) {
         const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
@@ -349,9 +341,9 @@ void read_pilots() {
     if (counter_lost) set_counter(highest_pilot_number());
     g_entries_on_disc = pilot_roster.count;
     // The damage is said by the roster's name; a list missing only, by the list's.
-    if (damaged) g_roster_box = shown_file(PILOTS_FILE_NAME) + " IS DAMAGED!";
-    else if (!list_missing.empty()) g_roster_box = shown_file(list_missing) + " NOT FOUND!";
-    else if (g_callsigns_damaged) g_roster_box = shown_file(CALLSIGN_FILE_NAME) + " IS DAMAGED!";
+    if (damaged) g_roster_box = list_file_shown_name(PILOTS_FILE_NAME) + " IS DAMAGED!";
+    else if (!list_missing.empty()) g_roster_box = list_file_shown_name(list_missing) + " NOT FOUND!";
+    else if (g_callsigns_damaged) g_roster_box = list_file_shown_name(CALLSIGN_FILE_NAME) + " IS DAMAGED!";
 }
 
 void choose_callsign_named(const std::string& callsign) {
@@ -383,7 +375,7 @@ void refuse_damaged_pilot(const pilot_roster_entry& e, int row) {
     cc_show_pilot_record();
     cc_update_status_panel();
     cc_redraw_page();
-    gui_message_box((shown_file(e.file) + " IS DAMAGED!").c_str());
+    gui_message_box((list_file_shown_name(e.file) + " IS DAMAGED!").c_str());
 }
 
 bool pilot_file_damaged(const pilot_roster_entry& e) {
@@ -540,7 +532,7 @@ void pilot_choose(int row) {
     missions_refill_saved_list();
     cc_update_status_panel();
     cc_redraw_page();
-    if (file_gone) gui_message_box((shown_file(settings_text(settings_block.pilot_file_path)) + " GONE! RESTORE IT!").c_str());
+    if (file_gone) gui_message_box((list_file_shown_name(settings_text(settings_block.pilot_file_path)) + " GONE! RESTORE IT!").c_str());
 }
 
 void callsign_choose(int row) {
@@ -596,7 +588,7 @@ void pilot_add_callback(gui_button_record* b, int event) {
     const std::string file = PILOT_FILE_STEM + std::string(digits) + PILOT_FILE_EXTENSION;
     // Without its saved-missions list the pilot could not be chosen.
     if (!missions_create_saved_pilot_file(file.c_str())) {
-        gui_message_box((shown_file(missions_saved_list_name(file.c_str())) + " NOT WRITTEN!").c_str());
+        gui_message_box((list_file_shown_name(missions_saved_list_name(file.c_str())) + " NOT WRITTEN!").c_str());
         return;
     }
     // The counter keeps the highest number given: one taken from below it after a wrap leaves
@@ -671,17 +663,17 @@ void pilot_restore_backup_callback(gui_button_record* b, int event) {
     std::string bytes;
     const plt_read_step step = plt_read_file(backup.c_str(), file, &bytes);
     if (step != PLT_READ_WHOLE) {
-        gui_message_box((shown_file(backup) + (step == PLT_MISSING ? " NOT FOUND!" : " IS DAMAGED!")).c_str());
+        gui_message_box((list_file_shown_name(backup) + (step == PLT_MISSING ? " NOT FOUND!" : " IS DAMAGED!")).c_str());
         return;
     }
     // Another pilot's career (a pilot since deleted whose number came round again) would take
     // this pilot's place without a word.
     if (plt_field_text(file.name) != pilot_roster.entries[static_cast<size_t>(entry)].name) {
-        gui_message_box((shown_file(backup) + " IS ANOTHER PILOT!").c_str());
+        gui_message_box((list_file_shown_name(backup) + " IS ANOTHER PILOT!").c_str());
         return;
     }
     if (write_whole_file(path.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())) != 1) {
-        gui_message_box((shown_file(path) + " NOT WRITTEN!").c_str());
+        gui_message_box((list_file_shown_name(path) + " NOT WRITTEN!").c_str());
         return;
     }
     // The pilot is chosen again, his pages showing the career as the backup holds it; one that
