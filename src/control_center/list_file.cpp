@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -62,4 +63,15 @@ std::string list_file_shown_name(const std::string& path) {
     std::string name = at == std::string::npos ? path : path.substr(at + 1);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
+}
+
+bool list_file_counter_whole(const std::string& line, size_t field_size) {
+    return !line.empty() && line.size() < field_size &&
+           std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string list_file_counter_text(long number) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%04ld", number);
+    return digits;
 }

@@ -33,3 +33,9 @@ std::string list_file_shown(const std::string& text);
 // A file's own name, without its folder, in capitals: as the Control Center's message boxes and
 // the pause menu name a list, a pilot file or a save.
 std::string list_file_shown_name(const std::string& path);
+
+// A counter line as the lists' own writes give it: digits only, no more than a field of
+// `field_size` bytes (its terminator included) holds.
+bool list_file_counter_whole(const std::string& line, size_t field_size);
+// A number as the lists write their counters and name the files they count: "%04ld".
+std::string list_file_counter_text(long number);

@@ -118,23 +118,10 @@ bool is_save_file_name(const char* save_file, const std::string& pilot) {
     return all_digits(std::string_view(file).substr(0, digits));
 }
 
-// A counter or a save's number as the list writes it, "%04ld".
-std::string counter_digits(long number) {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "%04ld", number);
-    return digits;
-}
-
 // The number a save of the pilot carries after his four digits; -1 for a name not of his saves.
 long save_number(const std::string& save_file, const std::string& pilot) {
     if (!is_save_file_name(save_file.c_str(), pilot)) return -1;
     return std::strtol(save_file.c_str() + save_file.find_last_of("\\/") + 1 + PILOT_DIGITS, nullptr, 10);
-}
-
-// A counter as the list's own writes give it ("%04ld"), up to the last number its field holds:
-// a list the program wrote itself is never called damaged for its counter.
-bool counter_whole(const std::string& line) {
-    return !line.empty() && line.size() < static_cast<size_t>(SAVE_COUNTER_SIZE) && all_digits(line);
 }
 
 void remove_save_file(const char* save_file) {
@@ -212,7 +199,9 @@ void read_entries(const std::string& bytes) {
     if (!t.lines.empty() && !entry_whole(entry_fields(t.lines[0]), pilot)) {
         const std::string& counter = t.lines[first++];
         copy_field(saved_mission_list.save_counter_text, counter);
-        if (!counter_whole(counter)) {
+        // Up to the last number its field holds: a list the program wrote itself is never called
+        // damaged for its counter.
+        if (!list_file_counter_whole(counter, SAVE_COUNTER_SIZE)) {
             g_damaged_counter = counter;
             ++g_damaged;
         }
@@ -241,7 +230,7 @@ void read_entries(const std::string& bytes) {
         copy_field(e.title, f[6]);
     }
     // A counter that follows the saves the list names takes the lost one's place when it is written.
-    if (g_counter_lost) copy_field(saved_mission_list.save_counter_text, counter_digits(highest_save_number(pilot)));
+    if (g_counter_lost) copy_field(saved_mission_list.save_counter_text, list_file_counter_text(highest_save_number(pilot)));
 }
 
 // The list the current pilot's changes are written to: the one read, or the pilot's own.
@@ -253,7 +242,7 @@ std::string shown_list_name() { return list_file_shown_name(list_to_write()); }
 
 // The name a save of the pilot takes in the theater's folder.
 std::string save_name(long number, const std::string& digits) {
-    return std::string(theater_saved_dir) + digits + counter_digits(number) + ".sav";
+    return std::string(theater_saved_dir) + digits + list_file_counter_text(number) + ".sav";
 }
 
 // A number a line of the list names, in any theater's folder, or whose name something on the
@@ -262,7 +251,7 @@ std::string save_name(long number, const std::string& digits) {
 bool save_number_taken(long number, const std::string& digits) {
     for (int i = 0; i < saved_mission_list.count; ++i)
         if (save_number(saved_mission_list.entries[static_cast<size_t>(i)].save_file, digits) == number) return true;
-    const std::string file = digits + counter_digits(number) + ".sav";
+    const std::string file = digits + list_file_counter_text(number) + ".sav";
     for (const std::string& line : g_kept_lines)
         if (save_number(entry_fields(line)[FIELD_SAVE], digits) == number || list_file_line_names(line, file)) return true;
     const char* path = resolve_path(save_name(number, digits).c_str());
@@ -400,7 +389,7 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::str
     }
     char previous_counter[SAVE_COUNTER_SIZE];
     std::memcpy(previous_counter, saved_mission_list.save_counter_text, sizeof previous_counter);
-    copy_field(saved_mission_list.save_counter_text, counter_digits(number));
+    copy_field(saved_mission_list.save_counter_text, list_file_counter_text(number));
     const std::optional<std::string> damaged_counter = std::exchange(g_damaged_counter, std::nullopt);
     const bool counter_lost = std::exchange(g_counter_lost, false);
     saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)] = e;

@@ -252,12 +252,6 @@ bool portrait_found(const std::string& picture) {
                                strcasecmp(picture.c_str() + picture.size() - EXTENSION, ".bmp") == 0 && regular_file(picture));
 }
 
-// A counter as the roster's writes give it: digits, as many as its field holds.
-bool counter_whole(const std::string& line) {
-    return !line.empty() && line.size() < sizeof pilot_roster.counter_text &&
-           std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The highest pilot number the roster's lines name, the lines it keeps included.
 long highest_pilot_number() {
     long highest = 0;
@@ -267,11 +261,7 @@ long highest_pilot_number() {
     return highest;
 }
 
-void set_counter(long number) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%04ld", number);
-    copy_field(pilot_roster.counter_text, digits);
-}
+void set_counter(long number) { copy_field(pilot_roster.counter_text, list_file_counter_text(number)); }
 
 // Reads pilots.lst. Every line it holds is either listed or kept as it was read, to be written
 // back: one damaged byte loses no pilot, whatever it is and wherever it stands.
@@ -294,7 +284,7 @@ void read_pilots() {
     const bool counter_lost = t.lines.empty() || pilot_line_whole(t.lines[0]);
     if (counter_lost) {
         damaged = true;
-    } else if (const std::string& counter = t.lines[first++]; counter_whole(counter)) {
+    } else if (const std::string& counter = t.lines[first++]; list_file_counter_whole(counter, sizeof pilot_roster.counter_text)) {
         copy_field(pilot_roster.counter_text, counter);
     } else {
         g_damaged_counter = counter;
@@ -583,9 +573,7 @@ void pilot_add_callback(gui_button_record* b, int event) {
         gui_message_box("NO PILOT NUMBER IS LEFT!");
         return;
     }
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%04d", number);
-    const std::string file = PILOT_FILE_STEM + std::string(digits) + PILOT_FILE_EXTENSION;
+    const std::string file = PILOT_FILE_STEM + list_file_counter_text(number) + PILOT_FILE_EXTENSION;
     // Without its saved-missions list the pilot could not be chosen.
     if (!missions_create_saved_pilot_file(file.c_str())) {
         gui_message_box((list_file_shown_name(missions_saved_list_name(file.c_str())) + " NOT WRITTEN!").c_str());
@@ -594,7 +582,7 @@ void pilot_add_callback(gui_button_record* b, int event) {
     // The counter keeps the highest number given: one taken from below it after a wrap leaves
     // it. A damaged counter gives way to the new pilot's number.
     if (g_damaged_counter || number > pilot_counter()) {
-        copy_field(pilot_roster.counter_text, digits);
+        set_counter(number);
         g_damaged_counter.reset();
     }
     const gui_text_label_record row = list_row(name);
