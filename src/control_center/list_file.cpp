@@ -4,9 +4,15 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -16,17 +22,33 @@ bool line_end(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-bool list_file_read(const char* name, std::string& bytes) {
-    int32_t length = 0;
-    char* text = read_whole_file(name, &length);
-    if (text == nullptr) return false;
-    bytes.assign(text, static_cast<size_t>(length));
-    mfree(text);
-    return true;
+list_file_status list_file_read(const char* name, std::string& bytes, std::string* reason) {
+    bytes.clear();
+    const char* path = resolve_path(name);
+    // A name the data tree refuses names no file of the player's.
+    if (path[0] == '\0') {
+        if (reason != nullptr) *reason = "not a name in the game's folder";
+        return list_file_status::missing;
+    }
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    int error = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    char chunk[4096];
+    while (error == 0) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got == 0) break;
+        if (got > 0) bytes.append(chunk, static_cast<size_t>(got));
+        else if (errno != EINTR) error = errno;
+    }
+    if (fd >= 0) close(fd);
+    if (error == 0) return list_file_status::read;
+    bytes.clear();
+    if (reason != nullptr) *reason = std::strerror(error);
+    return error == ENOENT ? list_file_status::missing : list_file_status::unreadable;
 }
 
 list_file_text list_file_lines(const std::string& bytes) {
-    list_file_text t{{}, false};
+    list_file_text t{{}, false, 0};
     for (size_t at = 0; at < bytes.size();) {
         size_t end = at;
         while (end < bytes.size() && !line_end(bytes[end])) ++end;
@@ -35,10 +57,18 @@ list_file_text list_file_lines(const std::string& bytes) {
         if (at < bytes.size() && bytes[at] == '\r') ++at;
         if (at < bytes.size() && bytes[at] == '\n') ++at;
     }
-    if (!t.lines.empty() && t.lines.back()[0] == END_MARK) {
+    if (!t.lines.empty() && t.lines.back() == std::string(1, END_MARK)) {
         t.lines.pop_back();
         t.ended = true;
     }
+    auto names_nothing = [](const std::string& line) {
+        return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == END_MARK; });
+    };
+    // A last line of blanks and marks is an end mark damaged: the list says so by its missing end.
+    if (!t.ended && !t.lines.empty() && names_nothing(t.lines.back())) t.lines.pop_back();
+    const size_t before = t.lines.size();
+    std::erase_if(t.lines, names_nothing);
+    t.emptied = static_cast<int>(before - t.lines.size());
     return t;
 }
 

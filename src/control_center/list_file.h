@@ -6,17 +6,25 @@
 #include <vector>
 
 struct list_file_text {
-    std::vector<std::string> lines;   // in file order, without their line ends; blank lines are left out
+    std::vector<std::string> lines;   // in file order, without their line ends; lines that name nothing are left out
     bool ended;                       // the list closed with its end mark, which is not among the lines
+    int emptied;                      // lines of blanks and '#'s only, found before the last line
 };
 
-// The file's bytes, NUL bytes and all; false when it cannot be read.
-bool list_file_read(const char* name, std::string& bytes);
+enum class list_file_status { read, missing, unreadable };
 
-// Lines end at CR, LF or CR LF. Only a '#' line with nothing after it but line ends is the
-// list's end mark: a '#' further up is a damaged byte as likely as any other, and taking it for
-// the end would drop every line after it, which the next write would then lose for good. Such
-// a line stays among the lines for the reader to keep.
+// The file's bytes, NUL bytes and all. A file that is there but cannot be read (no permission, a
+// folder at its name, an error on the disc) is told from one that is missing: the caller must
+// never write a list over one it could not read. `reason` gets the system's words for why.
+list_file_status list_file_read(const char* name, std::string& bytes, std::string* reason = nullptr);
+
+// Lines end at CR, LF or CR LF. Only a last line of a lone '#' is the list's end mark: a '#'
+// further up is a damaged byte as likely as any other, and taking it for the end would drop
+// every line after it, which the next write would then lose for good; a last line that holds
+// more than the '#' is a line whose end mark was lost. Such lines stay among the lines for the
+// reader to keep. A line of blanks and '#'s only names nothing: it is left out, so the next write
+// drops it, and a text editor's stray end mark or blank line does not say the list damaged for
+// ever. One before the last line is counted in `emptied`, for the reader to say.
 list_file_text list_file_lines(const std::string& bytes);
 
 // A line the list's own writes could have made: no byte below a blank, and not the end mark's

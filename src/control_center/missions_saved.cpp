@@ -191,7 +191,7 @@ void keep_line(const std::string& line) {
 void read_entries(const std::string& bytes) {
     const list_file_text t = list_file_lines(bytes);
     // A list without its end mark was cut short, or the mark itself is damaged.
-    if (!t.ended) ++g_damaged;
+    if (!t.ended || t.emptied > 0) ++g_damaged;
     const std::string pilot = pilot_digits(g_list_read);
     size_t first = 0;
     // The first line is the counter, unless it is an entry: the counter's line is lost, and
@@ -294,7 +294,7 @@ bool missions_read_saved_list(const char* pts_name) {
     g_damaged_counter.reset();
     g_counter_lost = false;
     std::string bytes;
-    if (!list_file_read(pts_name, bytes)) return false;
+    if (list_file_read(pts_name, bytes) != list_file_status::read) return false;
     read_entries(bytes);
     return true;
 }

@@ -65,10 +65,10 @@ void copy_field(char (&field)[N], const std::string& text) {
 // pages are up.
 std::vector<std::string> read_callsign_lines(bool* damaged) {
     std::string bytes;
-    if (!list_file_read(CALLSIGN_FILE_NAME, bytes))
+    if (list_file_read(CALLSIGN_FILE_NAME, bytes) != list_file_status::read)
         raise_brosk_error("callsign file not found", CALLSIGN_FILE_NAME, ERR_FILE_NOT_FOUND);
     const list_file_text t = list_file_lines(bytes);
-    *damaged = !t.ended;
+    *damaged = !t.ended || t.emptied > 0;
     std::vector<std::string> lines;
     for (const std::string& line : t.lines) {
         if (list_file_line_plain(line)) lines.push_back(line);
@@ -267,7 +267,7 @@ void set_counter(long number) { copy_field(pilot_roster.counter_text, list_file_
 // back: one damaged byte loses no pilot, whatever it is and wherever it stands.
 void read_pilots() {
     std::string bytes;
-    if (!list_file_read(PILOTS_FILE_NAME, bytes)) raise_brosk_error("pilots file not found", PILOTS_FILE_NAME, ERR_FILE_NOT_FOUND);
+    if (list_file_read(PILOTS_FILE_NAME, bytes) != list_file_status::read) raise_brosk_error("pilots file not found", PILOTS_FILE_NAME, ERR_FILE_NOT_FOUND);
     const list_file_text t = list_file_lines(bytes);
     pilot_roster.count = 0;
     pilot_roster.current = -1;
@@ -276,7 +276,7 @@ void read_pilots() {
     g_roster_box.clear();
     copy_field(pilot_roster.counter_text, "0000");
     // A roster without its end mark was cut short, or the mark itself is damaged.
-    bool damaged = !t.ended;
+    bool damaged = !t.ended || t.emptied > 0;
     std::string list_missing;
     size_t first = 0;
     // The first line is the counter, unless it is a pilot's: the counter's line is lost, and

@@ -87,9 +87,11 @@ child_result run_in_child(const std::function<void()>& fn) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
 }
 
-temp_dir::temp_dir() {
+temp_dir::temp_dir(bool in_memory) {
+    char memory_pattern[] = "/dev/shm/torvane-test-XXXXXX";
     char pattern[] = "/tmp/torvane-test-XXXXXX";
-    char* made = mkdtemp(pattern);
+    char* made = in_memory ? mkdtemp(memory_pattern) : nullptr;
+    if (made == nullptr) made = mkdtemp(pattern);
     path = made != nullptr ? made : "/tmp";
 }
 

@@ -40,10 +40,12 @@ struct child_result {
 };
 child_result run_in_child(const std::function<void()>& fn);
 
-// A temporary folder, removed with the object; the test may chdir into it.
+// A temporary folder, removed with the object; the test may chdir into it. One in memory
+// (/dev/shm, where the machine has it) costs no disc flush at each of the program's kept writes:
+// for tests that write the player's files many thousand times.
 struct temp_dir {
     std::string path;
-    temp_dir();
+    explicit temp_dir(bool in_memory = false);
     ~temp_dir();
     std::string file(const std::string& name) const { return path + "/" + name; }
 };
