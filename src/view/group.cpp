@@ -241,6 +241,23 @@ void group_read_file(const char* file_name) {
     group_resolve_fixed_items();
 }
 
+void group_check_waiting_names() {
+    // The checks look for files in folders nothing writes to meanwhile.
+    plat_listings_held held;
+    for (int32_t n = 0; n < GROUP_MAX; ++n) {
+        const group_record& g = group_table[static_cast<size_t>(n)];
+        int names = g_waiting_names[static_cast<size_t>(n)];
+        // A group of the on-demand range with one name reads it at its first lookup too.
+        if (names == 0 && n >= GROUP_ON_DEMAND_FIRST && g.member_count == 0 && g.first_member >= 0) names = 1;
+        for (int k = 0; k < names; ++k) {
+            char name[RENDER_CLUMP_NAME_SIZE];
+            std::memcpy(name, clump_table[static_cast<size_t>(g.first_member + k)].name, sizeof name);
+            name[RENDER_CLUMP_NAME_SIZE - 1] = '\0';
+            render_check_clump(name);
+        }
+    }
+}
+
 int32_t group_get_member(int32_t n, int32_t v) {
     if (!valid_group(n)) return -1;
     group_record& g = group_table[static_cast<size_t>(n)];

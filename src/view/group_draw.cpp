@@ -471,11 +471,12 @@ void group_join_terrain_cells(double cell) {
     const auto far_at = [&](int64_t column, int64_t row) {
         return std::binary_search(far.begin(), far.end(), far_cell{column, row}, before);
     };
-    // Each textured item beside one: a cell's ground takes straight sides toward it; any other
-    // model has none to take.
+    // Each item beside one that is not drawn far itself (textured, or a model without a far
+    // ground, as the open sea's at any distance): a cell's ground takes straight sides toward it;
+    // any other model has none to take.
     for (int16_t at = terrain.farthest; at >= 0; at = group_draw_list.nearer[static_cast<size_t>(at)]) {
         draw_item& item = group_draw_list.items[static_cast<size_t>(at)];
-        if (item.kind != DRAW_KIND_TERRAIN || !(item.flags & DRAW_TEXTURED)) continue;
+        if (item.kind != DRAW_KIND_TERRAIN || (!(item.flags & DRAW_TEXTURED) && item.clump != own_clump(item))) continue;
         const far_cell c = at_cell(item);
         const int straight =
             (far_at(c.column - 1, c.row) ? TERRAIN_SIDE_WEST : 0) | (far_at(c.column + 1, c.row) ? TERRAIN_SIDE_EAST : 0) |

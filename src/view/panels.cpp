@@ -27,6 +27,10 @@ namespace {
 
 constexpr int RECORD_ITEMS = 5;
 constexpr int32_t LARGE_DISPLAY_SHIFT = 80;
+// The view window's half height at zoom 1 for a window of the screen's height, and the distance
+// between two of its rows, on the kit's view plane one unit before the eye.
+constexpr float WINDOW_HALF_HEIGHT = 0.75f;
+constexpr float ROW_SPACING = 1.0f / 320.0f;
 
 // The messages name the file "cockpit.vew", as their fixed texts do; the report's line names the
 // file as it is.
@@ -69,7 +73,9 @@ int read_record(const char*& p, const char* end, view_record* record) {
         char* after = nullptr;
         const float v = std::strtof(text, &after);
         if (after == text || *after != '\0') return item;
-        if (!std::isfinite(v)) view_file_error("Error in cockpit.vew file !");
+        // An offset the view cannot use would misplace the picture's rows, and the terrain would
+        // look for ground as far off as the offset points the view.
+        if (!cockpit_value_usable(v)) view_file_error("Error in cockpit.vew file !");
         record->value = v;
     }
     return RECORD_ITEMS;
@@ -196,13 +202,23 @@ panel_window cockpit_window_of(const mask_extents& u, const mask_extents& l) {
 
 float cockpit_panel_offset(float value, int32_t height) {
     const float h = static_cast<float>(height) * 0.5f;
-    switch (static_cast<int>(std::trunc(value))) {
+    // Whole parts 1 to 3 name a conversion; any other value, however large, is the offset.
+    switch (value >= 1.0f && value < 4.0f ? static_cast<int>(value) : 0) {
     case 1: return (h - 327.0f) / 320.0f;
     case 2: return (h - 87.0f) / 320.0f;
     case 3: return (h + 153.0f) / 320.0f;
     default: return value;
     }
 }
+
+bool cockpit_value_usable(float value) {
+    if (!std::isfinite(value)) return false;
+    if (value >= 1.0f && value < 4.0f) return true;   // converted from the window's height
+    const float edge = std::fabs(value) + WINDOW_HALF_HEIGHT;
+    return std::nextafter(edge, INFINITY) - edge <= ROW_SPACING / 10.0f;
+}
+
+float cockpit_largest_converted_offset() { return cockpit_panel_offset(3.0f, 2 * COCKPIT_HALF_HEIGHT); }
 
 void view_read_cockpit_views() {
     int32_t size = 0;

@@ -63,5 +63,15 @@ float view_panel_value(int panel);
 
 // The value's conversion by its whole part, from the 3D window's height.
 float cockpit_panel_offset(float value, int32_t height);
+// Whether the view can use the offset a panel's value gives. The conversions' offsets lie within
+// a unit and a quarter; a value that is its own offset moves the view window, whose rows lie
+// 1/320 of a unit apart on the kit's view plane, as far as the kit's single-precision arithmetic
+// still places those rows within a tenth of a row: offsets below 4095 units. Beyond, and for
+// what is no number at all, the rows of the picture come out misplaced or not at all.
+bool cockpit_value_usable(float value);
+// The largest vertical view offset the conversions give: type 3 for a window of the screen's
+// height. With the whole screen's window it makes the widest view a panel of the program's own
+// conversions can have.
+float cockpit_largest_converted_offset();
 // The 3D window of the two halves' extents.
 panel_window cockpit_window_of(const mask_extents& upper, const mask_extents& lower);

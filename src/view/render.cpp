@@ -72,6 +72,14 @@ constexpr const char* DEVICE_FILE_NAME = "dosrw.ini";
                       ERR_RENDERWARE_OPEN);
 }
 
+// The report blames the model; the message names the file at fault within it.
+[[noreturn]] void clump_failed(const std::string& file) {
+    std::string message = "Failed to load clump";
+    const std::string why = rwx_failure_text();
+    if (!why.empty()) message += ": " + why;
+    raise_dorun_error(message.c_str(), file.c_str(), ERR_CLUMP);
+}
+
 rw_camera* slot_camera(int slot) {
     if (slot < 1 || slot >= RENDER_CAMERA_SLOTS) return nullptr;
     return render_camera_table[static_cast<size_t>(slot)];
@@ -371,18 +379,23 @@ int render_load_clump(const clump_request& r) {
     if ((r.flags & ~0x01) == 0) return RENDER_RECORDED;
     std::string file = std::string(name) + RENDER_SCRIPT_EXTENSION;
     rw_clump* c = rwx_read_file(file.c_str());
-    if (c == nullptr) {
-        // The report blames the model; the message names the file at fault within it.
-        std::string message = "Failed to load clump";
-        const std::string why = rwx_failure_text();
-        if (!why.empty()) message += ": " + why;
-        raise_dorun_error(message.c_str(), file.c_str(), ERR_CLUMP);
-    }
+    if (c == nullptr) clump_failed(file);
     rw_clump_set_tag(c, r.tag);
     rw_scene_add_clump(render_scenes[1], c);
     e.clump = c;
     render_record_materials(c, r.index);
     return RENDER_LOADED;
+}
+
+void render_check_clump(const char* name) {
+    if (name == nullptr || strcasecmp(name, "NULL") == 0) return;
+    char cut[RENDER_CLUMP_NAME_SIZE];
+    std::snprintf(cut, sizeof cut, "%s", name);
+    if (name[0] != '_')
+        for (const clump_entry& e : clump_table)
+            if (e.clump != nullptr && std::strcmp(e.name, cut) == 0) return;
+    const std::string file = std::string(name) + RENDER_SCRIPT_EXTENSION;
+    if (!rwx_check_file(file.c_str())) clump_failed(file);
 }
 
 const char* render_clump_name(int index) {

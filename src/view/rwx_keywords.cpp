@@ -328,6 +328,9 @@ int kw_texture(FILE* f) {
     // texels, so a masked texture is read now.
     const bool later = mask == nullptr && terrain_texture_read_when_drawn(name);
     rw_texture* t = later ? rw_texture_get_later(name) : rw_texture_get(name);
+    // A texture read when the ground first draws it is looked at now all the same: one that
+    // cannot be read ends the program before the flight, naming the model that names it.
+    if (t != nullptr && later && !rwx_image_readable(name)) t = nullptr;
     if (t == nullptr) {
         rwx_note_texture_failure(name);
         rw_image_destroy(mask);

@@ -5,9 +5,11 @@
 #include "frame/settings.h"
 #include "sim/terrain.h"
 #include "view/group_draw.h"
+#include "view/panels.h"
 #include "view/terrain_texture.h"
 #include "view/vo.h"
 
+#include <algorithm>
 #include <cmath>
 
 const terrain_visibility_limits terrain_visibility_table[4] = {
@@ -56,6 +58,17 @@ void axis_offsets(int index, int64_t quotient, int64_t remainder, double eye, do
 }
 
 }  // namespace
+
+float terrain_reach_bound() {
+    static const float bound = [] {
+        float largest = 0.0f;
+        for (const terrain_visibility_limits& l : terrain_visibility_table) largest = std::max(largest, l.maximum_visibility);
+        constexpr double WHOLE_SCREEN_ACROSS = 1.0, WHOLE_SCREEN_UP = 0.75;
+        const double up = WHOLE_SCREEN_UP + cockpit_largest_converted_offset();
+        return static_cast<float>(largest * std::sqrt(1.0 + WHOLE_SCREEN_ACROSS * WHOLE_SCREEN_ACROSS + up * up));
+    }();
+    return bound;
+}
 
 void terrain_update(int camera, int slot, int kit_camera) {
     const int lod = static_cast<int>(view_record(camera).altitude);
@@ -111,7 +124,7 @@ void terrain_set_visibility(int kit_camera, float h) {
     // lies some 1.7 visibilities away across it, beyond the 1.42 a level view's corners reach.
     float across = 0.0f, up = 0.0f;
     render_view_corner(&across, &up);
-    terrain_reach = terrain_visibility * std::sqrt(1.0f + across * across + up * up);
+    terrain_reach = std::min(terrain_visibility * std::sqrt(1.0f + across * across + up * up), terrain_reach_bound());
     render_set_far_clip(kit_camera, terrain_visibility);
     render_set_scene_distance(terrain_scene_distance);
 }

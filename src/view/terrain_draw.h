@@ -18,8 +18,13 @@ extern const terrain_visibility_limits terrain_visibility_table[4];
 extern float terrain_visibility;
 extern float terrain_scene_distance;
 // How far from the eye the camera drawn last sees, the farthest corner of its view at the far
-// clip (ft): the cells within it across the ground are drawn.
+// clip (ft), at most terrain_reach_bound(): the cells within it across the ground are drawn.
 extern float terrain_reach;
+// What the largest visibility shows (ft): the farthest corner, at the far clip, of the widest view
+// a panel can have, the whole screen at zoom 1 moved up by the largest offset the panels' own
+// conversions give. A view that a usable offset of a value of its own turns further off its axis
+// reaches no farther: the cells it looks for stay as many as the widest panel's.
+float terrain_reach_bound();
 // The eye of the camera being drawn.
 struct terrain_eye {
     double east;

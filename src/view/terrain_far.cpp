@@ -353,6 +353,74 @@ std::vector<uint8_t> coast_blocks(const rw_clump* ground, const ground_squares& 
     return fine;
 }
 
+// A cell's flat ground of one polygon (the open sea's): its corners on the sides of a square at
+// the spacing of a ground's samples, n of them a side (n odd, at least five); each corner's side
+// (TERRAIN_SIDE_* bits, two for the square's corners) and its place along it, counted from the
+// west or the north. False for any other clump.
+struct flat_corner {
+    int sides;
+    int place;
+};
+bool flat_cell_of(const rw_clump* c, std::vector<flat_corner>& corners) {
+    if (c == nullptr || rw_clump_child_count(c) != 0 || rw_clump_polygon_count(c) != 1) return false;
+    const rw_polygon* p = rw_clump_polygon(c, 0);
+    const int32_t count = p->count;
+    if (count < 16 || count % 4 != 0 || rw_clump_vertex_count(c) != count) return false;
+    const int n = count / 4 + 1;
+    if (n % 2 == 0) return false;
+    float west = 0.0f, east = 0.0f, north = 0.0f, south = 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        const rw_vec3& v = rw_clump_vertex(c, rw_polygon_vertex(c, p, i))->position;
+        if (v.y != rw_clump_vertex(c, rw_polygon_vertex(c, p, 0))->position.y) return false;
+        west = i == 0 ? v.x : std::min(west, v.x), east = i == 0 ? v.x : std::max(east, v.x);
+        north = i == 0 ? v.z : std::min(north, v.z), south = i == 0 ? v.z : std::max(south, v.z);
+    }
+    const float step = (east - west) / static_cast<float>(n - 1);
+    if (!(step > 0.0f) || std::fabs((south - north) - (east - west)) > step * 1e-3f) return false;
+    const float tolerance = step * 1e-3f;
+    corners.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const rw_vec3& v = rw_clump_vertex(c, rw_polygon_vertex(c, p, i))->position;
+        const int sides = (std::fabs(v.x - west) <= tolerance ? TERRAIN_SIDE_WEST : 0) |
+                          (std::fabs(v.x - east) <= tolerance ? TERRAIN_SIDE_EAST : 0) |
+                          (std::fabs(v.z - north) <= tolerance ? TERRAIN_SIDE_NORTH : 0) |
+                          (std::fabs(v.z - south) <= tolerance ? TERRAIN_SIDE_SOUTH : 0);
+        const float along = (sides & (TERRAIN_SIDE_WEST | TERRAIN_SIDE_EAST)) ? v.z - north : v.x - west;
+        const int place = static_cast<int>(std::lround(along / step));
+        if (sides == 0 || std::fabs(along - static_cast<float>(place) * step) > tolerance) return false;
+        corners.push_back({sides, place});
+    }
+    return true;
+}
+
+// The flat polygon with the corners of its straight sides at every other sample only: those the
+// far ground keeps on its sides.
+rw_clump* flat_cell_meeting_far(const rw_clump* cell, int straight) {
+    std::vector<flat_corner> corners;
+    if (!flat_cell_of(cell, corners)) return nullptr;
+    const rw_polygon* p = rw_clump_polygon(cell, 0);
+    std::vector<int32_t> kept;
+    for (int32_t i = 0; i < p->count; ++i) {
+        const flat_corner& k = corners[static_cast<size_t>(i)];
+        // A square's corner lies at place 0 or n - 1 of both its sides: always kept.
+        if (k.place % 2 != 0 && (k.sides & straight) != 0) continue;
+        kept.push_back(rw_polygon_vertex(cell, p, i));
+    }
+    rw_clump* c = rw_clump_create(static_cast<int32_t>(kept.size()), 1);
+    std::vector<int32_t> numbers;
+    for (int32_t v : kept) {
+        const rw_vertex* from = rw_clump_vertex(cell, v);
+        numbers.push_back(rw_clump_add_vertex(c, from->position.x, from->position.y, from->position.z));
+        rw_clump_set_vertex_uv(c, numbers.back(), from->u, from->v);
+    }
+    const int32_t polygon = rw_clump_add_polygon(c, static_cast<int32_t>(numbers.size()), numbers.data());
+    rw_polygon_set_material(c, polygon, rw_polygon_material(p));
+    rw_polygon_set_tag(c, polygon, p->tag);
+    rw_clump_set_hints(c, rw_clump_hints(cell));
+    rw_clump_compact(c);
+    return c;
+}
+
 }  // namespace
 
 rw_clump* terrain_far_ground_build(const rw_clump* ground) {
@@ -365,7 +433,7 @@ rw_clump* terrain_far_ground_build(const rw_clump* ground) {
 
 rw_clump* terrain_ground_meeting_far_build(const rw_clump* ground, bool middle, int straight) {
     ground_squares squares;
-    if (!squares_of(ground, squares)) return nullptr;
+    if (!squares_of(ground, squares)) return middle || straight == 0 ? nullptr : flat_cell_meeting_far(ground, straight);
     const int blocks = (squares.g.n - 1) / 2;
     std::vector<uint8_t> fine =
         middle ? coast_blocks(ground, squares) : std::vector<uint8_t>(static_cast<size_t>(blocks * blocks), 1);

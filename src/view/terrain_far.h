@@ -33,4 +33,9 @@ rw_clump* terrain_far_ground_build(const rw_clump* ground);
 // sides; a finer neighbour takes them, or slivers of what lies behind show between the two
 // wherever a side's dropped samples lie below its straight line. With no straight side and
 // `middle`, the clump is the middle ground itself. Null as for the far ground.
+//
+// A cell's flat ground of one polygon whose corners are every sample along its square's sides
+// (the open sea's) has no far or middle ground, and meets the ground beside it vertex for vertex;
+// with straight sides it keeps every other corner along them, where a far ground beside it has
+// its vertices. Not `middle`: null.
 rw_clump* terrain_ground_meeting_far_build(const rw_clump* ground, bool middle, int straight);

@@ -3,6 +3,8 @@
 
 #include "view/searchpath.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -327,6 +329,16 @@ int32_t teximage_read_bmp(FILE* f, image_record* image, int32_t mode) {
     // A 24-bit image kept at its size (every texture of the data set, a resampling that would
     // copy each row as it is) is read straight into its rows.
     if (bits == 24 && (!(mode & TEXIMAGE_MODE_RESAMPLE) || (w == rw_texture_size() && resampled_height(w, h) == h))) {
+        if (mode & TEXIMAGE_MODE_PROBE) {
+            struct stat info {};
+            if (fstat(fileno(f), &info) != 0 ||
+                static_cast<uint64_t>(info.st_size) < data_offset + static_cast<uint64_t>(h) * file_row) {
+                rw_error_set(10);
+                return 0;
+            }
+            image->width = w, image->height = h, image->depth = 24;
+            return w * 65536 + h;
+        }
         if (!rw_image_allocate(image, w, h, 24)) {
             rw_error_set(3);
             return 0;
@@ -539,6 +551,39 @@ image_record* teximage_read_file(const char* name, int32_t options) {
     }
     std::setvbuf(file.get(), block, _IOFBF, IMAGE_READ_BLOCK);
     return teximage_read_stream(file.get(), options);
+}
+
+bool teximage_probe_file(const char* name, int32_t options, int32_t* width, int32_t* height) {
+    if (name == nullptr || ((options & 1) && (options & 2)) || (options & ~63)) {
+        rw_error_set(name == nullptr ? 1 : 61);
+        return false;
+    }
+    const char* found = teximage_find_file(name);
+    if (found == nullptr) {
+        rw_error_set(43);
+        return false;
+    }
+    std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "rb"));
+    if (!file) {
+        rw_error_set(14);
+        return false;
+    }
+    image_record* image = rw_image_create();
+    if (image == nullptr) return false;
+    const int32_t resample = (options & TEXIMAGE_RESAMPLE) ? TEXIMAGE_MODE_RESAMPLE : 0;
+    uint8_t magic[4];
+    int32_t result = 0;
+    if (read_bytes(file.get(), magic, 2)) {
+        if (magic[0] == 'B' && magic[1] == 'M')
+            result = teximage_read_bmp(file.get(), image, TEXIMAGE_MODE_FLIP | TEXIMAGE_MODE_PROBE | resample);
+        else if (read_bytes(file.get(), magic + 2, 2) && magic[0] == 0x59 && magic[1] == 0xa6 && magic[2] == 0x6a &&
+                 magic[3] == 0x95)
+            result = teximage_read_sun_raster(file.get(), image, TEXIMAGE_MODE_SWAP | resample);
+    }
+    const bool read = result != 0 && image->depth != 0;
+    *width = image->width, *height = image->height;
+    rw_image_destroy(image);
+    return read;
 }
 
 image_record* teximage_read_stream(FILE* file, int32_t options) {

@@ -52,6 +52,7 @@ struct damage_case {
     bool fly;               // the run flies the sample mission; else it stops in the Control Center
     std::string out;        // the exit report on standard output, in its usual form
     std::string err;        // the player's line; a regular expression
+    bool out_pattern = false;   // `out` is a regular expression too
 };
 
 TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
@@ -84,12 +85,13 @@ TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
          R"(torvane: Failed to load clump: texture f16ttail \(textures/f16ttail\.bmp\) named by fighter\.rwx line )" +
              std::to_string(texture_line(TORVANE_GAME_DIR)) +
              R"(: damaged image: cut short, or of a compression that is not read \(kit error 10\))"},
-        // A ground texture is read when the ground first shows it, here at the flight's start.
+        // A ground texture, read when the ground first shows it, is looked at with the first cell's
+        // model that names it, before the flight.
         {"ground texture", [](const std::string& game) { cut_file(game + "/textures/road03b.bmp", 100); }, true,
-         "Failed to load the ground: texture road03b (textures/road03b.bmp): damaged image: cut short, or of a "
-         "compression that is not read (kit error 10)\n",
-         R"(torvane: Failed to load the ground: texture road03b \(textures/road03b\.bmp\): damaged image: cut short, )"
-         R"(or of a compression that is not read \(kit error 10\))"},
+         R"(Failed to load clump, cell[0-9]+\.rwx\n)",
+         R"(torvane: Failed to load clump: texture road03b \(textures/road03b\.bmp\) named by cell[0-9]+\.rwx line )"
+         R"([0-9]+: damaged image: cut short, or of a compression that is not read \(kit error 10\))",
+         true},
         {"theater", [](const std::string& game) { write_file(game + "/theater/tvx.thr", "garbage\n"); }, false,
          "No Theater Files Found in Theaters Directory!\n",
          R"(torvane: theater - damaged theater file \(no header lines or no two '#'\): theater\\tvx\.thr)"},
@@ -110,7 +112,11 @@ TEST(DamagedFiles, EachRunEndsWithTheReportAndALineNamingTheFile) {
         if (c.fly) options.env["TORVANE_FLY"] = "1";
         program_run r = run_program_headless(options);
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_EQ(r.out, c.out);
+        if (c.out_pattern) {
+            EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << r.out;
+        } else {
+            EXPECT_EQ(r.out, c.out);
+        }
         EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err + "\n"))) << r.err;
         EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "an escape sequence reached the terminal";
     }
@@ -137,23 +143,28 @@ verbose_report split_report(const std::string& out) {
     return {out.substr(0, out.find('\n', file_line + 1) + 1), out.substr(plain + dashes.size())};
 }
 
-// A file first read well into a flight (a ground texture as the ground first shows it, a model
-// as the first bomb makes a crater) ends the flight with a report that names that file and what
-// it holds, not another.
-TEST(DamagedFiles, AFileFirstReadLateInAFlightIsTheOneTheReportNames) {
-    // FRAME stands for the frame the ground draws first, whichever of the four it is.
-    const std::string cut_texture = "Failed to load the ground: texture FRAME (textures/FRAME.bmp): damaged image: "
-                                    "cut short, or of a compression that is not read (kit error 10)";
-    const std::string no_texture = "Failed to load the ground: texture FRAME: not found on the search path (kit error 43)";
-    const auto escaped = [](const std::string& text) { return std::regex_replace(text, std::regex(R"([().\\])"), R"(\$&)"); };
+// A file the flight would first read well into it (a ground texture as the ground first shows it,
+// a model as the first bomb makes a crater) is looked at before the flight: the program ends
+// before the flight's first pass, with a report that names that file and what it holds, not
+// another.
+TEST(DamagedFiles, AFileTheFlightWouldFirstReadLateEndsItBeforeItsFirstPass) {
+    // FRAME stands for the frame looked at first, whichever of the four it is; CELL for the first
+    // cell's model that names it.
+    const std::string cut_texture = "Failed to load clump: texture FRAME (textures/FRAME.bmp) named by CELL.rwx line "
+                                    "LINE: damaged image: cut short, or of a compression that is not read (kit error 10)";
+    const std::string no_texture =
+        "Failed to load clump: texture FRAME named by CELL.rwx line LINE: not found on the search path (kit error 43)";
+    const auto escaped = [](const std::string& text) {
+        const std::string quoted = std::regex_replace(text, std::regex(R"([().\\])"), R"(\$&)");
+        return std::regex_replace(std::regex_replace(quoted, std::regex("CELL"), "cell[0-9]+"), std::regex("LINE"), "[0-9]+");
+    };
     const struct {
         const char* label;
         std::function<void(const std::string& game)> damage;
         std::function<void(settings_block_record&)> loadout;
         std::string script;      // from the flight's start
-        long late;               // ticks of the flight at least before the end
         std::string head;        // the verbose part's message and file; a regular expression
-        std::string plain;       // the plain report
+        std::string plain;       // the plain report; a regular expression
         std::string err;         // the player's line; a regular expression
     } cases[] = {
         {"a ground texture cut short",
@@ -161,18 +172,19 @@ TEST(DamagedFiles, AFileFirstReadLateInAFlightIsTheOneTheReportNames) {
              start_over_the_sea(game);
              for (const char* frame : RIVER_FRAMES) cut_file(game + "/textures/" + frame + ".bmp", 100);
          },
-         nullptr, "8000 close\n", 4000, escaped(cut_texture + "\nFile Name - textures/FRAME.bmp\n"), cut_texture + "\n",
+         nullptr, "8000 close\n", escaped(cut_texture + "\nFile Name - CELL.rwx\n"), escaped("Failed to load clump, CELL.rwx\n"),
          "torvane: " + escaped(cut_texture)},
         {"a ground texture missing",
          [](const std::string& game) {
              start_over_the_sea(game);
              for (const char* frame : RIVER_FRAMES) fs::remove(game + "/textures/" + frame + ".bmp");
          },
-         nullptr, "8000 close\n", 4000, escaped(no_texture + "\nFile Name - FRAME\n"), no_texture + "\n",
+         nullptr, "8000 close\n", escaped(no_texture + "\nFile Name - CELL.rwx\n"), escaped("Failed to load clump, CELL.rwx\n"),
          "torvane: " + escaped(no_texture)},
-        // Autopilot, the air-to-ground weapon and a bomb released at 3000 ft: the crater is read as
-        // the bomb meets the ground. The bombs' own groups name the crater too, and those are read
-        // at the start: here the group of the craters made in flight names a model of its own.
+        // Autopilot, the air-to-ground weapon and a bomb released at 3000 ft: the crater would be
+        // read as the bomb meets the ground. The bombs' own groups name the crater too, and those
+        // are read at the start: here the group of the craters made in flight names a model of its
+        // own.
         {"a model read in flight",
          [](const std::string& game) {
              std::string own = read_file(game + "/theater/tvx/instant1.own");
@@ -191,10 +203,10 @@ TEST(DamagedFiles, AFileFirstReadLateInAFlightIsTheOneTheReportNames) {
              s.loadout_changed = 1;
              for (store_station_entry& e : s.loadout_block) e = {6, 1};
          },
-         "100 key a\n300 key 4\n400 key ENTER\n3000 close\n", 1000,
+         "100 key a\n300 key 4\n400 key ENTER\n3000 close\n",
          R"(Failed to load clump: model script pit\.rwx \(scripts/pit\.rwx\) line 5: unknown keyword \(kit error 4\))"
          R"(\nFile Name - pit\.rwx\n)",
-         "Failed to load clump, pit.rwx\n",
+         R"(Failed to load clump, pit\.rwx\n)",
          R"(torvane: Failed to load clump: model script pit\.rwx \(scripts/pit\.rwx\) line 5: unknown keyword )"
          R"(\(kit error 4\), named by theater/tvx/tiles[0-3]\.grp)"},
     };
@@ -223,11 +235,9 @@ TEST(DamagedFiles, AFileFirstReadLateInAFlightIsTheOneTheReportNames) {
         const auto named = [&](const std::string& text) { return std::regex_replace(text, std::regex("FRAME"), frame); };
         const verbose_report report = split_report(r.out);
         EXPECT_TRUE(std::regex_match(report.head, std::regex(named(c.head)))) << report.head;
-        EXPECT_EQ(report.plain, named(c.plain));
+        EXPECT_TRUE(std::regex_match(report.plain, std::regex(named(c.plain)))) << report.plain;
         EXPECT_TRUE(std::regex_match(r.err, std::regex(named(c.err) + "\n"))) << r.err;
-        const std::vector<trace_line> lines = read_trace(trace);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_GT(lines.back().tick - lines.front().tick, c.late) << "the file is read late in the flight";
+        EXPECT_TRUE(read_trace(trace).empty()) << "the program ended before the flight's first pass";
     }
 }
 

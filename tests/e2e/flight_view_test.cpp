@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -226,6 +227,35 @@ TEST(FlightView, TurningOrClimbingChangesTheGround) {
     ASSERT_TRUE(ahead.dumps["view"].ok && turned.dumps["view"].ok && climbed.dumps["view"].ok);
     EXPECT_GT(changed_share(ahead.dumps["view"], turned.dumps["view"]), 0.5) << "a 90 degree turn";
     EXPECT_GT(changed_share(ahead.dumps["view"], climbed.dumps["view"]), 0.5) << "10000 ft higher";
+}
+
+// A cockpit view file whose value gives an offset the view cannot use, far beyond the rows the kit
+// can place or no number at all, is refused as the program starts, the player's line naming the
+// file; 40.5 units, far off the view's axis but placed to a tenth of a row, is read.
+TEST(FlightView, ACockpitViewFileWithAnOffsetTheViewCannotUseIsRefusedAtStart) {
+    const struct {
+        const char* value;
+        bool refused;
+    } cases[] = {{"1e6", true},   {"-4096", true}, {"4095.5", true}, {"3.5e38", true}, {"1e39", true},
+                 {"inf", true},   {"nan", true},   {"40.5", false},  {"-40.5", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        // The head-up display's view, the second record: its value, the record's last item.
+        const std::string path = game + "/cockpit/cockpit3.vew";
+        std::string text = read_file(path);
+        const size_t second = text.find('\n') + 1, end = text.find('\r', second), value = text.rfind(' ', end) + 1;
+        write_file(path, text.replace(value, end - value, c.value));
+        const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + CLOSING_KEYS});
+        if (c.refused) {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_EQ(r.out, "Error in cockpit.vew file !\n");
+            EXPECT_EQ(r.err, "torvane: Error in cockpit.vew file !: cockpit/cockpit3.vew\n");
+        } else {
+            EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        }
+    }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct ground_view {
     const char* name;
     double north, east;
     float altitude, heading, path_angle;
+    int detail = -1;   // the scenery detail level flown at; -1: the view's own by its place in the list
 };
 
 const ground_view views[] = {
@@ -182,6 +183,9 @@ const known_view known_views[] = {
     {"approach", attitude::level, {"the middle at 30,000 ft", 1061541.0, 973080.0, 30000.0f, 147.0f, -10.0f}},
     {"lastlight", attitude::level, {"the south-east at 40,000 ft", 409402.0, 1183444.0, 40000.0f, 104.0f, -12.0f}},
     {"instant1", attitude::dive, {"south-west of the grid's origin", -21213.0, -21213.0, 37791.0f, 139.0f, -49.0f}},
+    // One pixel of the horizon row showed the sky between the open sea and a cell of land beside
+    // it: 7,055 ft diving 39.6 degrees as the frame is drawn, pixel (454, 78).
+    {"hammer", attitude::dive, {"west of the grid over the sea", 1247006.0, -227826.0, 7560.0f, 207.0f, -42.62f, 3}},
 };
 
 // A mission's views: places over the theater's grid and a cell beyond it all round, from the
@@ -224,7 +228,7 @@ TEST_P(GroundAlongTheRoute, ShowsNoSkyWhereverTheAircraftFlies) {
     long sky = 0;
     for (size_t n = 0; n < views.size(); ++n) {
         const ground_view& v = views[n];
-        const int detail = static_cast<int>((static_cast<size_t>(mission) + n) % 4);
+        const int detail = v.detail >= 0 ? v.detail : static_cast<int>((static_cast<size_t>(mission) + n) % 4);
         SCOPED_TRACE(::testing::Message() << missions[mission] << " " << v.name << " north " << v.north << " east "
                                           << v.east << " at " << v.altitude << " ft heading " << v.heading << " path "
                                           << v.path_angle << " detail " << detail);
@@ -252,5 +256,32 @@ INSTANTIATE_TEST_SUITE_P(Missions, GroundAlongTheRoute,
                              return std::string(missions[std::get<0>(info.param)]) +
                                     (std::get<1>(info.param) == attitude::dive ? "_dive" : "_level");
                          });
+
+// The dives and heights about the view where the horizon row showed one pixel of the sky: the open
+// sea's one edge met the sixteen of the land beside it, and along that edge, lying nearly level on
+// the screen, the ends of the two sides rounded apart by a thousandth of a pixel and a pixel's
+// centre between them was drawn by neither. The sea now meets the land vertex for vertex.
+TEST(GroundAlongTheRoute, TheHorizonRowShowsNoSkyAboutASteepDiveOverTheSea) {
+    long sky = 0, views = 0;
+    for (float altitude : {6560.0f, 7060.0f, 7560.0f, 8060.0f, 8560.0f})
+        for (float path : {-38.62f, -40.62f, -42.62f, -44.62f, -46.62f}) {
+            const ground_view v{"", 1247006.0, -227826.0, altitude, 207.0f, path};
+            SCOPED_TRACE(::testing::Message() << "at " << altitude << " ft, path " << path);
+            temp_dir dir;
+            const std::string game = game_flying(dir, "hammer", [](settings_block_record& s) { s.detail_level = 3; });
+            start_at(game, "hammer", v);
+            sky_in_ground_band seen;
+            trace_line at{};
+            ASSERT_NO_FATAL_FAILURE(look(game, v, dir, &seen, &at));
+            EXPECT_GT(seen.band, 40000) << "the ground fills much of the view";
+            if (!seen.sky.empty())
+                ADD_FAILURE() << seen.sky.size() << " sky-coloured pixels below the horizon, the first at "
+                              << seen.sky[0].first << "," << seen.sky[0].second << ", pitch " << at.pitch;
+            sky += static_cast<long>(seen.sky.size());
+            ++views;
+        }
+    EXPECT_EQ(views, 25);
+    EXPECT_EQ(sky, 0);
+}
 
 }  // namespace

@@ -54,13 +54,13 @@ struct GroupDrawing : ::testing::Test {
         // A flat cross with arms of over two terrain cells, reaching within sight from far off.
         write_file(dir.file("slab.rwx"), "modelbegin\nclumpbegin\nblock 700000 100 1000\nblock 1000 100 700000\n"
                                          "clumpend\nmodelend\n");
-        write_file(dir.file("test.grp"), "*Test\r\n1 = fighter\r\n2 = kids\r\n3 = big\r\n4 = slab\r\n5 = cell110\r\n410 = gridlite\r\n"
+        write_file(dir.file("test.grp"), "*Test\r\n1 = fighter\r\n2 = kids\r\n3 = big\r\n4 = slab\r\n5 = cell110\r\n6 = cellsea\r\n410 = gridlite\r\n"
                                          "603 = flash\r\n650 = rwylight\r\n1000 = cloud\r\n1001 = sky\r\n1002 = sun\r\n" +
                                              trail_group_lines());
         in = std::make_unique<scoped_chdir>(dir.path);
         start_render_layer();
         for (group_record& g : group_table) g.flags = 0;
-        for (int g : {1, 2, 3, 4, 5, 410, 603, 650, 700, 701, 1000, 1001, 1002}) group_set_flags(g, GROUP_ALWAYS);
+        for (int g : {1, 2, 3, 4, 5, 6, 410, 603, 650, 700, 701, 1000, 1001, 1002}) group_set_flags(g, GROUP_ALWAYS);
         group_reset_tables();
         group_read_file("test.grp");
         close_progress_panel();
@@ -602,6 +602,83 @@ TEST_F(GroupDrawing, NeighbouringCellsMeetSampleForSampleWhateverTheirDetail) {
             }
         }
         EXPECT_GT(sides, 20) << r.name;
+    }
+    terrain_free_height_field();
+}
+
+// The open sea beside land, each cell of either drawn as its distance makes it: wherever a sea cell
+// meets a land cell or another sea cell, their models' vertices lie at the same places along the
+// side they share, the sea taking every other one toward a land cell drawn far. A side of the sea
+// with fewer vertices than the land's met it at T-junctions, and near the horizon a pixel between
+// the two showed the sky.
+TEST_F(GroupDrawing, TheOpenSeaMeetsTheLandSampleForSampleWhateverTheirDetail) {
+    // Stripes of land three cells wide and sea two cells wide, running north.
+    std::vector<uint16_t> groups(24 * 24);
+    for (size_t k = 0; k < groups.size(); ++k) groups[k] = (k % 24) % 5 < 3 ? 5 : 6;
+    use_terrain_groups(24, groups, "stripes.grp");
+    const double C = TERRAIN_CELL;
+    struct row {
+        const char* name;
+        terrain_eye eye;
+        float heading;
+    };
+    const row rows[] = {
+        {"east across the stripes", {9.5 * C, 10.5 * C, 20000.0f}, 90.0f},
+        {"north-west from near a corner", {11.1 * C, 10.2 * C, 9000.0f}, 315.0f},
+        {"south from high up", {10.5 * C, 12.8 * C, 38000.0f}, 190.0f},
+    };
+    const int sea_model = group_get_member(6, 0);
+    ASSERT_GE(sea_model, 0);
+    const int32_t sea_corners = rw_clump_vertex_count(clump_table[static_cast<size_t>(sea_model)].clump);
+    ASSERT_EQ(sea_corners, 64);
+    for (const row& r : rows) {
+        group_begin_camera(slot, 0);
+        group_position_camera({r.eye.east, -r.eye.north, r.eye.altitude, 0.0f, 20.0f, -r.heading}, 0);
+        terrain_set_visibility(slot, r.eye.altitude);
+        terrain_draw_tiles_near(r.eye);
+        std::map<std::pair<long, long>, const draw_item*> cells;
+        int far_land = 0, sea_straight = 0, sea_far = 0;
+        for (int16_t i : list(1)) {
+            const draw_item* d = item(i);
+            cells[{std::lround(d->pose.x / C), std::lround(-d->pose.z / C)}] = d;
+            const bool sea = d->clump_index == sea_model;
+            if (!sea && !(d->flags & DRAW_TEXTURED)) ++far_land;
+            if (sea && rw_clump_vertex_count(d->clump) < sea_corners) ++sea_straight;
+            if (sea && !(d->flags & DRAW_TEXTURED)) ++sea_far;
+        }
+        EXPECT_GT(far_land, 0) << r.name;
+        EXPECT_GT(sea_straight, 0) << r.name;
+        EXPECT_GT(sea_far, 0) << r.name;
+        auto on_side = [&](const draw_item* d, bool x_side, double at) {
+            std::set<long> places;
+            for (int32_t v = 1; v <= rw_clump_vertex_count(d->clump); ++v) {
+                const rw_vec3& p = rw_clump_vertex(d->clump, v)->position;
+                const double x = d->pose.x + p.x, z = d->pose.z + p.z;
+                if (std::fabs((x_side ? x : z) - at) < 1.0) places.insert(std::lround(x_side ? z : x));
+            }
+            return places;
+        };
+        int sea_sides = 0, sea_beside_far = 0;
+        auto count = [&](const draw_item* a, const draw_item* b) {
+            const bool sea_a = a->clump_index == sea_model, sea_b = b->clump_index == sea_model;
+            sea_sides += sea_a || sea_b;
+            sea_beside_far += (sea_a && !sea_b && !(b->flags & DRAW_TEXTURED)) || (sea_b && !sea_a && !(a->flags & DRAW_TEXTURED));
+        };
+        for (const auto& [at, d] : cells) {
+            const auto east = cells.find({at.first + 1, at.second}), north = cells.find({at.first, at.second + 1});
+            if (east != cells.end()) {
+                count(d, east->second);
+                EXPECT_EQ(on_side(d, true, (at.first + 1) * C), on_side(east->second, true, (at.first + 1) * C))
+                    << r.name << ": cells " << at.first << "," << at.second << " and the next east";
+            }
+            if (north != cells.end()) {
+                count(d, north->second);
+                EXPECT_EQ(on_side(d, false, -(at.second + 1) * C), on_side(north->second, false, -(at.second + 1) * C))
+                    << r.name << ": cells " << at.first << "," << at.second << " and the next north";
+            }
+        }
+        EXPECT_GT(sea_sides, 8) << r.name;
+        EXPECT_GT(sea_beside_far, 0) << r.name;
     }
     terrain_free_height_field();
 }

@@ -164,6 +164,83 @@ TEST_F(GroupFile, TerrainCellsAwayFromTheRouteAreReadWholeAtTheirFirstLookup) {
     terrain_free_height_field();
 }
 
+// Before the flight, the files of every model read at its first lookup in flight (the cells away
+// from the route, with their night lights, and the groups loaded on demand) are looked at as the
+// lookup will read them, reading no model: one that could not be read ends the program then, with
+// the message and file its lookup would have ended it with.
+TEST_F(GroupFile, ModelsReadAtTheirFirstLookupAreLookedAtBeforeTheFlight) {
+    const std::string cell = read_file(dir.file("scripts/cell114.rwx"));
+    write_file(dir.file("cutcell.rwx"), cell.substr(0, cell.size() / 2));
+    write_file(dir.file("badcell.rwx"), std::string(cell).replace(cell.find("triangle"), 8, "trinagle"));
+    write_file(dir.file("blindcell.rwx"), std::string(cell).replace(cell.find("texture "), 8, "texture nosuch"));
+    std::filesystem::create_directory(dir.file("dircell.rwx"));
+    const struct {
+        const char* name;
+        std::string lines;   // the groups of the file besides the trails
+        const char* message;
+        const char* file;
+    } rows[] = {
+        {"sound", "20 = cell68, clite68\r\n21 = cell114, clite114\r\n2000 = mk82\r\n", "", ""},
+        {"a cell's model missing", "21 = nocell, clite114\r\n",
+         "Failed to load clump: model script nocell.rwx: not found on the search path (kit error 13)", "nocell.rwx"},
+        {"a cell's night lights missing", "21 = cell114, nolite\r\n",
+         "Failed to load clump: model script nolite.rwx: not found on the search path (kit error 13)", "nolite.rwx"},
+        {"a cell's model cut short", "21 = cutcell, NULL\r\n", nullptr, "cutcell.rwx"},
+        {"a keyword damaged", "21 = badcell\r\n", nullptr, "badcell.rwx"},
+        {"a texture it names missing", "21 = blindcell\r\n", nullptr, "blindcell.rwx"},
+        {"a group loaded on demand", "2000 = nopit\r\n",
+         "Failed to load clump: model script nopit.rwx: not found on the search path (kit error 13)", "nopit.rwx"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (group_record& g : group_table) g.flags = 0;
+        group_reset_tables();
+        flag({700, 701});
+        group_select_needed();
+        use_terrain_groups(4, {20, 20, 21, 21, 20, 20, 21, 21, 20, 20, 21, 21, 20, 20, 21, 21}, "cells.grp");
+        group_flag_map_cell(0, 2);   // group 20's cells lie along the route
+        group_select_terrain_cells();
+        group_read_file(write("*T\r\n" + r.lines + trail_group_lines()).c_str());
+        const int32_t clumps = group_clump_count;
+        const int16_t cells = group_table[21].first_member;
+        std::string looked;
+        if (r.message != nullptr && r.message[0] == '\0') group_check_waiting_names();
+        else looked = fatal_of([] { group_check_waiting_names(); }).message;
+        // Nothing was read by the look: the recorded entries hold no model yet.
+        EXPECT_EQ(group_clump_count, clumps);
+        if (cells >= 0) {
+            EXPECT_EQ(clump_table[static_cast<size_t>(cells)].clump, nullptr);
+        }
+        if (r.message == nullptr || r.message[0] != '\0') {
+            // What the first lookup would have said, and the file it would have named.
+            const fatal_error e = fatal_of([] {
+                for (int32_t n : {21, 2000}) group_get_member(n, 0);
+                group_get_member(21, 1);
+            });
+            EXPECT_EQ(looked, e.message);
+            if (r.message != nullptr) {
+                EXPECT_EQ(looked, r.message);
+            }
+            EXPECT_EQ(e.file_name, r.file);
+            EXPECT_EQ(e.number, ERR_CLUMP);
+        }
+        render_release_clumps();
+        terrain_free_height_field();
+    }
+    // A folder in a script's place: the look says it cannot be opened, where the lookup's reading
+    // would find no keyword in it.
+    for (group_record& g : group_table) g.flags = 0;
+    group_reset_tables();
+    flag({700, 701});
+    use_terrain_groups(4, std::vector<uint16_t>(16, 21), "cells.grp");
+    group_select_terrain_cells();
+    group_read_file(write("*T\r\n21 = dircell\r\n" + trail_group_lines()).c_str());
+    const fatal_error e = fatal_of([] { group_check_waiting_names(); });
+    EXPECT_EQ(e.message, "Failed to load clump: model script dircell.rwx (dircell.rwx): cannot be opened (kit error 14)");
+    EXPECT_EQ(e.file_name, "dircell.rwx");
+    terrain_free_height_field();
+}
+
 TEST_F(GroupFile, FileWithoutALeadingSectionReadsNothing) {
     flag({10, 700, 701});
     const std::string path = write("10 = mk82\r\n*T\r\n" + trail_group_lines());

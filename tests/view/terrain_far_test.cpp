@@ -368,6 +368,63 @@ TEST_F(TerrainMiddle, AGroundBesideAFarCellTakesItsStraightSides) {
     rw_clump_destroy(c);
 }
 
+// The open sea's flat polygon, its corners every sample along its square's sides, has no far or
+// middle ground of its own; beside a far cell it keeps every other corner along the straight
+// sides, where the far ground has its vertices there, and the same square.
+TEST_F(TerrainFar, TheOpenSeaKeepsEveryOtherCornerAlongAStraightSide) {
+    constexpr int N = 5;
+    // Counter-clockwise seen from above from the north-west corner, as the data set writes it.
+    std::vector<place> ring;
+    for (int b = 0; b + 1 < N; ++b) ring.push_back({0, b - (N - 1)});
+    for (int a = 0; a + 1 < N; ++a) ring.push_back({a, 0});
+    for (int b = N - 1; b > 0; --b) ring.push_back({N - 1, b - (N - 1)});
+    for (int a = N - 1; a > 0; --a) ring.push_back({a, -(N - 1)});
+    rw_clump* sea = rw_clump_create(static_cast<int32_t>(ring.size()), 1);
+    std::vector<int32_t> corners;
+    for (const place& q : ring) corners.push_back(rw_clump_add_vertex(sea, 100.0f * q.first, 0.0f, 100.0f * q.second));
+    rw_polygon_set_material(sea, rw_clump_add_polygon(sea, static_cast<int32_t>(corners.size()), corners.data()), covers[0]);
+    rw_clump_compact(sea);
+    EXPECT_EQ(terrain_far_ground_build(sea), nullptr);
+    EXPECT_EQ(terrain_ground_meeting_far_build(sea, true, 0), nullptr);
+    EXPECT_EQ(terrain_ground_meeting_far_build(sea, false, 0), nullptr) << "no straight side: the sea itself";
+    EXPECT_EQ(terrain_ground_meeting_far_build(sea, true, TERRAIN_SIDE_EAST), nullptr) << "no middle ground";
+    for (int straight : {TERRAIN_SIDE_EAST, TERRAIN_SIDE_NORTH | TERRAIN_SIDE_WEST, TERRAIN_SIDE_SOUTH, TERRAIN_SIDES_ALL}) {
+        SCOPED_TRACE(straight);
+        rw_clump* met = terrain_ground_meeting_far_build(sea, false, straight);
+        ASSERT_NE(met, nullptr);
+        ASSERT_EQ(rw_clump_polygon_count(met), 1);
+        const rw_polygon* p = rw_clump_polygon(met, 0);
+        EXPECT_EQ(rw_polygon_material(p), covers[0]);
+        // The corners wanted, in the sea's order: those off a straight side, or at an even place
+        // along it.
+        std::vector<place> wanted, got;
+        for (const place& q : ring) {
+            const bool odd_on = [&] {
+                const bool west = q.first == 0, east = q.first == N - 1, north = q.second == -(N - 1), south = q.second == 0;
+                const int along = west || east ? q.second + (N - 1) : q.first;
+                return along % 2 != 0 && (((straight & TERRAIN_SIDE_WEST) && west) || ((straight & TERRAIN_SIDE_EAST) && east) ||
+                                          ((straight & TERRAIN_SIDE_NORTH) && north) || ((straight & TERRAIN_SIDE_SOUTH) && south));
+            }();
+            if (!odd_on) wanted.push_back(q);
+        }
+        for (int32_t i = 0; i < p->count; ++i) {
+            const rw_vec3& v = rw_clump_vertex(met, rw_polygon_vertex(met, p, i))->position;
+            EXPECT_EQ(v.y, 0.0f);
+            got.push_back({static_cast<int>(std::lround(v.x / 100.0f)), static_cast<int>(std::lround(v.z / 100.0f))});
+        }
+        EXPECT_EQ(got, wanted);
+        rw_clump_destroy(met);
+    }
+    rw_clump_destroy(sea);
+    // A polygon that is not one cell's square of samples: none.
+    rw_clump* quad = rw_clump_create(4, 1);
+    const int32_t q[4] = {rw_clump_add_vertex(quad, 0, 0, -400), rw_clump_add_vertex(quad, 0, 0, 0),
+                          rw_clump_add_vertex(quad, 400, 0, 0), rw_clump_add_vertex(quad, 400, 0, -400)};
+    rw_clump_add_polygon(quad, 4, q);
+    EXPECT_EQ(terrain_ground_meeting_far_build(quad, false, TERRAIN_SIDES_ALL), nullptr);
+    rw_clump_destroy(quad);
+}
+
 TEST_F(TerrainFar, WhatIsNoGroundGridHasNone) {
     std::array<std::array<float, 5>, 5> heights{};
     rw_clump* c = ground(heights);

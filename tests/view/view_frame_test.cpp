@@ -267,12 +267,55 @@ TEST_F(FlightView, TerrainReachIsTheViewsFarthestCornerAtTheFarClip) {
         {"the window moved down a half", {0, 0, 640, 480, 1, 1, -0.5f, 0.0f, 1.0}, 10000.0f, 917470.98f},
         {"pixels doubled", {0, 0, 640, 480, 2, 2, 0.0f, 0.0f, 1.0}, 10000.0f, 778120.46f},
         {"the seeker's square at 40,000 ft", {0, 0, 140, 140, 1, 1, 0.0f, 0.0f, 1.0}, 40000.0f, 508816.69f},
+        // The widest view the panels' conversions make, the whole screen moved up by type 3's
+        // 393/320 of a unit: what the largest visibility shows, the bound, 2.4317 visibilities.
+        {"the widest converted panel at 40,000 ft", {0, 0, 640, 480, 1, 1, 393.0f / 320.0f, 0.0f, 1.0}, 40000.0f,
+         1182001.56f},
+        {"the widest converted panel on the ground", {0, 0, 640, 480, 1, 1, 393.0f / 320.0f, 0.0f, 1.0}, 0.0f, 369375.49f},
+        // A value of its own moves the view as far as it says, but the view reaches no farther.
+        {"moved up 40.5 at 40,000 ft", {0, 0, 640, 480, 1, 1, 40.5f, 0.0f, 1.0}, 40000.0f, 1182001.56f},
+        {"moved down 40.5 at 3,000 ft", {0, 0, 640, 480, 1, 1, -40.5f, 0.0f, 1.0}, 3000.0f, 1182001.56f},
+        {"moved up 40.5 on the ground", {0, 0, 640, 480, 1, 1, 40.5f, 0.0f, 1.0}, 0.0f, 1182001.56f},
+        {"moved up 4,095 at 40,000 ft", {0, 0, 640, 480, 1, 1, 4095.0f, 0.0f, 1.0}, 40000.0f, 1182001.56f},
     };
     for (const row& r : rows) {
         render_apply_viewport(r.viewport);
         terrain_set_visibility(0, r.height);
         EXPECT_NEAR(terrain_reach, r.reach, 1.0f) << r.name;
     }
+    EXPECT_NEAR(terrain_reach_bound(), 486088.0 * std::sqrt(2.0 + std::pow(0.75 + 393.0 / 320.0, 2.0)), 1.0);
+}
+
+// The cells the terrain looks for, each a lookup of its group and a placing of its model: a view
+// whose value moves it 40.5 units up, which reached 41 visibilities and looked for 67,600 cells a
+// frame, looks for no more than the widest view of the panels' own conversions.
+TEST_F(FlightView, AViewFarOffItsAxisLooksForNoMoreCellsThanTheWidestPanel) {
+    auto cells_looked_for = [](float offset, float altitude) {
+        render_apply_viewport({0, 0, 640, 480, 1, 1, offset, 0.0f, 1.0});
+        terrain_set_visibility(0, altitude);
+        const terrain_eye eye{20.5 * TERRAIN_CELL, 20.5 * TERRAIN_CELL, altitude};
+        terrain_current_eye = eye;
+        // As terrain_draw_tiles_near walks them: the square about the reach, then the cut.
+        const double reach = terrain_reach;
+        auto cell = [](double feet) { return static_cast<int>(std::floor(feet / TERRAIN_CELL)); };
+        long walked = 0, drawn = 0;
+        for (int i = cell(eye.east - reach); i <= cell(eye.east + reach); ++i)
+            for (int j = cell(eye.north - reach); j <= cell(eye.north + reach); ++j) {
+                float near = 0.0f, far = 0.0f;
+                ++walked;
+                drawn += terrain_tile_distances(i, j, &near, &far);
+            }
+        return std::pair<long, long>{walked, drawn};
+    };
+    const auto widest = cells_looked_for(393.0f / 320.0f, 40000.0f);
+    EXPECT_EQ(widest.first, 17 * 17);
+    EXPECT_LE(widest.second, 17 * 17);
+    for (float altitude : {3000.0f, 10000.0f, 40000.0f})
+        for (float offset : {40.5f, -40.5f, 400.5f, 4095.0f}) {
+            const auto far_off = cells_looked_for(offset, altitude);
+            EXPECT_LE(far_off.first, widest.first) << offset << " at " << altitude;
+            EXPECT_LE(far_off.second, widest.second) << offset << " at " << altitude;
+        }
 }
 
 TEST_F(FlightView, CloudLayerNeedsWeatherHeightAndTheTheaterSwitch) {

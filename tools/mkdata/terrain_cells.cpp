@@ -276,10 +276,29 @@ std::vector<site> bases_in(const theater_cell& cell) {
 std::string day_name(int group) { return group == THEATER_SEA_GROUP ? "cellsea" : "cell" + std::to_string(group); }
 std::string night_name(int group) { return "clite" + std::to_string(group); }
 
+// Open sea: one flat polygon of the cell's square whose corners are every sample along its sides,
+// where a land cell's ground has its vertices, written as the ground writes them. A land cell
+// beside it then meets it vertex for vertex: a side of one edge against the ground's sixteen
+// rounds their ends differently, and along a side that lies nearly level on the screen, near the
+// horizon, a pixel's centre between the two went undrawn and showed the sky.
 std::string sea_model() {
-    return "modelbegin\nclumpbegin\n  surface 0.4 0.3 0\n  color " + number(SEA.r) + " " + number(SEA.g) + " " +
-           number(SEA.b) + "\n  vertex 0 0 " + number(-CELL) + "\n  vertex 0 0 0\n  vertex " + number(CELL) +
-           " 0 0\n  vertex " + number(CELL) + " 0 " + number(-CELL) + "\n  quad 1 2 3 4\nclumpend\nmodelend\n";
+    std::vector<std::pair<int, int>> ring;   // (a, b) samples counter-clockwise from the north-west corner
+    for (int b = 0; b + 1 < S; ++b) ring.push_back({0, b});
+    for (int a = 0; a + 1 < S; ++a) ring.push_back({a, S - 1});
+    for (int b = S - 1; b > 0; --b) ring.push_back({S - 1, b});
+    for (int a = S - 1; a > 0; --a) ring.push_back({a, 0});
+    std::string out = "modelbegin\nclumpbegin\n  surface 0.4 0.3 0\n  color " + number(SEA.r) + " " + number(SEA.g) + " " +
+                      number(SEA.b) + "\n";
+    for (const auto& [a, b] : ring) {
+        out += "  vertex ";
+        out += number(a * SUB) + " 0 " + number(b * SUB - CELL) + "\n";
+    }
+    out += "  polygon " + std::to_string(ring.size());
+    for (size_t k = 1; k <= ring.size(); ++k) {
+        out += ' ';
+        out += std::to_string(k);
+    }
+    return out + "\nclumpend\nmodelend\n";
 }
 
 }  // namespace
