@@ -253,9 +253,9 @@ bool theater_as_written(std::string_view text) {
 
 // A line exactly as the program writes an entry: seven fields parted by six '@', the theater as
 // the Control Center names one, the save and mission names whole within their fields, the save
-// one of the pilot's own, the
-// flight's date and times as the program writes them, the title within its field. Any other
-// line is damaged: a cut name is another file's, a doubled '@' a title run into the next entry.
+// one of the pilot's own, the flight's date and times as the program writes them, the title
+// within its field. Any other line is damaged: a cut name is another file's, a doubled '@' a
+// title run into the next entry.
 bool entry_as_written(std::string_view line, const std::string& pilot, entry_texts& f) {
     if (std::count(line.begin(), line.end(), FIELD_MARK) != static_cast<long>(ENTRY_FIELDS - 1)) return false;
     f = entry_fields(line);

@@ -340,6 +340,11 @@ bool damaged_as_read(std::vector<std::string> lines, const std::vector<std::stri
     return lines.size() - 1 != rows.size();
 }
 
+// The failed checks of the running test so far.
+int failures() { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); }
+
+constexpr bool STOP_AT_FIRST_FAILURE = true;
+
 // ---- the fixture ------------------------------------------------------------------------------------
 
 // The damage of one case: a run of the copies list_damage.h makes.
@@ -542,6 +547,7 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
     // Every action on the list as laid out, from the start to deleting the pilot, each checked
     // against what the disc held before it.
     void act_on(const std::string& copy, const list_read& as_read) {
+        const int failed_before = failures();
         lay_out(copy, false);
         pilot_read_roster();
         take_message();
@@ -615,7 +621,7 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
             pilot_choose(0);
             take_message();
         }
-        if (::testing::Test::HasFailure()) return lay_out(whole, true);
+        if (failures() > failed_before) return lay_out(whole, true);
 
         // Deleting each save in turn: only its own file goes, and only its line.
         for (int guard = 0; guard <= SAVED_MISSIONS_MAX + 1; ++guard) {
@@ -639,7 +645,7 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
             std::multiset<std::string> left = as_multiset(lines0);
             left.erase(left.find(line));
             EXPECT_EQ(as_multiset(lines_of(read_file(PTS))), left);
-            if (::testing::Test::HasFailure()) return lay_out(whole, true);
+            if (failures() > failed_before) return lay_out(whole, true);
         }
 
         // Deleting the pilot: his saves go, those of his rows, and no file another line or list names.
@@ -684,14 +690,17 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
             ASSERT_FALSE(::testing::Test::HasFailure());
         }
         std::unordered_set<std::string> seen;
-        size_t copies = 0;
+        size_t copies = 0, failed = 0;
         const list_damage_visit visit = [&](const std::string& copy, const std::string& what) {
-            if (::testing::Test::HasFailure()) return;
+            // One failing copy is enough to see: the others would repeat it.
+            if (STOP_AT_FIRST_FAILURE && failed > 0) return;
             SCOPED_TRACE(what);
             ++copies;
+            const int failed_before = failures();
             check_reading(copy, true);
             const list_read r = check_reading(copy, false);
             if (seen.insert(outcome(copy, r)).second) act_on(copy, r);
+            if (failures() > failed_before) ++failed;
         };
         if (s.kind == 0) {
             // The offsets of this part: each copy of a byte's damage belongs to one.
@@ -710,7 +719,7 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
                 if (n++ % static_cast<size_t>(s.parts) == static_cast<size_t>(s.part)) visit(copy, what);
             });
         }
-        std::printf("%s: %zu damaged copies, %zu outcomes acted on\n", s.what, copies, seen.size());
+        std::printf("%s: %zu damaged copies, %zu failed; %zu outcomes acted on\n", s.what, copies, failed, seen.size());
     }
 };
 
