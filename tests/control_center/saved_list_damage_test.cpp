@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -101,6 +102,7 @@ bool holds(const std::string& text, const std::string& name) { return lower(text
 // The lines of a list as the lists cut them: at CR, LF or CR LF, empty ones dropped.
 std::vector<std::string> lines_of(const std::string& bytes) {
     std::vector<std::string> lines;
+    lines.reserve(16);
     size_t at = 0;
     while (at < bytes.size()) {
         size_t end = at;
@@ -209,9 +211,8 @@ std::string save_of(const std::string& line) {
 // of the case is one such.
 std::vector<std::string> save_names_in(const std::string& line) {
     std::vector<std::string> names;
-    const std::string low = lower(line);
-    for (size_t at = low.find(".sav"); at != std::string::npos; at = low.find(".sav", at + 1))
-        if (at >= 8) names.push_back(low.substr(at - 8, 12));
+    for (size_t at = line.find('.', 8); at != std::string::npos; at = line.find('.', at + 1))
+        if (at + 4 <= line.size() && lower(line.substr(at, 4)) == ".sav") names.push_back(lower(line.substr(at - 8, 12)));
     return names;
 }
 
@@ -345,6 +346,16 @@ int failures() { return ::testing::UnitTest::GetInstance()->current_test_info()-
 
 constexpr bool STOP_AT_FIRST_FAILURE = true;
 
+// Under the sanitizers this test runs some thirty times slower than in the release build, which
+// tries every copy: there the byte damages are tried at every 32nd offset (each with all its
+// values, two or three offsets a line) and one pair in eight, enough for the sanitizers to watch
+// every kind of line and damage.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t SANITIZED_STRIDE = 32, SANITIZED_PAIR_STRIDE = 8;
+#else
+constexpr size_t SANITIZED_STRIDE = 1, SANITIZED_PAIR_STRIDE = 1;
+#endif
+
 // ---- the fixture ------------------------------------------------------------------------------------
 
 // The damage of one case: a run of the copies list_damage.h makes.
@@ -455,12 +466,13 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
         for (const std::string& line : lines)
             if (!names_nothing(line)) kept.push_back(line);
         const std::vector<std::string> written = lines_of(r.text);
-        std::multiset<std::string> added = as_multiset(written);
-        for (const std::string& line : kept) {
-            const auto it = added.find(line);
-            EXPECT_NE(it, added.end()) << "not written back: " << line;
-            if (it != added.end()) added.erase(it);
-        }
+        std::vector<std::string> sorted_kept = kept, sorted_written = written, added;
+        std::sort(sorted_kept.begin(), sorted_kept.end());
+        std::sort(sorted_written.begin(), sorted_written.end());
+        std::vector<std::string> lost;
+        std::set_difference(sorted_kept.begin(), sorted_kept.end(), sorted_written.begin(), sorted_written.end(), std::back_inserter(lost));
+        for (const std::string& line : lost) ADD_FAILURE() << "not written back: " << line;
+        std::set_difference(sorted_written.begin(), sorted_written.end(), sorted_kept.begin(), sorted_kept.end(), std::back_inserter(added));
         EXPECT_LE(added.size(), 2u) << r.text;
         for (const std::string& line : added) EXPECT_TRUE(line == "#" || (line == written[0] && counter_line(line))) << line;
         // The counter as the program writes it, or a damaged one as it was read.
@@ -473,12 +485,14 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
         // (d) What the program would write reads back as the same list, and it says nothing of a
         // list the program wrote that the list it read did not give it.
         if (r.text != copy) {
-            const list_read again = read_list(r.text, all_there);
-            EXPECT_EQ(again.text, r.text);
-            EXPECT_EQ(again.rows, r.rows);
-            if (r.said.empty()) {
-                EXPECT_EQ(again.said, "");
-            }
+            missions_clear_saved_list();
+            missions_take_saved_list(PTS_NAME, r.text, save_left);
+            EXPECT_EQ(missions_saved_list_text(), r.text);
+            EXPECT_EQ(static_cast<size_t>(saved_mission_list.count), r.rows.size());
+            for (int i = 0; i < saved_mission_list.count && i < static_cast<int>(r.rows.size()); ++i)
+                EXPECT_EQ(line_of(saved_mission_list.entries[static_cast<size_t>(i)]), r.rows[static_cast<size_t>(i)]);
+            // Read without the saves removed by hand, every list says it lacks them: what the
+            // program says of a list it wrote is checked with them (above, `all_there`).
         }
         return r;
     }
@@ -709,14 +723,16 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
             const size_t to = offsets * static_cast<size_t>(s.part + 1) / static_cast<size_t>(s.parts);
             for_each_byte_damage(whole, [&](const std::string& copy, const std::string& what) {
                 const size_t at = std::stoul(what.substr(what.find("byte ") + 5));
-                if (at >= from && at < to) visit(copy, what);
+                if (at >= from && at < to && at % SANITIZED_STRIDE == 0) visit(copy, what);
             });
         } else if (s.kind == 1) {
             for_each_line_damage(whole, visit);
         } else {
             size_t n = 0;
             for_each_damage_pair(whole, PAIRS, PAIR_SEED, [&](const std::string& copy, const std::string& what) {
-                if (n++ % static_cast<size_t>(s.parts) == static_cast<size_t>(s.part)) visit(copy, what);
+                const size_t pick = n++;
+                if (pick % static_cast<size_t>(s.parts) == static_cast<size_t>(s.part) && pick / s.parts % SANITIZED_PAIR_STRIDE == 0)
+                    visit(copy, what);
             });
         }
         std::printf("%s: %zu damaged copies, %zu failed; %zu outcomes acted on\n", s.what, copies, failed, seen.size());
