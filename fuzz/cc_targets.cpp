@@ -192,17 +192,32 @@ void fuzz_saved_list(const uint8_t* data, size_t size) {
                 strnlen(e.mission_file, SAVED_NAME_SIZE) == SAVED_NAME_SIZE ||
                 strnlen(e.title, SAVED_TITLE_SIZE) == SAVED_TITLE_SIZE)
                 fuzz_finding("a saved-mission field without its end");
-            // A deletion removes the save an entry names: only the list's own pilot's.
+            // A deletion removes the save an entry names: only the list's own pilot's, and one no
+            // other line names in any way.
             const char* file = e.save_file + std::strlen(e.save_file);
             while (file > e.save_file && file[-1] != '\\' && file[-1] != '/') --file;
             if (std::strncmp(file, "0001", 4) != 0) fuzz_finding("an entry naming a save of another pilot's");
+            const std::string line = std::string(e.theater) + "@" + e.save_file + "@" + e.mission_file + "@" + e.date + "@" +
+                                     e.start_time + "@" + e.time_flown + "@" + e.title;
+            int own = 0, naming = 0;
+            for (const std::string& l : list_file_lines(input).lines) {
+                own += l == line ? 1 : 0;
+                naming += holds(l, file) ? 1 : 0;
+            }
+            if (own != 1) fuzz_finding("an entry not made of one line of the list as it was read");
+            if (naming != 1) fuzz_finding("an entry whose save another line names");
         }
         // What is written reads back as the same list.
         const std::string written = missions_saved_list_text();
         if (!missions_write_saved_pilot_file()) return;
-        // A save that is there and that a line named is named still.
+        // A save that is there and that a line named is named still; every line that names
+        // anything is written back whole.
         for (const char* save : {"hd:theater\\tvx\\saved\\00010001.sav", "hd:theater\\tvx\\saved\\00010002.sav"})
             if (a_line_names(input, 1, save) && !holds(written, save)) fuzz_finding("a save the list named is named no more");
+        const std::vector<std::string> written_lines = list_file_lines(written).lines;
+        for (const std::string& l : list_file_lines(input).lines)
+            if (l.find('@') != std::string::npos && std::find(written_lines.begin(), written_lines.end(), l) == written_lines.end())
+                fuzz_finding("a line of the list not written back whole");
         missions_clear_saved_list();
         missions_read_saved_list("hd:pilots\\tvnp0001.pts");
         if (missions_saved_list_text() != written) fuzz_finding("the written list reads back differently");

@@ -1,10 +1,12 @@
 // The missions of the selected theater, the mission list, the current pilot's saved missions and what the pages ask of them.
 #pragma once
 
+#include "control_center/list_file.h"
 #include "sim/te.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // ---- missions and the mission list -------------------------------------------------------------
@@ -120,32 +122,44 @@ extern saved_mission_list_record saved_mission_list;
 
 // The saved-missions list of a pilot file: "hd:pilots\" + its first eight characters + ".pts".
 std::string missions_saved_list_name(const char* pilot_file);
+// Whether a pilot's list is there and can be read, with the system's reason when it is not: the
+// roster tells a list that is missing from one that is there but cannot be read.
+list_file_status missions_saved_list_status(const char* pilot_file, std::string* reason = nullptr);
 // Writes a new pilot's empty saved-missions list; false when it cannot be written.
 bool missions_create_saved_pilot_file(const char* pilot_file);
-// Reads the current pilot's list; a missing list is fatal ("saved pilot file not found").
+// Reads the current pilot's list; a missing list is fatal ("saved pilot file not found"). One
+// that is there but cannot be read is said in a box and noted with its reason on the exit
+// report; it offers nothing and is never written over.
 void missions_read_saved_pilot_file();
 // Reads a list by name into saved_mission_list; false (the list left empty) when it cannot be read.
-// Only a line naming its theater, mission and one of the list's own pilot's saves whole is an
-// entry, and only while that save is there and the list has room; every other line is kept as it
-// is, and the list is said damaged. The first line is the counter unless it is an entry.
+// A row is only a line exactly as the program writes an entry (its seven fields, the names whole,
+// the save one of the list's own pilot's of the program's pattern, the date and times as written),
+// whose save no other line names in any way, while that save is there and the list has room;
+// every other line is kept as it is, and the list is said damaged. The first line is the counter
+// as "%04ld" writes it; a line of fields there is an entry whose counter line is lost.
 bool missions_read_saved_list(const char* pts_name);
+// What missions_read_saved_list makes of a list's bytes once it has read them, with `present`
+// telling which saves are there (for the program, those on the disc).
+void missions_take_saved_list(const char* pts_name, const std::string& bytes,
+                              const std::function<bool(const std::string& save_file)>& present);
 // Forgets the list in memory and which file it came from: the next save reads the pilot's list anew.
 void missions_clear_saved_list();
 // The text a list is written as: the counter, one line an entry not deleted, the lines it
 // offered nothing for as they were read, and "#".
 std::string missions_saved_list_text();
-// Rewrites the current pilot's list; false when it cannot be written.
+// Rewrites the current pilot's list; false when it cannot be written, or was there and could not be read.
 bool missions_write_saved_pilot_file();
 // The current pilot's list refilled into the mission list when it shows saved missions.
 void missions_refill_saved_list();
-// Removes the save file of every entry of the current list (a pilot being deleted), and of every
-// line it keeps that names one of the pilot's saves whole.
+// Removes the saves of the current list that are the pilot's own (a pilot being deleted): those
+// of its entries, and of lines written as the program writes them that no other line shares,
+// left out as missing or past the limit; never one that another pilot's list names.
 void missions_remove_saved_files();
 // An entry of the current list the mission list could not offer (its theater is none of the
 // theater list, or its mission none its theater lists): the list is damaged.
 void missions_note_saved_entry_refused();
-// Says in a message box, once a run for each list, that the current list is damaged: lines its
-// reading left out, or entries the mission list could not offer.
+// Says in a message box, once a run for each list, that the current list is damaged (lines its
+// reading left out, or entries the mission list could not offer) or cannot be read.
 void missions_say_saved_list_damaged();
 // For a chosen saved mission: its mission file, theater and kind put into the settings.
 void missions_take_saved_entry();

@@ -12,6 +12,7 @@
 #include "frame/memstack.h"
 #include "frame/misc.h"
 #include "frame/mouse.h"
+#include "frame/panel.h"
 #include "frame/settings.h"
 #include "sim/te.h"
 #include "view/group.h"
@@ -25,6 +26,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -38,19 +42,31 @@ constexpr size_t SAVED_LIST_STEM = 8;
 constexpr size_t PILOT_DIGITS_AT = 4;   // the four digits after "tvnp"
 constexpr size_t PILOT_DIGITS = 4;
 constexpr long SAVE_COUNTER_MAX = 9999999;   // what the counter's field holds
+constexpr size_t COUNTER_DIGITS_MIN = 4;     // "%04ld"
 // A new pilot's list: the save counter and the end mark, nothing between.
 constexpr char EMPTY_SAVED_LIST[] = "0000\r\n#";
 constexpr std::array<const char*, 12> MONTHS = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr char FIELD_MARK = '@';
+constexpr std::string_view SAVE_EXTENSION = ".sav";
+constexpr std::string_view SAVED_FOLDER = "saved";
+constexpr std::string_view PLAYER_TREE = "hd:";
+constexpr int DAY_MAX = 31, YEAR_MAX = 9999, HOUR_MAX = 23, MINUTE_MAX = 59;
 
 // The list file last read into saved_mission_list, so a save knows whether the pilot's list is
-// the one in memory.
+// the one in memory, and whether it could be read: a list that could not be is never written.
 std::string g_list_read;
-// Lines of the list that offer no save: one whose theater, save or mission is not named whole,
-// one naming a save not of the list's own pilot, one past the list's limit. They are written
-// back as they were read, so a save such a line names is offered again once the line is mended;
-// deleting an entry leaves them and their saves alone.
+list_file_status g_list_status = list_file_status::missing;
+std::string g_list_reason;
+// Lines of the list that offer no save: any line not exactly as the program writes an entry, one
+// whose save another line also names, one whose save is not there, one past the list's limit.
+// They are written back as they were read, so a save such a line names is offered again once
+// the line is mended; deleting an entry leaves them and their saves alone.
 std::vector<std::string> g_kept_lines;
+// The saves of kept lines that are the pilot's own all the same (written as the program writes
+// them, their save named by no other line), left out only as missing or past the limit: they go
+// with the pilot.
+std::vector<std::string> g_own_kept_saves;
 // Damaged lines of the list and entries the mission list could not offer, since it was read.
 int g_damaged = 0;
 // The list's counter line as it was read, when it holds no counter: it is written back so until
@@ -59,12 +75,18 @@ std::optional<std::string> g_damaged_counter;
 // The list began with an entry, its counter line lost: it is written with a counter that
 // follows the saves the list names, and the save takes its number from the lines.
 bool g_counter_lost = false;
-// The list whose damage the player was told of: once a run.
+// The list whose damage the player was told of: once a run; and the list that could not be
+// read noted on the exit report.
 std::string g_damage_told;
+std::string g_unreadable_noted;
 
+// The text up to its first NUL, cut to the field.
 template <size_t N>
-void copy_field(char (&field)[N], const std::string& text) {
-    std::snprintf(field, N, "%.*s", static_cast<int>(N - 1), text.c_str());
+void copy_field(char (&field)[N], std::string_view text) {
+    const auto end = std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), N - 1)), '\0');
+    const size_t n = static_cast<size_t>(end - text.begin());
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
 }
 
 template <size_t N>
@@ -82,6 +104,18 @@ bool all_digits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool same_letters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Letter case aside as names are matched: in the ASCII letters alone.
+std::string lowered(std::string_view text) {
+    std::string low(text);
+    for (char& c : low)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return low;
+}
+
 // The four digits of a pilot's number ("tvnp" + digits), from his pilot file's name or his
 // list's; empty when the name carries none.
 std::string pilot_digits(const std::string& path) {
@@ -97,140 +131,278 @@ std::string current_pilot_file() {
     return pilot_file_of_path(settings_text(settings_block.pilot_file_path));
 }
 
-// Only a file the program itself saved a flight in for this pilot belongs to his list: a name in
-// the "hd:" tree, in a folder named "saved", of the pilot's four digits and the counter, ".sav".
-// An entry naming any other file (a pilot file, the settings, another pilot's save) is none of
-// his, and a deletion leaves that file alone.
-bool is_save_file_name(const char* save_file, const std::string& pilot) {
-    if (pilot.size() != PILOT_DIGITS || strncasecmp(save_file, "hd:", 3) != 0) return false;
-    const std::string name = save_file + 3;
+// ---- a line exactly as the program writes it -----------------------------------------------
+
+// The bytes a field may hold: the printable ones. A list's line end, a NUL or any byte the
+// program's own texts never hold is damage.
+bool printable(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// The value of a run of digits short enough for a long.
+long digits_value(std::string_view text) {
+    long value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    return value;
+}
+
+// A number as "%d" writes it: no sign, no leading zero, from `low` to `high`.
+bool decimal_as_written(std::string_view text, long low, long high) {
+    if (text.empty() || text.size() > 7 || !all_digits(text) || (text.size() > 1 && text[0] == '0')) return false;
+    const long value = digits_value(text);
+    return value >= low && value <= high;
+}
+
+// A number as "%02d" writes one from 0 to `high`.
+bool two_digits_as_written(std::string_view text, long high) {
+    return text.size() == 2 && all_digits(text) && digits_value(text) <= high;
+}
+
+// A counter as "%04ld" writes it, up to the last number its field holds: four digits, or more
+// without a leading zero; -1 for any other text.
+long counter_as_written(std::string_view text) {
+    if (text.size() < COUNTER_DIGITS_MIN || text.size() >= static_cast<size_t>(SAVE_COUNTER_SIZE) || !all_digits(text) ||
+        (text.size() > COUNTER_DIGITS_MIN && text[0] == '0'))
+        return -1;
+    const long value = digits_value(text);
+    return value <= SAVE_COUNTER_MAX ? value : -1;
+}
+
+// The flight's date: a month's abbreviation, the day and the year as "%d" writes them, or
+// nothing for a flight whose date the program could not say.
+bool date_as_written(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.size() < 7 || text[3] != ' ') return false;
+    if (std::none_of(MONTHS.begin(), MONTHS.end(), [&](const char* m) { return text.substr(0, 3) == m; })) return false;
+    const std::string_view rest = text.substr(4);
+    const size_t blank = rest.find(' ');
+    return blank != std::string_view::npos && decimal_as_written(rest.substr(0, blank), 1, DAY_MAX) &&
+           decimal_as_written(rest.substr(blank + 1), 0, YEAR_MAX);
+}
+
+// The clock when the flight began, "%02d:%02d", or nothing for a clock the program could not read.
+bool start_time_as_written(std::string_view text) {
+    return text.empty() || (text.size() == 5 && text[2] == ':' && two_digits_as_written(text.substr(0, 2), HOUR_MAX) &&
+                            two_digits_as_written(text.substr(3), MINUTE_MAX));
+}
+
+// The time flown as format_time_text writes it.
+bool time_flown_as_written(std::string_view text) {
+    return text.size() == 8 && text[2] == ':' && text[5] == ':' && two_digits_as_written(text.substr(0, 2), HOUR_MAX) &&
+           two_digits_as_written(text.substr(3, 2), MINUTE_MAX) && two_digits_as_written(text.substr(6), MINUTE_MAX);
+}
+
+// The name's file, without its folders.
+std::string_view file_of(std::string_view save_file) {
+    const size_t at = save_file.find_last_of("\\/");
+    return at == std::string_view::npos ? save_file : save_file.substr(at + 1);
+}
+
+// The number of a save as the program names one for the pilot: in the "hd:" tree, in a folder
+// named "saved", the pilot's four digits, the counter as "%04ld" writes it, ".sav"; -1 for any
+// other name. A name of any other shape (a pilot file, the settings, another pilot's save, a
+// number of another width) is none of his, and nothing of his list acts on it.
+long save_number(std::string_view save_file, const std::string& pilot) {
+    if (pilot.size() != PILOT_DIGITS || save_file.size() >= static_cast<size_t>(SAVED_NAME_SIZE) || !printable(save_file) ||
+        !same_letters(save_file.substr(0, PLAYER_TREE.size()), PLAYER_TREE))
+        return -1;
+    const std::string_view name = save_file.substr(PLAYER_TREE.size());
     const size_t last = name.find_last_of("\\/");
-    if (last == std::string::npos || last == 0) return false;
+    if (last == std::string_view::npos || last == 0) return -1;
     const size_t folder_at = name.find_last_of("\\/", last - 1);
-    const std::string folder = name.substr(folder_at == std::string::npos ? 0 : folder_at + 1,
-                                           folder_at == std::string::npos ? last : last - folder_at - 1);
-    const std::string file = name.substr(last + 1);
-    constexpr size_t DIGITS_MIN = PILOT_DIGITS + 4, DIGITS_MAX = PILOT_DIGITS + 7;
-    const size_t digits = file.size() >= 4 ? file.size() - 4 : 0;
-    if (strcasecmp(folder.c_str(), "saved") != 0 || digits < DIGITS_MIN || digits > DIGITS_MAX ||
-        strcasecmp(file.c_str() + digits, ".sav") != 0 || file.compare(0, PILOT_DIGITS, pilot) != 0)
-        return false;
-    return all_digits(std::string_view(file).substr(0, digits));
-}
-
-// The number a save of the pilot carries after his four digits; -1 for a name not of his saves.
-long save_number(const std::string& save_file, const std::string& pilot) {
-    if (!is_save_file_name(save_file.c_str(), pilot)) return -1;
-    return std::strtol(save_file.c_str() + save_file.find_last_of("\\/") + 1 + PILOT_DIGITS, nullptr, 10);
-}
-
-void remove_save_file(const char* save_file) {
-    if (!is_save_file_name(save_file, pilot_digits(g_list_read))) return;
-    const char* path = resolve_path(save_file);
-    if (path[0] != '\0') std::remove(path);
-}
-
-// A save that is not there cannot be flown: its entry is not offered (a file removed by hand,
-// or an entry cut short that names a folder), but kept, and offered again if the file comes back.
-bool save_file_present(const char* save_file) {
-    const char* path = resolve_path(save_file);
-    std::error_code ec;
-    return path[0] != '\0' && std::filesystem::is_regular_file(path, ec);
+    const size_t folder_from = folder_at == std::string_view::npos ? 0 : folder_at + 1;
+    const std::string_view file = name.substr(last + 1);
+    if (!same_letters(name.substr(folder_from, last - folder_from), SAVED_FOLDER) ||
+        file.size() <= PILOT_DIGITS + SAVE_EXTENSION.size() || file.substr(0, PILOT_DIGITS) != pilot ||
+        file.substr(file.size() - SAVE_EXTENSION.size()) != SAVE_EXTENSION)
+        return -1;
+    const long number = counter_as_written(file.substr(PILOT_DIGITS, file.size() - PILOT_DIGITS - SAVE_EXTENSION.size()));
+    return number >= 1 ? number : -1;
 }
 
 constexpr size_t ENTRY_FIELDS = 7;
-enum entry_field : size_t { FIELD_THEATER, FIELD_SAVE, FIELD_MISSION };
+enum entry_field : size_t { FIELD_THEATER, FIELD_SAVE, FIELD_MISSION, FIELD_DATE, FIELD_START, FIELD_FLOWN, FIELD_TITLE };
+using entry_texts = std::array<std::string_view, ENTRY_FIELDS>;
 
 // A line's fields: six end at an '@' of the line, the title takes the rest; missing ones are empty.
-std::array<std::string, ENTRY_FIELDS> entry_fields(const std::string& line) {
-    std::array<std::string, ENTRY_FIELDS> fields;
+entry_texts entry_fields(std::string_view line) {
+    entry_texts fields;
     size_t from = 0;
     for (size_t i = 0; i + 1 < ENTRY_FIELDS && from < line.size(); ++i) {
-        const size_t at = line.find('@', from);
-        fields[i] = line.substr(from, at == std::string::npos ? std::string::npos : at - from);
-        from = at == std::string::npos ? line.size() : at + 1;
+        const size_t at = line.find(FIELD_MARK, from);
+        fields[i] = line.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
+        from = at == std::string_view::npos ? line.size() : at + 1;
     }
-    fields[ENTRY_FIELDS - 1] = line.substr(from);
+    fields[ENTRY_FIELDS - 1] = line.substr(std::min(from, line.size()));
     return fields;
 }
 
-// An entry the list may offer names its theater, save and mission whole, the save one of the
-// list's own pilot: a cut name is another file's. The date, times and title only describe the
-// flight, and are cut to their fields or left empty.
-bool entry_whole(const std::array<std::string, ENTRY_FIELDS>& f, const std::string& pilot) {
-    for (size_t i : {FIELD_THEATER, FIELD_SAVE, FIELD_MISSION})
-        if (f[i].empty() || f[i].size() >= static_cast<size_t>(SAVED_NAME_SIZE) || !list_file_line_plain(f[i])) return false;
-    return is_save_file_name(f[FIELD_SAVE].c_str(), pilot);
+// A name field: the whole name, within its field.
+bool name_as_written(std::string_view text) {
+    return !text.empty() && text.size() < static_cast<size_t>(SAVED_NAME_SIZE) && printable(text);
+}
+
+// A theater as the Control Center names one: its folder and a file of the theater's extension.
+bool theater_as_written(std::string_view text) {
+    constexpr std::string_view FOLDER = THEATER_DIRECTORY, EXTENSION = ".thr";
+    if (!name_as_written(text) || text.substr(0, FOLDER.size()) != FOLDER) return false;
+    const std::string_view file = text.substr(FOLDER.size());
+    return file.size() > EXTENSION.size() && file.find_first_of("\\/:") == std::string_view::npos &&
+           same_letters(file.substr(file.size() - EXTENSION.size()), EXTENSION);
+}
+
+// A line exactly as the program writes an entry: seven fields parted by six '@', the theater as
+// the Control Center names one, the save and mission names whole within their fields, the save
+// one of the pilot's own, the flight's date and times as the program writes them, the title
+// within its field. Any other line is damaged: a cut name is another file's, a doubled '@' a
+// title run into the next entry.
+bool entry_as_written(std::string_view line, const std::string& pilot, entry_texts& f) {
+    if (std::count(line.begin(), line.end(), FIELD_MARK) != static_cast<long>(ENTRY_FIELDS - 1)) return false;
+    f = entry_fields(line);
+    return theater_as_written(f[FIELD_THEATER]) && save_number(f[FIELD_SAVE], pilot) >= 1 &&
+           name_as_written(f[FIELD_MISSION]) && date_as_written(f[FIELD_DATE]) && start_time_as_written(f[FIELD_START]) &&
+           time_flown_as_written(f[FIELD_FLOWN]) && f[FIELD_TITLE].size() < static_cast<size_t>(SAVED_TITLE_SIZE) &&
+           printable(f[FIELD_TITLE]);
 }
 
 // An entry's line as the list holds it, without its line end.
 std::string entry_line(const saved_mission_entry& e) {
     std::string line;
-    for (const char* f : {e.theater, e.save_file, e.mission_file, e.date, e.start_time, e.time_flown}) line += std::string(f) + "@";
+    for (const char* f : {e.theater, e.save_file, e.mission_file, e.date, e.start_time, e.time_flown}) line += std::string(f) + FIELD_MARK;
     return line + e.title;
 }
 
-// The highest number the list's entries give the pilot's saves, the lines it keeps included.
-long highest_save_number(const std::string& pilot) {
+// ---- reading a list ---------------------------------------------------------------------------
+
+using save_check = std::function<bool(const std::string& save_file)>;
+
+// What a list's bytes make: the entries it offers and the lines it keeps as they were read.
+struct list_reading {
+    std::vector<saved_mission_entry> rows;
+    std::vector<std::string> kept;
+    std::vector<std::string> own_kept_saves;
+    std::string counter = "0000";
+    std::optional<std::string> damaged_counter;
+    bool counter_lost = false;
+    int damaged = 0;
+};
+
+// The highest number the lines give the pilot's saves, the lines kept included.
+long highest_save_number(const std::vector<saved_mission_entry>& rows, const std::vector<std::string>& kept, const std::string& pilot) {
     long highest = 0;
-    for (int i = 0; i < saved_mission_list.count; ++i)
-        highest = std::max(highest, save_number(saved_mission_list.entries[static_cast<size_t>(i)].save_file, pilot));
-    for (const std::string& line : g_kept_lines)
-        highest = std::max(highest, save_number(entry_fields(line)[FIELD_SAVE], pilot));
+    for (const saved_mission_entry& e : rows) highest = std::max(highest, save_number(e.save_file, pilot));
+    for (const std::string& line : kept) highest = std::max(highest, save_number(entry_fields(line)[FIELD_SAVE], pilot));
     return highest;
 }
 
-// A line that is no entry (an end mark's '#' at its start, a damaged byte or a cut in a name),
-// or whose save is not there (removed by hand, or to come back), or past the list's limit: kept
-// as it was read, and the list said damaged.
-void keep_line(const std::string& line) {
-    g_kept_lines.push_back(line);
-    ++g_damaged;
-}
-
-void read_entries(const std::string& bytes) {
+// A row acts on its save: only a line written as the program writes an entry, whose save no
+// other line of the list names in any way (whole or damaged, letter case aside), whose save is
+// there, within the list's limit. Two lines naming one save are both kept: a digit damaged in
+// one makes it another's, and which of them is the save's own nothing tells.
+list_reading read_list(const std::string& bytes, const std::string& pilot, const save_check& present) {
+    list_reading r;
     const list_file_text t = list_file_lines(bytes);
     // A list without its end mark was cut short, or the mark itself is damaged.
-    if (!t.ended || t.emptied > 0) ++g_damaged;
-    const std::string pilot = pilot_digits(g_list_read);
+    if (!t.ended || t.emptied > 0) ++r.damaged;
     size_t first = 0;
-    // The first line is the counter, unless it is an entry: the counter's line is lost, and
-    // taking the entry for a damaged counter would let the next save write over it.
-    if (!t.lines.empty() && !entry_whole(entry_fields(t.lines[0]), pilot)) {
-        const std::string& counter = t.lines[first++];
-        copy_field(saved_mission_list.save_counter_text, counter);
-        // Up to the last number its field holds: a list the program wrote itself is never called
-        // damaged for its counter.
-        if (!list_file_counter_whole(counter, SAVE_COUNTER_SIZE)) {
-            g_damaged_counter = counter;
-            ++g_damaged;
-        }
+    // The first line is the counter. One not as the program writes it is kept in its place until a
+    // save replaces it; but a line of fields is an entry whose counter line is lost, and taking
+    // it for a counter would let the next save drop it.
+    if (!t.lines.empty() && counter_as_written(t.lines[0]) >= 0) {
+        r.counter = t.lines[first++];
+    } else if (!t.lines.empty() && t.lines[0].find(FIELD_MARK) == std::string::npos) {
+        r.damaged_counter = t.lines[first++];
+        r.counter = *r.damaged_counter;
+        ++r.damaged;
     } else {
-        g_counter_lost = true;
-        ++g_damaged;
+        r.counter_lost = true;
+        ++r.damaged;
     }
+    // Where each line holds a save's extension, letter case aside: a save's name in a line ends
+    // at one of them.
+    std::vector<std::vector<size_t>> extensions(t.lines.size());
+    for (size_t j = 0; j < t.lines.size(); ++j) {
+        const std::string& line = t.lines[j];
+        for (size_t at = line.find('.'); at != std::string::npos; at = line.find('.', at + 1))
+            if (same_letters(std::string_view(line).substr(at, SAVE_EXTENSION.size()), SAVE_EXTENSION)) extensions[j].push_back(at);
+    }
+    auto holds_name = [&](size_t j, std::string_view stem) {
+        return std::any_of(extensions[j].begin(), extensions[j].end(), [&](size_t at) {
+            return at >= stem.size() && same_letters(std::string_view(t.lines[j]).substr(at - stem.size(), stem.size()), stem);
+        });
+    };
+    r.rows.reserve(std::min(t.lines.size(), static_cast<size_t>(SAVED_MISSIONS_MAX)));
     for (size_t i = first; i < t.lines.size(); ++i) {
         const std::string& line = t.lines[i];
-        const std::array<std::string, ENTRY_FIELDS> f = entry_fields(line);
-        if (!entry_whole(f, pilot) || !save_file_present(f[FIELD_SAVE].c_str()) || saved_mission_list.count >= SAVED_MISSIONS_MAX) {
-            keep_line(line);
+        entry_texts f;
+        if (!entry_as_written(line, pilot, f)) {
+            r.kept.push_back(line);
+            ++r.damaged;
             continue;
         }
-        // A damaged byte in the date, the times or the title only describes the flight: the
-        // entry is offered, and the list said damaged.
-        if (!list_file_line_plain(line)) ++g_damaged;
-        saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)];
+        const std::string save(f[FIELD_SAVE]);
+        const std::string_view file = file_of(save);
+        const std::string_view stem = file.substr(0, file.size() - SAVE_EXTENSION.size());
+        bool alone = true;
+        for (size_t j = 0; j < t.lines.size() && alone; ++j) alone = j == i || !holds_name(j, stem);
+        if (!alone || !present(save) || r.rows.size() >= static_cast<size_t>(SAVED_MISSIONS_MAX)) {
+            // Removed by hand or to come back, or past the limit: the save is the pilot's own still.
+            if (alone) r.own_kept_saves.push_back(save);
+            r.kept.push_back(line);
+            ++r.damaged;
+            continue;
+        }
+        saved_mission_entry& e = r.rows.emplace_back();
         e = {};
         copy_field(e.theater, f[FIELD_THEATER]);
         copy_field(e.save_file, f[FIELD_SAVE]);
         copy_field(e.mission_file, f[FIELD_MISSION]);
-        copy_field(e.date, f[3]);
-        copy_field(e.start_time, f[4]);
-        copy_field(e.time_flown, f[5]);
-        copy_field(e.title, f[6]);
+        copy_field(e.date, f[FIELD_DATE]);
+        copy_field(e.start_time, f[FIELD_START]);
+        copy_field(e.time_flown, f[FIELD_FLOWN]);
+        copy_field(e.title, f[FIELD_TITLE]);
     }
     // A counter that follows the saves the list names takes the lost one's place when it is written.
-    if (g_counter_lost) copy_field(saved_mission_list.save_counter_text, list_file_counter_text(highest_save_number(pilot)));
+    if (r.counter_lost) r.counter = list_file_counter_text(highest_save_number(r.rows, r.kept, pilot));
+    return r;
+}
+
+// A save that is not there cannot be flown: its entry is not offered (a file removed by hand,
+// or a folder at its name), but kept, and offered again if the file comes back.
+bool save_file_present(const std::string& save_file) {
+    const char* path = resolve_path(save_file.c_str());
+    std::error_code ec;
+    return path[0] != '\0' && std::filesystem::is_regular_file(path, ec);
+}
+
+void take_reading(list_reading&& r) {
+    saved_mission_list.count = static_cast<int32_t>(r.rows.size());
+    std::copy(r.rows.begin(), r.rows.end(), saved_mission_list.entries.begin());
+    copy_field(saved_mission_list.save_counter_text, r.counter);
+    g_kept_lines = std::move(r.kept);
+    g_own_kept_saves = std::move(r.own_kept_saves);
+    g_damaged = r.damaged;
+    g_damaged_counter = std::move(r.damaged_counter);
+    g_counter_lost = r.counter_lost;
+}
+
+void forget_list() {
+    saved_mission_list.count = 0;
+    copy_field(saved_mission_list.save_counter_text, "0000");
+    g_kept_lines.clear();
+    g_own_kept_saves.clear();
+    g_damaged = 0;
+    g_damaged_counter.reset();
+    g_counter_lost = false;
+}
+
+// The text a list is written as: the counter, the entries not deleted, the kept lines as read, "#".
+std::string list_text(const std::string& counter, const saved_mission_entry* entries, int count, const std::vector<std::string>& kept) {
+    std::string text = counter + "\r\n";
+    for (int i = 0; i < count; ++i)
+        if (!entries[i].deleted) text += entry_line(entries[i]) + "\r\n";
+    for (const std::string& line : kept) text += line + "\r\n";
+    return text + "#";
 }
 
 // The list the current pilot's changes are written to: the one read, or the pilot's own.
@@ -240,21 +412,55 @@ std::string list_to_write() {
 
 std::string shown_list_name() { return list_file_shown_name(list_to_write()); }
 
-// The name a save of the pilot takes in the theater's folder.
-std::string save_name(long number, const std::string& digits) {
-    return std::string(theater_saved_dir) + digits + list_file_counter_text(number) + ".sav";
+// The texts of the pilots' other lists, in small letters: a save one of them names, even by a
+// damaged line, is never removed nor made anew by this pilot's list.
+std::vector<std::string> other_lists_text() {
+    std::vector<std::string> texts;
+    const std::string own = resolve_path(list_to_write().c_str());
+    if (own.empty()) return texts;
+    const std::filesystem::path folder = std::filesystem::path(own).parent_path();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& p = it->path();
+        if (!same_letters(p.extension().string(), ".pts") || same_letters(p.filename().string(), std::filesystem::path(own).filename().string()))
+            continue;
+        std::ifstream in(p, std::ios::binary);
+        texts.push_back(lowered(std::string(std::istreambuf_iterator<char>(in), {})));
+    }
+    return texts;
 }
 
-// A number a line of the list names, in any theater's folder, or whose name something on the
-// disc holds: a save there would be written over, or two lines would name one save. A kept
-// line is searched for the save's own name too, since its fields may not part where they should.
-bool save_number_taken(long number, const std::string& digits) {
+bool named_in(const std::vector<std::string>& texts, std::string_view save_file) {
+    const std::string name = lowered(file_of(save_file));
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(name) != std::string::npos; });
+}
+
+// Removes a save of the pilot's own, unless another pilot's list names it.
+void remove_save_file(const std::string& save_file, const std::vector<std::string>& other_lists) {
+    if (save_number(save_file, pilot_digits(g_list_read)) < 1 || named_in(other_lists, save_file)) return;
+    const char* path = resolve_path(save_file.c_str());
+    if (path[0] != '\0') std::remove(path);
+}
+
+// The name a save of the pilot takes in the theater's folder.
+std::string save_name(long number, const std::string& digits) {
+    return std::string(theater_saved_dir) + digits + list_file_counter_text(number) + std::string(SAVE_EXTENSION);
+}
+
+// Whether any line of the list names the file, whole or within a damaged line, letter case aside.
+bool list_names(std::string_view file) {
     for (int i = 0; i < saved_mission_list.count; ++i)
-        if (save_number(saved_mission_list.entries[static_cast<size_t>(i)].save_file, digits) == number) return true;
-    const std::string file = digits + list_file_counter_text(number) + ".sav";
-    for (const std::string& line : g_kept_lines)
-        if (save_number(entry_fields(line)[FIELD_SAVE], digits) == number || list_file_line_names(line, file)) return true;
-    const char* path = resolve_path(save_name(number, digits).c_str());
+        if (list_file_line_names(entry_line(saved_mission_list.entries[static_cast<size_t>(i)]), file)) return true;
+    if (g_damaged_counter && list_file_line_names(*g_damaged_counter, file)) return true;
+    return std::any_of(g_kept_lines.begin(), g_kept_lines.end(), [&](const std::string& l) { return list_file_line_names(l, file); });
+}
+
+// A number a line of a list names in any way, or whose name something on the disc holds: a
+// save there would be written over, or two lines would name one save.
+bool save_number_taken(long number, const std::string& digits, const std::vector<std::string>& other_lists) {
+    const std::string name = save_name(number, digits);
+    if (list_names(file_of(name)) || named_in(other_lists, name)) return true;
+    const char* path = resolve_path(name.c_str());
     std::error_code ec;
     return path[0] != '\0' && std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
 }
@@ -264,14 +470,57 @@ bool save_number_taken(long number, const std::string& digits) {
 // past the last number its field holds goes round to the first free one: the count it kept is
 // gone, and refusing every save for it would lose the flights.
 long next_save_number(const std::string& digits) {
+    const std::vector<std::string> others = other_lists_text();
     const bool counted = !g_damaged_counter && !g_counter_lost;
-    const long from = counted ? std::strtol(saved_mission_list.save_counter_text, nullptr, 10) : highest_save_number(digits);
+    const std::vector<saved_mission_entry> rows(saved_mission_list.entries.begin(), saved_mission_list.entries.begin() + saved_mission_list.count);
+    const long from = counted ? std::strtol(saved_mission_list.save_counter_text, nullptr, 10) : highest_save_number(rows, g_kept_lines, digits);
     for (long n = from + 1; n <= SAVE_COUNTER_MAX; ++n)
-        if (!save_number_taken(n, digits)) return n;
+        if (!save_number_taken(n, digits, others)) return n;
     if (counted) return -1;
     for (long n = 1; n <= from; ++n)
-        if (!save_number_taken(n, digits)) return n;
+        if (!save_number_taken(n, digits, others)) return n;
     return -1;
+}
+
+// A title as the list carries it: the completion text within its field, without a byte the
+// list's reading would take for damage (the title only describes the flight).
+std::string title_as_written(std::string_view text) {
+    std::string title;
+    for (char c : text)
+        if (c >= ' ' && c <= '~' && c != FIELD_MARK && title.size() + 1 < static_cast<size_t>(SAVED_TITLE_SIZE)) title += c;
+    return title;
+}
+
+// The refusal of a save, and the box of the Control Center, for a list the disc would not give.
+std::string unreadable_text() { return shown_list_name() + " CANNOT BE READ"; }
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Reads a list by name; its status and reason are kept, and a list that cannot be read is
+// noted on the exit report with the system's reason.
+void read_named_list(const char* pts_name) {
+    std::string bytes, reason;
+    const list_file_status status = list_file_read(pts_name, bytes, &reason);
+    missions_take_saved_list(pts_name, bytes, save_file_present);
+    g_list_status = status;
+    g_list_reason = reason;
+    if (status != list_file_status::read) forget_list();
+    if (status == list_file_status::unreadable && g_unreadable_noted != g_list_read) {
+        g_unreadable_noted = g_list_read;
+        error_note_file(("Saved missions list cannot be read (" + reason + ")").c_str(), pts_name);
+    }
+}
+
+// A box once a run for each list: a later one would only repeat it. A box that another hides
+// or takes the place of is said again at the next chance.
+void say_once(const std::string& text) {
+    if (g_list_read.empty() || g_damage_told == g_list_read) return;
+    if (message_box.open || (!gui_drawing_enabled && !gui_waiting_message.empty())) return;
+    g_damage_told = g_list_read;
+    gui_message_box(text.c_str());
 }
 
 }  // namespace
@@ -280,55 +529,60 @@ std::string missions_saved_list_name(const char* pilot_file) {
     return PILOTS_DIRECTORY + std::string(pilot_file, strnlen(pilot_file, SAVED_LIST_STEM)) + ".pts";
 }
 
+list_file_status missions_saved_list_status(const char* pilot_file, std::string* reason) {
+    std::string bytes;
+    return list_file_read(missions_saved_list_name(pilot_file).c_str(), bytes, reason);
+}
+
 bool missions_create_saved_pilot_file(const char* pilot_file) {
     return write_whole_file(missions_saved_list_name(pilot_file).c_str(), EMPTY_SAVED_LIST,
                             static_cast<int32_t>(sizeof EMPTY_SAVED_LIST - 1)) == 1;
 }
 
 bool missions_read_saved_list(const char* pts_name) {
-    saved_mission_list.count = 0;
-    copy_field(saved_mission_list.save_counter_text, "0000");
+    read_named_list(pts_name);
+    return g_list_status == list_file_status::read;
+}
+
+void missions_take_saved_list(const char* pts_name, const std::string& bytes, const std::function<bool(const std::string&)>& present) {
+    forget_list();
     g_list_read = pts_name;
-    g_kept_lines.clear();
-    g_damaged = 0;
-    g_damaged_counter.reset();
-    g_counter_lost = false;
-    std::string bytes;
-    if (list_file_read(pts_name, bytes) != list_file_status::read) return false;
-    read_entries(bytes);
-    return true;
+    g_list_reason.clear();
+    g_list_status = list_file_status::read;
+    take_reading(read_list(bytes, pilot_digits(g_list_read), present));
 }
 
 void missions_clear_saved_list() {
-    saved_mission_list.count = 0;
-    copy_field(saved_mission_list.save_counter_text, "0000");
+    forget_list();
     g_list_read.clear();
-    g_kept_lines.clear();
-    g_damaged = 0;
-    g_damaged_counter.reset();
-    g_counter_lost = false;
+    g_list_status = list_file_status::missing;
+    g_list_reason.clear();
     g_damage_told.clear();
+    g_unreadable_noted.clear();
 }
 
 void missions_read_saved_pilot_file() {
     const std::string name = missions_saved_list_name(current_pilot_file().c_str());
-    if (!missions_read_saved_list(name.c_str())) raise_brosk_error("saved pilot file not found", name.c_str(), ERR_FILE_NOT_FOUND);
+    read_named_list(name.c_str());
+    if (g_list_status == list_file_status::missing) raise_brosk_error("saved pilot file not found", name.c_str(), ERR_FILE_NOT_FOUND);
+    // A list that is there but cannot be read offers nothing, takes no save and is never
+    // written over: the player is told, and the pilot flies on without his saves.
+    if (g_list_status == list_file_status::unreadable) say_once(unreadable_text() + "!");
 }
 
 std::string missions_saved_list_text() {
-    std::string text = g_damaged_counter.value_or(saved_mission_list.save_counter_text) + "\r\n";
-    for (int i = 0; i < saved_mission_list.count; ++i) {
-        const saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(i)];
-        if (!e.deleted) text += entry_line(e) + "\r\n";
-    }
-    for (const std::string& line : g_kept_lines) text += line + "\r\n";
-    return text + "#";
+    return list_text(g_damaged_counter.value_or(saved_mission_list.save_counter_text), saved_mission_list.entries.data(),
+                     saved_mission_list.count, g_kept_lines);
 }
 
 bool missions_write_saved_pilot_file() {
+    // Only over a list that was read, or where none is: one the disc would not give is kept.
+    if (g_list_status == list_file_status::unreadable) return false;
     const std::string text = missions_saved_list_text();
     const std::string name = list_to_write();
-    return write_whole_file(name.c_str(), text.data(), static_cast<int32_t>(text.size())) == 1;
+    if (write_whole_file(name.c_str(), text.data(), static_cast<int32_t>(text.size())) != 1) return false;
+    g_list_status = list_file_status::read;
+    return true;
 }
 
 bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::string* refusal) {
@@ -337,10 +591,12 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::str
         return false;
     };
     // Outside a Control Center run (a flight started straight away) the list in memory may be
-    // another's or none: the pilot's own list is read first, so its entries are kept.
+    // another's or none: the pilot's own list is read first, so its entries are kept. A list
+    // that could not be read is tried again: the player may have mended it since.
     const std::string pilot_file = pilot_file_of_path(settings_text(settings_block.pilot_file_path));
     const std::string pts = missions_saved_list_name(pilot_file.c_str());
-    if (pts != g_list_read) missions_read_saved_list(pts.c_str());
+    if (pts != g_list_read || g_list_status != list_file_status::read) read_named_list(pts.c_str());
+    if (g_list_status == list_file_status::unreadable) return refuse(unreadable_text() + "\n" + upper(g_list_reason));
     if (saved_mission_list.count >= SAVED_MISSIONS_MAX) return refuse(shown_list_name() + " IS FULL");
 
     const std::string digits = pilot_digits(pilot_file);
@@ -354,28 +610,47 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::str
     // A save the list cannot name whole, or would not offer as the pilot's, or that would land
     // outside the player's tree, is refused: a cut name could be another save's.
     if (!fits(e.theater, theater) || !fits(e.mission_file, mission) || !fits(e.save_file, save_file) ||
-        !fits(settings_block.save_file_path, save_file) || !is_save_file_name(save_file.c_str(), digits) ||
+        !fits(settings_block.save_file_path, save_file) || save_number(save_file, digits) != number ||
         resolve_path(save_file.c_str())[0] == '\0')
         return refuse("NO NAME FOR THE SAVE");
     copy_field(e.theater, theater);
     copy_field(e.mission_file, mission);
     copy_field(e.save_file, save_file);
     const settings_block_record& s = settings_block;
-    const std::string month = s.flight_month >= 1 && s.flight_month <= 12 ? MONTHS[static_cast<size_t>(s.flight_month - 1)] : "";
+    // A date or a clock the program cannot say is left out, not written as another.
     char text[SAVED_TITLE_SIZE];
-    std::snprintf(text, sizeof text, "%s %d %d", month.c_str(), s.flight_day, s.flight_year);
-    copy_field(e.date, text);
-    std::snprintf(text, sizeof text, "%02d:%02d", start_hour, start_minute);
-    copy_field(e.start_time, text);
+    if (s.flight_month >= 1 && s.flight_month <= 12 && s.flight_day >= 1 && s.flight_day <= DAY_MAX && s.flight_year >= 0 &&
+        s.flight_year <= YEAR_MAX) {
+        std::snprintf(text, sizeof text, "%s %d %d", MONTHS[static_cast<size_t>(s.flight_month - 1)], s.flight_day, s.flight_year);
+        copy_field(e.date, text);
+    }
+    if (start_hour >= 0 && start_hour <= HOUR_MAX && start_minute >= 0 && start_minute <= MINUTE_MAX) {
+        std::snprintf(text, sizeof text, "%02d:%02d", start_hour, start_minute);
+        copy_field(e.start_time, text);
+    }
     char flown[TIME_TEXT_SIZE];
     format_time_text(flown, vo_get_elapsed_time());
     copy_field(e.time_flown, flown);
-    copy_field(e.title, std::string(te_block.skp_completion_text, strnlen(te_block.skp_completion_text, sizeof te_block.skp_completion_text)));
-    // A line the list would not read back as this entry (a name holding the field mark, a line
-    // end or the end mark) would lose the save the moment it is written.
-    const std::array<std::string, ENTRY_FIELDS> written = entry_fields(entry_line(e));
-    if (!entry_whole(written, digits) || written[FIELD_THEATER] != theater || written[FIELD_MISSION] != mission ||
-        !list_file_line_plain(entry_line(e)))
+    copy_field(e.title, title_as_written(std::string_view(te_block.skp_completion_text,
+                                                          strnlen(te_block.skp_completion_text, sizeof te_block.skp_completion_text))));
+
+    // The list as it will be written must read back as it is, with the new entry a row: a name
+    // holding the field mark or a byte the reading refuses, or naming another line's save,
+    // would lose the save the moment it is written, or make another line damaged.
+    const std::string counter = list_file_counter_text(number);
+    std::vector<saved_mission_entry> rows(saved_mission_list.entries.begin(), saved_mission_list.entries.begin() + saved_mission_list.count);
+    rows.push_back(e);
+    // The new counter takes a damaged one's place; a damaged one that names a save is kept as a line.
+    std::vector<std::string> kept = g_kept_lines;
+    if (g_damaged_counter && list_file_line_names(*g_damaged_counter, SAVE_EXTENSION)) kept.push_back(*g_damaged_counter);
+    const std::string written = list_text(counter, rows.data(), static_cast<int>(rows.size()), kept);
+    const list_reading again = read_list(written, digits, [&](const std::string& f) {
+        return std::any_of(rows.begin(), rows.end(), [&](const saved_mission_entry& r) { return f == r.save_file; });
+    });
+    if (again.counter != counter || again.counter_lost || again.damaged_counter || again.kept != kept ||
+        again.rows.size() != rows.size() ||
+        !std::equal(rows.begin(), rows.end(), again.rows.begin(),
+                    [](const saved_mission_entry& a, const saved_mission_entry& b) { return entry_line(a) == entry_line(b); }))
         return refuse("NO NAME FOR THE SAVE");
 
     // The save goes onto the disc whole first, then the list that names it: a crash between the
@@ -389,9 +664,10 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::str
     }
     char previous_counter[SAVE_COUNTER_SIZE];
     std::memcpy(previous_counter, saved_mission_list.save_counter_text, sizeof previous_counter);
-    copy_field(saved_mission_list.save_counter_text, list_file_counter_text(number));
+    copy_field(saved_mission_list.save_counter_text, counter);
     const std::optional<std::string> damaged_counter = std::exchange(g_damaged_counter, std::nullopt);
     const bool counter_lost = std::exchange(g_counter_lost, false);
+    std::swap(g_kept_lines, kept);
     saved_mission_list.entries[static_cast<size_t>(saved_mission_list.count++)] = e;
     if (!missions_write_saved_pilot_file()) {
         // The list could not name it: the save is refused whole, and its file goes.
@@ -399,6 +675,7 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::str
         std::memcpy(saved_mission_list.save_counter_text, previous_counter, sizeof previous_counter);
         g_damaged_counter = damaged_counter;
         g_counter_lost = counter_lost;
+        std::swap(g_kept_lines, kept);
         std::remove(resolve_path(save_file.c_str()));
         std::memcpy(settings_block.save_file_path, previous_path, sizeof previous_path);
         return refuse(shown_list_name() + " NOT WRITTEN");
@@ -411,18 +688,18 @@ void missions_refill_saved_list() {
 }
 
 void missions_remove_saved_files() {
-    for (int i = 0; i < saved_mission_list.count; ++i)
-        remove_save_file(saved_mission_list.entries[static_cast<size_t>(i)].save_file);
-    // A kept line may still name a save of the pilot's whole.
-    for (const std::string& line : g_kept_lines) remove_save_file(entry_fields(line)[FIELD_SAVE].c_str());
+    // Only the pilot's own saves: his entries and the kept lines written as the program writes
+    // them whose save no other line names. A save a damaged line names may be another's.
+    const std::vector<std::string> others = other_lists_text();
+    for (int i = 0; i < saved_mission_list.count; ++i) remove_save_file(saved_mission_list.entries[static_cast<size_t>(i)].save_file, others);
+    for (const std::string& save : g_own_kept_saves) remove_save_file(save, others);
 }
 
 void missions_note_saved_entry_refused() { ++g_damaged; }
 
 void missions_say_saved_list_damaged() {
-    if (g_damaged == 0 || g_list_read.empty() || g_damage_told == g_list_read) return;
-    g_damage_told = g_list_read;
-    gui_message_box((shown_list_name() + " IS DAMAGED!").c_str());
+    if (g_list_status == list_file_status::unreadable) say_once(unreadable_text() + "!");
+    else if (g_damaged > 0) say_once(shown_list_name() + " IS DAMAGED!");
 }
 
 const saved_mission_entry* missions_chosen_saved_entry() {
@@ -470,7 +747,7 @@ void missions_delete_saved_callback(gui_button_record* b, int event) {
         gui_message_box((shown_list_name() + " NOT WRITTEN!").c_str());
         return;
     }
-    remove_save_file(e.save_file);
+    remove_save_file(e.save_file, other_lists_text());
     missions_read_saved_list(g_list_read.c_str());
     missions_fill_list_gadget();
     row_saved = -1;

@@ -35,8 +35,10 @@ menu_line g_eject[] = {
 menu_line g_restarting = {0.0f, 0.35f, "ReSTarTing", nullptr};
 menu_line g_save_refused = {0.0f, 0.2f, "STATE NOT SAVED", nullptr};
 // Why, below it: the player can then mend what stands in the way, or knows that nothing will.
-std::string g_save_refusal_text;
+// A reason of two lines (a file, then the system's words for what is wrong with it) takes two.
+std::string g_save_refusal_text, g_save_refusal_more;
 menu_line g_save_refusal = {0.0f, 0.35f, "", nullptr};
+menu_line g_save_refusal_second = {0.0f, 0.5f, "", nullptr};
 const menu_line g_screenshot_refused = {0.0f, 0.2f, "SCREENSHOT NOT SAVED", nullptr};
 
 template <size_t N>
@@ -154,11 +156,15 @@ void close_flight_menu() {
 }
 
 void menu_show_save_refused(const std::string& why) {
-    g_save_refusal_text = why;
+    const size_t line_end = why.find('\n');
+    g_save_refusal_text = why.substr(0, line_end);
+    g_save_refusal_more = line_end == std::string::npos ? "" : why.substr(line_end + 1);
     g_save_refusal.text = g_save_refusal_text.c_str();
+    g_save_refusal_second.text = g_save_refusal_more.c_str();
     last(g_pause)->next = &g_save_refused;
     g_save_refused.next = why.empty() ? nullptr : &g_save_refusal;
-    g_save_refusal.next = nullptr;
+    g_save_refusal.next = g_save_refusal_more.empty() ? nullptr : &g_save_refusal_second;
+    g_save_refusal_second.next = nullptr;
     menu_save_refused_shown = 1;
 }
 
@@ -166,5 +172,6 @@ void menu_hide_save_refused() {
     last(g_pause)->next = nullptr;
     g_save_refused.next = nullptr;
     g_save_refusal.next = nullptr;
+    g_save_refusal_second.next = nullptr;
     menu_save_refused_shown = 0;
 }

@@ -31,7 +31,7 @@ int dead_menu_key(int key);
 int eject_menu_key(int key);
 void close_flight_menu();
 // The pause menu's note that the state asked for was not saved, and the line below it that says
-// why (none for an empty reason); gone when the menu closes.
+// why (none for an empty reason; a reason holding a line end takes two lines); gone when the menu closes.
 void menu_show_save_refused(const std::string& why);
 // Takes the note away again: a save made after a refused one, in the same pause, is no refusal.
 void menu_hide_save_refused();

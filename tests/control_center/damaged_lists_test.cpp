@@ -216,42 +216,6 @@ TEST_F(DamagedLists, ARosterDamagedAtAnyByteLosesNoPilotAndSaysSo) {
                         ROSTER_ACTIONS);
 }
 
-// The actions that write Mira's saved-missions list: a save from the pause menu, and the mission
-// page's delete button with her first saved mission chosen.
-const std::vector<list_action> LIST_ACTIONS = {
-    {"a save from the pause menu", [] { missions_add_saved_entry(12, 0); }},
-    {"deleting the first saved mission",
-     [] {
-         const gui_list_record* rows = cc_pages.mission_list;
-         if (rows->row_count == 0) return;
-         career_fixture::click(rows->x + 5, rows->rows[0].y + 2);
-         career_fixture::click(580, 390);
-     }},
-};
-
-TEST_F(DamagedLists, ASavedMissionsListDamagedAtAnyByteLosesNoSaveAndSaysSo) {
-    // The roster read once, as the Control Center's start does.
-    std::string said;
-    lay_out(roster, list);
-    read_roster(said);
-    expect_nothing_lost(dir,
-                        {list, LIST_FILE, "saved/", SAVES, "TVNP0001.PTS IS DAMAGED!",
-                         [this](const std::string& damaged, std::string& said) {
-                             lay_out(roster, damaged);
-                             // Mira chosen on the roster, as a start or a click on her row does.
-                             pilot_choose(0);
-                             take_message();
-                             return show_saved(said);
-                         },
-                         [] {
-                             missions_clear_saved_list();
-                             missions_read_saved_pilot_file();
-                             missions_say_saved_list_damaged();
-                             return take_message();
-                         }},
-                        LIST_ACTIONS);
-}
-
 // The callsign list, which nothing writes but which a pilot's callsign is chosen from: one byte
 // damaged costs its own line at most; the callsigns after it are still offered (a pilot whose
 // callsign is among them keeps it), and a line that cannot be offered is said.

@@ -4,6 +4,7 @@
 #include "control_center/missions.h"
 #include "control_center/pilots.h"
 #include "control_center/theater.h"
+#include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/settings.h"
 #include "sim/te.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,9 +81,10 @@ TEST_F(SavedMissions, ReadingAndWritingTheList) {
         {"no '#' at the end", "0001\r\n" + ENTRY_A, 1, "0001", "0001\r\n" + ENTRY_A + "#"},
         {"the last line without its end", "0001\r\n" + a_line, 1, "0001", "0001\r\n" + ENTRY_A + "#"},
         {"blank lines are no entries", "0001\r\n\r\n" + ENTRY_A + "\r\n#", 1, "0001", "0001\r\n" + ENTRY_A + "#"},
+        // A line not as the program writes an entry offers nothing, and is written back as read.
         {"a line without the flight's details",
-         "0002\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis\r\n#", 1, "0002",
-         "0002\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis@@@@\r\n#"},
+         "0002\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis\r\n#", 0, "0002",
+         "0002\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis\r\n#"},
         // Lines that name no save of the pilot's whole are no entries, and are written back as read.
         {"a line of fewer fields", "0002\r\ntheater\\tvx.thr@x.sav\r\n#", 0, "0002", "0002\r\ntheater\\tvx.thr@x.sav\r\n#"},
         {"a line kept, after the entries", "0002\r\ntheater\\tvx.thr@x.sav\r\n" + ENTRY_A + "#", 1, "0002",
@@ -112,32 +115,40 @@ TEST_F(SavedMissions, ReadingAndWritingTheList) {
     EXPECT_EQ(e.number, 3);
 }
 
-TEST_F(SavedMissions, FieldsAndEntriesAreCutToTheList) {
-    // The flight's details are cut to their fields; names cut would be other files'.
-    const std::string details = "theater\\tvx.thr@hd:theater\\tvx\\saved\\00010001.sav@cd:theater\\tvx\\train1.mis@" +
+// Pilot 1's save of that number, and its place in this theater's folder.
+std::string save_of(int number) {
+    char save[32];
+    std::snprintf(save, sizeof save, "0001%04d.sav", number);
+    return save;
+}
+std::string save_path(int number) { return "theater/tvx/saved/" + save_of(number); }
+
+// An entry of pilot 1's, in this theater, for save `number`: the line as the program writes it.
+std::string entry_of(int number, const std::string& details = "JUN 15 1996@12:05@00:03:10@THIS MISSION IS STILL INCOMPLETE. ") {
+    return "theater\\tvx.thr@hd:theater\\tvx\\saved\\" + save_of(number) + "@cd:theater\\tvx\\train1.mis@" + details + "\r\n";
+}
+
+TEST_F(SavedMissions, LinesLongerThanTheirFieldsAndEntriesPastTheLimitAreKeptWhole) {
+    // Fields longer than the program writes them are no entry: cut, a name would be another file's.
+    const std::string details = "theater\\tvx.thr@hd:theater\\tvx\\saved\\00010040.sav@cd:theater\\tvx\\train1.mis@" +
                                 std::string(20, 'd') + "@" + std::string(12, 'h') + "@" + std::string(13, 'f') + "@" +
-                                std::string(300, 'x') + "@with an at\r\n";
+                                std::string(300, 'x') + "\r\n";
     const std::string long_names = std::string(50, 't') + "@" + std::string(45, 's') + "@" + std::string(41, 'm') + "@@@@\r\n";
-    std::string file = "12345678901\r\n" + details + long_names;
-    for (int i = 0; i < 40; ++i) file += ENTRY_A;
-    write_file(dir.file(PTS), file + "#");
+    std::string entries, past_the_limit;
+    for (int n = 1; n <= SAVED_MISSIONS_MAX + 2; ++n) {
+        (n <= SAVED_MISSIONS_MAX ? entries : past_the_limit) += entry_of(n);
+        write_file(dir.file(save_path(n)), "save");
+    }
+    write_file(dir.file("theater/tvx/saved/00010040.sav"), "save");
+    write_file(dir.file(PTS), "0034\r\n" + details + long_names + entries + past_the_limit + "#");
     missions_read_saved_pilot_file();
     EXPECT_EQ(saved_mission_list.count, SAVED_MISSIONS_MAX);
-    EXPECT_STREQ(saved_mission_list.save_counter_text, "1234567");
-    const saved_mission_entry& e = saved_mission_list.entries[0];
-    EXPECT_STREQ(e.theater, "theater\\tvx.thr");
-    EXPECT_STREQ(e.save_file, "hd:theater\\tvx\\saved\\00010001.sav");
-    EXPECT_STREQ(e.mission_file, "cd:theater\\tvx\\train1.mis");
-    EXPECT_EQ(std::string(e.date), std::string(11, 'd'));
-    EXPECT_EQ(std::string(e.start_time), std::string(11, 'h'));
-    EXPECT_EQ(std::string(e.time_flown), std::string(11, 'f'));
-    EXPECT_EQ(std::string(e.title), std::string(199, 'x'));
-    EXPECT_STREQ(saved_mission_list.entries[31].title, "THIS MISSION IS STILL INCOMPLETE. ");
-    // The line of names too long, and the entries past the limit, are written back as they were.
+    EXPECT_STREQ(saved_mission_list.save_counter_text, "0034");
+    EXPECT_STREQ(saved_mission_list.entries[0].save_file, "hd:theater\\tvx\\saved\\00010001.sav");
+    EXPECT_STREQ(saved_mission_list.entries[31].save_file, "hd:theater\\tvx\\saved\\00010032.sav");
+    // The lines it offers nothing for are written back whole, after the entries.
     ASSERT_TRUE(missions_write_saved_pilot_file());
-    std::string kept = long_names;
-    for (int i = 0; i < 9; ++i) kept += ENTRY_A;
-    EXPECT_EQ(pts().substr(pts().size() - kept.size() - 1), kept + "#");
+    EXPECT_EQ(pts(), "0034\r\n" + entries + details + long_names + past_the_limit + "#");
 }
 
 TEST_F(SavedMissions, SavesAreAddedUnderNewNames) {
@@ -198,7 +209,8 @@ TEST_F(SavedMissions, ADamagedCounterIsLeftAsReadAndASaveFollowsTheEntries) {
             if (e.path().filename() != "00010001.sav") std::filesystem::remove(e.path());
         SetUp();
     };
-    for (const char* counter : {"x002", "-002", "2x", "12345678", " 0002", "0002 "}) {
+    // A counter not as "%04ld" writes it is damaged too: too few digits, or a zero too many.
+    for (const char* counter : {"x002", "-002", "2x", "12345678", " 0002", "0002 ", "2", "002", "00002", "+002"}) {
         SCOPED_TRACE(std::string("counter \"") + counter + "\"");
         forget_new_saves();
         const std::string list = std::string(counter) + "\r\n" + entries + "#";
@@ -215,7 +227,7 @@ TEST_F(SavedMissions, ADamagedCounterIsLeftAsReadAndASaveFollowsTheEntries) {
         EXPECT_STREQ(settings_block.save_file_path, "hd:theater\\tvx\\saved\\00010004.sav");
     }
     // Counters the list's writes can give are no damage, past four digits too, up to the last.
-    for (const char* counter : {"3", "0007", "9999998"}) {
+    for (const char* counter : {"0003", "0007", "9999", "10000", "9999998"}) {
         SCOPED_TRACE(std::string("counter \"") + counter + "\"");
         forget_new_saves();
         write_file(dir.file(PTS), std::string(counter) + "\r\n#");
@@ -233,7 +245,7 @@ TEST_F(SavedMissions, SavesTheListCannotNameAreRefusedSayingWhy) {
         const char* why;   // as the pause menu says it
     };
     std::string full = "0032\r\n";
-    for (int i = 0; i < SAVED_MISSIONS_MAX; ++i) full += ENTRY_A;
+    for (int n = 1; n <= SAVED_MISSIONS_MAX; ++n) full += entry_of(n);
     constexpr const char* NO_NAME = "NO NAME FOR THE SAVE";
     const refusal_case cases[] = {
         {"a 33rd save", [&] { write_file(dir.file(PTS), full + "#"); }, "TVNP0001.PTS IS FULL"},
@@ -252,6 +264,7 @@ TEST_F(SavedMissions, SavesTheListCannotNameAreRefusedSayingWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        for (int n = 1; n <= SAVED_MISSIONS_MAX; ++n) write_file(dir.file(save_path(n)), "save");
         write_file(dir.file(PTS), "0003\r\n#");
         c.set();
         const std::string before = pts();
@@ -326,30 +339,190 @@ TEST_F(SavedMissions, OnlyTheProgramsOwnSaveFilesAreDeleted) {
         {"hd:theater\\tvx\\00010003.sav", "theater/tvx/00010003.sav", false},
         {"hd:theater\\tvx\\saved\\00020003.sav", "theater/tvx/saved/00020003.sav", false},
         {"hd:theater\\tvx\\saved\\10010003.sav", "theater/tvx/saved/10010003.sav", false},
+        // A number as the program never writes it: of five digits with a leading zero, or none.
+        {"hd:theater\\tvx\\saved\\000100003.sav", "theater/tvx/saved/000100003.sav", false},
+        {"hd:theater\\tvx\\saved\\00010000.sav", "theater/tvx/saved/00010000.sav", false},
+        // The extension as the program never writes it.
+        {"hd:theater\\o\\SAVED\\000110000.SAV", "theater/o/SAVED/000110000.SAV", false},
         {"hd:theater\\tvx\\saved\\00010003.sav", "theater/tvx/saved/00010003.sav", true},
-        {"hd:theater\\o\\SAVED\\000110000.SAV", "theater/o/SAVED/000110000.SAV", true},
+        {"hd:theater\\o\\SAVED\\000110000.sav", "theater/o/SAVED/000110000.sav", true},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.entry);
         write_file(dir.file(f.path), "kept");
-        const std::string list = std::string("0003\r\nx@") + f.entry + "@m@@@@t\r\n#";
+        const std::string list = std::string("0003\r\ntheater\\tvx.thr@") + f.entry + "@m@JUN 15 1996@12:00@00:00:00@t\r\n#";
         write_file(dir.file(PTS), list);
         missions_read_saved_pilot_file();
         ASSERT_EQ(saved_mission_list.count, f.removed ? 1 : 0);
-        // Deleting the pilot removes the saves of his list's lines, offered or kept, alike.
+        // Deleting the pilot removes the saves of his entries.
         missions_remove_saved_files();
         EXPECT_EQ(file_exists(dir.file(f.path)), !f.removed);
         if (f.removed) continue;
         ASSERT_TRUE(missions_write_saved_pilot_file());
         EXPECT_EQ(pts(), list) << "a line naming none of the pilot's saves is kept as it was";
     }
-    // A kept line (its mission's name missing) that names a save of the pilot's whole.
-    write_file(dir.file("theater/tvx/saved/00010004.sav"), "kept");
-    write_file(dir.file(PTS), "0004\r\nx@hd:theater\\tvx\\saved\\00010004.sav\r\n#");
+}
+
+TEST_F(SavedMissions, DeletingAPilotRemovesNoSaveADamagedLineOrAnotherListNames) {
+    struct removal_case {
+        const char* what;
+        std::string list;                 // pilot 1's
+        std::string other;                // pilot 2's
+        std::vector<int> removed, kept;   // pilot 1's saves by number
+    };
+    const std::string damaged_4 = entry_of(4).substr(0, 20) + entry_of(4).substr(21);   // a byte lost from its theater
+    const removal_case cases[] = {
+        {"his entries", "0005\r\n" + entry_of(1) + entry_of(5) + "#", "0000\r\n#", {1, 5}, {}},
+        // A line cut short, or with a byte lost, names a save that may be another's.
+        {"a damaged line", "0005\r\n" + entry_of(1) + "theater\\tvx.thr@hd:theater\\tvx\\saved\\00010005.sav\r\n#", "0000\r\n#",
+         {1}, {5}},
+        {"a damaged line of his own number", "0005\r\n" + entry_of(1) + damaged_4 + "#", "0000\r\n#", {1}, {4}},
+        // One digit made a line name another's save: neither line's save is removed.
+        {"two lines naming one save", "0005\r\n" + entry_of(1) + entry_of(5) + entry_of(5, "JUN 16 1996@09:00@00:01:00@SAFE EJECT. ") + "#",
+         "0000\r\n#", {1}, {4, 5}},
+        {"the name in another line's title", "0005\r\n" + entry_of(1) + entry_of(4, "JUN 15 1996@12:05@00:03:10@00010001.SAV") + "#",
+         "0000\r\n#", {4}, {1}},
+        // Another pilot's list, damaged, names one of his: it stays for that list.
+        {"another list naming it", "0005\r\n" + entry_of(1) + entry_of(5) + "#",
+         "0001\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\00010005.sav@x@@@@\r\n#", {1}, {5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (int n : {1, 4, 5}) write_file(dir.file(save_path(n)), "save " + std::to_string(n));
+        write_file(dir.file(PTS), c.list);
+        write_file(dir.file("pilots/tvnp0002.pts"), c.other);
+        missions_read_saved_pilot_file();
+        missions_remove_saved_files();
+        for (int n : c.removed) EXPECT_FALSE(file_exists(dir.file(save_path(n)))) << n;
+        for (int n : c.kept) EXPECT_EQ(read_file(dir.file(save_path(n))), "save " + std::to_string(n)) << n;
+        EXPECT_EQ(read_file(dir.file("pilots/tvnp0002.pts")), c.other);
+    }
+}
+
+TEST_F(SavedMissions, ALineNotExactlyAsTheProgramWritesAnEntryIsKeptWhole) {
+    struct line_case {
+        const char* what;
+        std::string line;
+        bool entry;
+    };
+    const std::string theater = "theater\\tvx.thr@", save = "hd:theater\\tvx\\saved\\00010001.sav@";
+    const std::string mission = "cd:theater\\tvx\\train1.mis@";
+    auto with = [&](const std::string& date, const std::string& start, const std::string& flown, const std::string& title) {
+        return theater + save + mission + date + "@" + start + "@" + flown + "@" + title;
+    };
+    const line_case cases[] = {
+        {"as written", with("JUN 15 1996", "12:05", "00:03:10", "MISSION COMPLETE. "), true},
+        {"a date and a clock the program could not say", with("", "", "00:03:10", ""), true},
+        {"the first of a month, the first hour", with("JAN 1 1996", "00:00", "00:00:00", "T"), true},
+        {"the last day, year and minute", with("DEC 31 9999", "23:59", "23:59:59", std::string(199, 'T')), true},
+        {"six fields", theater + save + mission + "JUN 15 1996@12:05@00:03:10", false},
+        {"a title holding the field mark", with("JUN 15 1996", "12:05", "00:03:10", "A@B"), false},
+        {"a title of 200 characters", with("JUN 15 1996", "12:05", "00:03:10", std::string(200, 'T')), false},
+        {"a control byte in the title", with("JUN 15 1996", "12:05", "00:03:10", "A\x01" "B"), false},
+        {"a byte past ASCII in the title", with("JUN 15 1996", "12:05", "00:03:10", "A\xe9" "B"), false},
+        {"a month in small letters", with("Jun 15 1996", "12:05", "00:03:10", "T"), false},
+        {"no such month", with("JUX 15 1996", "12:05", "00:03:10", "T"), false},
+        {"a day with a leading zero", with("JUN 05 1996", "12:05", "00:03:10", "T"), false},
+        {"a 32nd day", with("JUN 32 1996", "12:05", "00:03:10", "T"), false},
+        {"a year of five digits", with("JUN 15 19960", "12:05", "00:03:10", "T"), false},
+        {"a date with two blanks", with("JUN  15 1996", "12:05", "00:03:10", "T"), false},
+        {"an hour of one digit", with("JUN 15 1996", "2:05", "00:03:10", "T"), false},
+        {"a 24th hour", with("JUN 15 1996", "24:05", "00:03:10", "T"), false},
+        {"a 60th minute", with("JUN 15 1996", "12:60", "00:03:10", "T"), false},
+        {"no time flown", with("JUN 15 1996", "12:05", "", "T"), false},
+        {"a time flown without its hours", with("JUN 15 1996", "12:05", "03:10", "T"), false},
+        {"a 60th second flown", with("JUN 15 1996", "12:05", "00:03:60", "T"), false},
+        {"a theater outside the theaters' folder", "tvx.thr@" + save + mission + "JUN 15 1996@12:05@00:03:10@T", false},
+        {"a theater of another extension", "theater\\tvx.th@" + save + mission + "JUN 15 1996@12:05@00:03:10@T", false},
+        {"a theater run into the counter", "0003theater\\tvx.thr@" + save + mission + "JUN 15 1996@12:05@00:03:10@T", false},
+        {"no mission", theater + save + "@JUN 15 1996@12:05@00:03:10@T", false},
+        {"a mission name past its field", theater + save + std::string(40, 'm') + "@JUN 15 1996@12:05@00:03:10@T", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const std::string list = "0003\r\n" + c.line + "\r\n#";
+        write_file(dir.file(PTS), list);
+        missions_read_saved_pilot_file();
+        EXPECT_EQ(saved_mission_list.count, c.entry ? 1 : 0);
+        ASSERT_TRUE(missions_write_saved_pilot_file());
+        EXPECT_EQ(pts(), list);
+    }
+}
+
+TEST_F(SavedMissions, TheProgramsOwnSavesReadBackAsEntries) {
+    struct save_case {
+        const char* what;
+        const char* completion;
+        int month, day, year, hour, minute;
+        std::string title, date, start;   // as the entry carries them
+    };
+    const save_case cases[] = {
+        {"a save as most are", "MISSION COMPLETE. ", 6, 15, 1996, 12, 5, "MISSION COMPLETE. ", "JUN 15 1996", "12:05"},
+        // The title only describes the flight: a byte the list's reading would refuse is left out.
+        {"a title holding the field mark and control bytes", "A@B\x01" "C\tD\xe9" "E", 6, 15, 1996, 12, 5, "ABCDE", "JUN 15 1996", "12:05"},
+        // A date or a clock the program cannot say is left out, not written as another.
+        {"no such month", "T", 13, 15, 1996, 12, 5, "T", "", "12:05"},
+        {"a year past four digits", "T", 6, 15, 10000, 12, 5, "T", "", "12:05"},
+        {"no such hour", "T", 6, 15, 1996, 24, 5, "T", "JUN 15 1996", ""},
+        {"a minute below zero", "T", 6, 15, 1996, 12, -1, "T", "JUN 15 1996", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        write_file(dir.file(PTS), "0000\r\n#");
+        std::snprintf(te_block.skp_completion_text, sizeof te_block.skp_completion_text, "%s", c.completion);
+        settings_block.flight_month = c.month;
+        settings_block.flight_day = c.day;
+        settings_block.flight_year = c.year;
+        ASSERT_TRUE(missions_add_saved_entry(c.hour, c.minute));
+        missions_clear_saved_list();
+        gui_waiting_message.clear();
+        missions_read_saved_pilot_file();
+        ASSERT_EQ(saved_mission_list.count, 1);
+        const saved_mission_entry& e = saved_mission_list.entries[0];
+        EXPECT_EQ(std::string(e.title), c.title);
+        EXPECT_EQ(std::string(e.date), c.date);
+        EXPECT_EQ(std::string(e.start_time), c.start);
+        missions_say_saved_list_damaged();
+        EXPECT_EQ(gui_waiting_message, "");
+    }
+}
+
+TEST_F(SavedMissions, AListThatCannotBeReadIsSaidWithItsReasonAndNeverWrittenOver) {
+    gui_drawing_enabled = 0;
+    gui_waiting_message.clear();
+    error_clear_notes();
+    // A folder in the list's place: there, and no list to read.
+    std::filesystem::create_directories(dir.file(PTS));
+    std::string reason;
+    EXPECT_EQ(missions_saved_list_status("tvnp0001.plt", &reason), list_file_status::unreadable);
+    EXPECT_EQ(reason, "Is a directory");
     missions_read_saved_pilot_file();
-    ASSERT_EQ(saved_mission_list.count, 0);
-    missions_remove_saved_files();
-    EXPECT_FALSE(file_exists(dir.file("theater/tvx/saved/00010004.sav")));
+    EXPECT_EQ(saved_mission_list.count, 0);
+    EXPECT_EQ(gui_waiting_message, "TVNP0001.PTS CANNOT BE READ!");
+    EXPECT_EQ(exit_report_notes(), "torvane: Saved missions list cannot be read (Is a directory): pilots/tvnp0001.pts\n");
+    // Said once a run.
+    gui_waiting_message.clear();
+    missions_read_saved_pilot_file();
+    missions_say_saved_list_damaged();
+    EXPECT_EQ(gui_waiting_message, "");
+    EXPECT_FALSE(missions_write_saved_pilot_file());
+    // A save in flight is refused with the reason, and writes neither the list nor a save.
+    std::string why;
+    EXPECT_FALSE(missions_add_saved_entry(12, 0, &why));
+    EXPECT_EQ(why, "TVNP0001.PTS CANNOT BE READ\nIS A DIRECTORY");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file(PTS)));
+    EXPECT_FALSE(file_exists(dir.file(save_path(2))));
+    EXPECT_STREQ(settings_block.save_file_path, "theater\\tvx\\saved\\save0001.sav");
+    // A list that is missing is told apart; one that reads, as read.
+    std::filesystem::remove(dir.file(PTS));
+    EXPECT_EQ(missions_saved_list_status("tvnp0001.plt", &reason), list_file_status::missing);
+    write_file(dir.file(PTS), "0000\r\n#");
+    EXPECT_EQ(missions_saved_list_status("tvnp0001.plt", &reason), list_file_status::read);
+    // Mended, the save goes in.
+    EXPECT_TRUE(missions_add_saved_entry(12, 0, &why));
 }
 
 TEST_F(SavedMissions, EntriesWhoseSaveIsGoneAreNotOffered) {

@@ -2,7 +2,10 @@
 // cut short are left out and the list is said damaged once, a list the disc cannot take on a
 // deletion is said in a box, a lowered counter never names a save that is there, and a damaged
 // counter is said and gives way to the entries; a byte damaged anywhere loses no save the list
-// names, a counter at its last number is no damage, and a save refused says why in flight.
+// names, a counter at its last number is no damage, and a save refused says why in flight; two
+// lines naming one save, and lines run together, are kept and said and act on nothing; a list
+// that cannot be read is said with its reason and never written over, and a flight started
+// straight away makes a list where there is none.
 #include "cockpit_glyphs.h"
 #include "control_center/missions.h"
 #include "frame/settings.h"
@@ -11,6 +14,11 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -166,7 +174,8 @@ TEST(SavedLists, ASaveInFlightNeverTakesTheNameOfASaveThatIsThere) {
 
 TEST(SavedLists, ADamagedCounterIsSaidAndASaveInFlightStillTakesTheNextFreeNumber) {
     const std::string line = entry("hd:theater\\tvx\\saved\\00010001.sav");
-    for (const char* counter : {"x002", "", "-001", "0002x", "12345678"}) {
+    // Counters the program never writes: not as "%04ld" writes a number.
+    for (const char* counter : {"x002", "", "-001", "0002x", "12345678", "001", "00001", "1"}) {
         SCOPED_TRACE(std::string("counter \"") + counter + "\"");
         temp_dir dir;
         const std::string game = copy_game_dir(dir);
@@ -315,6 +324,163 @@ TEST(SavedLists, ASaveOfAMissionWhoseNameTheListCouldNotCarryIsRefusedSayingWhy)
     expect_told(run_dumping(dir, game, FLY_SAVE_LOOK_AND_END), false, "NO NAME FOR THE SAVE");
     EXPECT_EQ(read_file(game + PTS_1), list);
     EXPECT_FALSE(file_exists(game + SAVE_1));
+}
+
+// An entry of pilot 1's, in the sample theater, for the save of that number.
+std::string entry_of(int number, const std::string& title = "THIS MISSION IS STILL INCOMPLETE. ") {
+    char save[64];
+    std::snprintf(save, sizeof save, "hd:theater\\tvx\\saved\\0001%04d.sav", number);
+    return "theater\\tvx.thr@" + std::string(save) + "@cd:theater\\tvx\\instant1.mis@JUN 15 1996@12:00@00:01:00@" + title + "\r\n";
+}
+
+std::string save_at(int number) {
+    char save[64];
+    std::snprintf(save, sizeof save, "/theater/tvx/saved/0001%04d.sav", number);
+    return save;
+}
+
+TEST(SavedLists, OneDigitThatMakesAnEntryNameAnothersSaveLeavesBothLinesAndBothSaves) {
+    // Save 4's entry with one digit damaged names save 5, which the next line names too: neither
+    // line is offered, and neither save is removed by a deletion; save 1's own row acts as before.
+    const std::string damaged_4 = entry_of(5, "SAFE EJECT. ");
+    const std::string list = "0005\r\n" + entry_of(1) + damaged_4 + entry_of(5) + "#";
+    struct removal_case {
+        const char* what;
+        std::string script;
+        bool pilot_deleted;
+    };
+    const removal_case cases[] = {
+        {"deleting the first saved mission offered", SHOW_SAVED + close_box(1500) + DELETE_FIRST + "1900 close\n", false},
+        {"deleting the pilot", DELETE_PILOT_1 + "1300 close\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + PTS_1, list);
+        for (int n : {1, 4, 5}) write_file(game + save_at(n), "save " + std::to_string(n));
+        const dumped_run r = run_dumping(dir, game, c.script);
+        EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+        EXPECT_EQ(r.run.err, "");
+        EXPECT_FALSE(file_exists(game + save_at(1)));
+        for (int n : {4, 5}) EXPECT_EQ(read_file(game + save_at(n)), "save " + std::to_string(n)) << n;
+        if (c.pilot_deleted) continue;
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        EXPECT_EQ(read_file(game + PTS_1), "0005\r\n" + damaged_4 + entry_of(5) + "#") << "both lines as they were read";
+    }
+}
+
+TEST(SavedLists, LinesRunTogetherAreKeptWholeAndSaidAndASaveLeavesThemSo) {
+    struct joined_case {
+        const char* what;
+        std::string title;   // the first entry's
+        std::function<void(std::string& list)> join;
+    };
+    // The line end between the first two entries lost, or written over by two other bytes.
+    auto line_end_after_first = [](const std::string& l) { return l.find("\r\n", 6); };
+    const joined_case cases[] = {
+        {"the line end deleted", "THIS MISSION IS STILL INCOMPLETE. ", [&](std::string& l) { l.erase(line_end_after_first(l), 2); }},
+        {"the line end written over", "MISSION COMPLETE. ", [&](std::string& l) { l.replace(line_end_after_first(l), 2, "xy"); }},
+        // Cut to the title's 199 characters, the joined line would lose the next entry's save.
+        {"a long title before it", std::string(190, 'T'), [&](std::string& l) { l.erase(line_end_after_first(l), 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        std::string list = "0003\r\n" + entry_of(1, c.title) + entry_of(2) + entry_of(3) + "#";
+        c.join(list);
+        const std::string joined = list.substr(6, list.find("\r\n", 6) - 6);
+        write_file(game + PTS_1, list);
+        for (int n : {1, 2, 3}) write_file(game + save_at(n), "save " + std::to_string(n));
+        const dumped_run r = run_dumping(dir, game, SHOW_THEN_FLY_SAVE_AND_END);
+        EXPECT_EQ(r.run.exit_code, 3) << r.run.out << r.run.err;
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        for (int n : {1, 2, 3}) EXPECT_EQ(read_file(game + save_at(n)), "save " + std::to_string(n)) << n;
+        // The flight's save takes the next number, and the joined line stays as it was read.
+        EXPECT_TRUE(file_exists(game + save_at(4)));
+        EXPECT_EQ(read_file(game + PTS_1).substr(0, 6 + entry_of(3).size()), "0004\r\n" + entry_of(3));
+        EXPECT_NE(read_file(game + PTS_1).find("\r\n" + joined + "\r\n"), std::string::npos) << read_file(game + PTS_1);
+    }
+}
+
+TEST(SavedLists, AFlightStartedStraightAwayMakesAListForItsSaveWhereNoneIs) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    std::filesystem::remove(game + PTS_1);
+    // A save no list names: it keeps its number.
+    write_file(game + save_at(1), "an earlier save");
+    const program_run r = run_program_headless(
+        {.working_dir = game, .script = OPENING_KEYS + in_flight("600 key ESC\n800 key DOWN\n850 key DOWN\n900 key ENTER\n1100 key UP\n1150 key ENTER\n"),
+         .env = {{"TORVANE_FLY", "1"}}});
+    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+    EXPECT_EQ(read_file(game + save_at(1)), "an earlier save");
+    EXPECT_TRUE(file_exists(game + save_at(2)));
+    const std::string list = read_file(game + PTS_1);
+    EXPECT_EQ(list.substr(0, 6), "0002\r\n");
+    EXPECT_NE(list.find("@hd:theater\\tvx\\saved\\00010002.sav@"), std::string::npos) << list;
+    EXPECT_EQ(list.substr(list.size() - 3), "\r\n#");
+    // The list made reads whole at the next start.
+    const dumped_run again = run_dumping(dir, game, SHOW_SAVED + "1600 close\n");
+    EXPECT_EQ(again.run.exit_code, 0) << again.run.out << again.run.err;
+    EXPECT_FALSE(dump_shows_message(again.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+}
+
+// The program run as a user bound by the files' permissions: a test run as root reads any file.
+program_run run_bound_by_permissions(const temp_dir& dir, const program_options& options) {
+    const std::string result = dir.file("bound_run");
+    const child_result c = run_in_child([&] {
+        if (geteuid() == 0)
+            for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) std::_Exit(98);
+        const program_run r = run_program_headless(options);
+        write_file(result + ".out", r.out);
+        write_file(result + ".err", r.err);
+        std::_Exit(r.exit_code < 0 ? 97 : r.exit_code);
+    });
+    EXPECT_NE(c.exit_code, 98) << "the program cannot be run without reading every file";
+    return {c.exit_code, file_exists(result + ".out") ? read_file(result + ".out") : "", file_exists(result + ".err") ? read_file(result + ".err") : ""};
+}
+
+TEST(SavedLists, AListThatCannotBeReadIsSaidWithItsReasonAndNeverWrittenOver) {
+    struct unreadable_case {
+        const char* what;
+        bool straight_away;   // a flight started with TORVANE_FLY, no Control Center
+    };
+    for (const unreadable_case& c : {unreadable_case{"through the Control Center", false}, unreadable_case{"straight away", true}}) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        const std::string list = "0001\r\n" + entry_of(1) + "#";
+        write_file(game + PTS_1, list);
+        write_file(game + save_at(1), "save 1");
+        chmod((game + PTS_1).c_str(), 0);
+        const std::string dumps = dir.file("dumps");
+        fs::create_directories(dumps);
+        // The start's box dumped and closed; then the flight, saved from the pause menu, and ended.
+        const std::string script = c.straight_away ? in_flight("600 key ESC\n800 key DOWN\n850 key DOWN\n900 key ENTER\n1050 dump menu\n1100 key UP\n1150 key ENTER\n")
+                                                   : "850 dump box\n" + close_box(900) + FLY_SAVE_LOOK_AND_END;
+        program_options options{.working_dir = game, .script = OPENING_KEYS + script, .env = {{"TORVANE_DUMP_DIR", dumps}}};
+        if (c.straight_away) options.env["TORVANE_FLY"] = "1";
+        const program_run r = run_bound_by_permissions(dir, options);
+        EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+        EXPECT_EQ(r.err, "torvane: Saved missions list cannot be read (Permission denied): pilots/tvnp0001.pts\n");
+        if (!c.straight_away) {
+            EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "TVNP0001.PTS CANNOT BE READ!"));
+        }
+        const screen_dump menu = read_screen_dump(dumps + "/menu.bmp");
+        ASSERT_TRUE(menu.ok);
+        for (const char* line : {"STATE NOT SAVED", "TVNP0001.PTS CANNOT BE READ", "PERMISSION DENIED"})
+            EXPECT_TRUE(shows(menu, hud_font(), line, HUD_GLASS)) << line;
+        // The list and its mode as they were (a write would have put a new file in its place); no save made.
+        struct stat st {};
+        ASSERT_EQ(stat((game + PTS_1).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0u);
+        chmod((game + PTS_1).c_str(), 0644);
+        EXPECT_EQ(read_file(game + PTS_1), list);
+        EXPECT_EQ(read_file(game + save_at(1)), "save 1");
+        EXPECT_FALSE(file_exists(game + save_at(2)));
+    }
 }
 
 }  // namespace

@@ -23,9 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -342,11 +345,13 @@ void pilot_with_saves(const temp_dir& dir, int entries) {
     std::strcpy(settings_block.main_mission_file_name, "m.mis");
     std::strcpy(theater_saved_dir, "hd:saved\\");
     std::filesystem::create_directories(dir.file("saved"));
-    std::string pts = entries > 0 ? std::to_string(entries) + "\r\n" : "0000\r\n";
+    char counter[8];
+    std::snprintf(counter, sizeof counter, "%04d", entries);
+    std::string pts = std::string(counter) + "\r\n";
     // The saves the list names are there (an entry without its save is not offered).
     for (int i = 1; i <= entries; ++i) {
         const std::string save = "0007" + std::to_string(10000 + i).substr(1) + ".sav";
-        pts += "theater\\t.thr@hd:saved\\" + save + "@m.mis@@@@T\r\n";
+        pts += "theater\\t.thr@hd:saved\\" + save + "@m.mis@JUN 15 1996@12:00@00:01:00@T\r\n";
         write_file(dir.file("saved/" + save), "a save");
     }
     write_file(dir.file("pilots/tvnp0007.pts"), pts + "#");
@@ -388,6 +393,30 @@ TEST_F(Flight, ASaveTheListCannotNameIsRefused) {
     EXPECT_EQ(line->next->next->next, nullptr);
     close_flight_menu();
     EXPECT_EQ(menu_save_refused_shown, 0);
+}
+
+// A list the program cannot read (a folder in its place): the save is refused, and the pause
+// menu says why on two lines, the list and the system's words; nothing is written.
+TEST_F(Flight, ASaveOverAListThatCannotBeReadSaysWhyOnTwoLines) {
+    pilot_with_saves(dir, 0);
+    std::filesystem::remove(dir.file("pilots/tvnp0007.pts"));
+    std::filesystem::create_directories(dir.file("pilots/tvnp0007.pts"));
+    flight_state = 11;
+    flight_state_step(0);
+    flight_state_step(0);
+    EXPECT_EQ(flight_state, 4);
+    EXPECT_EQ(modules_called("save").size(), 0u);
+    EXPECT_FALSE(file_exists(dir.file("saved/00070001.sav")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("pilots/tvnp0007.pts")));
+    const menu_line* line = pause_menu_list;
+    while (std::strcmp(line->text, "Exit to DOs") != 0) line = line->next;
+    std::vector<std::string> below;
+    for (line = line->next; line != nullptr; line = line->next) below.emplace_back(line->text);
+    EXPECT_EQ(below, (std::vector<std::string>{"STATE NOT SAVED", "TVNP0007.PTS CANNOT BE READ", "IS A DIRECTORY"}));
+    close_flight_menu();
+    line = pause_menu_list;
+    while (std::strcmp(line->text, "Exit to DOs") != 0) line = line->next;
+    EXPECT_EQ(line->next, nullptr);
 }
 
 // A save refused because the disc would not take it, then made once the folder is back, in the
