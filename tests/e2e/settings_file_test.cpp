@@ -186,6 +186,30 @@ TEST(SettingsFile, ADamagedFileBesideAnEarlierKeptOneKeepsBoth) {
     EXPECT_EQ(read_file(game + "/qm_exp.dat"), first_start_settings().at(run_kind::fly_hook));
 }
 
+TEST(SettingsFile, ADamagedFileIsSaidBeforeADamagedRosterWhichTheNextStartSays) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string file = players_settings(game).substr(0, 727);
+    write_file(game + "/qm_exp.dat", file);
+    std::string roster = read_file(game + "/pilots/pilots.lst");
+    roster[roster.find("Tomas")] = '#';
+    write_file(game + "/pilots/pilots.lst", roster);
+    // One box waits at a time: the settings file's, which no later start can say, since it was put aside.
+    const settings_run first = run_with_settings(dir, game, run_kind::leave);
+    EXPECT_EQ(first.run.exit_code, 0) << first.run.out << first.run.err;
+    EXPECT_TRUE(dump_shows_message(dir.file("dumps/box.bmp"), "QM_EXP.DAT IS DAMAGED!"));
+    EXPECT_NE(first.run.err.find(
+                  "torvane: Settings file of 727 bytes, not 728, kept as qm_exp.bad and the defaults used: qm_exp.dat\n"),
+              std::string::npos)
+        << first.run.err;
+    EXPECT_EQ(read_file(game + "/qm_exp.bad"), file);
+    // The roster is still damaged, and the next start says so.
+    const settings_run second = run_with_settings(dir, game, run_kind::leave);
+    EXPECT_EQ(second.run.exit_code, 0) << second.run.out << second.run.err;
+    EXPECT_TRUE(dump_shows_message(dir.file("dumps/box.bmp"), "PILOTS.LST IS DAMAGED!"));
+    EXPECT_EQ(second.run.err.find("Settings file"), std::string::npos) << second.run.err;
+}
+
 TEST(SettingsFile, AFileThatCannotBeReadIsSaidAndLeftAsItIs) {
     // A folder where the file should be: no user can read it as a file.
     const std::string note =
