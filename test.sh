@@ -61,6 +61,29 @@ whole_repeated() {
     done
 }
 
+# The generator and the renderer built with clang as well, at little cost: its generator must
+# write the g++ build's data set byte for byte, its renderer draw the kit's pictures, and its build
+# stop at a warning. The whole game builds with clang in fuzz/fuzz.sh.
+clang_check() {
+    local start=$SECONDS log=$PWD/build-clang/test_kit3d.log
+    CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVANE_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror >/dev/null
+    if ! cmake --build build-clang --target mkdata test_kit3d; then
+        failed+=("build-clang: its build")
+        return
+    fi
+    echo "build-clang: built in $((SECONDS - start)) s"
+    cmake -DFIRST="$PWD/build/mkdata" -DSECOND="$PWD/build-clang/mkdata" -DDATA="$PWD/data" \
+        -DWORK="$PWD/build-clang/mkdata-compilers" -P tests/generator/reproducible.cmake ||
+        failed+=("build-clang: the data set of its generator")
+    (run_repeated "$PWD/build-clang/tests/test_kit3d" "$log" 1 0)
+    if [ "$(cat "$log.rc")" != 0 ]; then
+        cat "$log"
+        failed+=("build-clang/test_kit3d run whole, shuffled and repeated")
+    fi
+    echo "build-clang: built, its data set compared and the kit's tests run in $((SECONDS - start)) s"
+}
+
 timed_whole_repeated() {
     local start=$SECONDS
     whole_repeated "$@"
@@ -93,8 +116,9 @@ timed_whole_repeated build-asan test_e2e
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
 timed_whole_repeated build
+clang_check
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "Failed when run whole, shuffled and repeated: ${failed[*]}"
+    echo "Failed: ${failed[*]}"
 fi
 cd build
 ctest --output-on-failure -j "$jobs" --timeout 600 --label-exclude gtest

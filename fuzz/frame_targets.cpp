@@ -12,7 +12,11 @@
 #include "sim/mission_file.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -98,9 +102,30 @@ void fuzz_font(const uint8_t* data, size_t size) {
 
 void fuzz_settings(const uint8_t* data, size_t size) {
     fuzz_enter_sandbox();
-    fuzz_write("qm_exp.dat", data, size);
-    fuzz_run([] {
+    // A file of another length than the block's is put aside as it loads: each run places the
+    // input afresh, and the copies kept of earlier inputs go first so they do not pile up.
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const auto place_input = [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(".", ec))
+            if (entry.path().extension() == ".bad") std::filesystem::remove(entry.path(), ec);
+        fuzz_write("qm_exp.dat", input);
+    };
+    place_input();
+    fuzz_run([&] {
         settings_load(2);
+        if (size != SETTINGS_BLOCK_SIZE) {
+            // Put aside whole, and nothing of it read.
+            std::ifstream kept("qm_exp.bad", std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+            if (settings_load_state != settings_file_state::damaged || bytes != input)
+                fuzz_finding("a settings file of the wrong length was not kept as it was");
+            settings_block_record defaults{};
+            defaults.detail_level = 2;
+            settings_bring_into_range(defaults);
+            if (std::memcmp(&defaults, &settings_block, sizeof defaults) != 0)
+                fuzz_finding("a settings file of the wrong length was read");
+        }
         // The text fields and the names built from them, whether or not they end in a NUL.
         for (const std::string& text :
              {settings_text(settings_block.theater_file_name), settings_text(settings_block.main_mission_file_name),
@@ -112,6 +137,7 @@ void fuzz_settings(const uint8_t* data, size_t size) {
         for (uint8_t option : settings_block.realism_options) settings_index(option, 3);
     });
     // The mission file the block names is opened as the flight's modules open it.
+    place_input();
     fuzz_run([] {
         settings_load(2);
         mission_file_reader reader("BKP");

@@ -11,7 +11,7 @@ seconds=${1:-90}
 shift || true
 targets=("$@")
 if [ -z "${FUZZ_NO_BUILD:-}" ]; then
-  bash tools/packages.sh clang
+  bash tools/packages.sh
   CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DTORVANE_FUZZ=ON -DTORVANE_BENCH=OFF >/dev/null
   cmake --build build-fuzz --target fuzz_all -j "${FUZZ_JOBS:-4}"
 fi

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the data generator and the tests need, and any
-# further ones named as arguments (fuzz/fuzz.sh adds clang, which nothing else needs).
-# Only what is missing is installed, so a second run costs nothing.
+# further ones named as arguments. Only what is missing is installed, so a second run costs nothing.
+# clang builds the fuzz targets (fuzz/fuzz.sh) and the second build of the generator and the
+# renderer that ./test.sh compares with the g++ build.
 # The data generator draws its text with the DejaVu faces of fonts-dejavu-core and
 # fonts-dejavu-extra and speaks with espeak-ng's voices (espeak-ng-data); it stops when one is
 # missing, so the data set is the same on every machine. Xvfb is the screen of the tests that
 # run the program in a window.
 packages=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra espeak-ng espeak-ng-data
-          netpbm imagemagick xvfb "$@")
+          netpbm imagemagick xvfb clang "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -4,6 +4,7 @@
 #include "control_center/calibration.h"
 #include "control_center/cc.h"
 #include "control_center/difficulty.h"
+#include "control_center/list_file.h"
 #include "control_center/loadout.h"
 #include "control_center/missions.h"
 #include "control_center/pages.h"
@@ -70,6 +71,15 @@ void repair_date() {
     if (s.flight_year < 0 || s.flight_year > 99) s.flight_year = 96;
 }
 
+// The settings file the start could not take is said before the roster is read: a box waiting
+// to be shown keeps out the ones after it, and a damaged file was put aside, so this start is the
+// only one that can say it, where a damaged list is said again at every start until it is mended.
+void say_settings_file_state() {
+    const std::string name = list_file_shown_name(SETTINGS_FILE_NAME);
+    if (settings_load_state == settings_file_state::damaged) gui_message_box((name + " IS DAMAGED!").c_str());
+    else if (settings_load_state == settings_file_state::unreadable) gui_message_box((name + " IS UNREADABLE!").c_str());
+}
+
 void repair_theater_values() {
     settings_block_record& s = settings_block;
     if (!(s.theater_latitude >= -HALF_PI && s.theater_latitude <= HALF_PI)) s.theater_latitude = 0.0;
@@ -131,6 +141,7 @@ void cc_init_state() {
         if (box != nullptr) box->toggle = 0;
 
     gui_drawing_enabled = 0;
+    say_settings_file_state();
     missions_sync_rows();
     missions_fill_list_gadget();
     pilot_read_roster();

@@ -137,14 +137,29 @@ constexpr int32_t CALIBRATION_DEAD_ZONE_MAX = 100;
 constexpr int32_t CALIBRATION_CURVE_MAX = 2;
 constexpr float CALIBRATION_GAIN_MAX = 2.0f;
 
+// What the start found at "hd:qm_exp.dat".
+enum class settings_file_state {
+    read,         // its 728 bytes are the block
+    missing,      // a first start
+    damaged,      // not the block's length: a byte lost or added shifts every field after it
+    unreadable,   // there, but the system would not give its bytes
+};
+extern settings_file_state settings_load_state;
+// A damaged file's new name beside the old, as the start kept it ("hd:qm_exp.bad"); empty when
+// there was none to keep or it could not be kept.
+extern std::string settings_kept_name;
+
 // Reads "hd:qm_exp.dat" into the block: zeros when it is missing, `detail_level` from the
-// memory class when it holds -1, `reserved_setting` always 0.
-// Every value is then brought into its range (settings_bring_into_range).
+// memory class when it holds -1, `reserved_setting` always 0. A file that is not exactly the
+// block's length, or that cannot be read, gives the block of a missing one: a damaged file is
+// first renamed beside the old name, and an unreadable one is never written over. Each is noted
+// for the exit report. Every value is then brought into its range (settings_bring_into_range).
 void settings_load(int memory_class);
 // Keeps each value of the block inside the range its readers can take: a damaged or hand-edited
 // file must not drive their arithmetic out of bounds.
 void settings_bring_into_range(settings_block_record& s);
-// Writes the block back whole; a file that cannot be written is ignored.
+// Writes the block back whole; a file that cannot be written is ignored, and one the start could
+// neither read nor keep is left as it is.
 void settings_save();
 // A settings byte used as an index: out of its table's range it reads as 0.
 inline int settings_index(int value, int count) { return value >= 0 && value < count ? value : 0; }

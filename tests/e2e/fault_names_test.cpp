@@ -100,7 +100,9 @@ TEST(FaultNames, AFlightOnADamagedFileEndsNamingTheFileAtFault) {
          "Failure in reading font data\n\n", "torvane: Failure in reading font data: bmps/euro.bmp\n", CLOSING_KEYS, false},
         {"empty settings", [](const std::string& game) { write_file(game + "/qm_exp.dat", ""); },
          "FILE IO ERROR [SKP]. Bad temp pilot file name, \n",
-         "torvane: FILE IO ERROR [SKP]. Bad temp pilot file name,: qm_exp.dat\n", END_MISSION},
+         "torvane: FILE IO ERROR [SKP]. Bad temp pilot file name,: qm_exp.dat\n"
+         "torvane: Settings file of 0 bytes, not 728, kept as qm_exp.bad and the defaults used: qm_exp.dat\n",
+         END_MISSION},
         {"a pilot file outside the game folder", [](const std::string& game) { fly_pilot(game, "hd:..\\tvnp0001.plt"); },
          "FILE IO ERROR [SKP]. Could not open temp pilot scoring file, ..\\tvnp0001.TMP\n",
          "torvane: FILE IO ERROR [SKP]. Could not open temp pilot scoring file, ..\\tvnp0001.TMP, named by qm_exp.dat\n",

@@ -139,7 +139,7 @@ TEST_F(BombWorld, TheFallIsTheSameAtEveryFrameRate) {
         place_ownship(0.0, 0.0, 5000.0f, 800.0f, 0.0f);
         release(2, 0, -1);
         const int32_t b = newest();
-        for (float t = 0.0f; rec(b).fall_time < 5.0f - 0.001f; t += dt) frame(dt);
+        while (rec(b).fall_time < 5.0f - 0.001f) frame(dt);
         double north_at_5 = world_tables.entity_position[b].north;
         // The closed form at five seconds. Mid-fall at 2500 ft the density root is
         // 2500 x (5.5973e-11 x 2500 - 1.4625e-5) + 1 = 0.963787, the density 0.963787^2 x 0.0023769

@@ -1,16 +1,26 @@
-// The settings file: its layout, loading with the missing and short file rules, writing back.
+// The settings file: its layout, loading a missing, damaged or unreadable file, writing back.
+#include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/settings.h"
 #include "game/startup.h"
 #include "platform/platform.h"
 #include "support.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,33 +71,201 @@ TEST_F(Settings, StoredDetailLevelMinusOneBecomesTheMemoryClass) {
     EXPECT_EQ(settings_block.weather, 1);
 }
 
-TEST_F(Settings, LongerFileCountsOnlyItsFirst728Bytes) {
-    settings_block_record s{};
-    s.detail_level = 2;
-    std::string bytes(reinterpret_cast<char*>(&s), sizeof s);
-    bytes += std::string(100, '\x55');
-    write_file(dir.file("qm_exp.dat"), bytes);
-    settings_load(0);
-    EXPECT_EQ(settings_block.detail_level, 2);
-    settings_save();
-    EXPECT_EQ(read_file(dir.file("qm_exp.dat")).size(), 728u);
+// What a start without a settings file takes, as the bytes the next save writes.
+std::string first_start_block(int memory_class) {
+    std::remove("qm_exp.dat");
+    settings_load(memory_class);
+    return std::string(reinterpret_cast<const char*>(&settings_block), sizeof settings_block);
 }
 
-TEST_F(Settings, ShortFileFillsWhatItHoldsAndNoMore) {
-    struct short_case {
-        size_t length;
-        int32_t expected_detail;
-    };
+// The installed settings with a value of the player's in every part of the block, so that a
+// field read from the wrong place shows.
+std::string players_settings() {
+    const std::string installed = read_file(std::string(TORVANE_GAME_DIR) + "/qm_exp.dat");
     settings_block_record s{};
-    s.frame_dt = 0.25f;
-    s.detail_level = 2;
-    std::string full(reinterpret_cast<char*>(&s), sizeof s);
-    for (const auto& c : {short_case{2, 3}, short_case{100, 3}, short_case{500, 2}, short_case{727, 2}}) {
-        write_file(dir.file("qm_exp.dat"), full.substr(0, c.length));
-        settings_load(3);
-        EXPECT_EQ(settings_block.detail_level, c.expected_detail) << c.length;
-        EXPECT_EQ(settings_block.theater_north_offset, 0.0) << c.length;
+    std::memcpy(&s, installed.data(), std::min(installed.size(), sizeof s));
+    std::strcpy(s.pilot_callsign, "Anvil");
+    std::strcpy(s.pilot_name, "Mira Holt");
+    s.mission_kind = 1;
+    for (int i = 0; i < REALISM_OPTION_COUNT; ++i) s.realism_options[i] = i < REALISM_SWITCH_COUNT ? 1 : 2;
+    s.joystick_kind = 2;
+    s.cue_volume = 7;
+    s.tone_volume = 3;
+    s.master_volume = 9;
+    s.detail_level = 1;
+    s.weather = 1;
+    s.draw_range_setting = 3;
+    s.loadout_changed = 1;
+    s.loadout_block[4] = {12, 1};
+    s.flight_day = 28;
+    s.flight_month = 11;
+    s.flight_year = 97;
+    s.joystick_calibration[1] = {12, 1000, 511, 8, 1, 1.25f};
+    s.throttle_calibration = {3, 40, 600, 1010};
+    s.theater_latitude = 0.61;
+    s.theater_north_offset = 2500000.0;
+    return {reinterpret_cast<const char*>(&s), sizeof s};
+}
+
+// One byte lost or added at every offset, and the file cut at every offset, the empty file among
+// them; and a file run on past the block. Each damaged file is made as it is tried: held all at
+// once they would leave megabytes of freed blocks behind for the tests that follow.
+int for_each_length_damage(const std::string& file,
+                           const std::function<void(const std::string& what, const std::string& bytes)>& try_one) {
+    int count = 0;
+    const auto tried = [&](const std::string& what, const std::string& bytes) {
+        try_one(what, bytes);
+        ++count;
+    };
+    for (size_t at = 0; at < file.size(); ++at) {
+        tried("byte " + std::to_string(at) + " deleted", std::string(file).erase(at, 1));
+        tried("cut at " + std::to_string(at), file.substr(0, at));
     }
+    for (size_t at = 0; at <= file.size(); ++at)
+        for (char inserted : {'\0', '\xA5'})
+            tried("byte " + std::to_string(static_cast<uint8_t>(inserted)) + " inserted at " + std::to_string(at),
+                  std::string(file).insert(at, 1, inserted));
+    tried("100 bytes after the block", file + std::string(100, '\x55'));
+    return count;
+}
+
+TEST_F(Settings, AFileOfAnyOtherLengthIsKeptBesideItAndTheDefaultsUsed) {
+    const std::string defaults = first_start_block(2);
+    const std::string file = players_settings();
+    ASSERT_EQ(file.size(), 728u);
+    int failures = 0;
+    std::string first_failure;
+    const int tried = for_each_length_damage(file, [&](const std::string& what, const std::string& bytes) {
+        std::remove("qm_exp.bad");
+        write_file(dir.file("qm_exp.dat"), bytes);
+        error_clear_notes();
+        settings_load(2);
+        const std::string loaded(reinterpret_cast<const char*>(&settings_block), sizeof settings_block);
+        const bool said = settings_load_state == settings_file_state::damaged &&
+                          exit_report_notes() == "torvane: Settings file of " + std::to_string(bytes.size()) +
+                                                     " bytes, not 728, kept as qm_exp.bad and the defaults used: qm_exp.dat\n";
+        const bool kept = settings_kept_name == "hd:qm_exp.bad" && file_exists(dir.file("qm_exp.bad")) &&
+                          read_file(dir.file("qm_exp.bad")) == bytes && !file_exists(dir.file("qm_exp.dat"));
+        settings_save();
+        // Nothing of the damaged file is written back: what a start without one writes.
+        const bool written = loaded == defaults && read_file(dir.file("qm_exp.dat")) == defaults;
+        if (said && kept && written) return;
+        if (failures++ == 0)
+            first_failure = what + (said ? "" : ", not said") + (kept ? "" : ", not kept") + (written ? "" : ", its bytes read");
+    });
+    EXPECT_EQ(tried, 728 * 2 + 729 * 2 + 1);
+    EXPECT_EQ(failures, 0) << "of " << tried << ", the first: " << first_failure;
+    // The block's own length is read as it lies.
+    write_file(dir.file("qm_exp.dat"), file);
+    error_clear_notes();
+    settings_load(2);
+    EXPECT_EQ(settings_load_state, settings_file_state::read);
+    EXPECT_EQ(settings_kept_name, "");
+    EXPECT_EQ(exit_report_notes(), "");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&settings_block), sizeof settings_block), file);
+}
+
+TEST_F(Settings, AKeptCopyIsNeverWrittenOver) {
+    const std::string earlier = "an earlier damaged file";
+    write_file(dir.file("qm_exp.bad"), earlier);
+    write_file(dir.file("QM_EXP1.BAD"), earlier + ", in capitals");
+    const std::string damaged = players_settings().substr(0, 500);
+    write_file(dir.file("qm_exp.dat"), damaged);
+    error_clear_notes();
+    settings_load(2);
+    EXPECT_EQ(settings_kept_name, "hd:qm_exp2.bad");
+    EXPECT_EQ(read_file(dir.file("qm_exp2.bad")), damaged);
+    EXPECT_EQ(read_file(dir.file("qm_exp.bad")), earlier);
+    EXPECT_EQ(read_file(dir.file("QM_EXP1.BAD")), earlier + ", in capitals");
+    EXPECT_EQ(exit_report_notes(),
+              "torvane: Settings file of 500 bytes, not 728, kept as qm_exp2.bad and the defaults used: qm_exp.dat\n");
+}
+
+TEST_F(Settings, ADamagedFileWithNoNameLeftToKeepItUnderStaysAsItIs) {
+    write_file(dir.file("qm_exp.bad"), "0");
+    for (int n = 1; n < 100; ++n) write_file(dir.file("qm_exp" + std::to_string(n) + ".bad"), std::to_string(n));
+    const std::string defaults = first_start_block(2);
+    const std::string damaged = players_settings() + "!";
+    write_file(dir.file("qm_exp.dat"), damaged);
+    error_clear_notes();
+    settings_load(2);
+    EXPECT_EQ(settings_load_state, settings_file_state::damaged);
+    EXPECT_EQ(settings_kept_name, "");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&settings_block), sizeof settings_block), defaults);
+    EXPECT_EQ(exit_report_notes(), "torvane: Settings file of 729 bytes, not 728, could not be kept (every name to keep "
+                                   "it under is taken): left as it is, the defaults used and not saved: qm_exp.dat\n");
+    settings_save();
+    EXPECT_EQ(read_file(dir.file("qm_exp.dat")), damaged);
+    EXPECT_EQ(read_file(dir.file("qm_exp99.bad")), "99");
+    // The next start that finds a name free keeps it.
+    std::remove(dir.file("qm_exp37.bad").c_str());
+    settings_load(2);
+    EXPECT_EQ(settings_kept_name, "hd:qm_exp37.bad");
+    EXPECT_EQ(read_file(dir.file("qm_exp37.bad")), damaged);
+}
+
+TEST_F(Settings, AFileThatCannotBeReadIsSaidWithItsReasonAndNeverWrittenOver) {
+    const std::string defaults = first_start_block(1);
+    // A folder in its place: unreadable to everyone.
+    std::filesystem::create_directory(dir.file("qm_exp.dat"));
+    write_file(dir.file("qm_exp.dat/inside"), "the player's");
+    error_clear_notes();
+    settings_load(1);
+    EXPECT_EQ(settings_load_state, settings_file_state::unreadable);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&settings_block), sizeof settings_block), defaults);
+    EXPECT_EQ(exit_report_notes(),
+              "torvane: Could not read settings file (Is a directory): left as it is, the defaults used and not saved: "
+              "qm_exp.dat\n");
+    settings_save();
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("qm_exp.dat")));
+    EXPECT_EQ(read_file(dir.file("qm_exp.dat/inside")), "the player's");
+    EXPECT_FALSE(file_exists(dir.file("qm_exp.bad")));
+    std::filesystem::remove_all(dir.file("qm_exp.dat"));
+
+    // A file without read permission, read by a user the permission holds for (root reads anything).
+    const std::string file = players_settings();
+    write_file(dir.file("qm_exp.dat"), file);
+    chmod(dir.path.c_str(), 0777);
+    chmod(dir.file("qm_exp.dat").c_str(), 0200);
+    const child_result r = run_in_child([] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0))
+            _exit(3);
+        error_clear_notes();
+        settings_load(1);
+        settings_save();
+        std::printf("%d %s", static_cast<int>(settings_load_state), exit_report_notes().c_str());
+        std::fflush(stdout);
+        _exit(0);
+    });
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, std::to_string(static_cast<int>(settings_file_state::unreadable)) +
+                         " torvane: Could not read settings file (Permission denied): left as it is, the defaults used "
+                         "and not saved: qm_exp.dat\n");
+    EXPECT_EQ(read_file(dir.file("qm_exp.dat")), file);
+    struct stat st {};
+    ASSERT_EQ(stat(dir.file("qm_exp.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0200u);
+}
+
+TEST_F(Settings, AStartAfterAnUnreadableOrDamagedOneReadsItsOwnFile) {
+    // Each load says only what it found: a good file after a damaged one is read, and saved.
+    write_file(dir.file("qm_exp.dat"), "short");
+    settings_load(0);
+    ASSERT_EQ(settings_load_state, settings_file_state::damaged);
+    const std::string file = players_settings();
+    write_file(dir.file("qm_exp.dat"), file);
+    settings_load(0);
+    EXPECT_EQ(settings_load_state, settings_file_state::read);
+    EXPECT_EQ(settings_kept_name, "");
+    settings_block.cue_volume = 2;
+    settings_save();
+    settings_block_record written{};
+    std::memcpy(&written, read_file(dir.file("qm_exp.dat")).data(), sizeof written);
+    EXPECT_EQ(written.cue_volume, 2);
+    std::filesystem::remove(dir.file("qm_exp.dat"));
+    settings_load(0);
+    EXPECT_EQ(settings_load_state, settings_file_state::missing);
 }
 
 TEST_F(Settings, ValuesOutOfRangeAreReadIntoTheirRange) {

@@ -493,7 +493,11 @@ wave missile_away(sound_rng& rng, bool from_pylon) {
 
 wave jettison(int rate, sound_rng& rng, int stores) {
     wave out = silence(0.4 + 0.12 * stores, rate);
-    for (int k = 0; k < stores; ++k) mix_into(out, release_clunk(rate, rng), k * 0.12 + 0.02 * rng.uniform(), rate, 0.8f);
+    for (int k = 0; k < stores; ++k) {
+        // Two draws, one statement apart: as arguments of one call the compiler would choose their order.
+        const double at = k * 0.12 + 0.02 * rng.uniform();
+        mix_into(out, release_clunk(rate, rng), at, rate, 0.8f);
+    }
     wave rush = lowpass(swept_noise(0.6, rate, rng, [](double) { return 1200.0; }), 900, rate, 2);
     shape(rush, rate, [](double t) { return attack_decay(t, 0.05, 0.2); });
     mix_into(out, rush, 0.05, rate, 0.5f);

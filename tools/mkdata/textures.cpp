@@ -158,7 +158,7 @@ void generate_textures(const mkdata_context& ctx) {
     // first of them under the cover's own name.
     for (const auto& [name, draw] : GROUND_COVERS) {
         const auto* row = std::find_if(std::begin(terrain_texture_variants), std::end(terrain_texture_variants),
-                                       [&](const auto& variants) { return std::string(variants[0]) == name; });
+                                       [cover = name](const auto& variants) { return std::string(variants[0]) == cover; });
         if (row == std::end(terrain_texture_variants)) throw std::runtime_error(std::string("no variants for ") + name);
         const texture_colours own = draw(0);
         put((*row)[0], texture_bytes(4, own));
