@@ -169,14 +169,21 @@ void init_main_arena() {
 }
 
 void memstack_populate_heap(size_t bytes) {
-    // The heap's free top starts where its top chunk does; the chunk runs to the break.
-    const struct mallinfo2 info = mallinfo2();
+    // The heap's free top starts where its top chunk does; the chunk runs to the break. A top
+    // smaller than what is asked for is grown first, as the blocks would grow it, by the step:
+    // the heap's start takes its step only when its probe finds no room, and a heap that served
+    // other work before may have room for the probe and little more.
+    struct mallinfo2 info = mallinfo2();
+    if (info.keepcost < bytes) {
+        void* grow = std::malloc(bytes);
+        asm volatile("" : : "r"(grow) : "memory");
+        std::free(grow);
+        info = mallinfo2();
+    }
     auto* end = static_cast<uint8_t*>(sbrk(0));
     if (end == reinterpret_cast<uint8_t*>(-1) || info.keepcost == 0) return;
-    // Room freed below the top takes blocks first: only the rest will come from the top.
-    const size_t free_below = info.fordblks > info.keepcost ? info.fordblks - info.keepcost : 0;
-    if (bytes <= free_below) return;
-    bytes -= free_below;
+    // Room freed below the top is not counted off: it lies in pieces, which a block larger than
+    // each of them passes by for the top, and what it does take was resident already.
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t from = (reinterpret_cast<uintptr_t>(end - info.keepcost) + page - 1) & ~(page - 1);
     const uintptr_t to = std::min(from + bytes, reinterpret_cast<uintptr_t>(end) & ~(page - 1));

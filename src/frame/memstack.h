@@ -63,9 +63,9 @@ void vfree(void* block);
 
 void init_memstack();
 void init_main_arena();
-// Makes resident in one step what of the next `bytes` of blocks the heap's free top will give,
-// the room free below the top taken first: each page faulted in alone costs a trap, far dearer
-// than the kernel filling them in a row. Only for memory about to be used: it stays resident.
+// Makes resident in one step the next `bytes` of the heap's free top: each page faulted in alone
+// costs a trap, far dearer than the kernel filling them in a row. Only for memory about to be
+// used: it stays resident.
 void memstack_populate_heap(size_t bytes);
 void init_low_arena();
 void memstack_exit();

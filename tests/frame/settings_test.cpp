@@ -39,6 +39,8 @@ TEST_F(Settings, MissingFileGivesZerosAndTheMemoryClass) {
 }
 
 TEST_F(Settings, WrittenFileReadsBackFieldForField) {
+    // As every run writes its settings: after its start read them (here, none).
+    settings_load(0);
     std::memset(&settings_block, 0, sizeof settings_block);
     settings_block.frame_dt = 0.05f;
     std::strcpy(settings_block.theater_file_name, "theater\\tvx.thr");
