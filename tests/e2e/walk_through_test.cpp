@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,7 +27,8 @@ constexpr long SPREAD = 200, RELEASE_SPREAD = 30;
 // the range ends within feet of where it ends at two ticks a pass); one whose screen no check
 // looks at shows the instruments with the 3D picture's pixels doubled both ways, which draws a
 // quarter as much. Neither changes a thing in the flight.
-const std::map<std::string, std::string> FIVE_TICKS_A_PASS = {{"TORVANE_TICKS_PER_PASS", "5"}};
+constexpr long PASS_TICKS = 5;
+const std::map<std::string, std::string> FIVE_TICKS_A_PASS = {{"TORVANE_TICKS_PER_PASS", std::to_string(PASS_TICKS)}};
 const std::string INSTRUMENT_VIEW = "30 key m\n40 key m\n50 key m\n60 key F3\n";
 
 std::string close_at(long tick) { return std::to_string(tick) + " close\n"; }
@@ -72,31 +75,31 @@ std::string game_copy(const temp_dir& dir, const std::string& prepared, const st
 constexpr double RUNWAY_ALTITUDE = 446.6;   // Gullhaven's runway, where the ownship stands
 constexpr int FIRST_BOARD = 23;             // the world slot of the range's first target board
 
-// The mission's elapsed time (s) at each line of a trace, the time compression following the
-// presses of q: each press one step faster, from 1 to 5 and round again.
-std::vector<double> elapsed_seconds(const std::vector<trace_line>& t, const std::vector<long>& q_ticks) {
-    std::vector<double> seconds(t.size(), 0.0);
-    for (size_t i = 1; i < t.size(); ++i) {
-        const long at = t[i - 1].tick - FLIGHT_START_TICK;
+// The first tick (from the flight's start) at which the mission's elapsed time, the NAV page's "ET",
+// reaches `seconds`: the passes come every five ticks from the flight's first, and the time
+// compression follows the presses of q, each one step faster, from 1 to 5 and round again.
+long elapsed_reaches(double seconds, long first_pass, const std::vector<long>& q_ticks) {
+    double elapsed = 0.0;
+    for (long at = first_pass;; at += PASS_TICKS) {
+        if (elapsed >= seconds) return at;
         const long presses = std::count_if(q_ticks.begin(), q_ticks.end(), [&](long q) { return q < at; });
-        seconds[i] = seconds[i - 1] +
-                     static_cast<double>(t[i].tick - t[i - 1].tick) / 100.0 * static_cast<double>(presses % 5 + 1);
+        elapsed += static_cast<double>(PASS_TICKS) / 100.0 * static_cast<double>(presses % 5 + 1);
     }
-    return seconds;
 }
 
 // A step of the walk-through: the key as the card writes it, how often it is pressed and how many
 // ticks apart, the words of the step that name its moment, and the moment: a time after the step
-// before, or the first tick at which `cue` holds in a flight of the keys before it, which goes on
-// `look_ahead` ticks after the step before.
+// before, the first tick at which `cue` holds in a flight of the keys before it, which goes on
+// `look_ahead` ticks after the step before, or the first at which the elapsed time reads `at_et`.
 struct walk_step {
     const char* key;
     int presses;
     long apart;
     const char* says;
     long after;   // ticks after the step before; -1: the moment is the cue's
-    std::function<bool(const trace_line&, double elapsed)> cue = nullptr;
+    std::function<bool(const trace_line&)> cue = nullptr;
     long look_ahead = 0;
+    double at_et = -1.0;   // s
 };
 
 // Steps 1 to 15 of "Your first bomb", from the runway to the air-to-ground weapon on the way back
@@ -108,15 +111,15 @@ const std::vector<walk_step>& steps_to_the_run_in() {
     static const std::vector<walk_step> steps = {
         {"9", 1, 0, "starts the engine", 300},
         {"\\", 5, 15, "five times", 250},
-        {"Keypad 2", 4, 15, "140 knots", -1, [](const trace_line& t, double) { return knots(t.speed) >= 140.0; }, 4000},
-        {"Keypad 5", 1, 0, "100 ft", -1, [](const trace_line& t, double) { return t.altitude - RUNWAY_ALTITUDE >= 100.0; }, 3000},
-        {"g", 1, 0, "200 ft", -1, [](const trace_line& t, double) { return t.altitude - RUNWAY_ALTITUDE >= 200.0; }, 2000},
+        {"Keypad 2", 4, 15, "140 knots", -1, [](const trace_line& t) { return knots(t.speed) >= 140.0; }, 4000},
+        {"Keypad 5", 1, 0, "100 ft", -1, [](const trace_line& t) { return t.altitude - RUNWAY_ALTITUDE >= 100.0; }, 3000},
+        {"g", 1, 0, "200 ft", -1, [](const trace_line& t) { return t.altitude - RUNWAY_ALTITUDE >= 200.0; }, 2000},
         {"|", 5, 10, "five times", 300},
-        {"a", 1, 0, "1,500 ft", -1, [](const trace_line& t, double) { return t.altitude >= 1500.0; }, 3000},
+        {"a", 1, 0, "1,500 ft", -1, [](const trace_line& t) { return t.altitude >= 1500.0; }, 3000},
         {"-", 12, 10, "twelve times", 300},
         {"q", 4, 20, "four times", 300},
         {"6", 1, 0, "NAV page", 200},
-        {"t", 1, 0, "00:11:30", -1, [](const trace_line&, double elapsed) { return elapsed >= 690.0; }, 16000},
+        {"t", 1, 0, "00:11:30", -1, nullptr, 0, 11 * 60 + 30},
         {"t", 1, 0, "range reads 4", 7735},
         {"t", 1, 0, "four minutes", 4800},
         {"q", 1, 0, "range reads 4", 3785},
@@ -162,19 +165,18 @@ bomb_walk fly_the_bomb_walk(int variant, long release_offset = 0, release_at at 
     int flights = 0;
     long before = 0;
     for (const walk_step& s : steps_to_the_run_in()) {
-        long moment = before + s.after, named = -1;
+        long moment = before + s.after;
         if (s.cue) {
             if (probed_with != keys.script.size()) {
                 const std::string game = game_copy(dir, prepared, "probe" + std::to_string(flights++));
                 probe = fly_script(game, view + keys.script + close_at(before + s.look_ahead), {}, 0, FIVE_TICKS_A_PASS).trace;
                 probed_with = keys.script.size();
             }
-            const std::vector<double> elapsed = elapsed_seconds(probe, q_ticks);
-            for (size_t i = 0; i < probe.size() && named < 0; ++i)
-                if (probe[i].tick - FLIGHT_START_TICK >= before && s.cue(probe[i], elapsed[i]))
-                    named = probe[i].tick - FLIGHT_START_TICK;
-            if (named < 0) return w.failed = std::string("no moment for ") + s.key + ": " + s.says, w;
-            moment = named;
+            moment = first_tick(probe, before, s.cue);
+            if (moment < 0) return w.failed = std::string("no moment for ") + s.key + ": " + s.says, w;
+        } else if (s.at_et >= 0.0) {
+            if (probe.empty()) return w.failed = "no flight to time", w;
+            moment = elapsed_reaches(s.at_et, probe.front().tick - FLIGHT_START_TICK, q_ticks);
         }
         moment = std::max(moment + h.offset(SPREAD), keys.last + 20);
         keys.add(moment, s.key, s.presses, s.apart);
@@ -371,7 +373,7 @@ TEST_P(FirstBombAsTheReadme, Says) {
     sample_ground ground;
     // The take-off: off the runway at about 200 knots, climbing about 20 degrees nose up once the
     // stick is centred, levelled at about 1,650 ft, north, at about 360 knots; 750 ft or more
-    // above the ground all the way north.
+    // above the ground all the way.
     const auto off = std::find_if(t.begin(), t.end(), [&](const trace_line& x) { return x.altitude > t[0].altitude + 1.0; });
     ASSERT_NE(off, t.end());
     EXPECT_NEAR(knots(off->speed), 200.0, 10.0);
