@@ -156,7 +156,8 @@ bomb_walk fly_the_bomb_walk(int variant, long release_offset = 0, release_at at 
     const std::string prepared = game_flying(dir, "train2");
     w.route = own_route(prepared, "train2");
     if (w.route.size() < 2) return w.failed = "no route", w;
-    const std::string view = looks_of ? "" : INSTRUMENT_VIEW;
+    // Only the flight whose screen is looked at shows the cockpit; the others fly the same.
+    const std::string view = INSTRUMENT_VIEW;
     hand h(variant);
     keyed keys;
     std::vector<long> q_ticks;
@@ -225,7 +226,7 @@ bomb_walk fly_the_bomb_walk(int variant, long release_offset = 0, release_at at 
                                keys.last + 20);
     keys.add(drop, "Enter");
     w.moments.insert(w.moments.end(), {radar, track, step, drop});
-    w.f = fly_script(game_copy(dir, prepared, "walk"), view + keys.script + end_mission(drop + 1500),
+    w.f = fly_script(game_copy(dir, prepared, "walk"), (looks_of ? "" : view) + keys.script + end_mission(drop + 1500),
                      looks_of ? looks_of(w.moments) : std::vector<look>{}, SURFACE_SLOTS, FIVE_TICKS_A_PASS);
     return w;
 }
