@@ -424,6 +424,7 @@ TEST_P(FirstBombAsTheReadme, Says) {
                            first.east - w.f.trace.front().slots[FIRST_BOARD - 1].east) / 6076.1,
                 1.2, 0.05);
     const trace_line& step = line_at(t, m[17]);
+    EXPECT_NEAR(static_cast<double>(m[18] - m[0]) / 6000.0, 6.5, 0.25) << "minutes from the engine's start to the bomb";
     EXPECT_LT(first.east - step.east, 5.0 * step.speed);
     EXPECT_GT(first.east - step.east, 1.0 * step.speed);
 }
