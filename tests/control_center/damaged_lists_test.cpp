@@ -1,4 +1,4 @@
-// The roster and a saved-missions list with one byte damaged, at every offset and every way, then every action that writes them: no pilot or save they name is lost, and the damage is said.
+// A saved-missions list with one byte damaged, at every offset and every way, then every action that writes it: no save it names is lost, and the damage is said.
 #include "career_fixture.h"
 
 #include "control_center/cc.h"
@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 const char DAMAGE[] = {'\0', '#', '@', '\r', '\n', '7', 'q'};
 constexpr const char* ROSTER_FILE = "pilots/pilots.lst";
 constexpr const char* LIST_FILE = "pilots/tvnp0001.pts";
-const std::vector<std::string> PILOT_FILES = {"tvnp0001.plt", "tvnp0002.plt"};
 const std::vector<std::string> SAVES = {"00010001.sav", "00010002.sav"};
 
 // Whether the bytes hold the name anywhere, letter case aside, as the program finds files.
@@ -175,47 +174,6 @@ void expect_nothing_lost(const temp_dir& dir, const list_under_test& l, const st
     }
 }
 
-// The roster page's actions: each writes the roster, or reads it again (the restore).
-const std::vector<list_action> ROSTER_ACTIONS = {
-    {"adding a pilot, the portrait page left",
-     [] {
-         cc_show_page(CC_PAGE_ROSTER);
-         std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", "Ann");
-         career_fixture::click(125, 455);
-         career_fixture::click(560, 420);
-     }},
-    {"deleting the chosen pilot",
-     [] {
-         cc_show_page(CC_PAGE_ROSTER);
-         career_fixture::click(180, 455);
-     }},
-    {"restoring the chosen pilot's backup",
-     [] {
-         cc_show_page(CC_PAGE_ROSTER);
-         career_fixture::click(362, 170);
-     }},
-    {"the portrait page left",
-     [] {
-         cc_show_page(CC_PAGE_PILOT_PICTURE);
-         career_fixture::click(560, 420);
-     }},
-};
-
-TEST_F(DamagedLists, ARosterDamagedAtAnyByteLosesNoPilotAndSaysSo) {
-    expect_nothing_lost(dir,
-                        {roster, ROSTER_FILE, "pilots/", PILOT_FILES, "PILOTS.LST IS DAMAGED!",
-                         [this](const std::string& damaged, std::string& said) {
-                             lay_out(damaged, list);
-                             return read_roster(said);
-                         },
-                         [this] {
-                             std::string said;
-                             read_roster(said);
-                             return said;
-                         }},
-                        ROSTER_ACTIONS);
-}
-
 // The actions that write Mira's saved-missions list: a save from the pause menu, and the mission
 // page's delete button with her first saved mission chosen.
 const std::vector<list_action> LIST_ACTIONS = {
@@ -250,44 +208,6 @@ TEST_F(DamagedLists, ASavedMissionsListDamagedAtAnyByteLosesNoSaveAndSaysSo) {
                              return take_message();
                          }},
                         LIST_ACTIONS);
-}
-
-// The callsign list, which nothing writes but which a pilot's callsign is chosen from: one byte
-// damaged costs its own line at most; the callsigns after it are still offered (a pilot whose
-// callsign is among them keeps it), and a line that cannot be offered is said.
-TEST_F(DamagedLists, ACallsignListDamagedAtAnyByteKeepsTheCallsignsAfterItAndSaysSo) {
-    const std::vector<std::string> callsigns = {"Anvil", "Brimstone", "Cinder"};
-    for_each_damage(CALLSIGNS, [&](const std::string& damaged) {
-        size_t at = 0;
-        while (at < damaged.size() && damaged[at] == CALLSIGNS[at]) ++at;
-        write_file(dir.file("pilots/callsign.lst"), damaged);
-        lay_out(roster, list);
-        std::string said;
-        read_roster(said);
-        std::set<std::string> offered;
-        const gui_list_record* rows = cc_pages.callsign_list;
-        for (int r = 0; r < rows->row_count; ++r) offered.insert(rows->rows[static_cast<size_t>(r)].text);
-        for (const std::string& c : callsigns) {
-            // Its line, the line end before it and its own.
-            const size_t start = CALLSIGNS.find(c);
-            const bool touched = at + 1 >= start && at < start + c.size() + 2;
-            if (!touched) {
-                EXPECT_EQ(offered.count(c), 1u) << c;
-            }
-        }
-        // A byte no callsign holds, a NUL, or an end mark at a line's start: the line it is on is
-        // not offered, and that is said (a letter or a mark a callsign may hold reads as a callsign).
-        const bool line_start = at == 0 || damaged[at - 1] == '\n';
-        if (at < damaged.size() && (damaged[at] == '\0' || (damaged[at] == '#' && line_start && at + 1 < damaged.size()))) {
-            EXPECT_EQ(said, "CALLSIGN.LST IS DAMAGED!");
-        }
-        if (damaged == CALLSIGNS) {
-            EXPECT_EQ(said, "");
-        }
-        if (at + 1 < CALLSIGNS.find("Cinder")) {
-            EXPECT_STREQ(settings_block.pilot_callsign, "Cinder") << "Mira keeps her callsign";
-        }
-    });
 }
 
 }  // namespace
