@@ -70,8 +70,9 @@ void read_start_list(const char* name, const char* what, std::string& bytes) {
     case list_file_status::missing:
         raise_brosk_error((std::string(what) + " file not found").c_str(), name, ERR_FILE_NOT_FOUND);
     case list_file_status::unreadable:
-        // Named as the report names a file it could not find, so the player's line holds it once.
-        raise_brosk_error((std::string(what) + " file " + strip_location_prefix(name) + " unreadable: " + reason).c_str(), name,
+        // The file named last, as the report names a file it could not find, so the player's
+        // line holds it once and the plain report holds it too.
+        raise_brosk_error((std::string(what) + " file unreadable (" + reason + "): " + strip_location_prefix(name)).c_str(), name,
                           ERR_MESSAGE);
     }
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -108,13 +109,15 @@ std::string saved_list_bytes(const pilot_desc& p) {
     return list + "#";
 }
 
-// Whether the text holds the name, letter case aside, as the program finds files.
-bool holds(const std::string& text, const std::string& name) {
-    auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); };
-    return std::search(text.begin(), text.end(), name.begin(), name.end(), same) != text.end();
+std::string lower_case(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
-// The lines of a written list (CR LF ends, "#" last), as a set.
+// Whether the text holds the name, letter case aside, as the program finds files.
+bool holds(const std::string& text, const std::string& name) { return lower_case(text).find(lower_case(name)) != std::string::npos; }
+
+// The lines of a written list, as the lists read them.
 std::vector<std::string> written_lines(const std::string& text) { return list_file_lines(text).lines; }
 
 // Every file of the folders where the pilots' files and saves lie, with its bytes.
@@ -133,7 +136,6 @@ struct roster_read {
     std::vector<pilot_roster_entry> rows;
     std::string written;    // the text the next write makes
     std::string said;
-    std::string notes;
 };
 
 bool same_rows(const std::vector<pilot_roster_entry>& a, const std::vector<pilot_roster_entry>& b) {
@@ -174,24 +176,32 @@ const std::string* line_of_row(const std::vector<std::string>& lines, const pilo
     return nullptr;
 }
 
-// The text a name field of the pilot file gives back for a name.
+// The text a name field of the pilot file gives back for a name, written and read as a pilot
+// file's callsign and name fields are. The same few names come back in most damaged copies:
+// each is tried once.
 std::string through_pilot_file(const std::string& callsign, const std::string& name) {
+    static std::map<std::pair<std::string, std::string>, std::string> tried;
+    const auto known = tried.find({callsign, name});
+    if (known != tried.end()) return known->second;
     plt_file_record f;
     f.callsign = callsign;
     f.name = name;
     f.career = new_career();
     plt_file_record back;
-    if (plt_parse(plt_format(f).data(), plt_format(f).size(), back) != PLT_READ_WHOLE) return "\x01 refused";
-    return plt_field_text(back.callsign) + "@" + plt_field_text(back.name);
+    const std::string bytes = plt_format(f);
+    const std::string text = plt_parse(bytes.data(), bytes.size(), back) != PLT_READ_WHOLE
+                                 ? "\x01 refused"
+                                 : plt_field_text(back.callsign) + "@" + plt_field_text(back.name);
+    return tried[{callsign, name}] = text;
 }
 
 // What the actions on the rows can depend on in a read: the rows (each by its number, whether
 // its name is the one the roster had for it, and whether its own portrait is gone), which
-// numbers the lines left out name, and whether the counter was whole. Damaged
-// copies of one key behave alike. Adding a pilot also depends on the counter's value.
+// numbers the lines left out name, and whether the counter was whole; damaged copies of one key
+// behave alike. Adding a pilot (`with_counter`) depends on the numbers the rows name and on the
+// counter's value instead of the rows' names and portraits.
 std::string outcome_key(const roster_read& r, const std::vector<std::string>& kept, bool with_counter) {
     std::ostringstream key;
-    // Adding a pilot depends on the numbers the lines name, not on the rows' names or portraits.
     if (with_counter)
         for (const pilot_roster_entry& e : r.rows) key << e.file << ";";
     for (const pilot_roster_entry& e : r.rows) {
@@ -201,8 +211,10 @@ std::string outcome_key(const roster_read& r, const std::vector<std::string>& ke
             << ";";
     }
     key << " kept:";
+    std::string kept_text;
+    for (const std::string& l : kept) kept_text += lower_case(l) + "\n";
     for (int n = 1; n <= 12; ++n)
-        if (std::any_of(kept.begin(), kept.end(), [n](const std::string& l) { return holds(l, stem(n)); })) key << n << ",";
+        if (kept_text.find(stem(n)) != std::string::npos) key << n << ",";
     // The counter as adding a pilot meets it: damaged, below the highest number the roster had
     // (each), above it with numbers left after it, or at the last number.
     const std::string counter = r.written.substr(0, r.written.find('\r'));
@@ -229,6 +241,7 @@ std::string part_name(const ::testing::TestParamInfo<damage_part>& info) {
 struct failure_count {
     int cases = 0, failed = 0;
     std::vector<std::string> examples;
+    std::map<std::string, int> kinds;   // the first failure's own words -> the cases that failed so
     void run(const std::string& what, const std::function<void()>& checks) {
         ++cases;
         ::testing::TestPartResultArray results;
@@ -244,6 +257,11 @@ struct failure_count {
         }
         if (results.size() == 0 && thrown.empty()) return;
         ++failed;
+        // A failure's own words are its message's last line: what the check says went wrong.
+        std::string kind = thrown.empty() ? results.GetTestPartResult(0).message() : "fatal: " + thrown;
+        kind = kind.substr(0, kind.find("\nGoogle Test trace:"));
+        kind = kind.substr(kind.find_last_of('\n') == std::string::npos ? 0 : kind.find_last_of('\n') + 1);
+        ++kinds[kind.substr(0, 72)];
         constexpr size_t EXAMPLES = 4;
         if (examples.size() >= EXAMPLES) return;
         std::string text = what + ":\n";
@@ -252,11 +270,44 @@ struct failure_count {
         examples.push_back(text);
     }
     std::string report() const {
-        std::string text;
+        std::string text = "by their first failure:\n";
+        for (const auto& [kind, n] : kinds) text += "  " + std::to_string(n) + " x " + kind + "\n";
         for (const std::string& e : examples) text += e;
         return text;
     }
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// The byte values a sanitizer build tries at each offset, where a read costs seven times what it
+// costs in the release build, which tries all 256: every control byte and the blank, the marks the
+// lists and file names are made of, the digits, the letters of "tvnp", ".plt" and ".bmp" in both
+// cases and one other of each, and the bytes past ASCII at its edge and the last. Every branch the
+// readers take for a byte is among them; the release build holds the property for the rest.
+bool tried_in_this_build(int value) {
+    if (!SANITIZED || value <= ' ' || (value >= '0' && value <= '9')) return true;
+    return std::strchr("#./:@\\~AaBbLlMmNnPpTtVvXx", value) != nullptr || value == 0x7f || value == 0x80 || value == 0xff;
+}
+
+// The byte value a byte damage put at its offset, from its description; -1 for a byte deleted or
+// the file cut.
+int damage_value(const std::string& what) {
+    size_t at = 0;
+    int value = -1;
+    if (std::sscanf(what.c_str(), "at byte %zu made %d", &at, &value) == 2) return value;
+    if (std::sscanf(what.c_str(), "at byte %zu %d inserted", &at, &value) == 2) return value;
+    return -1;
+}
 
 // Calls visit with the part's share of the damaged copies of `bytes`.
 void for_each_damage_in(const std::string& bytes, const damage_part& part, const list_damage_visit& visit) {
@@ -278,7 +329,7 @@ void for_each_damage_in(const std::string& bytes, const damage_part& part, const
     const size_t to = n * static_cast<size_t>(part.part + 1) / static_cast<size_t>(part.parts);
     size_t k = 0;
     for_each_byte_damage(bytes, [&](const std::string& d, const std::string& what) {
-        if (k >= from && k < to) visit(d, what);
+        if (k >= from && k < to && (damage_value(what) < 0 || tried_in_this_build(damage_value(what)))) visit(d, what);
         ++k;
     });
 }
@@ -341,7 +392,6 @@ struct RosterDamage : career_fixture, ::testing::WithParamInterface<damage_part>
         pilot_read_roster();
         roster_read r;
         r.said = take_message();
-        r.notes = exit_report_notes();
         for (int i = 0; i < pilot_roster.count; ++i) r.rows.push_back(pilot_roster.entries[static_cast<size_t>(i)]);
         r.written = pilot_roster_text();
         return r;
@@ -352,6 +402,8 @@ struct RosterDamage : career_fixture, ::testing::WithParamInterface<damage_part>
 // stand for, the lines kept, what is said, and what the next write reads back as.
 void expect_read_sound(RosterDamage& t, const std::string& damaged, const roster_read& r, std::vector<std::string>& kept) {
     const list_file_text lines = list_file_lines(damaged);
+    std::vector<std::string> lowered;
+    for (const std::string& l : lines.lines) lowered.push_back(lower_case(l));
     std::set<int> numbers;
     std::set<std::string> names;
     std::set<const std::string*> row_lines;
@@ -370,9 +422,9 @@ void expect_read_sound(RosterDamage& t, const std::string& damaged, const roster
             EXPECT_EQ(*stored, e.name) << "a row acts on a career stored under its own name only";
         }
         // No other line of the roster names his number.
-        for (const std::string& l : lines.lines)
-            if (&l != line) {
-                EXPECT_FALSE(holds(l, stem(n))) << "another line names his files: " << list_file_shown(l);
+        for (size_t i = 0; i < lines.lines.size(); ++i)
+            if (&lines.lines[i] != line) {
+                EXPECT_EQ(lowered[i].find(stem(n)), std::string::npos) << "another line names his files: " << list_file_shown(lines.lines[i]);
             }
         // His saved-missions list is his number's.
         EXPECT_EQ(missions_saved_list_name(e.file), "hd:pilots\\" + stem(n) + ".pts");
@@ -381,6 +433,21 @@ void expect_read_sound(RosterDamage& t, const std::string& damaged, const roster
             EXPECT_FALSE(file_exists(t.dir.file("pilots/" + std::string(e.missing_picture).substr(10))));
             EXPECT_STREQ(e.picture, FIRST_PORTRAIT);
         }
+    }
+    // A pilot's line the damage left as it was is listed, unless another line names his number
+    // or holds his name: the damage costs no pilot more than that.
+    for (const pilot_desc& p : PILOTS) {
+        const auto own = std::find(lines.lines.begin(), lines.lines.end(), std::string(p.line));
+        if (own == lines.lines.end()) continue;
+        bool shared = false;
+        for (size_t i = 0; i < lines.lines.size(); ++i) {
+            if (&lines.lines[i] == &*own) continue;
+            shared = shared || lowered[i].find(stem(p.number)) != std::string::npos ||
+                     lines.lines[i].substr(0, lines.lines[i].find('@')) == p.name;
+        }
+        if (shared) continue;
+        EXPECT_TRUE(std::any_of(r.rows.begin(), r.rows.end(), [&](const pilot_roster_entry& e) { return std::strcmp(e.name, p.name) == 0; }))
+            << p.name << " is whole and not listed";
     }
     // Every line not listed is kept for the next write, byte for byte, and said.
     const std::vector<std::string> written = written_lines(r.written);
@@ -435,8 +502,9 @@ void expect_only_changed(const disc& before, const disc& after, const std::set<s
         }
 }
 
-// The roster as an action left it: every line the start kept is there as it was read, and the
-// rows it lists are those of the start, but for `change`; it says nothing new.
+// The roster as an action left it: every line the start kept is there as it was read, the next
+// start lists each row of this start that `still_listed` keeps, and, when this start said
+// nothing, says nothing either.
 void expect_roster_after(RosterDamage& t, const roster_read& start, const std::vector<std::string>& kept,
                          const std::function<bool(const pilot_roster_entry&)>& still_listed) {
     const std::string now = read_file(t.dir.file(ROSTER_FILE));
@@ -473,8 +541,12 @@ void end_flight() {
     flight_flown = 0;
 }
 
-// Every action on the rows of one outcome of the start, each from the files as laid out.
-void expect_actions_sound(RosterDamage& t, const std::string& damaged, bool every_action) {
+// Every action on the rows of one outcome of the start, each from the files as laid out. A
+// flight's end and the restore act on the row's own files alone: each is tried once for each
+// row as it stands (its number, whether its name is the roster's, whether its portrait is gone),
+// which `done` keeps across outcomes; the deletion also rewrites the roster, and is tried for
+// every outcome.
+void expect_actions_sound(RosterDamage& t, const std::string& damaged, bool every_action, std::set<std::string>& done) {
     // The disc as laid out for this outcome, and as the last action left it: each action starts
     // from the first, only what the last one changed put back.
     disc laid, last;
@@ -518,6 +590,11 @@ void expect_actions_sound(RosterDamage& t, const std::string& damaged, bool ever
     for (size_t i = 0; i < rows && every_action; ++i) {
         // Each row chosen, then a flight's end, the restore or the delete.
         for (const char* action : {"flight", "restore", "delete"}) {
+            const pilot_desc* p = pilot_of(row_number(start.rows[i]));
+            const std::string row_key = std::string(action) + " " + start.rows[i].file +
+                                        (p != nullptr && p->name == std::string(start.rows[i].name) ? "=" : "~") +
+                                        (start.rows[i].missing_picture[0] != '\0' ? " gone" : "");
+            if (std::string(action) != "delete" && !done.insert(row_key).second) continue;
             SCOPED_TRACE(std::string(action) + " " + start.rows[i].name);
             roster_read r;
             begin(r, kept);
@@ -643,10 +720,11 @@ TEST_P(RosterDamage, EveryRowActsOnItsOwnPilotsFilesOnlyAndEveryLineNotListedIsK
     });
     const auto read_all = std::chrono::steady_clock::now();
     build_undrawn();
+    std::set<std::string> done;
     for (const auto& [key, damaged] : outcomes)
-        actions.run("the actions over " + list_file_shown(damaged), [&] { expect_actions_sound(*this, damaged, true); });
+        actions.run("the actions over " + list_file_shown(damaged), [&] { expect_actions_sound(*this, damaged, true, done); });
     for (const auto& [key, damaged] : additions)
-        actions.run("adding a pilot over " + list_file_shown(damaged), [&] { expect_actions_sound(*this, damaged, false); });
+        actions.run("adding a pilot over " + list_file_shown(damaged), [&] { expect_actions_sound(*this, damaged, false, done); });
     const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
     std::printf("[ roster    ] %s: %d damaged copies read in %.1f s, %d failed; %zu outcomes and %zu more counters acted on in %.1f s, "
                 "%d failed\n",

@@ -957,8 +957,8 @@ TEST(Pilots, AListTheStartCannotReadIsSaidWithItsReasonAndLeftAsItIs) {
                 fs::permissions(path, fs::perms::none);
             }
             const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + leave(1000)});
-            const std::string message = std::string(c.what) + " file pilots\\" + c.file + " unreadable: " +
-                                        (folder ? "Is a directory" : "Permission denied");
+            const std::string message = std::string(c.what) + " file unreadable (" + (folder ? "Is a directory" : "Permission denied") +
+                                        "): pilots\\" + c.file;
             EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
             EXPECT_EQ(r.out, message + "\n");
             EXPECT_EQ(r.err, "torvane: " + message + "\n");
