@@ -89,8 +89,9 @@ bool skp_read_pilot_file(plt_file_record& out) {
 bool skp_pilot_file_ours(bool say) {
     const std::string pilot = settings_text(settings_block.pilot_name);
     const std::string name = pilot_file_name();
-    // A career with no name is one the pilot file's reader refuses.
-    if (pilot.empty()) {
+    // A career with no name is one the pilot file's reader refuses. (Settings that name no pilot
+    // file either are told where the file's temporary name is made.)
+    if (pilot.empty() && !name.empty()) {
         if (say) error_note_file("Flight not recorded, no pilot is named", SETTINGS_FILE_NAME);
         return false;
     }
