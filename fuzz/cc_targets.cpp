@@ -28,6 +28,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 void fuzz_theater(const uint8_t* data, size_t size) {
     fuzz_world_fixture();
@@ -110,8 +111,42 @@ void fuzz_roster(const uint8_t* data, size_t size) {
                 strnlen(e.picture, PILOT_PICTURE_SIZE) == PILOT_PICTURE_SIZE)
                 fuzz_finding("a roster field without its end");
         }
-        // What is written reads back as the same roster.
+        // A row acts only on its own number's files: no line but its own names the number (a
+        // line listed by its pilot file, any other anywhere in its text), and no two rows share a
+        // number or a name.
+        const std::vector<std::string> lines = list_file_lines(input).lines;
+        auto row_of_line = [](const std::string& line) {
+            for (int r = 0; r < pilot_roster.count; ++r) {
+                const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(r)];
+                const std::string own = std::string(e.name) + "@" + e.file;
+                if (line == own || line.rfind(own + "@", 0) == 0) return r;
+            }
+            return -1;
+        };
+        for (int i = 0; i < pilot_roster.count; ++i) {
+            const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
+            const std::string stem = std::string(e.file).substr(0, 8);
+            bool own_line = false;
+            for (const std::string& line : lines) {
+                const int r = row_of_line(line);
+                own_line = own_line || r == i;
+                if (r < 0 ? holds(line, stem) : r != i && strcasecmp(pilot_roster.entries[static_cast<size_t>(r)].file, e.file) == 0)
+                    fuzz_finding("a row whose number another line names");
+            }
+            if (!own_line) fuzz_finding("a row that stands for no line as it was read");
+            for (int j = 0; j < i; ++j)
+                if (std::strcmp(pilot_roster.entries[static_cast<size_t>(j)].name, e.name) == 0) fuzz_finding("two rows of one name");
+        }
+        // What is written reads back as the same roster, and every line but the rows' and the
+        // counter's is in it as it was read.
         const std::string written = pilot_roster_text();
+        const std::vector<std::string> written_lines = list_file_lines(written).lines;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const bool counter = i == 0 && line.find('@') == std::string::npos && !holds(line, "tvnp");
+            if (row_of_line(line) < 0 && !counter && std::find(written_lines.begin(), written_lines.end(), line) == written_lines.end())
+                fuzz_finding("a line not listed is not written back as it was read");
+        }
         if (!pilot_write_roster()) return;
         // A pilot whose files are there and whom a line named is named still.
         for (const char* file : {"tvnp0001.plt", "tvnp0002.plt"})

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,10 +134,11 @@ enum plt_read_step : int {
 // that failed (out then holds what came before). A count larger than the file ends at the first
 // entry it lacks, so no count makes it allocate more than the bytes can hold; bytes after the
 // last counted entry fail at the count, as a count that lost entries. A field no career can hold
-// is refused at the step that reads it, as a file cut short is: a blank callsign or name, a
-// rank, pilot state, aircraft state or success flag past its last value, a date with no such day
-// or month, a negative count or medal, a flight time below 0 or past FLIGHT_TIME_MAX. The program
-// writes none of them, so a file of zeros or of 0xFF is caught.
+// is refused at the step that reads it, as a file cut short is: a blank callsign or name, or one
+// with a NUL or a byte outside printable ASCII in its field, a rank, pilot state, aircraft state
+// or success flag past its last value, a date with no such day or month, a negative count or
+// medal, a flight time below 0 or past FLIGHT_TIME_MAX. The program writes none of them, so a
+// file of zeros or of 0xFF is caught, and a name damaged so is not read as another pilot's.
 plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out);
 // A result's fields but its date, by the rules plt_parse holds a stored result to: what a
 // flight's result in a mission save must meet, since the flight's end adds it to the career.
@@ -155,6 +157,12 @@ void plt_format_entry(std::string& out, const plt_mission_entry& entry);
 // leaves it no room; and whether that backup holds a whole career.
 std::string plt_backup_name(const std::string& path);
 bool plt_backup_whole(const std::string& path);
+// The name a pilot's career is stored under (the second name, its padding dropped): the pilot
+// file's, or where that is missing, damaged or cannot be read, its backup's; none when neither
+// holds a whole career. Only a pilot of that name may have either written or deleted: a roster
+// line whose number was damaged into another pilot's, or settings naming another pilot's file,
+// would otherwise give one pilot's career to another.
+std::optional<std::string> plt_stored_name(const std::string& path);
 // The Control Center told the player that the pilot file is gone and its backup can be
 // restored; only then may a flight start a new career in its place (this run only).
 void plt_offer_backup(const std::string& path);

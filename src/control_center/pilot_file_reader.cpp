@@ -1,6 +1,7 @@
 // The pilot file's reader: the stored layout parsed, and the Control Center's copy of a pilot's career.
 #include "control_center/pilot_file.h"
 
+#include "control_center/list_file.h"
 #include "frame/error.h"
 #include "frame/memstack.h"
 #include "frame/misc.h"
@@ -52,6 +53,14 @@ std::string packed_name(std::string s) {
 
 bool not_blank(const std::string& field) { return field.find_first_not_of(' ') != std::string::npos; }
 
+// A callsign or name field as the scorekeeper writes one: the whole field, blank-padded, of
+// printable characters (a NUL or a control byte in it is damage, and a name read short of it
+// would be another pilot's).
+bool name_field_valid(const std::string& field) {
+    return field.size() == PLT_SHORT_FIELD && not_blank(field) &&
+           std::all_of(field.begin(), field.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
 bool date_valid(const plt_date& d) {
     return d.day >= 1 && d.day <= 31 && d.month >= 1 && d.month <= 12 && d.year >= 0 && d.year <= PLT_YEAR_MAX;
 }
@@ -66,7 +75,7 @@ bool flight_time_valid(float seconds) { return seconds >= 0.0f && seconds <= FLI
 // A career the scorekeeper could have written.
 bool header_valid(const plt_file_record& f) {
     const pilot_career_block& c = f.career;
-    return not_blank(f.callsign) && not_blank(f.name) && c.rank < PILOT_RANKS && c.pilot_state < PILOT_STATES &&
+    return name_field_valid(f.callsign) && name_field_valid(f.name) && c.rank < PILOT_RANKS && c.pilot_state < PILOT_STATES &&
            date_valid(c.rank_date) && flight_time_valid(c.flight_time) &&
            counts_valid({c.missions_completed, c.air_kills, c.surface_kills, c.friendly_kills, c.aircraft_lost,
                          c.missile_hits, c.missile_misses, c.gun_hits, c.gun_misses, c.bomb_hits, c.bomb_misses}) &&
@@ -127,16 +136,14 @@ plt_read_step plt_parse(const char* data, size_t size, plt_file_record& out) {
 
 plt_read_step plt_read_file(const char* path, plt_file_record& out, std::string* bytes) {
     out = {};
-    int32_t length = 0;
-    char* text = read_whole_file(path, &length);
-    if (text == nullptr) {
-        const std::string resolved = resolve_path(path);
-        std::error_code ec;
-        return !resolved.empty() && std::filesystem::exists(resolved, ec) ? PLT_UNREADABLE : PLT_MISSING;
+    std::string text;
+    switch (list_file_read(path, text)) {
+    case list_file_status::missing: return PLT_MISSING;
+    case list_file_status::unreadable: return PLT_UNREADABLE;
+    case list_file_status::read: break;
     }
-    const plt_read_step step = plt_parse(text, static_cast<size_t>(length), out);
-    if (bytes != nullptr) bytes->assign(text, static_cast<size_t>(length));
-    mfree(text);
+    const plt_read_step step = plt_parse(text.data(), text.size(), out);
+    if (bytes != nullptr) *bytes = std::move(text);
     return step;
 }
 
@@ -149,6 +156,14 @@ bool plt_backup_whole(const std::string& path) {
     const std::string backup = plt_backup_name(path);
     plt_file_record file;
     return !backup.empty() && plt_read_file(backup.c_str(), file) == PLT_READ_WHOLE;
+}
+
+std::optional<std::string> plt_stored_name(const std::string& path) {
+    plt_file_record file;
+    if (plt_read_file(path.c_str(), file) == PLT_READ_WHOLE) return plt_field_text(file.name);
+    const std::string backup = plt_backup_name(path);
+    if (!backup.empty() && plt_read_file(backup.c_str(), file) == PLT_READ_WHOLE) return plt_field_text(file.name);
+    return std::nullopt;
 }
 
 bool plt_backup_offered(const std::string& path) {

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ pilot_picture_list pilot_pictures = {};
 
 namespace {
 
-constexpr const char* PICTURE_PATTERN = "pilots\\*.bmp";
+constexpr const char* PICTURE_PATTERN = "*.bmp";
 constexpr const char* HELP_PICTURE = "cd:bmps\\plthelp.bmp";
 constexpr int ROW_WIDTH = PILOT_NAME_SIZE - 1;
 // The pilot files the program names: "tvnp", four digits, ".plt".
@@ -59,19 +60,49 @@ void copy_field(char (&field)[N], const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
+// A list the start cannot do without: one that is missing or cannot be read ends the program
+// before anything could be written over it, the one told from the other with the system's reason.
+void read_start_list(const char* name, const char* what, std::string& bytes) {
+    std::string reason;
+    switch (list_file_read(name, bytes, &reason)) {
+    case list_file_status::read:
+        return;
+    case list_file_status::missing:
+        raise_brosk_error((std::string(what) + " file not found").c_str(), name, ERR_FILE_NOT_FOUND);
+    case list_file_status::unreadable:
+        // The file named last, as the report names a file it could not find, so the player's
+        // line holds it once and the plain report holds it too.
+        raise_brosk_error((std::string(what) + " file unreadable (" + reason + "): " + strip_location_prefix(name)).c_str(), name,
+                          ERR_MESSAGE);
+    }
+}
+
+// A text the name entry could have given and the pilot file carries back as it was: printable
+// ASCII, at most a row's width, no leading blank (the pilot file's padding is dropped when it is
+// read) nor trailing one (the entry strips it), and no end mark at its start.
+bool name_text_shaped(const std::string& text) {
+    return !text.empty() && text.size() <= static_cast<size_t>(ROW_WIDTH) && text.front() != ' ' && text.back() != ' ' &&
+           text.front() != '#' && std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// A callsign line the program could carry into the pilot file's field and read back the same.
+// Any other line is damaged, even one of plain letters that only grew too long: cut to its row,
+// it would give the pilot a callsign the list does not hold.
+bool callsign_shaped(const std::string& line) { return name_text_shaped(line); }
+
 // The callsigns the list offers, each without its line end. It is read whole, as the roster is:
 // a damaged byte costs its own line only, and the callsigns after it stay offered, so a pilot
 // whose callsign lies past it does not take the first one in its place. Damage is said once the
 // pages are up.
 std::vector<std::string> read_callsign_lines(bool* damaged) {
     std::string bytes;
-    if (list_file_read(CALLSIGN_FILE_NAME, bytes) != list_file_status::read)
-        raise_brosk_error("callsign file not found", CALLSIGN_FILE_NAME, ERR_FILE_NOT_FOUND);
+    read_start_list(CALLSIGN_FILE_NAME, "callsign", bytes);
     const list_file_text t = list_file_lines(bytes);
     *damaged = !t.ended || t.emptied > 0;
     std::vector<std::string> lines;
     for (const std::string& line : t.lines) {
-        if (list_file_line_plain(line)) lines.push_back(line);
+        // Past the list's rows a callsign could not be offered: a pilot who holds it would be given the first.
+        if (callsign_shaped(line) && lines.size() < static_cast<size_t>(GUI_LIST_ROWS)) lines.push_back(line);
         else *damaged = true;
     }
     return lines;
@@ -112,10 +143,25 @@ int pilot_file_number(const std::string& file) {
     return number;
 }
 
-bool regular_file(const std::string& name) {
-    const std::string path = resolve_path(name.c_str());
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+// A pilot file name as the program gives it: "tvnp", the four digits of a number from 1 on, ".plt".
+bool pilot_file_shaped(const std::string& file) {
+    const int number = pilot_file_number(file);
+    return number >= 1 && file == PILOT_FILE_STEM + list_file_counter_text(number) + PILOT_FILE_EXTENSION;
+}
+
+// A portrait's path as the picture search gives it: the pilots folder, then the name of a picture
+// there that a path can open and a roster line carries back whole (no field mark, no folder).
+// Empty is a portrait too: the roster's writes leave it so when there is no picture at all.
+bool portrait_shaped(const std::string& picture) {
+    constexpr size_t EXTENSION = 4;
+    const size_t folder = std::strlen(PILOTS_DIRECTORY);
+    if (picture.empty()) return true;
+    if (picture.size() >= PILOT_PICTURE_SIZE || picture.size() < folder + EXTENSION || picture.compare(0, folder, PILOTS_DIRECTORY) != 0)
+        return false;
+    const std::string name = picture.substr(folder);
+    // A NUL would end the name where a path is made of it.
+    return name.find_first_of(std::string("@\\/\0", 4)) == std::string::npos && path_is_safe(name.c_str()) &&
+           strcasecmp(name.c_str() + name.size() - EXTENSION, ".bmp") == 0;
 }
 
 // Anything at the name, a folder or a dangling link as much as a file, or a name the data tree
@@ -140,22 +186,49 @@ int row_of(const gui_list_record* list, const std::string& text) {
     return -1;
 }
 
-void list_pictures() {
-    pilot_pictures.count = 0;
-    pilot_pictures.current = 0;
-    plat_find_state find{};
+// The regular files of the pilots folder, looked at once a start for the pictures and for all
+// the roster's lines: their names, and the same in lower case, as a name in it is found without
+// regard to case.
+struct pilots_folder {
     std::vector<std::string> names;
-    if (plat_find_first(PICTURE_PATTERN, &find)) {
-        do names.emplace_back(find.name);
-        while (plat_find_next(&find));
-        plat_find_close(&find);
+    std::set<std::string> lower;
+    // Whether a name in the folder ("hd:pilots\\" and a file's name) is a file there.
+    bool holds(const std::string& name) const {
+        const size_t folder = std::strlen(PILOTS_DIRECTORY);
+        if (name.compare(0, folder, PILOTS_DIRECTORY) != 0) return false;
+        std::string file = name.substr(folder);
+        for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return !file.empty() && file.find_first_of("\\/") == std::string::npos && lower.count(file) != 0;
+    }
+};
+
+pilots_folder look_at_pilots_folder() {
+    pilots_folder f;
+    const std::string path = resolve_path("hd:pilots");
+    std::error_code ec;
+    if (path.empty()) return f;
+    for (std::filesystem::directory_iterator it(path, ec); !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
+        f.names.push_back(it->path().filename().string());
+        std::string name = f.names.back();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        f.lower.insert(std::move(name));
     }
     // The directory's own order is the file system's; sorted, the pictures come alike every start.
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    std::sort(f.names.begin(), f.names.end());
+    return f;
+}
+
+void list_pictures(const pilots_folder& folder) {
+    pilot_pictures.count = 0;
+    pilot_pictures.current = 0;
+    for (const std::string& name : folder.names) {
+        if (!plat_wildcard_match(PICTURE_PATTERN, name.c_str())) continue;
         const std::string path = PILOTS_DIRECTORY + name;
-        // A name the roster could not carry back whole on its line is not offered.
-        if (path.size() >= PILOT_PICTURE_SIZE || !list_file_line_plain(name)) continue;
+        // A name the roster could not carry back whole on its line, or that no picture could be
+        // opened by, is not offered.
+        if (!portrait_shaped(path)) continue;
         if (pilot_pictures.count < PILOT_PICTURES_MAX)
             std::snprintf(pilot_pictures.paths[static_cast<size_t>(pilot_pictures.count)].data(), PILOT_PICTURE_SIZE, "%s",
                           path.c_str());
@@ -180,8 +253,8 @@ void read_callsigns() {
     }
 }
 
-// One pilot line cut at its '@'s: the name (cut to the row), the file, and the picture after a
-// second '@' (`has_picture`).
+// One pilot line cut at its '@'s: the name, the file, and the picture after a second '@'
+// (`has_picture`).
 struct pilot_line {
     std::string name, file, picture;
     bool has_picture;
@@ -191,66 +264,46 @@ pilot_line cut_pilot_line(const std::string& line) {
     const size_t at = line.find('@');
     const size_t second = at == std::string::npos ? std::string::npos : line.find('@', at + 1);
     pilot_line p;
-    p.name = line.substr(0, std::min<size_t>(at, ROW_WIDTH));
+    p.name = line.substr(0, at);
     p.file = at == std::string::npos ? std::string() : line.substr(at + 1, second == std::string::npos ? second : second - at - 1);
     p.has_picture = second != std::string::npos;
     p.picture = p.has_picture ? line.substr(second + 1) : std::string();
     return p;
 }
 
-// A line as the roster's own writes make one: a name, and a pilot file the program names.
-bool pilot_line_whole(const std::string& line) {
-    const pilot_line p = cut_pilot_line(line);
-    return list_file_line_plain(line) && !p.name.empty() && pilot_file_number(p.file) >= 0;
+// Whether a line may be a pilot's, however damaged: it holds a field mark or a pilot file's
+// stem. Only a line that holds neither can be a counter damaged, which a new number replaces.
+bool names_a_pilot(const std::string& line) {
+    return line.find('@') != std::string::npos || list_file_line_names(line, PILOT_FILE_STEM);
 }
 
-// Why a pilot line is not listed: each is said on the exit report with the file at fault.
-enum class left_out_reason { listed, damaged, list_missing };
+// How a line differs from the shape the roster's own writes give: a name as the name entry
+// takes one, '@', a pilot file the program names, and optionally '@' and a portrait as the
+// picture search names one. Every byte of a line lies in one of these fields, so a line of
+// none of them is exactly what was written.
+enum class line_flaw { none, no_name, file, name_length, name, portrait };
 
-// A pilot line the roster cannot list: a row without a name could not be told from the
-// others, a file name the program never makes (cut, or a byte of it damaged) or one another
-// pilot holds names no career of his, a name with a byte the roster's writes never put there
-// (the end mark's '#' at its start among them) is damaged, and a pilot without his
-// saved-missions list could not be chosen. The list missing is the roster's own damage when
-// nothing of the pilot is there either.
-left_out_reason left_out(const std::string& line, const pilot_line& p) {
-    const std::string pilot = "Pilot \"" + list_file_shown(p.name) + "\" left out of the roster, ";
-    if (p.name.empty()) {
-        error_note_file("A pilot without a name left out of the roster", PILOTS_FILE_NAME);
-        return left_out_reason::damaged;
-    }
-    if (pilot_file_number(p.file) < 0) {
-        error_note_file((pilot + "its pilot file name is damaged").c_str(), PILOTS_FILE_NAME);
-        return left_out_reason::damaged;
-    }
-    for (int i = 0; i < pilot_roster.count; ++i) {
-        if (strcasecmp(pilot_roster.entries[static_cast<size_t>(i)].file, p.file.c_str()) != 0) continue;
-        error_note_file((pilot + "its pilot file is another pilot's").c_str(), PILOTS_FILE_NAME);
-        return left_out_reason::damaged;
-    }
-    // Up to the picture: a damaged portrait only costs the pilot his portrait.
-    if (!list_file_line_plain(line.substr(0, line.size() - (p.has_picture ? p.picture.size() + 1 : 0)))) {
-        error_note_file((pilot + "a byte of its line is damaged").c_str(), PILOTS_FILE_NAME);
-        return left_out_reason::damaged;
-    }
-    const std::string list = missions_saved_list_name(p.file.c_str());
-    if (!regular_file(list)) {
-        error_note_file((pilot + "its saved-missions list is missing").c_str(), list.c_str());
-        const std::string pilot_file = PILOTS_DIRECTORY + p.file;
-        return regular_file(pilot_file) || regular_file(plt_backup_name(pilot_file)) ? left_out_reason::list_missing
-                                                                                       : left_out_reason::damaged;
-    }
-    return left_out_reason::listed;
+line_flaw flaw_of(const pilot_line& p) {
+    if (p.name.empty()) return line_flaw::no_name;
+    if (!pilot_file_shaped(p.file)) return line_flaw::file;
+    if (p.name.size() > static_cast<size_t>(ROW_WIDTH)) return line_flaw::name_length;
+    if (!name_text_shaped(p.name)) return line_flaw::name;
+    if (p.has_picture && !portrait_shaped(p.picture)) return line_flaw::portrait;
+    return line_flaw::none;
 }
 
-// A portrait the roster may name: none, or a picture file that is there and whose name fits the
-// entry. Any other name (cut, damaged, a picture since removed) would end the start where the
-// picture is shown.
-bool portrait_found(const std::string& picture) {
-    constexpr size_t EXTENSION = 4;
-    return picture.empty() || (picture.size() > EXTENSION && picture.size() < PILOT_PICTURE_SIZE &&
-                               strcasecmp(picture.c_str() + picture.size() - EXTENSION, ".bmp") == 0 && regular_file(picture));
+const char* flaw_text(line_flaw flaw) {
+    switch (flaw) {
+    case line_flaw::file: return "its pilot file name is damaged";
+    case line_flaw::name_length: return "its name is longer than a row";
+    case line_flaw::name: return "a byte of its line is damaged";
+    case line_flaw::portrait: return "its portrait name is damaged";
+    default: return "";
+    }
 }
+
+// The name of a pilot's files without their extension: "tvnp" and his four digits.
+std::string pilot_stem(int number) { return PILOT_FILE_STEM + list_file_counter_text(number); }
 
 // The highest pilot number the roster's lines name, the lines it keeps included.
 long highest_pilot_number() {
@@ -264,10 +317,14 @@ long highest_pilot_number() {
 void set_counter(long number) { copy_field(pilot_roster.counter_text, list_file_counter_text(number)); }
 
 // Reads pilots.lst. Every line it holds is either listed or kept as it was read, to be written
-// back: one damaged byte loses no pilot, whatever it is and wherever it stands.
-void read_pilots() {
+// back: one damaged byte loses no pilot, whatever it is and wherever it stands. A line is listed
+// only when it has the exact shape of the roster's own lines, no other line names its pilot
+// number or its name, and no whole copy of its pilot file is stored under another name: one
+// digit that made a line name another pilot's number would otherwise give that pilot's career,
+// flights and deletion to the line's name.
+void read_pilots(const pilots_folder& folder) {
     std::string bytes;
-    if (list_file_read(PILOTS_FILE_NAME, bytes) != list_file_status::read) raise_brosk_error("pilots file not found", PILOTS_FILE_NAME, ERR_FILE_NOT_FOUND);
+    read_start_list(PILOTS_FILE_NAME, "pilots", bytes);
     const list_file_text t = list_file_lines(bytes);
     pilot_roster.count = 0;
     pilot_roster.current = -1;
@@ -277,11 +334,12 @@ void read_pilots() {
     copy_field(pilot_roster.counter_text, "0000");
     // A roster without its end mark was cut short, or the mark itself is damaged.
     bool damaged = !t.ended || t.emptied > 0;
-    std::string list_missing;
+    std::string list_missing, another_pilot;
     size_t first = 0;
     // The first line is the counter, unless it is a pilot's: the counter's line is lost, and
     // taking the pilot for a damaged counter would drop him at the next write.
-    const bool counter_lost = t.lines.empty() || pilot_line_whole(t.lines[0]);
+    const bool counter_lost =
+        t.lines.empty() || (!list_file_counter_whole(t.lines[0], sizeof pilot_roster.counter_text) && names_a_pilot(t.lines[0]));
     if (counter_lost) {
         damaged = true;
     } else if (const std::string& counter = t.lines[first++]; list_file_counter_whole(counter, sizeof pilot_roster.counter_text)) {
@@ -290,40 +348,97 @@ void read_pilots() {
         g_damaged_counter = counter;
         damaged = true;
     }
+    std::vector<pilot_line> cut;
+    std::vector<line_flaw> flaws;
+    for (size_t i = first; i < t.lines.size(); ++i) {
+        cut.push_back(cut_pilot_line(t.lines[i]));
+        flaws.push_back(flaw_of(cut.back()));
+    }
+    // Whether a line other than the i-th names the i-th's pilot number: a whole line by its
+    // file, any other (and a damaged counter) anywhere in its text, letter case aside, as the
+    // files are found, since its fields may not part where they should.
+    auto number_shared = [&](size_t i) {
+        const int number = pilot_file_number(cut[i].file);
+        const std::string stem = pilot_stem(number);
+        if (g_damaged_counter && list_file_line_names(*g_damaged_counter, stem)) return true;
+        for (size_t j = 0; j < cut.size(); ++j) {
+            if (j == i) continue;
+            if (flaws[j] == line_flaw::none ? pilot_file_number(cut[j].file) == number : list_file_line_names(t.lines[first + j], stem))
+                return true;
+        }
+        return false;
+    };
+    // Two lines of one name could not be told apart as rows, nor by the settings that choose one.
+    auto name_shared = [&](size_t i) {
+        for (size_t j = 0; j < cut.size(); ++j)
+            if (j != i && cut[j].name == cut[i].name) return true;
+        return false;
+    };
+    auto in_folder = [&folder](const std::string& name) { return folder.holds(name); };
     gui_list_record* list = cc_pages.roster_list;
     if (list != nullptr) gui_list_clear(list);
-    for (size_t i = first; i < t.lines.size(); ++i) {
-        const std::string& line = t.lines[i];
-        const pilot_line p = cut_pilot_line(line);
-        if (pilot_roster.count >= PILOT_ROSTER_MAX) {
-            error_note_file(("Pilot \"" + list_file_shown(p.name) + "\" left out of the roster, past its 32 pilots").c_str(),
-                            PILOTS_FILE_NAME);
+    for (size_t i = 0; i < cut.size(); ++i) {
+        const std::string& line = t.lines[first + i];
+        const pilot_line& p = cut[i];
+        const std::string pilot = "Pilot \"" + list_file_shown(p.name.substr(0, ROW_WIDTH)) + "\" left out of the roster, ";
+        // Kept as read, said on the exit report with the file at fault; the roster's own damage
+        // unless only the pilot's saved-missions list is missing, or his pilot file is another's.
+        enum class fault { roster, list_missing, another_pilot };
+        auto leave_out = [&](const std::string& why, const std::string& file, fault f) {
+            error_note_file(why.c_str(), file.c_str());
             g_kept_lines.push_back(line);
-            damaged = true;
+            std::string& first_of_kind = f == fault::list_missing ? list_missing : another_pilot;
+            if (f == fault::roster) damaged = true;
+            else if (first_of_kind.empty()) first_of_kind = file;
+        };
+        if (flaws[i] == line_flaw::no_name) {
+            leave_out("A pilot without a name left out of the roster", PILOTS_FILE_NAME, fault::roster);
             continue;
         }
-        if (const left_out_reason why = left_out(line, p); why != left_out_reason::listed) {
-            g_kept_lines.push_back(line);
-            if (why == left_out_reason::damaged) damaged = true;
-            else if (list_missing.empty()) list_missing = missions_saved_list_name(p.file.c_str());
+        if (flaws[i] != line_flaw::none) {
+            leave_out(pilot + flaw_text(flaws[i]), PILOTS_FILE_NAME, fault::roster);
+            continue;
+        }
+        if (number_shared(i)) {
+            leave_out(pilot + "another line names its pilot number", PILOTS_FILE_NAME, fault::roster);
+            continue;
+        }
+        if (name_shared(i)) {
+            leave_out(pilot + "another line holds its name", PILOTS_FILE_NAME, fault::roster);
+            continue;
+        }
+        const std::string pilot_file = PILOTS_DIRECTORY + p.file;
+        const bool his_files = in_folder(pilot_file) || in_folder(plt_backup_name(pilot_file));
+        if (const std::optional<std::string> stored = his_files ? plt_stored_name(pilot_file) : std::nullopt; stored && *stored != p.name) {
+            leave_out(pilot + "its pilot file is \"" + list_file_shown(*stored) + "\"'s", pilot_file, fault::another_pilot);
+            continue;
+        }
+        // Without his saved-missions list he could not be chosen. The list missing is the
+        // roster's own damage when nothing of the pilot is there either.
+        if (const std::string pts = missions_saved_list_name(p.file.c_str()); !in_folder(pts)) {
+            leave_out(pilot + "its saved-missions list is missing", pts, his_files ? fault::list_missing : fault::roster);
+            continue;
+        }
+        if (pilot_roster.count >= PILOT_ROSTER_MAX) {
+            leave_out(pilot + "past its 32 pilots", PILOTS_FILE_NAME, fault::roster);
             continue;
         }
         pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(pilot_roster.count++)];
         e = {};
         copy_field(e.name, p.name);
         copy_field(e.file, p.file);
-        if (p.has_picture && portrait_found(p.picture)) {
+        // A line without a portrait gets the first one; an empty portrait is kept so.
+        if (p.has_picture && (p.picture.empty() || in_folder(p.picture))) {
             copy_field(e.picture, p.picture);
         } else {
-            if (p.has_picture)
-                error_note_file(("Pilot \"" + p.name + "\" shown with the first portrait, his own \"" +
-                                 list_file_shown(p.picture) + "\" is missing")
-                                    .c_str(),
-                                PILOTS_FILE_NAME);
             if (kept_pictures() > 0) copy_field(e.picture, pilot_pictures.paths[0].data());
-            // A portrait's name the roster's writes never make is the roster's damage, not a
-            // picture the player took away.
-            if (p.has_picture && !list_file_line_plain(p.picture)) damaged = true;
+            // A picture the player took away: his line keeps its name, so the picture put back
+            // is his again.
+            if (p.has_picture) {
+                copy_field(e.missing_picture, p.picture);
+                error_note_file(("Pilot \"" + p.name + "\" shown with the first portrait, his own \"" + p.picture + "\" is missing").c_str(),
+                                PILOTS_FILE_NAME);
+            }
         }
         const gui_text_label_record row = list_row(e.name);
         if (list != nullptr) gui_list_add(list, &row);
@@ -333,6 +448,7 @@ void read_pilots() {
     // The damage is said by the roster's name; a list missing only, by the list's.
     if (damaged) g_roster_box = list_file_shown_name(PILOTS_FILE_NAME) + " IS DAMAGED!";
     else if (!list_missing.empty()) g_roster_box = list_file_shown_name(list_missing) + " NOT FOUND!";
+    else if (!another_pilot.empty()) g_roster_box = list_file_shown_name(another_pilot) + " IS ANOTHER PILOT!";
     else if (g_callsigns_damaged) g_roster_box = list_file_shown_name(CALLSIGN_FILE_NAME) + " IS DAMAGED!";
 }
 
@@ -394,6 +510,7 @@ int next_pilot_number() {
             if (pilot_file_number(pilot_roster.entries[static_cast<size_t>(i)].file) == n) return true;
         for (const std::string& line : g_kept_lines)
             if (list_file_line_names(line, stem)) return true;
+        if (g_damaged_counter && list_file_line_names(*g_damaged_counter, stem)) return true;
         const std::string file = std::string(stem) + PILOT_FILE_EXTENSION;
         const std::string path = PILOTS_DIRECTORY + file;
         return name_in_use(path) || name_in_use(plt_backup_name(path)) || name_in_use(missions_saved_list_name(file.c_str()));
@@ -421,6 +538,12 @@ void take_back_new_pilots() {
     cc_update_status_panel();
 }
 
+// A pilot file, or a backup, that holds a whole career stored under a name other than `name`.
+bool stored_under_another(const std::string& path, const char* name) {
+    plt_file_record file;
+    return plt_read_file(path.c_str(), file) == PLT_READ_WHOLE && plt_field_text(file.name) != name;
+}
+
 // The roster entry of the pilot whose file a path names, -1 for none.
 int entry_of_pilot_file(const std::string& path) {
     for (int i = 0; i < pilot_roster.count; ++i) {
@@ -441,13 +564,16 @@ const char* pilot_name_refusal(const char* name) {
     // pilots.lst ends at a line that starts with one.
     if (name[0] == '#') return "NAME STARTS WITH A HASH!";
     if (std::strlen(name) >= PILOT_NAME_SIZE) return "NAME TOO LONG!";
+    // Anything else the roster would read back as a damaged line.
+    if (!name_text_shaped(name)) return "NAME HOLDS A CHARACTER THE ROSTER CANNOT KEEP!";
     return nullptr;
 }
 
 void pilot_read_roster() {
     read_callsigns();
-    list_pictures();
-    read_pilots();
+    const pilots_folder folder = look_at_pilots_folder();
+    list_pictures(folder);
+    read_pilots(folder);
     // Before the pilot is chosen: the roster's damage is said only at this start, while a box
     // his choice opens (over a file of his own) comes again whenever he is chosen.
     if (!g_roster_box.empty()) gui_message_box(g_roster_box.c_str());
@@ -474,7 +600,7 @@ std::string pilot_roster_text() {
     for (int i = 0; i < pilot_roster.count; ++i) {
         const pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
         if (e.deleted) continue;
-        text += std::string(e.name) + "@" + e.file + "@" + e.picture + "\r\n";
+        text += std::string(e.name) + "@" + e.file + "@" + (e.missing_picture[0] != '\0' ? e.missing_picture : e.picture) + "\r\n";
     }
     for (const std::string& line : g_kept_lines) text += line + "\r\n";
     return text + "#";
@@ -563,11 +689,23 @@ void pilot_add_callback(gui_button_record* b, int event) {
     gui_text_entry_record* entry = cc_pages.roster_name_entry;
     if (list == nullptr || entry == nullptr) return;
     const std::string name = entry->label.text;
-    if (name.empty() || row_of(list, name) >= 0 || pilot_roster.count >= PILOT_ROSTER_MAX) return;
+    if (name.empty() || row_of(list, name) >= 0) return;
+    // The roster's table holds 32 pilots; a 33rd line would be left out at the next start.
+    if (pilot_roster.count >= PILOT_ROSTER_MAX) {
+        gui_message_box((list_file_shown_name(PILOTS_FILE_NAME) + " IS FULL!").c_str());
+        return;
+    }
     if (const char* refusal = pilot_name_refusal(name.c_str())) {
         gui_message_box(refusal);
         return;
     }
+    // A line kept for its damage that holds the name would make the two lines one name's, and
+    // the new pilot would be left out with it at the next start.
+    for (const std::string& line : g_kept_lines)
+        if (cut_pilot_line(line).name == name) {
+            gui_message_box("PILOTS.LST HOLDS THAT NAME!");
+            return;
+        }
     const int number = next_pilot_number();
     if (number < 0) {
         gui_message_box("NO PILOT NUMBER IS LEFT!");
@@ -621,11 +759,18 @@ void pilot_delete_callback(gui_button_record* b, int event) {
     missions_remove_saved_files();
     // Names from the roster file stay inside the pilots folder: resolving refuses anything else.
     // The backup goes too: a later pilot given his number would be restored to his career.
+    // A whole career stored under another name is not his (a backup of a pilot deleted long
+    // ago, say): it stays, and keeps its number from new pilots.
     const std::string pilot_file = PILOTS_DIRECTORY + std::string(e.file);
     for (const std::string& name : {list_name, pilot_file, plt_backup_name(pilot_file)}) {
+        if (name != list_name && stored_under_another(name, e.name)) continue;
         const char* path = resolve_path(name.c_str());
         if (path[0] != '\0') std::remove(path);
     }
+    // Out of the table at once: a deleted pilot's entry would hold one of its 32 places until
+    // the next start.
+    std::move(pilot_roster.entries.begin() + i + 1, pilot_roster.entries.begin() + pilot_roster.count, pilot_roster.entries.begin() + i);
+    g_entries_on_disc = --pilot_roster.count;
     gui_list_remove(list, list->selected);
     clear_pilot_choice();
     // Nor does the restore spot name his file any more: it would make it anew, a pilot of no roster.
@@ -656,8 +801,14 @@ void pilot_restore_backup_callback(gui_button_record* b, int event) {
     }
     // Another pilot's career (a pilot since deleted whose number came round again) would take
     // this pilot's place without a word.
-    if (plt_field_text(file.name) != pilot_roster.entries[static_cast<size_t>(entry)].name) {
+    const char* name = pilot_roster.entries[static_cast<size_t>(entry)].name;
+    if (plt_field_text(file.name) != name) {
         gui_message_box((list_file_shown_name(backup) + " IS ANOTHER PILOT!").c_str());
+        return;
+    }
+    // Nor is a whole career of another name written over.
+    if (stored_under_another(path, name)) {
+        gui_message_box((list_file_shown_name(path) + " IS ANOTHER PILOT!").c_str());
         return;
     }
     if (write_whole_file(path.c_str(), bytes.data(), static_cast<int32_t>(bytes.size())) != 1) {
@@ -701,10 +852,13 @@ void cc_picture_done_callback(gui_button_record* b, int event) {
     if (!cc_button_released(b, event)) return;
     pilot_help_close();
     pilot_roster_entry* e = pilot_roster.current >= 0 ? &pilot_roster.entries[static_cast<size_t>(pilot_roster.current)] : nullptr;
-    char previous[PILOT_PICTURE_SIZE] = {};
+    char previous[PILOT_PICTURE_SIZE] = {}, missing[PILOT_PICTURE_SIZE] = {};
     if (e != nullptr && kept_pictures() > 0) {
         std::memcpy(previous, e->picture, sizeof previous);
+        std::memcpy(missing, e->missing_picture, sizeof missing);
         copy_field(e->picture, pilot_pictures.paths[static_cast<size_t>(pilot_pictures.current)].data());
+        // The portrait chosen takes the place of the one that was gone.
+        copy_field(e->missing_picture, "");
     }
     if (pilot_write_roster()) {
         cc_show_page(CC_PAGE_ROSTER);
@@ -712,7 +866,10 @@ void cc_picture_done_callback(gui_button_record* b, int event) {
     }
     // The roster on the disc stays as it was, and so does the one shown: the picture as before,
     // and no pilot it does not name.
-    if (e != nullptr && kept_pictures() > 0) std::memcpy(e->picture, previous, sizeof previous);
+    if (e != nullptr && kept_pictures() > 0) {
+        std::memcpy(e->picture, previous, sizeof previous);
+        std::memcpy(e->missing_picture, missing, sizeof missing);
+    }
     take_back_new_pilots();
     cc_show_page(CC_PAGE_ROSTER);
     gui_message_box(ROSTER_NOT_WRITTEN);

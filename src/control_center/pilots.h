@@ -16,10 +16,14 @@ constexpr const char* CALLSIGN_FILE_NAME = "hd:pilots\\callsign.lst";
 constexpr const char* PILOTS_FILE_NAME = "hd:pilots\\pilots.lst";
 
 struct pilot_roster_entry {
-    uint8_t deleted;                   // deleted since the program started: not written again
+    uint8_t deleted;                   // being deleted: left out of the roster written; once it is, he leaves the table
     char name[PILOT_NAME_SIZE];        // also the roster list's row text
     char file[PILOT_FILE_SIZE];        // the pilot file in "hd:pilots\", "tvnp" + four digits + ".plt"
     char picture[PILOT_PICTURE_SIZE];  // the portrait's path
+    // The portrait his line names when that picture is gone (he is shown with the first one):
+    // written back as it was read until another is chosen, so putting the picture back brings it
+    // back. Empty otherwise.
+    char missing_picture[PILOT_PICTURE_SIZE];
 };
 
 struct pilot_roster_record {

@@ -88,6 +88,12 @@ bool skp_near_friendly_air_base();
 // a flight with its "PLT file corrupted" message and is left as it was; without a flight it
 // reads as no file.
 bool skp_read_pilot_file(plt_file_record& out);
+// Whether the settings' pilot may have the settings' pilot file written: he is named, and no
+// whole copy of the file (or of its backup where the file is missing or damaged) is stored under
+// another name. Settings that name another pilot's file (a flight started straight from them)
+// would otherwise give that pilot's career this one's flight. When `say`, a refusal is noted on
+// the exit report with the file.
+bool skp_pilot_file_ours(bool say);
 // Copies the settings' pilot file, when it is whole, over its backup, through a temporary file;
 // a copy the disc cannot take is named on the exit report and the old backup stays. A missing
 // pilot file whose backup is whole ends the program, pointing at the restore, unless a new

@@ -214,9 +214,12 @@ void skp_end_mission() {
     mission_result_block& r = skp_state.result;
     const bool success = te_block.skp_mission_success != 0;
 
-    // 1, 2: the pilot file as it stands, and what the new one keeps of it.
+    // 1, 2: the pilot file as it stands, and what the new one keeps of it. Another pilot's is
+    // neither read nor written: the debrief is built as for a new career, and the flight is not
+    // recorded.
+    const bool ours = !flight_flown || skp_pilot_file_ours(true);
     plt_file_record file;
-    const bool present = skp_read_pilot_file(file);
+    const bool present = ours && skp_read_pilot_file(file);
     const std::string theater = skp_theater_field(), mission = skp_mission_field();
     if (!present) {
         file.callsign = settings_text(settings_block.pilot_callsign);
@@ -275,7 +278,7 @@ void skp_end_mission() {
     promote(career, completed);
 
     // 11: the new pilot file, this mission first; only after a flight.
-    if (!flight_flown) return;
+    if (!flight_flown || !ours) return;
     plt_mission_entry flown;
     flown.theater = theater;
     flown.mission = mission;

@@ -2,6 +2,7 @@
 #include "control_center/skp.h"
 
 #include "control_center/skp_internal.h"
+#include "frame/error.h"
 #include "frame/settings.h"
 #include "sim/bkp.h"
 #include "sim/os_public.h"
@@ -46,7 +47,9 @@ bool g_career_waits = false;
 void put_back_restored_career() {
     if (!g_career_waits) return;
     g_career_waits = false;
-    skp_commit_pilot_file(g_restored_career, true);
+    // Only the pilot's own career goes back, over a file of his: the flight's end says why when
+    // the file is another's.
+    if (skp_pilot_file_ours(false)) skp_commit_pilot_file(g_restored_career, true);
     g_restored_career.clear();
 }
 
@@ -168,6 +171,12 @@ void skp_restore() {
     // Only a flight takes the career back to the save's: starting a saved mission just to look
     // at it must not undo what the pilot has flown since. The restore comes before the flight
     // begins, so the career waits for it; a restart during a flight takes it back at once.
+    // A copy stored under another name than the pilot's would make his file another's.
+    if (const std::string name = settings_text(settings_block.pilot_name); plt_field_text(pilot.name) != name) {
+        error_note_file(("Career in the save not put back, it is \"" + plt_field_text(pilot.name) + "\"'s, not \"" + name + "\"'s").c_str(),
+                        settings_text(settings_block.save_file_path).c_str());
+        return;
+    }
     g_restored_career = plt_format(pilot);
     g_career_waits = true;
     if (flight_flown) put_back_restored_career();

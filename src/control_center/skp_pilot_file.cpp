@@ -86,7 +86,24 @@ bool skp_read_pilot_file(plt_file_record& out) {
     return false;
 }
 
+bool skp_pilot_file_ours(bool say) {
+    const std::string pilot = settings_text(settings_block.pilot_name);
+    const std::string name = pilot_file_name();
+    // A career with no name is one the pilot file's reader refuses. (Settings that name no pilot
+    // file either are told where the file's temporary name is made.)
+    if (pilot.empty() && !name.empty()) {
+        if (say) error_note_file("Flight not recorded, no pilot is named", SETTINGS_FILE_NAME);
+        return false;
+    }
+    const std::optional<std::string> stored = plt_stored_name(name);
+    if (!stored || *stored == pilot) return true;
+    if (say) error_note_file(("Flight of \"" + pilot + "\" not recorded, the pilot file is \"" + *stored + "\"'s").c_str(), name.c_str());
+    return false;
+}
+
 void skp_backup_pilot_file(bool new_career_allowed) {
+    // Another pilot's backup is his own; the flight's end says why nothing of this one is kept.
+    if (!skp_pilot_file_ours(false)) return;
     const std::string name = pilot_file_name();
     const std::string backup = plt_backup_name(name);
     if (backup.empty()) return;

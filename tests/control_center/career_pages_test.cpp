@@ -425,7 +425,57 @@ TEST_F(CareerPages, DeletingAPilot) {
     EXPECT_TRUE(file_exists(dir.file("keep.plt")));
 }
 
-TEST_F(CareerPages, RosterFilesAreCutToTheirFields) {
+TEST_F(CareerPages, AThirtyThirdPilotIsRefusedAndADeletedOneMakesRoom) {
+    std::string roster = "0032\r\n";
+    for (int n = 1; n <= PILOT_ROSTER_MAX; ++n) {
+        char line[48];
+        std::snprintf(line, sizeof line, "Pilot %02d@tvnp%04d.plt@hd:pilots\\pilot1.bmp\r\n", n, n);
+        roster += line;
+        std::snprintf(line, sizeof line, "pilots/tvnp%04d.pts", n);
+        write_file(dir.file(line), "0000\r\n#");
+    }
+    write_file(dir.file("pilots/pilots.lst"), roster + "#");
+    std::strcpy(settings_block.pilot_name, "Pilot 01");
+    build_and_start();
+    ASSERT_EQ(pilot_roster.count, PILOT_ROSTER_MAX);
+    EXPECT_EQ(take_message(), "");
+    cc_show_page(CC_PAGE_ROSTER);
+    auto add = [](const char* name) {
+        std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", name);
+        click(125, 455);
+    };
+    add("Ann");
+    EXPECT_EQ(take_message(), "PILOTS.LST IS FULL!");
+    EXPECT_EQ(pilot_roster.count, PILOT_ROSTER_MAX);
+    EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_ROSTER);
+    EXPECT_FALSE(file_exists(dir.file("pilots/tvnp0033.pts")));
+    // The chosen pilot deleted: his place is free at once, not at the next start.
+    click(180, 455);
+    ASSERT_EQ(pilot_roster.count, PILOT_ROSTER_MAX - 1);
+    add("Ann");
+    EXPECT_EQ(take_message(), "");
+    ASSERT_EQ(pilot_roster.count, PILOT_ROSTER_MAX);
+    EXPECT_STREQ(pilot_roster.entries[PILOT_ROSTER_MAX - 1].name, "Ann");
+    click(560, 420);
+    pilot_read_roster();
+    EXPECT_EQ(take_message(), "") << "the roster the program wrote is whole";
+    EXPECT_EQ(pilot_roster.count, PILOT_ROSTER_MAX);
+}
+
+TEST_F(CareerPages, ANameALineLeftOutHoldsIsRefused) {
+    // Tomas's line damaged: kept, and its name still his.
+    write_file(dir.file("pilots/pilots.lst"), "0011\r\nMira Holt@tvnp0001.plt\r\nTomas Varga@tvnp00\x10" "2.plt\r\n#");
+    build_and_start();
+    EXPECT_EQ(take_message(), "PILOTS.LST IS DAMAGED!");
+    cc_show_page(CC_PAGE_ROSTER);
+    std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", "Tomas Varga");
+    click(125, 455);
+    EXPECT_EQ(take_message(), "PILOTS.LST HOLDS THAT NAME!");
+    EXPECT_EQ(pilot_roster.count, 1);
+    EXPECT_FALSE(file_exists(dir.file("pilots/tvnp0012.pts")));
+}
+
+TEST_F(CareerPages, RosterLinesLongerThanTheirFieldsAreKeptWholeAndSaid) {
     // A '#' line before the last is no end of the roster: a damaged byte, its line kept as read.
     write_file(dir.file("pilots/pilots.lst"), "0001\r\n#Not a pilot@x.plt\r\n#");
     build_and_start();
@@ -434,38 +484,67 @@ TEST_F(CareerPages, RosterFilesAreCutToTheirFields) {
     EXPECT_EQ(exit_report_notes(), "torvane: Pilot \"#Not a pilot\" left out of the roster, its pilot file name is damaged: pilots/pilots.lst\n");
     EXPECT_EQ(take_message(), "PILOTS.LST IS DAMAGED!");
     error_clear_notes();
-    write_file(dir.file("pilots/pilots.lst"),
-               "0001\nMira Holt@tvnp0001.plt\nAnnabel Lee Jones Smith@tvnp0002.plt@" + std::string(60, 'p') +
-                   "\nTomas@tvnp0002.plt.and.more.than.twenty\n@nameless.plt\n#");
+    // A name or a portrait longer than its field was cut to it: a line the roster's writes never
+    // make, and a name cut could be another pilot's. Each is kept whole and said.
+    const std::string annabel = "Annabel Lee Jones Smith@tvnp0003.plt", portrait = "Ada Quist@tvnp0004.plt@" + std::string(60, 'p');
+    write_file(dir.file("pilots/pilots.lst"), "0001\nMira Holt@tvnp0001.plt\n" + annabel + "\n" + portrait +
+                                                  "\nTomas@tvnp0002.plt.and.more.than.twenty\n@nameless.plt\n#");
     pilot_read_roster();
-    ASSERT_EQ(pilot_roster.count, 2) << "a line without a name, or whose file name runs on, is left out";
-    EXPECT_STREQ(pilot_roster.entries[1].name, "Annabel Lee Jones S");
-    EXPECT_STREQ(pilot_roster.entries[1].file, "tvnp0002.plt");
-    EXPECT_STREQ(pilot_roster.entries[1].picture, "hd:pilots\\pilot1.bmp") << "a portrait longer than its field is none";
+    ASSERT_EQ(pilot_roster.count, 1) << "a line without a name, or whose file name, name or portrait runs on, is left out";
+    EXPECT_STREQ(pilot_roster.entries[0].name, "Mira Holt");
+    EXPECT_EQ(take_message(), "PILOTS.LST IS DAMAGED!");
     // The lines left out go back into the file as they were.
-    EXPECT_EQ(pilot_roster_text(),
-              "0001\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nAnnabel Lee Jones S@tvnp0002.plt@hd:pilots\\pilot1.bmp"
-              "\r\nTomas@tvnp0002.plt.and.more.than.twenty\r\n@nameless.plt\r\n#");
+    EXPECT_EQ(pilot_roster_text(), "0001\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n" + annabel + "\r\n" + portrait +
+                                       "\r\nTomas@tvnp0002.plt.and.more.than.twenty\r\n@nameless.plt\r\n#");
     EXPECT_EQ(exit_report_notes(),
-              "torvane: Pilot \"Annabel Lee Jones S\" shown with the first portrait, his own \"" + std::string(60, 'p') +
-                  "\" is missing: pilots/pilots.lst\n"
-                  "torvane: Pilot \"Tomas\" left out of the roster, its pilot file name is damaged: pilots/pilots.lst\n"
-                  "torvane: A pilot without a name left out of the roster: pilots/pilots.lst\n");
+              "torvane: Pilot \"Annabel Lee Jones S\" left out of the roster, its name is longer than a row: pilots/pilots.lst\n"
+              "torvane: Pilot \"Ada Quist\" left out of the roster, its portrait name is damaged: pilots/pilots.lst\n"
+              "torvane: Pilot \"Tomas\" left out of the roster, its pilot file name is damaged: pilots/pilots.lst\n"
+              "torvane: A pilot without a name left out of the roster: pilots/pilots.lst\n");
     std::filesystem::remove(dir.file("pilots/callsign.lst"));
     const fatal_error e = fatal_of([] { pilot_read_roster(); });
     EXPECT_EQ(e.message, "callsign file not found");
     EXPECT_EQ(e.number, ERR_FILE_NOT_FOUND);
 }
 
-TEST_F(CareerPages, ADamagedPortraitNameCostsThePilotOnlyHisPortraitAndIsSaid) {
-    write_file(dir.file("pilots/pilots.lst"), "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pi\x10ot1.bmp\r\nTomas Varga@tvnp0002.plt\r\n#");
+TEST_F(CareerPages, ADamagedPortraitNameIsTheLinesDamageAndAPortraitGoneIsThePlayers) {
+    // A byte of a portrait's name damaged: the line is no longer one the roster wrote. It is kept
+    // as read, and the pilot is not listed from it.
+    const std::string mira = "Mira Holt@tvnp0001.plt@hd:pilots\\pi\x10ot1.bmp";
+    write_file(dir.file("pilots/pilots.lst"), "0011\r\n" + mira + "\r\nTomas Varga@tvnp0002.plt\r\n#");
     build_and_start();
-    ASSERT_EQ(pilot_roster.count, 2);
-    EXPECT_STREQ(pilot_roster.entries[0].picture, "hd:pilots\\pilot1.bmp") << "the first portrait";
+    ASSERT_EQ(pilot_roster.count, 1);
+    EXPECT_STREQ(pilot_roster.entries[0].name, "Tomas Varga");
     EXPECT_EQ(take_message(), "PILOTS.LST IS DAMAGED!");
-    EXPECT_EQ(exit_report_notes(),
-              "torvane: Pilot \"Mira Holt\" shown with the first portrait, his own \"hd:pilots\\pi\\x10ot1.bmp\" is missing: "
-              "pilots/pilots.lst\n");
+    EXPECT_EQ(exit_report_notes(), "torvane: Pilot \"Mira Holt\" left out of the roster, its portrait name is damaged: pilots/pilots.lst\n");
+    EXPECT_EQ(pilot_roster_text(), "0011\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n" + mira + "\r\n#");
+
+    // A portrait of the picture search's shape whose picture the player took away: the pilot is
+    // listed with the first portrait, his line keeps its own until he chooses another, and the
+    // start says it once on the exit report, with no box.
+    error_clear_notes();
+    write_file(dir.file("pilots/pilots.lst"), "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot7.bmp\r\nTomas Varga@tvnp0002.plt\r\n#");
+    pilot_read_roster();
+    ASSERT_EQ(pilot_roster.count, 2);
+    EXPECT_STREQ(pilot_roster.entries[0].picture, "hd:pilots\\pilot1.bmp") << "shown with the first portrait";
+    EXPECT_EQ(take_message(), "");
+    EXPECT_EQ(exit_report_notes(), "torvane: Pilot \"Mira Holt\" shown with the first portrait, his own \"hd:pilots\\pilot7.bmp\" is "
+                                   "missing: pilots/pilots.lst\n");
+    EXPECT_EQ(pilot_roster_text(),
+              "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot7.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n#");
+    // The picture put back is his again.
+    write_bmp(dir.file("pilots/pilot7.bmp"), 100, 120, 62);
+    pilot_read_roster();
+    EXPECT_STREQ(pilot_roster.entries[0].picture, "hd:pilots\\pilot7.bmp");
+    // Another chosen on the portrait page takes its place in his line.
+    std::filesystem::remove(dir.file("pilots/pilot7.bmp"));
+    pilot_read_roster();
+    pilot_choose(0);
+    cc_show_page(CC_PAGE_PILOT_PICTURE);
+    pilot_picture_show(1);
+    click(560, 420);
+    EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")),
+              "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot2.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n#");
 }
 
 // ---- the record pages -------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "frame/settings.h"
 #include "maps/map.h"
 #include "platform/platform.h"
+#include "sim/briefing_records.h"
 #include "sim/te.h"
 #include "sound/snd.h"
 #include "mission_fixture.h"
@@ -182,6 +183,11 @@ struct gui_fixture : sandbox_test {
         map_window = {};
         map_view = {0, 0};
         map_rebuild_flag = 0;
+        // Nor the briefing entities of a mission an earlier test selected: a page drawn before
+        // this test selects one would plot them, and ask for map tiles this test never wrote.
+        missions_static_targets.count = missions_threat_sites.count = missions_moving_targets.count = 0;
+        missions_aircraft.count = missions_air_bases.count = 0;
+        missions_ownship_block = {};
         // No message box left up to take the clicks, and no refusal waiting to be shown.
         message_box = {};
         gui_waiting_message.clear();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -183,7 +184,7 @@ TEST_F(EndOfMission, ReflyingAMissionMovesItFirstAndReplacesItsResult) {
 TEST_F(EndOfMission, TheCallsignComesFromTheFileWholeAndTheNameFromTheSettings) {
     plt_file_record old = career_of(0, {});
     old.callsign = "Twentycharactername1";
-    old.name = padded("Old Name", 20);
+    old.name = padded("Mira Holt", 20);
     write_pilot(old);
     end_mission();
     const std::string bytes = pilot_bytes();
@@ -192,6 +193,9 @@ TEST_F(EndOfMission, TheCallsignComesFromTheFileWholeAndTheNameFromTheSettings) 
     EXPECT_EQ(cc_pilot_file.callsign, "Twentycharactername1");
 
     // Names that fill their settings fields to the last byte, without an end, stay in their fields.
+    plt_file_record named = pilot();
+    named.name = "Twentycharactername2";
+    write_pilot(named);
     std::memcpy(settings_block.pilot_name, "Twentycharactername2", 20);
     const std::string long_mission = "cd:" + std::string(73, 'x') + ".mis";
     std::memcpy(settings_block.main_mission_file_name, long_mission.data(), 80);
@@ -202,6 +206,50 @@ TEST_F(EndOfMission, TheCallsignComesFromTheFileWholeAndTheNameFromTheSettings) 
     ASSERT_EQ(f.entries.size(), 2u);
     EXPECT_EQ(f.entries[0].mission, long_mission);
     EXPECT_EQ(f.entries[1].mission, padded(skp_test::MISSION_ONE, 80));
+}
+
+TEST_F(EndOfMission, AnotherPilotsFileIsNeitherBackedUpNorWrittenAndItIsSaid) {
+    // Settings that name Mira with Tomas's file (a flight started straight from them): the career
+    // stored under his name, in the file, or in its backup where the file is damaged or missing.
+    const std::string backup_file = "pilots/tvnp0001.bak";
+    plt_file_record tomas = career_of(1, {entry(skp_test::MISSION_TWO, 1, 50, 2)});
+    tomas.name = padded("Tomas Varga", PLT_SHORT_FIELD);
+    struct owner_case {
+        const char* what;
+        std::optional<std::string> pilot_file, backup;   // no file when unset
+    };
+    const owner_case cases[] = {
+        {"his pilot file", plt_format(tomas), std::nullopt},
+        {"his pilot file, and a backup of Mira's", plt_format(tomas), plt_format(career_of(0, {}))},
+        {"his backup, the pilot file damaged", std::string(300, '\0'), plt_format(tomas)},
+        {"his backup, the pilot file gone", std::nullopt, plt_format(tomas)},
+    };
+    for (const owner_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {PILOT_FILE, "pilots/tvnp0001.bak"}) std::filesystem::remove(dir.file(f));
+        if (c.pilot_file) write_file(dir.file(PILOT_FILE), *c.pilot_file);
+        if (c.backup) write_file(dir.file(backup_file), *c.backup);
+        error_clear_notes();
+        skp_init();
+        skp_flight_begins();
+        succeed();
+        end_mission();
+        EXPECT_EQ(file_exists(dir.file(PILOT_FILE)) ? pilot_bytes() : "", c.pilot_file.value_or(""));
+        EXPECT_EQ(file_exists(dir.file(backup_file)) ? read_file(dir.file(backup_file)) : "", c.backup.value_or(""));
+        EXPECT_FALSE(file_exists(dir.file(TEMP_FILE)));
+        EXPECT_EQ(exit_report_notes(),
+                  "torvane: Flight of \"Mira Holt\" not recorded, the pilot file is \"Tomas Varga\"'s: pilots/tvnp0001.plt\n");
+        EXPECT_EQ(std::string(skp_state.result.skp_debrief_text).rfind("CONGRATULATIONS, YOUR MISSION WAS A SUCCESS! ", 0), 0u)
+            << "the debrief is built";
+    }
+    // No pilot named: a career without a name is one no reader takes.
+    for (const char* f : {PILOT_FILE, "pilots/tvnp0001.bak"}) std::filesystem::remove(dir.file(f));
+    settings_block.pilot_name[0] = '\0';
+    error_clear_notes();
+    skp_init();
+    end_mission();
+    EXPECT_FALSE(file_exists(dir.file(PILOT_FILE)));
+    EXPECT_EQ(exit_report_notes(), "torvane: Flight not recorded, no pilot is named: qm_exp.dat\n");
 }
 
 TEST_F(EndOfMission, AFileCutShortIsCorruptAndLeftAsItWas) {
@@ -639,6 +687,35 @@ TEST_F(ScorekeeperSave, TheBlockAndThePilotCopyComeBack) {
     flight_flown = 1;
     skp_flight_begins();
     EXPECT_EQ(pilot_bytes(), "flown since");
+}
+
+TEST_F(ScorekeeperSave, OnlyThePilotsOwnCareerIsPutBackAndOnlyOverHisOwnFile) {
+    const std::string mira = plt_format(career_of(3, {entry(skp_test::MISSION_TWO, 1, 50, 4)}));
+    plt_file_record tomas_record = career_of(1, {});
+    tomas_record.name = padded("Tomas Varga", PLT_SHORT_FIELD);
+    const std::string tomas = plt_format(tomas_record);
+    // A save made for Tomas, restored for Mira: his career would become hers.
+    write_file(dir.file(PILOT_FILE), tomas);
+    set_text(settings_block.pilot_name, "Tomas Varga");
+    save();
+    set_text(settings_block.pilot_name, "Mira Holt");
+    write_file(dir.file(PILOT_FILE), mira);
+    error_clear_notes();
+    skp_init();
+    skp_restore();
+    skp_flight_begins();
+    EXPECT_EQ(pilot_bytes(), mira);
+    EXPECT_EQ(exit_report_notes(), "torvane: Career in the save not put back, it is \"Tomas Varga\"'s, not \"Mira Holt\"'s: save0001.sav\n");
+    // Her own save, restored while the settings name Tomas's file: his file stays his.
+    save();
+    write_file(dir.file(PILOT_FILE), tomas);
+    error_clear_notes();
+    skp_init();
+    skp_restore();
+    skp_flight_begins();
+    EXPECT_EQ(pilot_bytes(), tomas);
+    EXPECT_EQ(exit_report_notes(), "");
+    EXPECT_FALSE(file_exists(dir.file(TEMP_FILE)));
 }
 
 TEST_F(ScorekeeperSave, WhetherTheAircraftHasFlownComesBack) {

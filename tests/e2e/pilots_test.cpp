@@ -3,6 +3,7 @@
 // longest name of the widest capitals in every field that shows it.
 #include "cockpit_panels.h"
 #include "control_center/pilot_file.h"
+#include "control_center/pilots.h"
 #include "frame/settings.h"
 #include "message_box_dump.h"
 #include "pilot_career.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -250,14 +254,17 @@ TEST(Pilots, ARosterEntryThatNamesNoPilotOfOursIsLeftOutAndSaidOnce) {
              write_file(game + ROSTER, roster);
          },
          mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", "Tomas Varga", "PILOTS.LST IS DAMAGED!"},
+        // Two lines of one number: neither can be told to be the number's pilot, so neither is listed.
         {"a file name another pilot holds",
          [](const std::string& game) {
              std::string roster = read_file(game + ROSTER);
              roster.replace(roster.find("tvnp0002"), 8, "tvnp0001");
              write_file(game + ROSTER, roster);
          },
-         "torvane: Pilot \"Tomas Varga\" left out of the roster, its pilot file is another pilot's: pilots/pilots.lst\n",
-         "Mira Holt", "PILOTS.LST IS DAMAGED!"},
+         mira_left_out + "another line names its pilot number: pilots/pilots.lst\n"
+                         "torvane: Pilot \"Tomas Varga\" left out of the roster, another line names its pilot number: "
+                         "pilots/pilots.lst\n",
+         "", "PILOTS.LST IS DAMAGED!"},
         // Nothing of her is left beside the line that names her: the roster names no pilot there.
         {"a new pilot's saved-missions list missing", [](const std::string& game) { fs::remove(game + "/pilots/tvnp0001.pts"); },
          mira_left_out + "its saved-missions list is missing: pilots/tvnp0001.pts\n", "Tomas Varga", "PILOTS.LST IS DAMAGED!"},
@@ -687,6 +694,311 @@ TEST(Pilots, ANameTheRosterCannotCarryIsRefusedSayingWhy) {
     EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "NO AT SIGN IN A PILOT NAME!"));
     EXPECT_EQ(read_file(game + ROSTER), roster);
     EXPECT_FALSE(file_exists(game + "/pilots/tvnp0003.pts"));
+}
+
+// The files of the pilots folder with their bytes, for "nothing else was touched".
+std::map<std::string, std::string> pilots_folder(const std::string& game) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(game + "/pilots"))
+        if (e.is_regular_file()) files[e.path().filename().string()] = read_file(e.path().string());
+    return files;
+}
+
+// The career's game with a third pilot, Ada Quist (number 3, never flown), and Tomas Varga's
+// own career in his file: three pilots numbered closely, each with files of his own.
+std::string game_of_three(const temp_dir& dir) {
+    const std::string game = copy_of_career(dir);
+    write_file(game + "/pilots/tvnp0002.plt", unflown_pilot("Rook", "Tomas Varga"));
+    write_file(game + "/pilots/tvnp0003.pts", "0000\r\n#");
+    std::string roster = read_file(game + ROSTER);
+    roster.replace(0, 4, "0003");
+    roster.insert(roster.rfind('#'), "Ada Quist@tvnp0003.plt@hd:pilots\\pilot1.bmp\r\n");
+    write_file(game + ROSTER, roster);
+    return game;
+}
+
+TEST(Pilots, ALineDamagedToAnotherPilotsNumberListsNeitherAndNoActionTouchesTheirFiles) {
+    temp_dir dir;
+    const std::string game = game_of_three(dir);
+    // Mira Holt's line now names Tomas Varga's number.
+    std::string roster = read_file(game + ROSTER);
+    roster.replace(roster.find("tvnp0001"), 8, "tvnp0002");
+    write_file(game + ROSTER, roster);
+    const std::string mira_line = "Mira Holt@tvnp0002.plt@hd:pilots\\pilot1.bmp", tomas_line = "Tomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp";
+    const std::map<std::string, std::string> before = pilots_folder(game);
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    // What the start shows, the box closed; Ann added (the roster written), then deleted with her
+    // files; a flight as the pilot the start chose, ended at once.
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "850 dump box\n" + close_box(900) + add_ann(1000) + "1700 click 183 456\n1800 click 280 368\n1900 click 570 430\n" +
+                   "2100 click 585 440\n2900 key ESC\n3100 key DOWN\n3200 key ENTER\n",
+         .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+    EXPECT_EQ(r.err, "torvane: Pilot \"Mira Holt\" left out of the roster, another line names its pilot number: pilots/pilots.lst\n"
+                     "torvane: Pilot \"Tomas Varga\" left out of the roster, another line names its pilot number: pilots/pilots.lst\n");
+    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!"));
+    // Neither line acted: every file of Mira's and Tomas's is as it was, and no backup of his was made.
+    const std::map<std::string, std::string> after = pilots_folder(game);
+    for (const char* f : {"tvnp0001.plt", "tvnp0001.bak", "tvnp0001.pts", "tvnp0002.plt", "tvnp0002.pts"}) {
+        ASSERT_EQ(after.count(f), 1u) << f;
+        EXPECT_EQ(after.at(f), before.at(f)) << f;
+    }
+    EXPECT_EQ(after.count("tvnp0002.bak"), 0u);
+    // The only pilot left, Ada, flew; Ann went with her files.
+    EXPECT_STREQ(read_settings(game).pilot_name, "Ada Quist");
+    plt_file_record ada;
+    ASSERT_EQ(parse(read_file(game + "/pilots/tvnp0003.plt"), ada), PLT_READ_WHOLE);
+    EXPECT_EQ(ada.name, std::string(11, ' ') + "Ada Quist");
+    EXPECT_EQ(after.count("tvnp0004.pts"), 0u);
+    // Both lines are kept as they were read, and still said.
+    const std::string written = read_file(game + ROSTER);
+    EXPECT_NE(written.find("\r\n" + mira_line + "\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\n" + tomas_line + "\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Ann"), std::string::npos);
+    std::string box;
+    EXPECT_EQ(start_and_leave(dir, game, box).exit_code, 0);
+    EXPECT_TRUE(dump_shows_message(box, "PILOTS.LST IS DAMAGED!"));
+}
+
+TEST(Pilots, AFlightStraightFromSettingsNamingAnotherPilotsFileLeavesItAndSaysSo) {
+    temp_dir dir;
+    const std::string game = game_of_three(dir);
+    // The settings name Mira Holt with Tomas Varga's file.
+    std::string settings = read_file(game + "/qm_exp.dat");
+    settings_block_record s{};
+    std::memcpy(&s, settings.data(), std::min(settings.size(), sizeof s));
+    std::memset(s.pilot_file_path, 0, sizeof s.pilot_file_path);
+    std::snprintf(s.pilot_file_path, sizeof s.pilot_file_path, "%s", "hd:pilots\\tvnp0002.plt");
+    write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
+    const std::map<std::string, std::string> before = pilots_folder(game);
+    const program_run r = fly_settings_mission(game);
+    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+    EXPECT_EQ(r.err, "torvane: Flight of \"Mira Holt\" not recorded, the pilot file is \"Tomas Varga\"'s: pilots/tvnp0002.plt\n");
+    EXPECT_EQ(pilots_folder(game), before) << "neither his file nor a backup of it is written, nor hers";
+    expect_a_clean_start(game);
+}
+
+// A roster of the generated game damaged `how`, then a start that says so, Ann added (the roster
+// written), and the next start: the lines it could not list are written back as they were read
+// and every pilot file stays; `listed_after` names those the next start lists.
+void expect_kept_through_an_addition(const temp_dir& dir, const std::string& game, const std::string& damaged,
+                                     const std::vector<std::string>& kept, const std::string& note,
+                                     const std::vector<std::string>& listed_after) {
+    write_file(game + ROSTER, damaged);
+    const std::map<std::string, std::string> before = pilots_folder(game);
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    const program_run r = run_program_headless({.working_dir = game,
+                                                .script = OPENING_KEYS + "850 dump box\n" + close_box(900) + add_ann(1000) +
+                                                          "1700 close\n",
+                                                .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, note);
+    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!"));
+    const std::string written = read_file(game + ROSTER);
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> out;
+        std::istringstream in(written);
+        for (std::string line; std::getline(in, line);) out.push_back(line.substr(0, line.find('\r')));
+        return out;
+    }();
+    for (const std::string& line : kept) EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << written;
+    for (const auto& [name, bytes] : before) {
+        if (name == "pilots.lst") continue;
+        EXPECT_EQ(read_file(game + "/pilots/" + name), bytes) << name;
+    }
+    // The next start lists Ann and the pilots it could list before, and says the kept lines again.
+    std::string box;
+    const program_run again = start_and_leave(dir, game, box);
+    EXPECT_EQ(again.exit_code, 0);
+    EXPECT_EQ(again.err, note);
+    EXPECT_TRUE(dump_shows_message(box, "PILOTS.LST IS DAMAGED!"));
+    for (const std::string& name : listed_after) EXPECT_NE(written.find("\r\n" + name + "@tvnp"), std::string::npos) << name;
+}
+
+TEST(Pilots, JoinedLinesAreKeptAsReadAndTheNextWriteLosesNoPilot) {
+    const std::string mira = "Mira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp", tomas = "Tomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp";
+    const std::string note = "torvane: Pilot \"Mira Holt\" left out of the roster, its portrait name is damaged: pilots/pilots.lst\n";
+    struct join_case {
+        const char* what;
+        std::string roster, joined;
+    };
+    const join_case cases[] = {
+        {"the CR LF between them deleted", "0002\r\n" + mira + tomas + "\r\n#", mira + tomas},
+        {"the CR LF between them overwritten", "0002\r\n" + mira + "xy" + tomas + "\r\n#", mira + "xy" + tomas},
+        {"the LF between them deleted, in a roster of LF ends", "0002\n" + mira + tomas + "\n#", mira + tomas},
+    };
+    for (const join_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        expect_kept_through_an_addition(dir, game, c.roster, {c.joined}, note, {"Ann"});
+    }
+}
+
+TEST(Pilots, ALastLineWhoseEndMarkWasLostIsKeptAndWrittenBack) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    expect_kept_through_an_addition(
+        dir, game, "0002\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n#omas Varga@tvnp0002.plt", {"#omas Varga@tvnp0002.plt"},
+        "torvane: Pilot \"#omas Varga\" left out of the roster, a byte of its line is damaged: pilots/pilots.lst\n", {"Mira Holt", "Ann"});
+}
+
+TEST(Pilots, APortraitNameDamagedIsTheLinesDamageAndAPictureTakenAwayIsKeptNamed) {
+    {
+        SCOPED_TRACE("a printable byte of a portrait's name damaged");
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        std::string roster = read_file(game + ROSTER);
+        roster.replace(roster.find("pilots\\pilot1"), 7, "pilots|");
+        expect_kept_through_an_addition(
+            dir, game, roster, {"Mira Holt@tvnp0001.plt@hd:pilots|pilot1.bmp"},
+            "torvane: Pilot \"Mira Holt\" left out of the roster, its portrait name is damaged: pilots/pilots.lst\n",
+            {"Tomas Varga", "Ann"});
+    }
+    {
+        SCOPED_TRACE("a picture the player took away");
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        fs::remove(game + "/pilots/pilot2.bmp");
+        const std::string note = "torvane: Pilot \"Tomas Varga\" shown with the first portrait, his own \"hd:pilots\\pilot2.bmp\" is "
+                                 "missing: pilots/pilots.lst\n";
+        // No box: the roster is whole. Ann added; Tomas's line keeps his own portrait's name.
+        const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + add_ann(1000) + "1700 close\n"});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, note);
+        EXPECT_NE(read_file(game + ROSTER).find("\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n"), std::string::npos)
+            << read_file(game + ROSTER);
+        // Said at each start while the picture is gone; the picture put back is his again.
+        const program_run again = run_program_headless({.working_dir = game, .script = OPENING_KEYS + leave(1000)});
+        EXPECT_EQ(again.exit_code, 0);
+        EXPECT_EQ(again.err, note);
+        write_file(game + "/pilots/pilot2.bmp", read_file(std::string(TORVANE_GAME_DIR) + "/pilots/pilot2.bmp"));
+        expect_a_clean_start(game);
+    }
+}
+
+TEST(Pilots, LinesThatNameNothingGoAtTheNextWriteAndTheBoxWithThem) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    std::string roster = read_file(game + ROSTER);
+    // A blank line and an end mark added in a text editor, before the last pilot.
+    roster.insert(roster.find("Tomas"), "  \r\n#\r\n");
+    write_file(game + ROSTER, roster);
+    std::string box;
+    const program_run first = start_and_leave(dir, game, box);
+    EXPECT_EQ(first.exit_code, 0) << first.out << first.err;
+    EXPECT_TRUE(dump_shows_message(box, "PILOTS.LST IS DAMAGED!"));
+    // Ann added: the roster is written without them, and the next start says nothing.
+    const program_run added = run_program_headless({.working_dir = game, .script = OPENING_KEYS + close_box(900) + add_ann(1000) + "1700 close\n"});
+    EXPECT_EQ(added.exit_code, 0) << added.out << added.err;
+    EXPECT_EQ(read_file(game + ROSTER), "0003\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp"
+                                        "\r\nAnn@tvnp0003.plt@hd:pilots\\pilot1.bmp\r\n#");
+    expect_a_clean_start(game);
+}
+
+TEST(Pilots, TheThirtyThirdPilotIsRefusedSayingTheRosterIsFullAndADeletionMakesRoom) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    std::string roster = read_file(game + ROSTER);
+    std::string more;
+    for (int n = 3; n <= PILOT_ROSTER_MAX; ++n) {
+        char line[64];
+        std::snprintf(line, sizeof line, "Pilot %02d@tvnp%04d.plt@hd:pilots\\pilot1.bmp\r\n", n, n);
+        more += line;
+        std::snprintf(line, sizeof line, "/pilots/tvnp%04d.pts", n);
+        write_file(game + line, "0000\r\n#");
+    }
+    roster.insert(roster.rfind('#'), more);
+    roster.replace(0, 4, "0032");
+    write_file(game + ROSTER, roster);
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    // The roster page, Ann typed and added: refused. The box closed, Mira (chosen) deleted, and
+    // Ann added again, the picture page left; back to the main page, leave.
+    const program_run r = run_program_headless(
+        {.working_dir = game,
+         .script = OPENING_KEYS + "900 click 25 365\n1000 click 130 430\n1050 key SHIFT+A\n1060 key N\n1070 key N\n1120 key ENTER\n"
+                                  "1200 click 127 456\n1400 dump box\n" + close_box(1500) + "1700 click 183 456\n"
+                                  "1900 click 130 430\n1950 key SHIFT+A\n1960 key N\n1970 key N\n2020 key ENTER\n2100 click 127 456\n"
+                                  "2300 click 570 430\n2500 click 570 430\n" + leave(2700),
+         .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS FULL!"));
+    const std::string written = read_file(game + ROSTER);
+    EXPECT_EQ(written.find("Mira Holt"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\nAnn@tvnp0033.plt@"), std::string::npos) << written;
+    EXPECT_TRUE(file_exists(game + "/pilots/tvnp0033.pts"));
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0034.pts")) << "the refused addition left nothing";
+    expect_a_clean_start(game);
+}
+
+TEST(Pilots, AListTheStartCannotReadIsSaidWithItsReasonAndLeftAsItIs) {
+    struct list_case {
+        const char* file;
+        const char* what;
+    };
+    for (const list_case& c : {list_case{"pilots.lst", "pilots"}, list_case{"callsign.lst", "callsign"}}) {
+        // A folder in its place, and (where the permissions bind) a file that may not be read.
+        for (const bool folder : {true, false}) {
+            if (!folder && geteuid() == 0) continue;
+            SCOPED_TRACE(std::string(c.file) + (folder ? ", a folder" : ", no read permission"));
+            temp_dir dir;
+            const std::string game = copy_game_dir(dir);
+            const std::string path = game + "/pilots/" + c.file;
+            const std::string bytes = read_file(path);
+            if (folder) {
+                fs::remove(path);
+                fs::create_directories(path);
+            } else {
+                fs::permissions(path, fs::perms::none);
+            }
+            const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + leave(1000)});
+            const std::string message = std::string(c.what) + " file unreadable (" + (folder ? "Is a directory" : "Permission denied") +
+                                        "): pilots\\" + c.file;
+            EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+            EXPECT_EQ(r.out, message + "\n");
+            EXPECT_EQ(r.err, "torvane: " + message + "\n");
+            EXPECT_EQ(fs::is_directory(path), folder);
+            if (!folder) {
+                fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+                EXPECT_EQ(read_file(path), bytes) << "never written over";
+            }
+        }
+    }
+}
+
+TEST(Pilots, ACallsignLineThePilotFileCouldNotCarryIsNotOfferedAndSaid) {
+    struct callsign_case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        const char* chosen;   // Mira's callsign after the start
+    };
+    const callsign_case cases[] = {
+        {"a control byte in another callsign", [](std::string& l) { l.replace(l.find("Drifter"), 7, "Dri\x01ter"); }, "Anvil"},
+        {"another callsign grown past its field", [](std::string& l) { l.replace(l.find("Drifter"), 7, "Drifter Drifter Drifter"); },
+         "Anvil"},
+        {"a leading blank before another", [](std::string& l) { l.replace(l.find("Drifter"), 7, " Drifter"); }, "Anvil"},
+        // Kept as designed: a pilot whose own callsign's line is damaged gets the first callsign.
+        {"a control byte in her own", [](std::string& l) { l.replace(l.find("Anvil"), 5, "An\x01il"); }, "Brimstone"},
+    };
+    for (const callsign_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_of_career(dir);
+        std::string list = read_file(game + "/pilots/callsign.lst");
+        c.damage(list);
+        write_file(game + "/pilots/callsign.lst", list);
+        std::string box;
+        const program_run r = start_and_leave(dir, game, box);
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_TRUE(dump_shows_message(box, "CALLSIGN.LST IS DAMAGED!"));
+        EXPECT_STREQ(read_settings(game).pilot_callsign, c.chosen);
+        EXPECT_EQ(read_file(game + "/pilots/callsign.lst"), list) << "never written";
+    }
 }
 
 // The main page's status panel ends where its frame begins, short of the second column of buttons.
