@@ -6,6 +6,7 @@
 #include "control_center/cc_navigation.h"
 #include "control_center/list_file.h"
 #include "control_center/pages.h"
+#include "control_center/pilot_file.h"
 #include "control_center/pilots.h"
 #include "control_center/theater.h"
 #include "frame/error.h"
@@ -594,6 +595,11 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::str
     // another's or none: the pilot's own list is read first, so its entries are kept. A list
     // that could not be read is tried again: the player may have mended it since.
     const std::string pilot_file = pilot_file_of_path(settings_text(settings_block.pilot_file_path));
+    // A flight started straight away flies for the pilot the settings name; his pilot file's
+    // stored name says whose list it is, and another pilot's list takes no save of his.
+    if (const std::optional<std::string> stored = plt_stored_name(settings_text(settings_block.pilot_file_path));
+        stored && *stored != settings_text(settings_block.pilot_name))
+        return refuse(list_file_shown_name(pilot_file) + " IS ANOTHER PILOT");
     const std::string pts = missions_saved_list_name(pilot_file.c_str());
     if (pts != g_list_read || g_list_status != list_file_status::read) read_named_list(pts.c_str());
     if (g_list_status == list_file_status::unreadable) return refuse(unreadable_text() + "\n" + upper(g_list_reason));

@@ -414,8 +414,10 @@ void read_pilots(const pilots_folder& folder) {
             continue;
         }
         // Without his saved-missions list he could not be chosen. The list missing is the
-        // roster's own damage when nothing of the pilot is there either.
-        if (const std::string pts = missions_saved_list_name(p.file.c_str()); !in_folder(pts)) {
+        // roster's own damage when nothing of the pilot is there either. One that is there but
+        // cannot be read (a folder at its name) is said when he is chosen, and never written over.
+        if (const std::string pts = missions_saved_list_name(p.file.c_str());
+            !in_folder(pts) && missions_saved_list_status(p.file.c_str()) == list_file_status::missing) {
             leave_out(pilot + "its saved-missions list is missing", pts, his_files ? fault::list_missing : fault::roster);
             continue;
         }
@@ -744,6 +746,15 @@ void pilot_delete_callback(gui_button_record* b, int event) {
     const int i = first_entry_named(list->rows[static_cast<size_t>(list->selected)].text);
     if (i < 0) return;
     pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(i)];
+    // His own list names the saves that go with him: one that cannot be read would leave them
+    // on the disc named by nothing, so he stays until it can be.
+    const std::string list_name = missions_saved_list_name(e.file);
+    if (std::string reason; missions_saved_list_status(e.file, &reason) == list_file_status::unreadable) {
+        error_note_file(("Pilot \"" + std::string(e.name) + "\" not deleted, his saved-missions list cannot be read (" + reason + ")").c_str(),
+                        list_name.c_str());
+        gui_message_box((list_file_shown_name(list_name) + " CANNOT BE READ!").c_str());
+        return;
+    }
     // The roster goes first: a list still naming a pilot whose files are gone would lose him
     // at the next start, and a failed write leaves him whole.
     e.deleted = 1;
@@ -752,9 +763,7 @@ void pilot_delete_callback(gui_button_record* b, int event) {
         gui_message_box(ROSTER_NOT_WRITTEN);
         return;
     }
-    // His own list names the saves that go with him: a pilot refused for a damaged file has
-    // none read.
-    const std::string list_name = missions_saved_list_name(e.file);
+    // A pilot refused for a damaged file has none read.
     missions_read_saved_list(list_name.c_str());
     missions_remove_saved_files();
     // Names from the roster file stay inside the pilots folder: resolving refuses anything else.

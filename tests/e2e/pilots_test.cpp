@@ -1,6 +1,7 @@
 // Whole-program runs over a career's files: a damaged backup, pilot file or roster, a backup or a
 // roster the disc cannot take, a saved-missions entry cut short, names with a hyphen, and the
 // longest name of the widest capitals in every field that shows it.
+#include "cockpit_glyphs.h"
 #include "cockpit_panels.h"
 #include "control_center/pilot_file.h"
 #include "control_center/pilots.h"
@@ -763,21 +764,44 @@ TEST(Pilots, ALineDamagedToAnotherPilotsNumberListsNeitherAndNoActionTouchesThei
 }
 
 TEST(Pilots, AFlightStraightFromSettingsNamingAnotherPilotsFileLeavesItAndSaysSo) {
-    temp_dir dir;
-    const std::string game = game_of_three(dir);
-    // The settings name Mira Holt with Tomas Varga's file.
-    std::string settings = read_file(game + "/qm_exp.dat");
-    settings_block_record s{};
-    std::memcpy(&s, settings.data(), std::min(settings.size(), sizeof s));
-    std::memset(s.pilot_file_path, 0, sizeof s.pilot_file_path);
-    std::snprintf(s.pilot_file_path, sizeof s.pilot_file_path, "%s", "hd:pilots\\tvnp0002.plt");
-    write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
-    const std::map<std::string, std::string> before = pilots_folder(game);
-    const program_run r = fly_settings_mission(game);
-    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
-    EXPECT_EQ(r.err, "torvane: Flight of \"Mira Holt\" not recorded, the pilot file is \"Tomas Varga\"'s: pilots/tvnp0002.plt\n");
-    EXPECT_EQ(pilots_folder(game), before) << "neither his file nor a backup of it is written, nor hers";
-    expect_a_clean_start(game);
+    struct flight_case {
+        const char* what;
+        std::string script;
+        const char* refusal;   // what the pause menu says under "STATE NOT SAVED", none for no save
+    };
+    const flight_case cases[] = {
+        {"ended at once", END_MISSION, nullptr},
+        // The pause menu's save line, the menu dumped, then End Mission: his list takes no save of hers.
+        {"saved from the pause menu", in_flight("600 key ESC\n800 key DOWN\n850 key DOWN\n900 key ENTER\n1050 dump menu\n1100 key UP\n1150 key ENTER\n"),
+         "TVNP0002.PLT IS ANOTHER PILOT"},
+    };
+    for (const flight_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = game_of_three(dir);
+        // The settings name Mira Holt with Tomas Varga's file.
+        std::string settings = read_file(game + "/qm_exp.dat");
+        settings_block_record s{};
+        std::memcpy(&s, settings.data(), std::min(settings.size(), sizeof s));
+        std::memset(s.pilot_file_path, 0, sizeof s.pilot_file_path);
+        std::snprintf(s.pilot_file_path, sizeof s.pilot_file_path, "%s", "hd:pilots\\tvnp0002.plt");
+        write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
+        const std::map<std::string, std::string> before = pilots_folder(game);
+        const std::string dumps = dir.file("dumps");
+        fs::create_directories(dumps);
+        const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + c.script,
+                                                    .env = {{"TORVANE_FLY", "1"}, {"TORVANE_DUMP_DIR", dumps}}});
+        EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+        EXPECT_EQ(r.err, "torvane: Flight of \"Mira Holt\" not recorded, the pilot file is \"Tomas Varga\"'s: pilots/tvnp0002.plt\n");
+        EXPECT_EQ(pilots_folder(game), before) << "neither his file, nor a backup of it, nor his list is written, nor hers";
+        if (c.refusal != nullptr) {
+            const screen_dump menu = read_screen_dump(dumps + "/menu.bmp");
+            ASSERT_TRUE(menu.ok);
+            for (const char* line : {"STATE NOT SAVED", c.refusal}) EXPECT_TRUE(shows(menu, hud_font(), line, HUD_GLASS)) << line;
+            EXPECT_TRUE(fs::is_empty(game + "/theater/tvx/saved")) << "no save is made";
+        }
+        expect_a_clean_start(game);
+    }
 }
 
 // A roster of the generated game damaged `how`, then a start that says so, Ann added (the roster

@@ -483,4 +483,27 @@ TEST(SavedLists, AListThatCannotBeReadIsSaidWithItsReasonAndNeverWrittenOver) {
     }
 }
 
+// A folder at the list's name is a list that cannot be read, not one that is missing: the pilot
+// stays on the roster, his choice says it, and deleting him is refused, since his saves would stay
+// on the disc named by nothing.
+TEST(SavedLists, AListThatIsAFolderKeepsItsPilotAndHisDeletionIsRefusedWhileItCannotBeRead) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    fs::remove(game + PTS_1);
+    fs::create_directories(game + PTS_1);
+    write_file(game + save_at(1), "save 1");
+    const std::string roster = read_file(game + "/pilots/pilots.lst");
+    const dumped_run r = run_dumping(dir, game, "850 dump start\n" + close_box(900) + "1000 click 25 365\n1200 click 183 456\n1300 dump deleted\n" +
+                                                    close_box(1400) + "1600 close\n");
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+    EXPECT_TRUE(dump_shows_message(r.dumps + "/start.bmp", "TVNP0001.PTS CANNOT BE READ!"));
+    EXPECT_TRUE(dump_shows_message(r.dumps + "/deleted.bmp", "TVNP0001.PTS CANNOT BE READ!"));
+    EXPECT_NE(r.run.err.find("Pilot \"Mira Holt\" not deleted, his saved-missions list cannot be read (Is a directory): pilots/tvnp0001.pts"),
+              std::string::npos)
+        << r.run.err;
+    EXPECT_EQ(read_file(game + "/pilots/pilots.lst"), roster);
+    EXPECT_TRUE(fs::is_directory(game + PTS_1));
+    EXPECT_EQ(read_file(game + save_at(1)), "save 1");
+}
+
 }  // namespace
