@@ -129,6 +129,19 @@ void look(const std::string& game, const ground_view& v, const temp_dir& dir, sk
     *drawn = *at;
 }
 
+// The view looked at as above, where the ground must fill much of it: sky-coloured pixels in its
+// ground band are a failure, and `sky` counts them.
+void count_sky(const std::string& game, const ground_view& v, const temp_dir& dir, long* sky) {
+    sky_in_ground_band seen;
+    trace_line at{};
+    ASSERT_NO_FATAL_FAILURE(look(game, v, dir, &seen, &at));
+    EXPECT_GT(seen.band, 40000) << "the ground fills much of the view";
+    if (!seen.sky.empty())
+        ADD_FAILURE() << seen.sky.size() << " sky-coloured pixels below the horizon, the first at " << seen.sky[0].first
+                      << "," << seen.sky[0].second << ", pitch " << at.pitch << " roll " << at.roll;
+    *sky = static_cast<long>(seen.sky.size());
+}
+
 struct GroundBelowTheHorizon : ::testing::TestWithParam<ground_view> {};
 
 TEST_P(GroundBelowTheHorizon, ShowsNoSky) {
@@ -136,13 +149,8 @@ TEST_P(GroundBelowTheHorizon, ShowsNoSky) {
     temp_dir dir;
     const std::string game = game_flying(dir, "instant1");
     start_there(game, v);
-    sky_in_ground_band seen;
-    trace_line at{};
-    ASSERT_NO_FATAL_FAILURE(look(game, v, dir, &seen, &at));
-    EXPECT_GT(seen.band, 40000) << "the ground fills much of the view";
-    for (size_t i = 0; i < seen.sky.size() && i < 10; ++i)
-        ADD_FAILURE() << "sky at " << seen.sky[i].first << "," << seen.sky[i].second;
-    EXPECT_EQ(seen.sky.size(), 0u) << "sky-coloured pixels below the horizon, pitch " << at.pitch << " roll " << at.roll;
+    long sky = 0;
+    ASSERT_NO_FATAL_FAILURE(count_sky(game, v, dir, &sky));
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, GroundBelowTheHorizon, ::testing::ValuesIn(views),
@@ -236,15 +244,9 @@ TEST_P(GroundAlongTheRoute, ShowsNoSkyWhereverTheAircraftFlies) {
         const std::string game =
             game_flying(dir, missions[mission], [&](settings_block_record& s) { s.detail_level = detail; });
         start_at(game, missions[mission], v);
-        sky_in_ground_band seen;
-        trace_line at{};
-        ASSERT_NO_FATAL_FAILURE(look(game, v, dir, &seen, &at));
-        EXPECT_GT(seen.band, 40000) << "the ground fills much of the view";
-        if (!seen.sky.empty())
-            ADD_FAILURE() << seen.sky.size() << " sky-coloured pixels below the horizon, the first at "
-                          << seen.sky[0].first << "," << seen.sky[0].second << ", pitch " << at.pitch << " roll "
-                          << at.roll;
-        sky += static_cast<long>(seen.sky.size());
+        long seen = 0;
+        ASSERT_NO_FATAL_FAILURE(count_sky(game, v, dir, &seen));
+        sky += seen;
     }
     EXPECT_EQ(sky, 0);
 }
@@ -270,14 +272,9 @@ TEST(GroundAlongTheRoute, TheHorizonRowShowsNoSkyAboutASteepDiveOverTheSea) {
             temp_dir dir;
             const std::string game = game_flying(dir, "hammer", [](settings_block_record& s) { s.detail_level = 3; });
             start_at(game, "hammer", v);
-            sky_in_ground_band seen;
-            trace_line at{};
-            ASSERT_NO_FATAL_FAILURE(look(game, v, dir, &seen, &at));
-            EXPECT_GT(seen.band, 40000) << "the ground fills much of the view";
-            if (!seen.sky.empty())
-                ADD_FAILURE() << seen.sky.size() << " sky-coloured pixels below the horizon, the first at "
-                              << seen.sky[0].first << "," << seen.sky[0].second << ", pitch " << at.pitch;
-            sky += static_cast<long>(seen.sky.size());
+            long seen = 0;
+            ASSERT_NO_FATAL_FAILURE(count_sky(game, v, dir, &seen));
+            sky += seen;
             ++views;
         }
     EXPECT_EQ(views, 25);

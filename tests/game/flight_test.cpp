@@ -32,6 +32,15 @@
 
 namespace {
 
+// The pause menu's lines below its last entry: what it says of a refused save.
+std::vector<std::string> lines_below_exit() {
+    const menu_line* line = pause_menu_list;
+    while (std::strcmp(line->text, "Exit to DOs") != 0) line = line->next;
+    std::vector<std::string> below;
+    for (line = line->next; line != nullptr; line = line->next) below.emplace_back(line->text);
+    return below;
+}
+
 struct conditions {
     uint8_t paused = 0;
     uint8_t ownship_state = 1;
@@ -384,13 +393,7 @@ TEST_F(Flight, ASaveTheListCannotNameIsRefused) {
     EXPECT_STREQ(settings_block.save_file_path, "save0001.sav") << "the current save is not the one written over";
     EXPECT_EQ(menu_save_refused_shown, 1);
     // Below the menu's last line, the refusal and why.
-    const menu_line* line = pause_menu_list;
-    while (std::strcmp(line->text, "Exit to DOs") != 0) line = line->next;
-    ASSERT_NE(line->next, nullptr);
-    EXPECT_STREQ(line->next->text, "STATE NOT SAVED");
-    ASSERT_NE(line->next->next, nullptr);
-    EXPECT_STREQ(line->next->next->text, "TVNP0007.PTS IS FULL");
-    EXPECT_EQ(line->next->next->next, nullptr);
+    EXPECT_EQ(lines_below_exit(), (std::vector<std::string>{"STATE NOT SAVED", "TVNP0007.PTS IS FULL"}));
     close_flight_menu();
     EXPECT_EQ(menu_save_refused_shown, 0);
 }
@@ -408,15 +411,9 @@ TEST_F(Flight, ASaveOverAListThatCannotBeReadSaysWhyOnTwoLines) {
     EXPECT_EQ(modules_called("save").size(), 0u);
     EXPECT_FALSE(file_exists(dir.file("saved/00070001.sav")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("pilots/tvnp0007.pts")));
-    const menu_line* line = pause_menu_list;
-    while (std::strcmp(line->text, "Exit to DOs") != 0) line = line->next;
-    std::vector<std::string> below;
-    for (line = line->next; line != nullptr; line = line->next) below.emplace_back(line->text);
-    EXPECT_EQ(below, (std::vector<std::string>{"STATE NOT SAVED", "TVNP0007.PTS CANNOT BE READ", "IS A DIRECTORY"}));
+    EXPECT_EQ(lines_below_exit(), (std::vector<std::string>{"STATE NOT SAVED", "TVNP0007.PTS CANNOT BE READ", "IS A DIRECTORY"}));
     close_flight_menu();
-    line = pause_menu_list;
-    while (std::strcmp(line->text, "Exit to DOs") != 0) line = line->next;
-    EXPECT_EQ(line->next, nullptr);
+    EXPECT_TRUE(lines_below_exit().empty());
 }
 
 // A save refused because the disc would not take it, then made once the folder is back, in the
@@ -435,9 +432,7 @@ TEST_F(Flight, ASaveMadeAfterARefusedOneTakesTheRefusalAway) {
     EXPECT_EQ(flight_state, 4);
     EXPECT_TRUE(file_exists(dir.file("saved/00070001.sav")));
     EXPECT_EQ(menu_save_refused_shown, 0);
-    const menu_line* line = pause_menu_list;
-    while (std::strcmp(line->text, "Exit to DOs") != 0) line = line->next;
-    EXPECT_EQ(line->next, nullptr);
+    EXPECT_TRUE(lines_below_exit().empty());
     close_flight_menu();
 }
 

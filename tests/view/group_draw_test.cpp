@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -540,6 +541,45 @@ TEST_F(GroupDrawing, TheTerrainDrawsTheCellsWithinTheViewsReach) {
     terrain_free_height_field();
 }
 
+// The drawn cells by their place in whole cells east and north.
+using drawn_cells = std::map<std::pair<long, long>, const draw_item*>;
+
+// The places (whole feet along the side) of a model's vertices on the line across (x) or along
+// (z) the world at `at`.
+std::set<long> places_on_side(const draw_item* d, bool x_side, double at) {
+    std::set<long> places;
+    for (int32_t v = 1; v <= rw_clump_vertex_count(d->clump); ++v) {
+        const rw_vec3& p = rw_clump_vertex(d->clump, v)->position;
+        const double x = d->pose.x + p.x, z = d->pose.z + p.z;
+        if (std::fabs((x_side ? x : z) - at) < 1.0) places.insert(std::lround(x_side ? z : x));
+    }
+    return places;
+}
+
+// Wherever two drawn cells meet, the vertices of their models lie at the same places along the
+// side they share; `each` sees every pair that meets. The number of sides shared.
+int expect_sides_meet(const drawn_cells& cells, const char* view,
+                      const std::function<void(const draw_item*, const draw_item*)>& each = nullptr) {
+    const double C = TERRAIN_CELL;
+    int sides = 0;
+    for (const auto& [at, d] : cells) {
+        const auto east = cells.find({at.first + 1, at.second}), north = cells.find({at.first, at.second + 1});
+        if (east != cells.end()) {
+            ++sides;
+            if (each) each(d, east->second);
+            EXPECT_EQ(places_on_side(d, true, (at.first + 1) * C), places_on_side(east->second, true, (at.first + 1) * C))
+                << view << ": cells " << at.first << "," << at.second << " and the next east";
+        }
+        if (north != cells.end()) {
+            ++sides;
+            if (each) each(d, north->second);
+            EXPECT_EQ(places_on_side(d, false, -(at.second + 1) * C), places_on_side(north->second, false, -(at.second + 1) * C))
+                << view << ": cells " << at.first << "," << at.second << " and the next north";
+        }
+    }
+    return sides;
+}
+
 // Cells of one generated ground side by side, seen from above one of them, drawn whole, as their
 // middle ground and as their far ground: wherever two of them meet, the vertices of the two drawn
 // models lie at the same places along the side they share, so no sliver of what lies behind shows
@@ -563,7 +603,7 @@ TEST_F(GroupDrawing, NeighbouringCellsMeetSampleForSampleWhateverTheirDetail) {
         terrain_set_visibility(slot, r.eye.altitude);
         terrain_draw_tiles_near(r.eye);
         // The drawn models by their cell.
-        std::map<std::pair<long, long>, const draw_item*> cells;
+        drawn_cells cells;
         int whole = 0, middle = 0, far = 0;
         const std::vector<int16_t> drawn = list(1);
         for (int16_t i : drawn) {
@@ -576,32 +616,7 @@ TEST_F(GroupDrawing, NeighbouringCellsMeetSampleForSampleWhateverTheirDetail) {
         EXPECT_GT(whole, 0) << r.name;
         EXPECT_GT(middle, 0) << r.name;
         EXPECT_GT(far, 0) << r.name;
-        // The places (whole feet along the side) of a model's vertices on the line across (x)
-        // or along (z) the world at `at`.
-        auto on_side = [&](const draw_item* d, bool x_side, double at) {
-            std::set<long> places;
-            for (int32_t v = 1; v <= rw_clump_vertex_count(d->clump); ++v) {
-                const rw_vec3& p = rw_clump_vertex(d->clump, v)->position;
-                const double x = d->pose.x + p.x, z = d->pose.z + p.z;
-                if (std::fabs((x_side ? x : z) - at) < 1.0) places.insert(std::lround(x_side ? z : x));
-            }
-            return places;
-        };
-        int sides = 0;
-        for (const auto& [at, d] : cells) {
-            const auto east = cells.find({at.first + 1, at.second}), north = cells.find({at.first, at.second + 1});
-            if (east != cells.end()) {
-                ++sides;
-                EXPECT_EQ(on_side(d, true, (at.first + 1) * C), on_side(east->second, true, (at.first + 1) * C))
-                    << r.name << ": cells " << at.first << "," << at.second << " and the next east";
-            }
-            if (north != cells.end()) {
-                ++sides;
-                EXPECT_EQ(on_side(d, false, -(at.second + 1) * C), on_side(north->second, false, -(at.second + 1) * C))
-                    << r.name << ": cells " << at.first << "," << at.second << " and the next north";
-            }
-        }
-        EXPECT_GT(sides, 20) << r.name;
+        EXPECT_GT(expect_sides_meet(cells, r.name), 20) << r.name;
     }
     terrain_free_height_field();
 }
@@ -636,9 +651,10 @@ TEST_F(GroupDrawing, TheOpenSeaMeetsTheLandSampleForSampleWhateverTheirDetail) {
         group_position_camera({r.eye.east, -r.eye.north, r.eye.altitude, 0.0f, 20.0f, -r.heading}, 0);
         terrain_set_visibility(slot, r.eye.altitude);
         terrain_draw_tiles_near(r.eye);
-        std::map<std::pair<long, long>, const draw_item*> cells;
+        drawn_cells cells;
         int far_land = 0, sea_straight = 0, sea_far = 0;
-        for (int16_t i : list(1)) {
+        const std::vector<int16_t> drawn = list(1);
+        for (int16_t i : drawn) {
             const draw_item* d = item(i);
             cells[{std::lround(d->pose.x / C), std::lround(-d->pose.z / C)}] = d;
             const bool sea = d->clump_index == sea_model;
@@ -649,34 +665,13 @@ TEST_F(GroupDrawing, TheOpenSeaMeetsTheLandSampleForSampleWhateverTheirDetail) {
         EXPECT_GT(far_land, 0) << r.name;
         EXPECT_GT(sea_straight, 0) << r.name;
         EXPECT_GT(sea_far, 0) << r.name;
-        auto on_side = [&](const draw_item* d, bool x_side, double at) {
-            std::set<long> places;
-            for (int32_t v = 1; v <= rw_clump_vertex_count(d->clump); ++v) {
-                const rw_vec3& p = rw_clump_vertex(d->clump, v)->position;
-                const double x = d->pose.x + p.x, z = d->pose.z + p.z;
-                if (std::fabs((x_side ? x : z) - at) < 1.0) places.insert(std::lround(x_side ? z : x));
-            }
-            return places;
-        };
         int sea_sides = 0, sea_beside_far = 0;
         auto count = [&](const draw_item* a, const draw_item* b) {
             const bool sea_a = a->clump_index == sea_model, sea_b = b->clump_index == sea_model;
             sea_sides += sea_a || sea_b;
             sea_beside_far += (sea_a && !sea_b && !(b->flags & DRAW_TEXTURED)) || (sea_b && !sea_a && !(a->flags & DRAW_TEXTURED));
         };
-        for (const auto& [at, d] : cells) {
-            const auto east = cells.find({at.first + 1, at.second}), north = cells.find({at.first, at.second + 1});
-            if (east != cells.end()) {
-                count(d, east->second);
-                EXPECT_EQ(on_side(d, true, (at.first + 1) * C), on_side(east->second, true, (at.first + 1) * C))
-                    << r.name << ": cells " << at.first << "," << at.second << " and the next east";
-            }
-            if (north != cells.end()) {
-                count(d, north->second);
-                EXPECT_EQ(on_side(d, false, -(at.second + 1) * C), on_side(north->second, false, -(at.second + 1) * C))
-                    << r.name << ": cells " << at.first << "," << at.second << " and the next north";
-            }
-        }
+        expect_sides_meet(cells, r.name, count);
         EXPECT_GT(sea_sides, 8) << r.name;
         EXPECT_GT(sea_beside_far, 0) << r.name;
     }
