@@ -231,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Difficulties, TheStoresLeft,
 
 constexpr long BOMB = 100, GROUND_MAP = 200, TRACK = 2400, BOMB_SAVE = TRACK + 60;
 // Coming in along the leg from waypoint 1 to waypoint 2 from this far before waypoint 1 (the
-// first target stands 7,500 ft past it), as high above the ground and as fast as the README says.
+// first target stands 7,500 ft past it), as high above the ground as the README says and faster,
+// at 400 knots: the cue and the release do not depend on the speed, and the falls below are pinned at it.
 constexpr double RUN_IN = 20000.0;
 constexpr float ABOVE_GROUND = 1500.0f, RUN_IN_SPEED = 675.0f, RUN_IN_FUEL = 3000.0f;
 

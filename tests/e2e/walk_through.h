@@ -297,11 +297,12 @@ inline constexpr int SURFACE_SLOTS = 40;
 
 
 // The head-up display's time to the release against a target, in the flight's ticks: the first
-// tick after `after` at which it reads "00:00" (the fall it predicts lies less than a second of
-// flight short of the target along the track) and the first at which it goes out (the fall has
-// reached the target: the moment a bomb released falls on it), or -1.
+// tick after `after` at which it reads "00:01" (the fall it predicts lies less than two seconds of
+// flight short of the target along the track), the first at which it reads "00:00" (less than a
+// second) and the first at which it goes out (the fall has reached the target: the moment a bomb
+// released falls on it), or -1.
 struct release_readout {
-    long zero = -1, out = -1;
+    long one = -1, zero = -1, out = -1;
 };
 inline release_readout bomb_readout(const std::vector<trace_line>& lines, size_t target_slot, long after) {
     sample_ground ground;
@@ -322,6 +323,7 @@ inline release_readout bomb_readout(const std::vector<trace_line>& lines, size_t
         const slot_line& target = t.slots[target_slot];
         const double ground_speed = std::hypot(v[0], v[1]);
         const double along = ((target.north - north) * v[0] + (target.east - east) * v[1]) / ground_speed;
+        if (r.one < 0 && along < 2.0 * t.speed) r.one = t.tick - FLIGHT_START_TICK;
         if (r.zero < 0 && along < t.speed) r.zero = t.tick - FLIGHT_START_TICK;
         if (along <= 0.0) {
             r.out = t.tick - FLIGHT_START_TICK;

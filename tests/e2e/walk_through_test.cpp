@@ -1,8 +1,12 @@
 // The README's walk-throughs of a first bomb and a first kill, flown as many players fly them:
 // each step is pressed at a moment drawn up to two seconds before or after the moment the step
-// names, as that moment came in the player's own flight, and the flight must end in a hit all the
-// same. The bomb's release is the one step drawn closer: up to 0.3 s either way, since a bomb
-// released two seconds off at 360 knots falls 1,200 ft from where it was aimed.
+// names, as that moment came in the player's own flight, and the flights must end in a hit all the
+// same: every kill, and the bombs in 27 flights of 30 or more. The bomb's release is a stick of
+// five bombs, Enter once a second: its first press is drawn up to two seconds either way like
+// every other step, and each press up to 0.3 s off its second. A single bomb would not do: at the
+// run-in's 295 knots one released two seconds off falls 1,000 ft from where it was aimed, beyond
+// its blast of 300 ft. Nor can the stick hit every time: two presses that drift 1.2 s apart leave
+// a gap between their bombs wider than two blasts.
 #include "walk_through.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +24,11 @@
 
 namespace {
 
-// A player's moment: up to two seconds before or after the moment the step names; the release
-// up to 0.3 s.
-constexpr long SPREAD = 200, RELEASE_SPREAD = 30;
+// A player's moment: up to two seconds before or after the moment the step names.
+constexpr long SPREAD = 200;
+// The stick: five presses of Enter a second apart, each up to 0.3 s before or after its second.
+constexpr int STICK = 5;
+constexpr long STICK_APART = 100, PRESS_SPREAD = 30;
 // Every flight here runs five ticks a pass, which keeps it as a window flies it (the turn onto
 // the range ends within feet of where it ends at two ticks a pass); one whose screen no check
 // looks at shows the instruments with the 3D picture's pixels doubled both ways, which draws a
@@ -74,6 +80,9 @@ std::string game_copy(const temp_dir& dir, const std::string& prepared, const st
 
 constexpr double RUNWAY_ALTITUDE = 446.6;   // Gullhaven's runway, where the ownship stands
 constexpr int FIRST_BOARD = 23;             // the world slot of the range's first target board
+// The range, nm, at which a player sees the head-up display's range to waypoint 1 read 4: a pass
+// or two after it has first read 4, at 5 nm, at the time compression of the way back.
+constexpr double READS_4 = 4.9;
 
 // The first tick (from the flight's start) at which the mission's elapsed time, the NAV page's "ET",
 // reaches `seconds`: the passes come every five ticks from the flight's first, and the time
@@ -102,12 +111,13 @@ struct walk_step {
     double at_et = -1.0;   // s
 };
 
-// Steps 1 to 15 of "Your first bomb", from the runway to the air-to-ground weapon on the way back
-// to waypoint 1. Most moments that are no cue of the flight are times after the step before, as
-// the README gives them; the two "as the range reads 4", out west and back, are flown so too, as
-// a player counting would: their keys come within seconds of it, and nothing after depends on
-// them but where the range is when the time runs as before.
-const std::vector<walk_step>& steps_to_the_run_in() {
+// Steps 1 to 14 of "Your first bomb", from the runway to the throttle step as the aircraft turns
+// round west of waypoint 1. Most moments that are no cue of the flight are times after the step
+// before, as the README gives them; the "as the range reads 4" out west is flown so too, as a
+// player counting would: its key comes within seconds of it, since nothing before it varies the
+// time the westward leg takes by more than a second, and nothing after depends on it but where
+// the aircraft turns round.
+const std::vector<walk_step>& steps_to_the_turn() {
     static const std::vector<walk_step> steps = {
         {"9", 1, 0, "starts the engine", 300},
         {"\\", 5, 15, "five times", 250},
@@ -122,19 +132,29 @@ const std::vector<walk_step>& steps_to_the_run_in() {
         {"t", 1, 0, "00:11:30", -1, nullptr, 0, 11 * 60 + 30},
         {"t", 1, 0, "range reads 4", 7735},
         {"t", 1, 0, "four minutes", 4800},
-        {"q", 1, 0, "range reads 4", 3785},
-        {"4", 1, 0, "CCIP", 200},
+        {"-", 2, 10, "twice", 200},
     };
     return steps;
 }
-// Steps 16 to 19, whose moments come from a flight of the keys before them.
-const std::vector<std::string> RUN_IN_KEYS = {"r", "2", "w", "Enter"};
+// Steps 15 to 20, whose moments come from a flight of the keys before them, and the words of each
+// that name its moment.
+const std::vector<std::pair<std::string, std::string>> RUN_IN_STEPS = {
+    {"q", "range reads 4"}, {"4", "CCIP"}, {"r", "range reads 1"}, {"2", "FTT"}, {"w", "range reads 1.5"}, {"Enter", "00:01"}};
+
+// Where the steps the checks look at stand among the moments, counted from 0.
+constexpr size_t STEP_STICK_CENTRED = 3, STEP_AUTOPILOT = 6, STEP_NAV_PAGE = 9, STEP_TURN_WEST = 10,
+                 STEP_TACAN_OFF = 11, STEP_TACAN_BACK = 12, STEP_TIME_AS_BEFORE = 14, STEP_WEAPON = 15,
+                 STEP_RADAR = 16, STEP_TRACK = 17, STEP_NEXT_WAYPOINT = 18;
+
+// How the bombs go: the README's stick of five, or a single bomb at the moment a bomb released
+// falls on the board (moved by an offset) or as the time to the release first reads "00:00".
+enum class release_as { stick, one_bomb, one_bomb_as_00_00 };
 
 // A variant's moments and flight.
 struct bomb_walk {
     std::string failed;               // what went wrong before the flight could be judged
     std::vector<long> moments;        // the tick of each step's first press, in the README's order
-    long tacan_back = -1;
+    std::vector<long> drops;          // the ticks of the presses of Enter
     flown f;
     std::vector<waypoint> route;
 };
@@ -146,14 +166,23 @@ struct bomb_walk {
 // the last bits of a float: left in every flight tried.
 const char* nudge_of(int variant) { return variant % 3 == 1 ? "Keypad 4" : variant % 3 == 2 ? "Keypad 6" : nullptr; }
 
-// Where the release goes: at the moment drawn, or at the first tick the time reads "00:00".
-enum class release_at { drawn, reads_00_00 };
+// How a flight of the walk-through goes beyond the keys: how the bombs go, at what difficulty,
+// whether a mission save from the pause menu follows once they have fallen, and what dumps of the
+// screen to take (the cockpit is then shown as the player sees it).
+struct bomb_flight {
+    release_as as = release_as::stick;
+    long offset = 0;   // ticks, for one bomb at the moment
+    difficulty level{"installed", std::nullopt};
+    bool saved = false;
+    std::function<std::vector<look>(const bomb_walk& w)> looks_of = nullptr;
+};
 
-bomb_walk fly_the_bomb_walk(int variant, long release_offset = 0, release_at at = release_at::drawn,
-                            const std::function<std::vector<look>(const std::vector<long>& moments)>& looks_of = nullptr) {
+bomb_walk fly_the_bomb_walk(int variant, const bomb_flight& how = {}) {
+    const release_as as = how.as;
+    const auto& looks_of = how.looks_of;
     bomb_walk w;
     temp_dir dir;
-    const std::string prepared = game_flying(dir, "train2");
+    const std::string prepared = game_flying(dir, "train2", [&](settings_block_record& s) { set_difficulty(how.level, s); });
     w.route = own_route(prepared, "train2");
     if (w.route.size() < 2) return w.failed = "no route", w;
     // Only the flight whose screen is looked at shows the cockpit; the others fly the same.
@@ -165,7 +194,7 @@ bomb_walk fly_the_bomb_walk(int variant, long release_offset = 0, release_at at 
     size_t probed_with = std::string::npos;
     int flights = 0;
     long before = 0;
-    for (const walk_step& s : steps_to_the_run_in()) {
+    for (const walk_step& s : steps_to_the_turn()) {
         long moment = before + s.after;
         if (s.cue) {
             if (probed_with != keys.script.size()) {
@@ -184,24 +213,28 @@ bomb_walk fly_the_bomb_walk(int variant, long release_offset = 0, release_at at 
         w.moments.push_back(moment);
         if (std::string(s.key) == "q")
             for (int k = 0; k < s.presses; ++k) q_ticks.push_back(moment + k * s.apart);
-        if (std::string(s.says) == "range reads 4" && std::string(s.key) == "t") {
+        if (w.moments.size() - 1 == STEP_TACAN_OFF) {
             if (const char* nudge = nudge_of(variant)) {
                 keys.add(moment + 300, "a");
                 keys.add(moment + 320, nudge);
                 keys.add(moment + 400, "a");
             }
         }
-        if (std::string(s.says) == "four minutes") w.tacan_back = moment;
         before = moment;
     }
 
-    // The run-in's moments, from a flight of the keys so far that, with TACAN off from a second
-    // after the weapon key, flies on straight over waypoint 1 and the first board. The walk-through
-    // steers to waypoint 2 there, a turn of a few degrees that moves the moment of the release by
-    // less than a pass; each flight's own moment is checked below.
-    const long weapon = before;
+    // The run-in's moments, from a flight of the keys so far that returns the time to its normal
+    // rate 30 s after the throttle step, some 8 to 12 nm short of waypoint 1 and well before the
+    // range reads 4, and, with TACAN off from 3 s after, flies on straight over waypoint 1 and the
+    // first board. The flight pressing q as the range reads 4 flies the same path in the same
+    // simulated time: a moment of the run-in comes four ticks earlier in it for each tick q comes
+    // later. The walk-through steers to waypoint 2 over waypoint 1, a turn of a few degrees that
+    // moves the moment of the release by less than a pass; each flight's own moments are checked
+    // below.
+    const long normal_rate = before + 3000;
     const std::vector<trace_line> run_in =
-        fly_script(game_copy(dir, prepared, "run_in"), view + keys.script + press(weapon + 100, "t") + close_at(weapon + 9000),
+        fly_script(game_copy(dir, prepared, "run_in"),
+                   view + keys.script + press(normal_rate, "q") + press(normal_rate + 300, "t") + close_at(normal_rate + 17500),
                    {}, SURFACE_SLOTS, FIVE_TICKS_A_PASS)
             .trace;
     const waypoint first = w.route[0];
@@ -210,10 +243,21 @@ bomb_walk fly_the_bomb_walk(int variant, long release_offset = 0, release_at at 
         return std::sqrt(std::pow(b.north - t.north, 2) + std::pow(b.east - t.east, 2) + std::pow(b.altitude - t.altitude, 2)) /
                6076.1;
     };
-    const long range_1 = first_tick(run_in, weapon, [&](const trace_line& t) { return nm_from(t, first) < 2.0; });
-    const long target_1_5 = first_tick(run_in, range_1, [&](const trace_line& t) { return board_nm(t) < 1.55; });
-    const long release = release_tick(run_in, FIRST_BOARD - 1, target_1_5);
-    if (range_1 < 0 || target_1_5 < 0 || release < 0) return w.failed = "no run-in", w;
+    const long reads_4 = first_tick(run_in, normal_rate, [&](const trace_line& t) { return nm_from(t, first) < READS_4; });
+    if (reads_4 < normal_rate + 50) return w.failed = "the range read 4 before the time ran as before", w;
+    const long time_as_before = std::max(normal_rate + (reads_4 - normal_rate) / 5 + h.offset(SPREAD), keys.last + 20);
+    keys.add(time_as_before, "q");
+    const long moved = 4 * (time_as_before - normal_rate);
+    const long weapon = std::max(time_as_before + 200 + h.offset(SPREAD), keys.last + 20);
+    keys.add(weapon, "4");
+    const long in_probe_range_1 = first_tick(run_in, reads_4, [&](const trace_line& t) { return nm_from(t, first) < 2.0; });
+    const long in_probe_target_1_5 = first_tick(run_in, in_probe_range_1, [&](const trace_line& t) { return board_nm(t) < 1.55; });
+    const release_readout in_probe = bomb_readout(run_in, FIRST_BOARD - 1, in_probe_target_1_5);
+    const auto found = [&](long tick) { return tick < 0 ? -1 : tick - moved; };
+    const long range_1 = found(in_probe_range_1), target_1_5 = found(in_probe_target_1_5);
+    const release_readout readout{found(in_probe.one), found(in_probe.zero), found(in_probe.out)};
+    if (range_1 < 0 || target_1_5 < 0 || readout.one < 0 || readout.out < 0) return w.failed = "no run-in", w;
+    w.moments.insert(w.moments.end(), {time_as_before, weapon});
 
     const long radar = std::max(range_1 + h.offset(SPREAD), keys.last + 20);
     keys.add(radar, "r");
@@ -221,25 +265,52 @@ bomb_walk fly_the_bomb_walk(int variant, long release_offset = 0, release_at at 
     keys.add(track, "2");
     const long step = std::max(target_1_5 + h.offset(SPREAD), keys.last + 20);
     keys.add(step, "w");
-    const long drawn = release + h.offset(RELEASE_SPREAD) + release_offset;
-    const long drop = std::max(at == release_at::drawn ? drawn : bomb_readout(run_in, FIRST_BOARD - 1, target_1_5).zero,
-                               keys.last + 20);
-    keys.add(drop, "Enter");
-    w.moments.insert(w.moments.end(), {radar, track, step, drop});
-    w.f = fly_script(game_copy(dir, prepared, "walk"), (looks_of ? "" : view) + keys.script + end_mission(drop + 1500),
-                     looks_of ? looks_of(w.moments) : std::vector<look>{}, SURFACE_SLOTS, FIVE_TICKS_A_PASS);
+    if (as == release_as::stick) {
+        // The first as the time to the release turns 00:01, two seconds before the moment a bomb
+        // released falls on the board, then once a second.
+        const long first_press = readout.one + h.offset(SPREAD);
+        for (int k = 0; k < STICK; ++k) {
+            const long drop = std::max(first_press + k * STICK_APART + h.offset(PRESS_SPREAD), keys.last + 20);
+            keys.add(drop, "Enter");
+            w.drops.push_back(drop);
+        }
+    } else {
+        // A single bomb's moment matters to a tenth of a second: from a flight of every key but
+        // the release, the same up to it.
+        const std::vector<trace_line> all_but_the_release =
+            fly_script(game_copy(dir, prepared, "all_but_the_release"), view + keys.script + close_at(readout.out + 300), {},
+                       SURFACE_SLOTS, FIVE_TICKS_A_PASS)
+                .trace;
+        const release_readout exact = bomb_readout(all_but_the_release, FIRST_BOARD - 1, step);
+        if (exact.zero < 0 || exact.out < 0) return w.failed = "no release", w;
+        const long drop = std::max(as == release_as::one_bomb ? exact.out - 1 + how.offset : exact.zero, keys.last + 20);
+        keys.add(drop, "Enter");
+        w.drops.push_back(drop);
+    }
+    w.moments.insert(w.moments.end(), {radar, track, step, w.drops.front()});
+    // The bombs take some nine seconds to fall.
+    const long fallen = w.drops.back() + 1200;
+    const std::string end = how.saved ? save_and_continue(fallen) + end_mission(fallen + SAVE_TICKS + 300) : end_mission(fallen + 300);
+    w.f = fly_script(game_copy(dir, prepared, "walk"), (looks_of ? "" : view) + keys.script + end,
+                     looks_of ? looks_of(w) : std::vector<look>{}, SURFACE_SLOTS, FIVE_TICKS_A_PASS);
     return w;
 }
 
 // What the flight of a variant did, read from its trace and its pilot file.
 struct bomb_outcome {
-    std::string result;      // the shot log's result, or what went wrong
-    float miss = 0.0f;       // ft, as the shot log has it
-    char turned = '?';       // which way the autopilot turned round west of waypoint 1
-    double run_in = 0.0;     // the heading as the radar went on
-    double abeam = 0.0;      // ft north of the leg, passing the first board
-    long released = 0;       // ticks after the moment a bomb released falls on the board
+    std::string result;           // the best of the bombs' results at the first board, or what went wrong
+    std::vector<float> misses;    // ft, each bomb's, as the shot log has them
+    size_t nearest = 0;           // the bomb that fell nearest, from 0
+    char turned = '?';            // which way the autopilot turned round west of waypoint 1
+    double run_in = 0.0;          // the heading as the radar went on
+    double speed = 0.0;           // kt, as the radar went on
+    double abeam = 0.0;           // ft north of the leg, passing the first board
+    long started = 0;             // the first press, ticks after the time to the release turned 00:01
+    long released = 0;            // the middle press, ticks after the moment a bomb released falls on the board
+    long nearest_press = 0;       // the press nearest that moment, ticks after it
     long range_1 = 0, target_1_5 = 0;   // ticks after the moments they name
+    double reads_4 = 0.0;         // nm to waypoint 1 as the time ran as before
+    double late_4 = 0.0;          // how far the aircraft flew in two seconds before that, nm
 };
 
 bomb_outcome judge(const bomb_walk& w) {
@@ -248,73 +319,159 @@ bomb_outcome judge(const bomb_walk& w) {
     if (w.f.run.exit_code != 3) return o.result = "exit code " + std::to_string(w.f.run.exit_code) + ": " + w.f.run.err, o;
     const std::vector<trace_line>& t = w.f.trace;
     const size_t board = FIRST_BOARD - 1;
-    const long radar = w.moments[15], step = w.moments[17], drop = w.moments[18];
+    const std::vector<long>& m = w.moments;
     for (const trace_line& x : t)
-        if (x.tick - FLIGHT_START_TICK > w.tacan_back && std::fabs(x.roll) > 20.0) {
+        if (x.tick - FLIGHT_START_TICK > m[STEP_TACAN_BACK] && std::fabs(x.roll) > 20.0) {
             o.turned = x.roll < 0.0 ? 'L' : 'R';
             break;
         }
-    o.run_in = line_at(t, radar).heading;
+    o.run_in = line_at(t, m[STEP_RADAR]).heading;
+    o.speed = knots(line_at(t, m[STEP_RADAR]).speed);
     for (const trace_line& x : t)
-        if (x.tick - FLIGHT_START_TICK > radar && x.east >= x.slots[board].east) {
+        if (x.tick - FLIGHT_START_TICK > m[STEP_RADAR] && x.east >= x.slots[board].east) {
             o.abeam = x.north - x.slots[board].north;
             break;
         }
-    o.released = drop - release_tick(t, board, step);
     // The moments the run-in's steps name, as they came in this flight.
-    const long weapon = w.moments[14];
-    o.range_1 = w.moments[15] - first_tick(t, weapon, [&](const trace_line& x) { return nm_from(x, w.route[0]) < 2.0; });
-    o.target_1_5 = step - first_tick(t, weapon, [&](const trace_line& x) {
+    const release_readout readout = bomb_readout(t, board, m[STEP_NEXT_WAYPOINT]);
+    o.started = w.drops.front() - readout.one;
+    o.released = w.drops[w.drops.size() / 2] - (readout.out - 1);
+    o.nearest_press = w.drops.front() - (readout.out - 1);
+    for (long drop : w.drops)
+        if (std::labs(drop - (readout.out - 1)) < std::labs(o.nearest_press)) o.nearest_press = drop - (readout.out - 1);
+    // The time ran five times as fast as the range first read 4 (under 5 nm), so two seconds of the
+    // player's were ten of the flight's.
+    const trace_line& q = line_at(t, m[STEP_TIME_AS_BEFORE]);
+    o.reads_4 = nm_from(q, w.route[0]);
+    o.late_4 = 10.0 * q.speed / 6076.1;
+    o.range_1 = m[STEP_RADAR] - first_tick(t, m[STEP_WEAPON], [&](const trace_line& x) { return nm_from(x, w.route[0]) < 2.0; });
+    o.target_1_5 = m[STEP_NEXT_WAYPOINT] - first_tick(t, m[STEP_WEAPON], [&](const trace_line& x) {
                        const slot_line& b = x.slots[board];
                        return std::sqrt(std::pow(b.north - x.north, 2) + std::pow(b.east - x.east, 2) +
                                         std::pow(b.altitude - x.altitude, 2)) / 6076.1 < 1.55;
                    });
     if (!w.f.scored) return o.result = "no flight in the pilot file", o;
     const std::vector<shot_record> shots = own_shots(w.f, MK_82_MODEL);
-    if (shots.size() != 1) return o.result = std::to_string(shots.size()) + " bombs", o;
-    o.result = debrief_result_name(shots[0].result);
-    if (shots[0].target_entity != FIRST_BOARD) o.result += std::string(" at ") + debrief_type_name(shots[0].target_type);
-    o.miss = shots[0].miss_distance;
+    if (shots.size() != w.drops.size())
+        return o.result = std::to_string(shots.size()) + " bombs of " + std::to_string(w.drops.size()), o;
+    const auto rank = [](const std::string& r) { return r == "KILL" ? 2 : r == "HIT" ? 1 : 0; };
+    for (size_t k = 0; k < shots.size(); ++k) {
+        o.misses.push_back(shots[k].miss_distance);
+        if (shots[k].miss_distance < shots[o.nearest].miss_distance) o.nearest = k;
+        std::string result = debrief_result_name(shots[k].result);
+        if (shots[k].target_entity != FIRST_BOARD) result += std::string(" at ") + debrief_type_name(shots[k].target_type);
+        if (o.result.empty() || rank(result) > rank(o.result)) o.result = result;
+    }
     return o;
 }
 
-struct FirstBombWalk : ::testing::TestWithParam<int> {};
-
-// Thirty variants, each pressing every key at a moment drawn up to two seconds either way from the
-// moment the README names (the release 0.3 s), a third with a nudge on the way out that turns the
-// aircraft round to the right and a third with one that turns it to the left. FirstBombAsTheReadme
-// flies the one that presses every key at its moment.
-TEST_P(FirstBombWalk, EndsInAHit) {
-    const bomb_walk w = fly_the_bomb_walk(GetParam());
-    const bomb_outcome o = judge(w);
-    char summary[256];
-    std::snprintf(summary, sizeof summary,
-                  "%s, missed by %.0f ft; turned round %c, run-in heading %.1f, %+.0f ft abeam the board, released %+.2f s",
-                  o.result.c_str(), o.miss, o.turned, o.run_in, o.abeam, static_cast<double>(o.released) / 100.0);
-    RecordProperty("outcome", summary);
-    EXPECT_TRUE(o.result == "KILL" || o.result == "HIT") << summary;
-    // The run-in's keys went within their spread of the moments their steps name as those came
-    // in this very flight, not only in the one that flew on straight.
-    ASSERT_TRUE(w.failed.empty());
-    EXPECT_LE(std::labs(o.released), RELEASE_SPREAD + 10);
-    EXPECT_LE(std::labs(o.range_1), SPREAD + 10);
-    EXPECT_LE(std::labs(o.target_1_5), SPREAD + 10);
-    EXPECT_NE(o.turned, '?');
-    if (const char* nudge = nudge_of(GetParam())) {
-        EXPECT_EQ(o.turned, std::string(nudge) == "Keypad 4" ? 'R' : 'L') << nudge;
+std::string summary_of(const bomb_outcome& o) {
+    std::string misses;
+    for (float m : o.misses) {
+        if (!misses.empty()) misses += ' ';
+        misses += std::to_string(std::lround(m));
     }
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%s, nearest bomb %zu of %zu at %.0f ft (misses %s ft); turned round %c, run-in heading %.1f at "
+                  "%.0f kt, %+.0f ft abeam the board; time as before at %.1f nm; first press %+.2f s from 00:01, middle press "
+                  "%+.2f s from the cue, nearest %+.2f s",
+                  o.result.c_str(), o.nearest + 1, o.misses.size(), o.misses.empty() ? 0.0 : o.misses[o.nearest],
+                  misses.c_str(), o.turned, o.run_in, o.speed, o.abeam, o.reads_4, static_cast<double>(o.started) / 100.0,
+                  static_cast<double>(o.released) / 100.0, static_cast<double>(o.nearest_press) / 100.0);
+    return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, FirstBombWalk, ::testing::Range(1, 31));
+// Of the thirty variants three may miss; the README's "29 tries out of 30" is what they fly.
+constexpr int VARIANTS = 30, MISSES_ALLOWED = 3;
+// Under a sanitizer every tenth variant, which may miss in the same proportion: the flights are the
+// release build's, and all thirty there take a sanitized binary some twenty minutes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int VARIANT_STRIDE = 10;
+#else
+constexpr int VARIANT_STRIDE = 1;
+#endif
+
+// One variant's flight judged: what its keys and the flight did, and whether the stick hit.
+struct variant_flown {
+    int variant;
+    bomb_walk w;
+    bomb_outcome o;
+    bool hit() const { return o.result == "KILL" || o.result == "HIT"; }
+};
+
+// Thirty variants, each pressing every key at a moment drawn up to two seconds either way from the
+// moment the README names, the stick's first press too, and each press of the stick up to 0.3 s
+// off its second; a third with a nudge on the way out that turns the aircraft round to the right
+// and a third with one that turns it to the left. A stick misses only when its presses either side
+// of the moment drift apart, so the count is the property, not each flight: all but three of the
+// thirty hit. FirstBombAsTheReadme flies the one that presses every key at its moment.
+TEST(FirstBombWalk, HitsInAllButAFewOfThirtyTries) {
+    std::vector<variant_flown> flown;
+    for (int variant = VARIANT_STRIDE; variant <= VARIANTS; variant += VARIANT_STRIDE) {
+        variant_flown v{variant, fly_the_bomb_walk(variant), {}};
+        v.o = judge(v.w);
+        flown.push_back(std::move(v));
+    }
+    std::string missed;
+    int misses = 0;
+    for (const variant_flown& v : flown) {
+        const bomb_outcome& o = v.o;
+        const std::string summary = "variant " + std::to_string(v.variant) + ": " + summary_of(o);
+        RecordProperty("variant_" + std::to_string(v.variant), summary);
+        if (!v.hit()) ++misses, missed += "\n  " + summary;
+        ASSERT_TRUE(v.w.failed.empty()) << summary;
+        ASSERT_EQ(v.w.f.run.exit_code, 3) << summary;
+        ASSERT_EQ(o.misses.size(), static_cast<size_t>(STICK)) << summary;
+        // The run-in's keys went within their spread of the moments their steps name as those
+        // came in this very flight, not only in the one that flew on straight: the stick's first
+        // press within two seconds of the time turning 00:01, and 0.3 s more off its beat.
+        EXPECT_LE(std::labs(o.started), SPREAD + PRESS_SPREAD + 10) << summary;
+        EXPECT_LE(std::labs(o.range_1), SPREAD + 10) << summary;
+        EXPECT_LE(std::labs(o.target_1_5), SPREAD + 10) << summary;
+        EXPECT_NEAR(o.reads_4, READS_4, o.late_4 * 1.05)
+            << "the time ran as before within two seconds of the range reading 4; " << summary;
+        EXPECT_NE(o.turned, '?') << summary;
+        if (const char* nudge = nudge_of(v.variant)) {
+            EXPECT_EQ(o.turned, std::string(nudge) == "Keypad 4" ? 'R' : 'L') << nudge << "; " << summary;
+        }
+    }
+    const int allowed = MISSES_ALLOWED * static_cast<int>(flown.size()) / VARIANTS;
+    EXPECT_LE(misses, allowed) << misses << " of " << flown.size() << " variants missed:" << missed;
+}
+
+// Where each of the ownship's MK-82s met the ground, in the order they left: the last place the
+// trace shows each among the weapon slots.
+std::vector<slot_line> bomb_impacts(const std::vector<trace_line>& t) {
+    std::vector<std::pair<long, slot_line>> fell;
+    for (size_t k = SURFACE_SLOTS; k < slot_count(SURFACE_SLOTS); ++k) {
+        long since = -1;
+        slot_line last{};
+        for (const trace_line& x : t) {
+            const slot_line& s = x.slots[k];
+            const bool bomb = s.cls == ENTITY_BOMB && s.vm == MK_82_MODEL;
+            if (bomb && since < 0) since = x.tick;
+            if (bomb) last = s;
+            if (!bomb && since >= 0) fell.emplace_back(since, last), since = -1;
+        }
+        if (since >= 0) fell.emplace_back(since, last);
+    }
+    std::sort(fell.begin(), fell.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<slot_line> impacts;
+    for (const auto& f : fell) impacts.push_back(f.second);
+    return impacts;
+}
 
 // The walk-through with every key at the moment its step names: the steps are the README's, in its
 // order; what each says to look for is on the screen; the figures it gives are the flight's; and
-// the bomb falls on the first board. Released a third of a second before or after the moment it
-// still does; as the time first reads "00:00", a second early, it falls short.
+// the stick puts its third bomb on the first board, at TRAINING too, where the count of bombs goes
+// down. A single bomb released within half a second of the moment still falls on it; released as
+// the time first reads "00:00", a second early, it falls short.
 struct nominal_release {
     const char* name;
-    long offset;
-    release_at at;
+    release_as as;
+    long offset;   // ticks, for one bomb: after the moment a bomb released falls on the board
+    std::optional<int> preset;
 };
 
 struct FirstBombAsTheReadme : ::testing::TestWithParam<nominal_release> {};
@@ -323,53 +480,76 @@ constexpr screen_area RIGHT_DISPLAY{445, 330, 610, 480};
 
 TEST_P(FirstBombAsTheReadme, Says) {
     const nominal_release& c = GetParam();
+    std::vector<std::pair<std::string, std::string>> steps;
+    for (const walk_step& s : steps_to_the_turn()) steps.emplace_back(s.key, s.says);
+    steps.insert(steps.end(), RUN_IN_STEPS.begin(), RUN_IN_STEPS.end());
     std::vector<std::string> keys;
-    for (const walk_step& s : steps_to_the_run_in()) keys.push_back(s.key);
-    keys.insert(keys.end(), RUN_IN_KEYS.begin(), RUN_IN_KEYS.end());
+    for (const auto& s : steps) keys.push_back(s.first);
     ASSERT_EQ(readme_steps("Your first bomb"), keys);
     const std::vector<std::string> texts = readme_step_texts("Your first bomb");
-    for (size_t i = 0; i < steps_to_the_run_in().size(); ++i)
-        EXPECT_NE(texts[i].find(steps_to_the_run_in()[i].says), std::string::npos) << texts[i];
+    for (size_t i = 0; i < steps.size(); ++i) EXPECT_NE(texts[i].find(steps[i].second), std::string::npos) << texts[i];
 
-    const bool looking = c.at == release_at::drawn && c.offset == 0;
-    const auto looks_of = [](const std::vector<long>& m) {
+    const bool looking = c.as == release_as::stick && !c.preset;
+    const auto looks_of = [](const bomb_walk& w) {
+        const std::vector<long>& m = w.moments;
         return std::vector<look>{
-            {"nav_page", m[9] + 60, {"5X"}, ""},
-            {"turn_west", m[10] + 40, {"42?1"}, ""},
-            {"weapon", m[14] + 60, {"CCIP", "MK82"}, ""},
-            {"ground_map", m[15] + 150, {"CCIP", "MK82"}, "GM"},
-            {"tracking", m[16] + 150, {"CCIP", "00:"}, "FTT"},
-            {"release", m[18] + 1, {"CCIP", "00:00"}, "FTT"},
+            {"nav_page", m[STEP_NAV_PAGE] + 60, {"5X"}, ""},
+            {"turn_west", m[STEP_TURN_WEST] + 40, {"42?1"}, ""},
+            {"weapon", m[STEP_WEAPON] + 60, {"CCIP", "MK82"}, ""},
+            {"ground_map", m[STEP_RADAR] + 150, {"CCIP", "MK82"}, "GM"},
+            {"tracking", m[STEP_TRACK] + 150, {"CCIP", "00:"}, "FTT"},
+            {"first_press", w.drops[0] + 1, {"CCIP", "00:01"}, "FTT"},
+            {"second_press", w.drops[1] + 1, {"CCIP", "00:00"}, "FTT"},
+            {"third_press", w.drops[2] + 6, {"CCIP"}, "FTT"},
         };
     };
-    const bomb_walk w = fly_the_bomb_walk(0, c.offset, c.at, looking ? std::function(looks_of) : nullptr);
+    bomb_flight how{.as = c.as, .offset = c.offset, .level = {c.name, c.preset}, .saved = c.as == release_as::stick};
+    if (looking) how.looks_of = looks_of;
+    const bomb_walk w = fly_the_bomb_walk(0, how);
     const bomb_outcome o = judge(w);
     ASSERT_TRUE(w.failed.empty()) << w.failed;
     ASSERT_EQ(w.f.run.exit_code, 3) << w.f.run.out << w.f.run.err;
-    if (c.at == release_at::reads_00_00) {
-        // A second early: short of the board along the run-in, beyond the blast.
-        EXPECT_EQ(o.result, "GRND");
-        const weapon_seen bomb = first_weapon(w.f.trace, SURFACE_SLOTS, MK_82_MODEL);
-        ASSERT_LT(bomb.line, w.f.trace.size());
-        size_t last = bomb.line;
-        while (last + 1 < w.f.trace.size() && w.f.trace[last + 1].slots[bomb.slot].cls == ENTITY_BOMB) ++last;
-        const slot_line& fell = w.f.trace[last].slots[bomb.slot];
-        const slot_line& board = w.f.trace[last].slots[FIRST_BOARD - 1];
-        EXPECT_NEAR(board.east - fell.east, 600.0, 50.0);
+    const std::vector<trace_line>& t = w.f.trace;
+    const std::vector<long>& m = w.moments;
+    const std::vector<slot_line> impacts = bomb_impacts(t);
+    ASSERT_EQ(impacts.size(), w.drops.size());
+    const slot_line& board = t.back().slots[FIRST_BOARD - 1];
+    if (c.as != release_as::stick) {
+        if (c.as == release_as::one_bomb_as_00_00) {
+            // A second early: short of the board along the run-in, beyond the blast.
+            EXPECT_EQ(o.result, "GRND") << summary_of(o);
+            EXPECT_NEAR(board.east - impacts[0].east, 500.0, 50.0);
+        } else {
+            EXPECT_EQ(o.released, c.offset) << "released as meant";
+            EXPECT_TRUE(o.result == "KILL" || o.result == "HIT") << summary_of(o);
+        }
         return;
     }
-    EXPECT_TRUE(o.result == "KILL" || o.result == "HIT") << o.result;
+
+    // The stick: five bombs, a second apart, about 500 ft apart on the ground along the run-in as
+    // installed, the third on the board. At TRAINING, where the fuel burns, the run-in is flown at
+    // some 306 knots and the bombs fall a little further apart.
+    ASSERT_EQ(w.drops.size(), static_cast<size_t>(STICK));
+    EXPECT_EQ(o.result, "KILL") << summary_of(o);
+    EXPECT_EQ(o.nearest, 2u) << summary_of(o);
+    for (size_t k = 1; k < impacts.size(); ++k) {
+        EXPECT_NEAR(impacts[k].east - impacts[k - 1].east, c.preset ? 535.0 : 500.0, 25.0) << k;
+        EXPECT_NEAR(impacts[k].north, board.north, 50.0) << k;
+    }
+    EXPECT_NEAR(impacts[2].east, board.east, 100.0);
+    // As installed the count of bombs stays at 8; at TRAINING five go, and 3 are left.
+    ASSERT_TRUE(w.f.was_saved);
+    EXPECT_EQ(w.f.saved.hud.store_count, c.preset ? 3 : 8);
     if (!looking) return;
-    EXPECT_EQ(o.result, "KILL");
-    const std::vector<look> looks = looks_of(w.moments);
-    expect_looks(w.f, looks);
-    // The NAV page and its elapsed time, on the right-hand display, reading 00:11:30 at the turn.
+
+    expect_looks(w.f, looks_of(w));
+    // The NAV page and its elapsed time, on the right-hand display, reading 00:11:30 at the turn;
+    // the time to the release gone as the third bomb leaves.
     EXPECT_TRUE(shows(w.f.dumps[0], display_font(), "NAV", RIGHT_DISPLAY));
     EXPECT_TRUE(shows(w.f.dumps[0], display_font(), "ET", RIGHT_DISPLAY));
     EXPECT_TRUE(shows(w.f.dumps[1], display_font(), "00:11:3", RIGHT_DISPLAY));
+    EXPECT_FALSE(shows(w.f.dumps[7], hud_font(), "00:0", HUD_GLASS));
 
-    const std::vector<trace_line>& t = w.f.trace;
-    const std::vector<long>& m = w.moments;
     const waypoint first = w.route[0];
     sample_ground ground;
     // The take-off: off the runway at about 200 knots, climbing about 20 degrees nose up once the
@@ -378,16 +558,16 @@ TEST_P(FirstBombAsTheReadme, Says) {
     const auto off = std::find_if(t.begin(), t.end(), [&](const trace_line& x) { return x.altitude > t[0].altitude + 1.0; });
     ASSERT_NE(off, t.end());
     EXPECT_NEAR(knots(off->speed), 200.0, 10.0);
-    EXPECT_NEAR(line_at(t, m[3] + 300).pitch, 20.0, 2.0);
-    const trace_line& north = line_at(t, m[10] - 10);
+    EXPECT_NEAR(line_at(t, m[STEP_STICK_CENTRED] + 300).pitch, 20.0, 2.0);
+    const trace_line& north = line_at(t, m[STEP_TURN_WEST] - 10);
     EXPECT_NEAR(north.altitude, 1650.0, 50.0);
     EXPECT_NEAR(knots(north.speed), 360.0, 5.0);
     for (const trace_line& x : t) {
         const long at = x.tick - FLIGHT_START_TICK;
-        if (at > m[6] + 1000 && at < m[10]) {
+        if (at > m[STEP_AUTOPILOT] + 1000 && at < m[STEP_TURN_WEST]) {
             ASSERT_NEAR(x.heading, 0.0, 0.1) << "tick " << x.tick;
         }
-        if (at > m[6] + 1000) {
+        if (at > m[STEP_AUTOPILOT] + 1000) {
             ASSERT_GE(x.altitude - ground.height(x.north, x.east), 750.0) << "tick " << x.tick;
         }
     }
@@ -395,52 +575,59 @@ TEST_P(FirstBombAsTheReadme, Says) {
     // the range, on over waypoint 1 once TACAN is off as the range reads 4.
     EXPECT_EQ(static_cast<int>(nm_from(north, first)), 42);
     EXPECT_NEAR(std::atan2(first.east - north.east, first.north - north.north) * 180.0 / M_PI, -90.0, 3.0);
-    const trace_line& west = line_at(t, m[10] + 1500);
+    const trace_line& west = line_at(t, m[STEP_TURN_WEST] + 1500);
     EXPECT_NEAR(west.heading, -90.0, 1.0);
-    EXPECT_EQ(static_cast<int>(nm_from(line_at(t, m[11]), first)), 4);
+    EXPECT_EQ(static_cast<int>(nm_from(line_at(t, m[STEP_TACAN_OFF]), first)), 4);
     double farthest = 0.0;
     for (const trace_line& x : t) farthest = std::max(farthest, first.east - x.east);
     EXPECT_NEAR(farthest / 6076.1, 20.0, 1.0);
-    // Turned round at up to 3 g, losing speed, back toward waypoint 1 heading 085 to 095; time as
-    // before as the range reads 4; the radar on as it reads 1, the first board 3.2 nm ahead.
+    // Turned round at up to 3 g, losing speed, the more with the throttle back, back toward
+    // waypoint 1 heading 085 to 095, the speed settling at about 295 knots; time as before as the
+    // range reads 4; the radar on as it reads 1, the first board 3.2 nm ahead.
     double steepest = 0.0, slowest = 1.0e9;
     for (const trace_line& x : t)
-        if (x.tick - FLIGHT_START_TICK > w.tacan_back && x.tick - FLIGHT_START_TICK < m[13])
+        if (x.tick - FLIGHT_START_TICK > m[STEP_TACAN_BACK] && x.tick - FLIGHT_START_TICK < m[STEP_TIME_AS_BEFORE])
             steepest = std::max(steepest, std::fabs(x.roll)), slowest = std::min(slowest, x.speed);
     EXPECT_GT(steepest, 60.0);
-    EXPECT_LT(knots(slowest), 300.0);
-    const trace_line& back = line_at(t, m[13]);
+    EXPECT_NEAR(knots(slowest), 220.0, 10.0);
+    const trace_line& back = line_at(t, m[STEP_TIME_AS_BEFORE]);
     EXPECT_GE(back.heading, 85.0);
     EXPECT_LE(back.heading, 95.0);
     EXPECT_EQ(static_cast<int>(nm_from(back, first)), 4);
-    const trace_line& radar = line_at(t, m[15]);
+    const trace_line& radar = line_at(t, m[STEP_RADAR]);
+    EXPECT_NEAR(knots(radar.speed), 295.0, 5.0);
     EXPECT_NEAR(std::hypot(radar.slots[FIRST_BOARD - 1].north - radar.north, radar.slots[FIRST_BOARD - 1].east - radar.east) / 6076.1,
                 3.2, 0.05);
+    EXPECT_NEAR(knots(line_at(t, w.drops[2]).speed), 295.0, 5.0);
     // The first board stands on the leg; the waypoint steps a few seconds before waypoint 1 passes
     // beneath, 1.2 nm short of the board.
     EXPECT_EQ(t.front().slots[FIRST_BOARD - 1].vm, TARGET_BOARD_MODEL);
     EXPECT_NEAR(t.front().slots[FIRST_BOARD - 1].north, first.north, 1.0);
-    EXPECT_NEAR(std::hypot(first.north - w.f.trace.front().slots[FIRST_BOARD - 1].north,
-                           first.east - w.f.trace.front().slots[FIRST_BOARD - 1].east) / 6076.1,
+    EXPECT_NEAR(std::hypot(first.north - t.front().slots[FIRST_BOARD - 1].north, first.east - t.front().slots[FIRST_BOARD - 1].east) /
+                    6076.1,
                 1.2, 0.05);
-    const trace_line& step = line_at(t, m[17]);
-    EXPECT_NEAR(static_cast<double>(m[18] - m[0]) / 6000.0, 6.5, 0.25) << "minutes from the engine's start to the bomb";
+    const trace_line& step = line_at(t, m[STEP_NEXT_WAYPOINT]);
+    EXPECT_NEAR(static_cast<double>(w.drops[2] - m[0]) / 6000.0, 6.75, 0.25) << "minutes from the engine's start to the bombs";
     EXPECT_LT(first.east - step.east, 5.0 * step.speed);
     EXPECT_GT(first.east - step.east, 1.0 * step.speed);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReleasedAt, FirstBombAsTheReadme,
-                         ::testing::Values(nominal_release{"the_moment", 0, release_at::drawn},
-                                           nominal_release{"a_third_of_a_second_early", -35, release_at::drawn},
-                                           nominal_release{"a_third_of_a_second_late", 35, release_at::drawn},
-                                           nominal_release{"as_00_00_first_shows", 0, release_at::reads_00_00}),
+INSTANTIATE_TEST_SUITE_P(ReleasedAs, FirstBombAsTheReadme,
+                         ::testing::Values(nominal_release{"a_stick_of_five", release_as::stick, 0, std::nullopt},
+                                           nominal_release{"a_stick_of_five_at_training", release_as::stick, 0, PRESET_TRAINING},
+                                           nominal_release{"one_bomb_at_the_moment", release_as::one_bomb, 0, std::nullopt},
+                                           nominal_release{"one_bomb_half_a_second_early", release_as::one_bomb, -50, std::nullopt},
+                                           nominal_release{"one_bomb_half_a_second_late", release_as::one_bomb, 50, std::nullopt},
+                                           nominal_release{"one_bomb_as_00_00_first_shows", release_as::one_bomb_as_00_00, 0,
+                                                           std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The run-in beside the leg, north of it, the autopilot holding the heading, 090: with the first
-// board tracked the square lies right of the line, and the bomb released on the cue falls beside
-// the board. Steered as the README says (the autopilot off, Keypad 6 pressed once or twice, and
-// Keypad 4 as often as the line runs through the square, when the ground track points at the
-// board), it falls on it.
+// The run-in beside the leg, north of it, the autopilot holding the heading, 090, at the
+// walk-through's speed (the air start's throttle two steps back holds about 295 knots): with the
+// first board tracked the square lies right of the line, and a bomb released on the cue falls
+// beside the board. Steered as the README says (the autopilot off, Keypad 6 pressed once or twice,
+// which banks the wings by under 2 degrees or about 9, and Keypad 4 as often as the line runs
+// through the square, when the ground track points at the board), it falls on it.
 struct beside_case {
     const char* name;
     double beside;   // ft north of the leg
@@ -457,13 +644,13 @@ TEST_P(WhenTheSquareLiesBesideTheLine, PressesToBankAndToLevelPutTheBombOnTheBoa
     ASSERT_GE(route.size(), 2u);
     {
         sample_ground ground;
-        const double north = route[0].north + c.beside, east = route[0].east - 20000.0;
+        const double north = route[0].north + c.beside, east = route[0].east - 18600.0;
         start_ownship_flying_at(prepared, "train2", north, east, static_cast<float>(ground.height(north, east) + 1250.0),
-                                90.0f, 613.0f, 3000.0f);
+                                90.0f, 498.0f, 3000.0f);
     }
-    constexpr long AUTOPILOT = 100, WEAPON = 200, RADAR = 1100, TRACK = 1300, OFF = 1400, BANK = 1450;
-    const std::string run_in = INSTRUMENT_VIEW + press(AUTOPILOT, "a") + press(WEAPON, "4") + press(RADAR, "r") +
-                               press(TRACK, "2");
+    constexpr long THROTTLE = 70, AUTOPILOT = 100, WEAPON = 200, RADAR = 1100, TRACK = 1300, OFF = 1400, BANK = 1450;
+    const std::string run_in = INSTRUMENT_VIEW + press(THROTTLE, "-") + press(THROTTLE + 10, "-") + press(AUTOPILOT, "a") +
+                               press(WEAPON, "4") + press(RADAR, "r") + press(TRACK, "2");
     const auto fly = [&](const std::string& name, const std::string& keys) {
         return fly_script(game_copy(dir, prepared, name), run_in + keys, {}, SURFACE_SLOTS, FIVE_TICKS_A_PASS);
     };
@@ -474,7 +661,7 @@ TEST_P(WhenTheSquareLiesBesideTheLine, PressesToBankAndToLevelPutTheBombOnTheBoa
     };
 
     // Left alone: the line passes beside the board, and so does the bomb.
-    const flown probe = fly("probe", close_at(4500));
+    const flown probe = fly("probe", close_at(5500));
     EXPECT_NEAR(std::hypot(probe.trace.front().slots[board].east - line_at(probe.trace, TRACK).east,
                            probe.trace.front().slots[board].north - line_at(probe.trace, TRACK).north) / 6076.1,
                 3.2, 0.1)
@@ -489,7 +676,7 @@ TEST_P(WhenTheSquareLiesBesideTheLine, PressesToBankAndToLevelPutTheBombOnTheBoa
     // Banked: the line runs through the square as the ground track points at the board.
     std::string bank = press(OFF, "a");
     for (int k = 0; k < c.presses; ++k) bank += press(BANK + 20 * k, "Keypad 6");
-    const flown banked = fly("banked", bank + close_at(4500));
+    const flown banked = fly("banked", bank + close_at(5500));
     long through = -1;
     for (size_t i = 1; i + 1 < banked.trace.size() && through < 0; ++i) {
         const trace_line& x = banked.trace[i];
@@ -500,9 +687,20 @@ TEST_P(WhenTheSquareLiesBesideTheLine, PressesToBankAndToLevelPutTheBombOnTheBoa
         if (track >= to_board) through = x.tick - FLIGHT_START_TICK;
     }
     ASSERT_GT(through, BANK) << "the line never reached the square";
+    const trace_line& turning = line_at(banked.trace, BANK + 500);
+    EXPECT_NEAR(knots(turning.speed), 295.0, 5.0);
+    EXPECT_NEAR(turning.roll, c.presses == 1 ? 1.6 : 8.8, 0.5);
+    // The line swings across the ground a degree in about ten seconds, or in under two.
+    const double turn_rate = (line_at(banked.trace, BANK + 1000).heading - turning.heading) / 5.0;
+    if (c.presses == 1) {
+        EXPECT_NEAR(1.0 / turn_rate, 10.0, 1.0) << "s a degree";
+    } else {
+        EXPECT_GT(1.0 / turn_rate, 1.5) << "s a degree";
+        EXPECT_LT(1.0 / turn_rate, 2.0) << "s a degree";
+    }
     std::string steer = bank;
     for (int k = 0; k < c.presses; ++k) steer += press(through + 20 * k, "Keypad 4");
-    const flown steered_probe = fly("steered_probe", steer + close_at(4500));
+    const flown steered_probe = fly("steered_probe", steer + close_at(5500));
     const long steered_cue = release_tick(steered_probe.trace, board, through);
     ASSERT_GT(steered_cue, through);
     const flown steered = fly("steered", steer + press(steered_cue, "Enter") + end_mission(steered_cue + 1500));
