@@ -38,6 +38,9 @@ namespace {
 // A kit pose: x east, z minus north, y up; angles about z (roll), x, y.
 render_pose at(double north, float up, double east = 0.0) { return {east, -north, up, 0.0f, 0.0f, 0.0f}; }
 
+// Drawn items by their place in whole terrain cells east and north.
+using drawn_cells = std::map<std::pair<long, long>, const draw_item*>;
+
 struct GroupDrawing : ::testing::Test {
     temp_dir dir;
     std::unique_ptr<scoped_chdir> in;
@@ -94,6 +97,25 @@ struct GroupDrawing : ::testing::Test {
         return std::vector<const draw_item*>(order, order + n);
     }
     static const draw_item* item(int i) { return &group_draw_list.items[static_cast<size_t>(i)]; }
+    // The terrain drawn from the eye, looking along the heading 20 degrees down: the items of the
+    // first list, and the same by their place in whole cells east and north.
+    struct terrain_seen {
+        std::vector<const draw_item*> items;
+        drawn_cells cells;
+    };
+    terrain_seen draw_terrain_from(const terrain_eye& eye, float heading) const {
+        group_begin_camera(slot, 0);
+        group_position_camera({eye.east, -eye.north, eye.altitude, 0.0f, 20.0f, -heading}, 0);
+        terrain_set_visibility(slot, eye.altitude);
+        terrain_draw_tiles_near(eye);
+        terrain_seen seen;
+        for (int16_t i : list(1)) {
+            const draw_item* d = item(i);
+            seen.items.push_back(d);
+            seen.cells[{std::lround(d->pose.x / TERRAIN_CELL), std::lround(-d->pose.z / TERRAIN_CELL)}] = d;
+        }
+        return seen;
+    }
 };
 
 TEST_F(GroupDrawing, EqualDistancesPutTheNewerItemNearerExceptAtTheFarEnd) {
@@ -541,9 +563,6 @@ TEST_F(GroupDrawing, TheTerrainDrawsTheCellsWithinTheViewsReach) {
     terrain_free_height_field();
 }
 
-// The drawn cells by their place in whole cells east and north.
-using drawn_cells = std::map<std::pair<long, long>, const draw_item*>;
-
 // The places (whole feet along the side) of a model's vertices on the line across (x) or along
 // (z) the world at `at`.
 std::set<long> places_on_side(const draw_item* d, bool x_side, double at) {
@@ -598,17 +617,9 @@ TEST_F(GroupDrawing, NeighbouringCellsMeetSampleForSampleWhateverTheirDetail) {
         {"south-east from near a side", {10.9 * C, 10.4 * C, 30000.0f}, 150.0f},
     };
     for (const row& r : rows) {
-        group_begin_camera(slot, 0);
-        group_position_camera({r.eye.east, -r.eye.north, r.eye.altitude, 0.0f, 20.0f, -r.heading}, 0);
-        terrain_set_visibility(slot, r.eye.altitude);
-        terrain_draw_tiles_near(r.eye);
-        // The drawn models by their cell.
-        drawn_cells cells;
+        const terrain_seen seen = draw_terrain_from(r.eye, r.heading);
         int whole = 0, middle = 0, far = 0;
-        const std::vector<int16_t> drawn = list(1);
-        for (int16_t i : drawn) {
-            const draw_item* d = item(i);
-            cells[{std::lround(d->pose.x / C), std::lround(-d->pose.z / C)}] = d;
+        for (const draw_item* d : seen.items) {
             if (!(d->flags & DRAW_TEXTURED)) ++far;
             else if (rw_clump_vertex_count(d->clump) == 17 * 17) ++whole;
             else ++middle;
@@ -616,7 +627,7 @@ TEST_F(GroupDrawing, NeighbouringCellsMeetSampleForSampleWhateverTheirDetail) {
         EXPECT_GT(whole, 0) << r.name;
         EXPECT_GT(middle, 0) << r.name;
         EXPECT_GT(far, 0) << r.name;
-        EXPECT_GT(expect_sides_meet(cells, r.name), 20) << r.name;
+        EXPECT_GT(expect_sides_meet(seen.cells, r.name), 20) << r.name;
     }
     terrain_free_height_field();
 }
@@ -647,16 +658,9 @@ TEST_F(GroupDrawing, TheOpenSeaMeetsTheLandSampleForSampleWhateverTheirDetail) {
     const int32_t sea_corners = rw_clump_vertex_count(clump_table[static_cast<size_t>(sea_model)].clump);
     ASSERT_EQ(sea_corners, 64);
     for (const row& r : rows) {
-        group_begin_camera(slot, 0);
-        group_position_camera({r.eye.east, -r.eye.north, r.eye.altitude, 0.0f, 20.0f, -r.heading}, 0);
-        terrain_set_visibility(slot, r.eye.altitude);
-        terrain_draw_tiles_near(r.eye);
-        drawn_cells cells;
+        const terrain_seen seen = draw_terrain_from(r.eye, r.heading);
         int far_land = 0, sea_straight = 0, sea_far = 0;
-        const std::vector<int16_t> drawn = list(1);
-        for (int16_t i : drawn) {
-            const draw_item* d = item(i);
-            cells[{std::lround(d->pose.x / C), std::lround(-d->pose.z / C)}] = d;
+        for (const draw_item* d : seen.items) {
             const bool sea = d->clump_index == sea_model;
             if (!sea && !(d->flags & DRAW_TEXTURED)) ++far_land;
             if (sea && rw_clump_vertex_count(d->clump) < sea_corners) ++sea_straight;
@@ -671,7 +675,7 @@ TEST_F(GroupDrawing, TheOpenSeaMeetsTheLandSampleForSampleWhateverTheirDetail) {
             sea_sides += sea_a || sea_b;
             sea_beside_far += (sea_a && !sea_b && !(b->flags & DRAW_TEXTURED)) || (sea_b && !sea_a && !(a->flags & DRAW_TEXTURED));
         };
-        expect_sides_meet(cells, r.name, count);
+        expect_sides_meet(seen.cells, r.name, count);
         EXPECT_GT(sea_sides, 8) << r.name;
         EXPECT_GT(sea_beside_far, 0) << r.name;
     }
