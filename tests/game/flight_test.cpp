@@ -32,6 +32,13 @@
 
 namespace {
 
+// The pause menu's save line chosen: the save, and the step back to the pause's wait.
+void save_current_state() {
+    flight_state = FLIGHT_SAVE_CHOSEN;
+    flight_state_step(0);
+    flight_state_step(0);
+}
+
 // The pause menu's lines below its last entry: what it says of a refused save.
 std::vector<std::string> lines_below_exit() {
     const menu_line* line = pause_menu_list;
@@ -368,9 +375,7 @@ void pilot_with_saves(const temp_dir& dir, int entries) {
 
 TEST_F(Flight, SaveWritesTheMissionAndReturnsToThePauseMenu) {
     pilot_with_saves(dir, 0);
-    flight_state = 11;
-    flight_state_step(0);
-    flight_state_step(0);
+    save_current_state();
     EXPECT_EQ(flight_state, 4);
     EXPECT_TRUE(file_exists(dir.file("saved/00070001.sav")));
     EXPECT_STREQ(settings_block.save_file_path, "hd:saved\\00070001.sav");
@@ -383,9 +388,7 @@ TEST_F(Flight, SaveWritesTheMissionAndReturnsToThePauseMenu) {
 TEST_F(Flight, ASaveTheListCannotNameIsRefused) {
     pilot_with_saves(dir, SAVED_MISSIONS_MAX);
     const std::string before = read_file(dir.file("pilots/tvnp0007.pts"));
-    flight_state = 11;
-    flight_state_step(0);
-    flight_state_step(0);
+    save_current_state();
     EXPECT_EQ(flight_state, 4);
     EXPECT_EQ(modules_called("save").size(), 0u);
     EXPECT_FALSE(file_exists(dir.file("saved/00070033.sav")));
@@ -404,9 +407,7 @@ TEST_F(Flight, ASaveOverAListThatCannotBeReadSaysWhyOnTwoLines) {
     pilot_with_saves(dir, 0);
     std::filesystem::remove(dir.file("pilots/tvnp0007.pts"));
     std::filesystem::create_directories(dir.file("pilots/tvnp0007.pts"));
-    flight_state = 11;
-    flight_state_step(0);
-    flight_state_step(0);
+    save_current_state();
     EXPECT_EQ(flight_state, 4);
     EXPECT_EQ(modules_called("save").size(), 0u);
     EXPECT_FALSE(file_exists(dir.file("saved/00070001.sav")));
@@ -421,14 +422,10 @@ TEST_F(Flight, ASaveOverAListThatCannotBeReadSaysWhyOnTwoLines) {
 TEST_F(Flight, ASaveMadeAfterARefusedOneTakesTheRefusalAway) {
     pilot_with_saves(dir, 0);
     std::filesystem::remove_all(dir.file("saved"));
-    flight_state = 11;
-    flight_state_step(0);
-    flight_state_step(0);
+    save_current_state();
     ASSERT_EQ(menu_save_refused_shown, 1);
     std::filesystem::create_directories(dir.file("saved"));
-    flight_state = 11;
-    flight_state_step(0);
-    flight_state_step(0);
+    save_current_state();
     EXPECT_EQ(flight_state, 4);
     EXPECT_TRUE(file_exists(dir.file("saved/00070001.sav")));
     EXPECT_EQ(menu_save_refused_shown, 0);
