@@ -75,6 +75,32 @@ void copy_name(char (&out)[N], const char* in) {
 // The line of the script being read (0 outside any script).
 int32_t reading_line() { return g_reading_depth > 0 && g_current != nullptr ? g_current->line_counter : 0; }
 
+// A reading or a check asked for from outside any script starts with no failure kept and no
+// error of the kit's that came before it, which is not its own to report.
+bool begin_outer_reading(const char* name) {
+    if (name == nullptr) {
+        rw_error_set(1);
+        return false;
+    }
+    if (g_reading_depth == 0) {
+        g_failure = {};
+        rw_error_get();
+    }
+    return true;
+}
+
+// Whether the file is one a script being read includes already: reading it again would not end.
+bool being_read(const file_identity& id) {
+    return std::any_of(g_reading_files.begin(), g_reading_files.end(),
+                       [&](const file_identity& open) { return open.device == id.device && open.inode == id.inode; });
+}
+
+// One script deeper, named so a failure within can name the script that named its file.
+void enter_script(const char* name) {
+    if (g_reading_depth < static_cast<int>(g_reading.size())) g_reading[static_cast<size_t>(g_reading_depth)] = name;
+    ++g_reading_depth;
+}
+
 // Keeps the first failure of a read: the innermost file at fault.
 void note_failure(const char* file, const char* found, int32_t named_at, int32_t failed_at, bool texture) {
     if (g_failure.file[0] != '\0') return;
@@ -496,15 +522,7 @@ rw_matrix_stack* rwx_joint_stack() { return g_joint; }
 // ---- Files and the main loop -------------------------------------------------------------------
 
 rw_clump* rwx_read_file(const char* name) {
-    if (name == nullptr) {
-        rw_error_set(1);
-        return nullptr;
-    }
-    if (g_reading_depth == 0) {
-        g_failure = {};
-        // An error the kit recorded before, that nothing read, is not this reading's to report.
-        rw_error_get();
-    }
+    if (!begin_outer_reading(name)) return nullptr;
     const int32_t named_at = reading_line();
     const char* found = searchpath_find(name);
     if (found == nullptr) {
@@ -529,15 +547,13 @@ rw_clump* rwx_read_file(const char* name) {
         return nullptr;
     }
     const file_identity id{info.st_dev, info.st_ino};
-    for (const file_identity& open : g_reading_files)
-        if (open.device == id.device && open.inode == id.inode) {
-            rw_error_set(3);
-            note_failure(name, found_name.c_str(), named_at, 0, false);
-            return nullptr;
-        }
+    if (being_read(id)) {
+        rw_error_set(3);
+        note_failure(name, found_name.c_str(), named_at, 0, false);
+        return nullptr;
+    }
     reading_guard reading(id);
-    if (g_reading_depth < static_cast<int>(g_reading.size())) g_reading[static_cast<size_t>(g_reading_depth)] = name;
-    ++g_reading_depth;
+    enter_script(name);
     g_failed_line = 0;
     rw_clump* clump = rwx_parse(file.get());
     --g_reading_depth;
@@ -810,15 +826,13 @@ bool check_script(const char* name, int32_t named_at) {
     }
     file.reset();
     const file_identity id{info.st_dev, info.st_ino};
-    for (const file_identity& open : g_reading_files)
-        if (open.device == id.device && open.inode == id.inode) {
-            rw_error_set(3);
-            note_failure(name, found_name.c_str(), named_at, 0, false);
-            return false;
-        }
+    if (being_read(id)) {
+        rw_error_set(3);
+        note_failure(name, found_name.c_str(), named_at, 0, false);
+        return false;
+    }
     reading_guard reading(id);
-    if (g_reading_depth < static_cast<int>(g_reading.size())) g_reading[static_cast<size_t>(g_reading_depth)] = name;
-    ++g_reading_depth;
+    enter_script(name);
     struct depth_guard {
         ~depth_guard() { --g_reading_depth; }
     } leave;
@@ -934,14 +948,7 @@ bool check_script(const char* name, int32_t named_at) {
 }  // namespace
 
 bool rwx_check_file(const char* name) {
-    if (name == nullptr) {
-        rw_error_set(1);
-        return false;
-    }
-    if (g_reading_depth == 0) {
-        g_failure = {};
-        rw_error_get();
-    }
+    if (!begin_outer_reading(name)) return false;
     return check_script(name, reading_line());
 }
 
