@@ -190,14 +190,17 @@ int row_of(const gui_list_record* list, const std::string& text) {
 // the roster's lines: their names, and the same in lower case, as a name in it is found without
 // regard to case.
 struct pilots_folder {
+    static std::string lower_case(std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
     std::vector<std::string> names;
     std::set<std::string> lower;
     // Whether a name in the folder ("hd:pilots\\" and a file's name) is a file there.
     bool holds(const std::string& name) const {
         const size_t folder = std::strlen(PILOTS_DIRECTORY);
         if (name.compare(0, folder, PILOTS_DIRECTORY) != 0) return false;
-        std::string file = name.substr(folder);
-        for (char& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string file = lower_case(name.substr(folder));
         return !file.empty() && file.find_first_of("\\/") == std::string::npos && lower.count(file) != 0;
     }
 };
@@ -211,9 +214,7 @@ pilots_folder look_at_pilots_folder() {
         std::error_code type_ec;
         if (!it->is_regular_file(type_ec)) continue;
         f.names.push_back(it->path().filename().string());
-        std::string name = f.names.back();
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        f.lower.insert(std::move(name));
+        f.lower.insert(pilots_folder::lower_case(f.names.back()));
     }
     // The directory's own order is the file system's; sorted, the pictures come alike every start.
     std::sort(f.names.begin(), f.names.end());
