@@ -92,9 +92,10 @@ uint8_t* render_camera_pixels(int slot);
 rw_texture* render_get_texture(const char* name);
 rw_texture* render_find_texture(const char* name);
 int render_load_clump(const clump_request& request);
-// Ends the program as render_load_clump would end it reading the model of that name later: a
-// model script that could not be read, or a file it names, found now without reading the model
-// (rwx_check_file). A name an entry already holds a model of, or "NULL", reads nothing.
+// Ends the program as render_load_clump would end it reading the model of that name later: the
+// model is read now and let go, so a script, a file it names or a value in it that the reading
+// refuses is found before the flight. A name an entry already holds a model of, or "NULL", reads
+// nothing.
 void render_check_clump(const char* name);
 const char* render_clump_name(int index);
 int32_t render_clump_child_count(int index);

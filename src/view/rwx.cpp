@@ -541,7 +541,9 @@ rw_clump* rwx_read_file(const char* name) {
         __fsetlocking(file.get(), FSETLOCKING_BYCALLER);
     }
     struct stat info {};
-    if (!file || fstat(fileno(file.get()), &info) != 0) {
+    // A folder opens as a stream that reads nothing: it is a script that cannot be read, not one
+    // that ends early.
+    if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode)) {
         rw_error_set(14);
         note_failure(name, found_name.c_str(), named_at, 0, false);
         return nullptr;
@@ -656,303 +658,39 @@ rw_clump* rwx_parse(FILE* f) {
     return value;
 }
 
-// ---- Checking a script without reading it -------------------------------------------------------
+// ---- Looking at a texture's image before it is read ----------------------------------------------
 
 namespace {
 
-// The images a check found readable since the kit opened, by the way they are read ("t" a
-// texture, "m" a mask) and their name in lower case: each is read once.
+// The textures whose images a look found readable since the kit opened, by their name in lower
+// case: each is looked at once.
 std::unordered_set<std::string> g_images_checked;
 
-// Reads a texture's or a mask's image as the kit reads it when it makes the texture or the mask,
-// as far as telling whether it reads (teximage_probe_file): false, with the kit's error recorded,
-// where making it would fail. A texture the kit holds read already is not read again. Matching
+}  // namespace
+
+// Reads the image as the kit reads it when it makes the texture, as far as telling whether it
+// reads (teximage_probe_file). A texture the kit holds read already is not read again. Matching
 // the texels to the palette, most of the cost of making a texture, cannot fail and is left out.
-bool image_readable(const char* name, bool mask) {
-    std::string key = mask ? "m:" : "t:";
+bool rwx_image_readable(const char* name) {
+    if (name == nullptr) return false;
+    std::string key;
     for (const char* p = name; *p != '\0'; ++p) key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     if (g_images_checked.count(key) != 0) return true;
-    if (!mask) {
-        const rw_texture* held = rw_texture_find(name);
-        if (held != nullptr && !rw_texture_waiting(held) && held->pixels != nullptr) {
-            g_images_checked.insert(key);
-            return true;
-        }
+    const rw_texture* held = rw_texture_find(name);
+    if (held != nullptr && !rw_texture_waiting(held) && held->pixels != nullptr) {
+        g_images_checked.insert(key);
+        return true;
     }
-    constexpr int32_t MASK_READ_MODE = TEXIMAGE_RESAMPLE;
     int32_t width = 0, height = 0;
-    if (!teximage_probe_file(name, mask ? MASK_READ_MODE : rw_option_get(RW_OPTION_READ_MODE), &width, &height)) return false;
+    if (!teximage_probe_file(name, rw_option_get(RW_OPTION_READ_MODE), &width, &height)) return false;
     const int32_t size = rw_texture_size();
-    if (!mask && (width != size || height < size)) {
+    if (width != size || height < size) {
         rw_error_set(width != size ? RW_ERROR_TEXTURE_WIDTH : RW_ERROR_TEXTURE_HEIGHT);
         return false;
     }
     g_images_checked.insert(key);
     return true;
 }
-
-// The rest of a script's line cut into tokens as the reader's tokenizer cuts them.
-struct script_text {
-    const char* p;
-    const char* end;
-    // The next token of the line: false at its end (the line end is not passed).
-    bool token(std::string& out) {
-        while (p < end && is_blank(static_cast<unsigned char>(*p))) ++p;
-        out.clear();
-        if (p >= end || *p == '\n') return false;
-        if (*p == '"') {
-            bool escaped = false;
-            for (++p; p < end && *p != '\n' && *p != '\r'; ++p) {
-                if (!escaped && *p == '\\') {
-                    escaped = true;
-                    continue;
-                }
-                if (!escaped && *p == '"') {
-                    ++p;
-                    break;
-                }
-                escaped = false;
-                out += *p;
-            }
-            return !out.empty();
-        }
-        const char* from = p;
-        while (p < end && !is_space(static_cast<unsigned char>(*p))) ++p;
-        out.assign(from, p);
-        return true;
-    }
-};
-
-bool check_script(const char* name, int32_t named_at);
-
-// A line's start that repeats the one taken: its first token and the blank or line end after it,
-// sixteen bytes at most, compared eight bytes at a time.
-struct repeated_start {
-    uint64_t bytes[2] = {0, 0}, mask[2] = {0, 0};
-    bool usable = false;
-    void take(std::string_view token, char after) {
-        usable = token.size() < 16 && is_space(static_cast<unsigned char>(after));
-        if (!usable) return;
-        char text[16] = {}, ones[16] = {};
-        std::memcpy(text, token.data(), token.size());
-        text[token.size()] = after;
-        std::memset(ones, 0xff, token.size() + 1);
-        std::memcpy(bytes, text, sizeof bytes);
-        std::memcpy(mask, ones, sizeof mask);
-    }
-    bool at(const char* p, const char* end) const {
-        if (!usable || end - p < 16) return false;
-        uint64_t here[2];
-        std::memcpy(here, p, sizeof here);
-        return ((here[0] & mask[0]) == bytes[0]) & ((here[1] & mask[1]) == bytes[1]);
-    }
-};
-
-// The keywords whose lines a check looks into, as the keyword table holds them.
-struct checked_keywords {
-    const rwx_keyword *model_begin, *model_end, *clump_begin, *clump_end, *texture, *texture_ext, *include,
-        *include_geometry;
-    bool any_of(const rwx_keyword* k) const {
-        return k == model_begin || k == model_end || k == clump_begin || k == clump_end || k == texture ||
-               k == texture_ext || k == include || k == include_geometry;
-    }
-};
-const checked_keywords keywords = [] {
-    auto entry = [](const char* name) {
-        for (const rwx_keyword* k = rwx_keyword_table; k->handler != nullptr; ++k)
-            if (std::strcmp(k->name, name) == 0) return k;
-        return static_cast<const rwx_keyword*>(nullptr);
-    };
-    return checked_keywords{entry("modelbegin"), entry("modelend"), entry("clumpbegin"), entry("clumpend"),
-                            entry("texture"),    entry("textureext"), entry("include"), entry("includegeometry")};
-}();
-
-// A texture line: the texture and each mask it names.
-bool check_texture_line(script_text& line, int32_t at) {
-    std::string texture, word, mask;
-    if (!line.token(texture) || texture[0] == '#') {
-        rw_error_set(5);
-        return false;
-    }
-    std::string lower = texture;
-    rwx_lowercase(lower.data());
-    if (lower == "null") return true;
-    std::vector<std::string> masks;
-    while (line.token(word) && word[0] != '#') {
-        if (word != "mask") {
-            rw_error_set(4);
-            return false;
-        }
-        if (!line.token(mask)) {
-            rw_error_set(5);
-            return false;
-        }
-        masks.push_back(mask);
-    }
-    for (const std::string& m : masks)
-        if (!image_readable(m.c_str(), true)) {
-            note_failure(m.c_str(), teximage_find_file(m.c_str()), at, 0, true);
-            return false;
-        }
-    if (!image_readable(texture.c_str(), false)) {
-        note_failure(texture.c_str(), teximage_find_file(texture.c_str()), at, 0, true);
-        return false;
-    }
-    return true;
-}
-
-bool check_script(const char* name, int32_t named_at) {
-    const char* found = searchpath_find(name);
-    if (found == nullptr) {
-        rw_error_set(13);
-        note_failure(name, nullptr, named_at, 0, false);
-        return false;
-    }
-    const std::string found_name = found;
-    std::unique_ptr<FILE, file_closer> file(std::fopen(searchpath_host_name(found), "rb"));
-    struct stat info {};
-    std::unique_ptr<char[]> text;
-    size_t size = 0;
-    bool read = file && fstat(fileno(file.get()), &info) == 0 && info.st_size >= 0;
-    if (read) {
-        size = static_cast<size_t>(info.st_size);
-        text.reset(new char[size + 1]);
-        read = std::fread(text.get(), 1, size, file.get()) == size;
-    }
-    if (!read) {
-        rw_error_set(14);
-        note_failure(name, found_name.c_str(), named_at, 0, false);
-        return false;
-    }
-    file.reset();
-    const file_identity id{info.st_dev, info.st_ino};
-    if (being_read(id)) {
-        rw_error_set(3);
-        note_failure(name, found_name.c_str(), named_at, 0, false);
-        return false;
-    }
-    reading_guard reading(id);
-    enter_script(name);
-    struct depth_guard {
-        ~depth_guard() { --g_reading_depth; }
-    } leave;
-    // The script's own fault is named as named by what named it, as the reading names it.
-    auto fail_at = [&](int32_t line) {
-        --g_reading_depth;
-        note_failure(name, found_name.c_str(), named_at, line, false);
-        ++g_reading_depth;
-        return false;
-    };
-    // The reader stops where the script is complete: the end of its model, or of its outermost
-    // clump when it has no model.
-    bool model = false;
-    int clumps = 0;
-    const char* p = text.get();
-    const char* const end = p + size;
-    // Most lines begin as the line before: its keyword is looked up again only when they differ,
-    // and the line's first sixteen bytes tell at once whether they do (the keyword and the blank
-    // after it as the line before has them).
-    const rwx_keyword* last = nullptr;
-    bool last_looked_into = false;
-    std::string_view last_written;
-    repeated_start repeat;
-    std::string token;
-    int32_t line = 1;
-    for (; p < end; ++line) {
-        while (p < end && is_blank(static_cast<unsigned char>(*p))) ++p;
-        const bool quoted = p < end && *p == '"';
-        std::string_view written;
-        const bool repeated = last != nullptr && repeat.at(p, end);
-        if (repeated && !last_looked_into) {
-            // The line before's keyword again, one whose line is not looked into: the next line.
-            const void* next = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            p = next != nullptr ? static_cast<const char*>(next) + 1 : end;
-            continue;
-        }
-        if (repeated) {
-            written = last_written;
-            p += last_written.size();
-        } else if (quoted) {
-            script_text first{p, end};
-            first.token(token);
-            p = first.p;
-            written = token;
-        } else {
-            const char* from = p;
-            while (p < end && !is_space(static_cast<unsigned char>(*p))) ++p;
-            written = std::string_view(from, static_cast<size_t>(p - from));
-        }
-        const rwx_keyword* k = nullptr;
-        if (written.empty() || written[0] == '#') {
-            // A blank line or a comment.
-        } else if (repeated) {
-            k = last;
-        } else {
-            // The reader's tokens hold at most RWX_TOKEN_LIMIT - 1 characters.
-            char lower[RWX_TOKEN_LIMIT];
-            const size_t n = std::min(written.size(), static_cast<size_t>(RWX_TOKEN_LIMIT - 1));
-            std::memcpy(lower, written.data(), n);
-            lower[n] = '\0';
-            rwx_lowercase(lower);
-            k = keyword_named(lower);
-            if (k == nullptr) {
-                rw_error_set(4);
-                return fail_at(line);
-            }
-            if (!quoted) {
-                last = k, last_written = written;
-                last_looked_into = keywords.any_of(k);
-                repeat.take(written, p < end ? *p : '\0');
-            }
-        }
-        if (k == keywords.model_begin) {
-            // As the reader refuses them: a model begun inside a model or a clump, a model or a
-            // clump ended that is not open, a model ended with a clump open.
-            if (model || clumps > 0) {
-                rw_error_set(33);
-                return fail_at(line);
-            }
-            model = true;
-        } else if (k == keywords.clump_begin) {
-            ++clumps;
-        } else if (k == keywords.model_end || k == keywords.clump_end) {
-            const bool model_end = k == keywords.model_end;
-            if (model_end ? !model : clumps == 0) {
-                rw_error_set(34);
-                return fail_at(line);
-            }
-            if (model_end && clumps > 0) {
-                rw_error_set(35);
-                return fail_at(line);
-            }
-            if (model_end || (--clumps == 0 && !model)) return true;
-        } else if (k == keywords.texture || k == keywords.texture_ext) {
-            script_text rest{p, end};
-            if (!check_texture_line(rest, line)) return g_failure.file[0] != '\0' ? false : fail_at(line);
-        } else if (k == keywords.include || k == keywords.include_geometry) {
-            script_text rest{p, end};
-            std::string included;
-            if (!rest.token(included) || included[0] == '#') {
-                rw_error_set(5);
-                return fail_at(line);
-            }
-            if (!check_script(included.c_str(), line)) return false;
-        }
-        const void* next = p < end ? std::memchr(p, '\n', static_cast<size_t>(end - p)) : nullptr;
-        p = next != nullptr ? static_cast<const char*>(next) + 1 : end;
-    }
-    rw_error_set(5);
-    return fail_at(line);
-}
-
-}  // namespace
-
-bool rwx_check_file(const char* name) {
-    if (!begin_outer_reading(name)) return false;
-    return check_script(name, reading_line());
-}
-
-bool rwx_image_readable(const char* name) { return name != nullptr && image_readable(name, false); }
 
 void rwx_forget_checked_images() { g_images_checked.clear(); }
 

@@ -74,18 +74,10 @@ void rwx_close();
 
 rw_clump* rwx_read_file(const char* name);
 rw_clump* rwx_parse(FILE* file);
-// Looks at a model script as rwx_read_file would read it, building nothing: the script found
-// and read whole, the keyword of each line one the reader knows, the script complete before its
-// end, each script it includes looked at alike, and each texture and mask it names read as the
-// kit reads its image (not matched to the palette). False where the reading would fail for any
-// of those, with rwx_failure_text saying why as it says it for the reading. The values after a
-// keyword are not looked at: telling a damaged number from a sound one costs most of what the
-// reading costs.
-bool rwx_check_file(const char* name);
-// Whether a texture's image reads as the kit reads it when it makes the texture (as
-// rwx_check_file looks at it); false with the kit's error recorded.
+// Whether a texture's image reads as the kit reads it when it makes the texture, without making
+// it; false with the kit's error recorded.
 bool rwx_image_readable(const char* name);
-// Forgets which images the checks found readable (when the kit opens and closes).
+// Forgets which images were found readable (when the kit opens and closes).
 void rwx_forget_checked_images();
 
 // Why the last rwx_read_file failed, on one line, for the message that ends the program: what

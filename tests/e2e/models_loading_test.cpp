@@ -108,6 +108,10 @@ TEST(ModelsLoading, AFileOfACellAwayFromTheRouteEndsTheProgramBeforeTheFlight) {
          "Failed to load clump, cell63.rwx\n",
          R"(torvane: Failed to load clump: model script cell63\.rwx \(scripts/cell63\.rwx\) line [0-9]+: unknown )"
          R"(keyword \(kit error 4\))" + group_file},
+        {"a value of its model damaged", [&](const std::string& game) { changed(game, "cell63", "\n  vertex 0 ", "\n  vertex O "); },
+         "Failed to load clump, cell63.rwx\n",
+         R"(torvane: Failed to load clump: model script cell63\.rwx \(scripts/cell63\.rwx\) line [0-9]+: a keyword )"
+         R"(without its values, or the script ends early \(kit error 5\))" + group_file},
         {"a folder in its model's place",
          [](const std::string& game) {
              fs::remove(game + "/scripts/cell63.rwx");

@@ -458,82 +458,16 @@ TEST_F(Rwx, AFailedReadNamesTheFileAtFaultAndTheScriptThatNamedIt) {
     }
 }
 
-// A script looked at without being read fails where its reading fails, saying the same, for
-// everything a check looks at: the files it names, the keyword of each line, its end; it builds
-// nothing, not even the textures it names. Values are left to the reading.
-TEST_F(Rwx, ACheckFailsWhereTheReadingFailsAndSaysTheSame) {
-    const int s = rw_texture_size();
-    write_file(dir.file("wood.bmp"), grey_bmp(s, s, 8, [](int, int) { return 100; }));
-    write_file(dir.file("stone.bmp"), grey_bmp(s, s, 24, [](int, int) { return 100; }));
-    write_file(dir.file("cut.bmp"), grey_bmp(s, s, 8, [](int, int) { return 100; }).substr(0, 300));
-    write_file(dir.file("cut24.bmp"), grey_bmp(s, 4 * s, 24, [](int, int) { return 100; }).substr(0, 3000));
-    write_file(dir.file("narrow.bmp"), grey_bmp(s / 2, s, 24, [](int, int) { return 100; }));
-    write_file(dir.file("odd.bmp"), "neither picture kind");
-    write_file(dir.file("part.rwx"), "clumpbegin\n\ntexture cut\nclumpend\n");
-    write_file(dir.file("bad.rwx"), "clumpbegin\nvertex 0 0 0\nwobble\nclumpend\n");
-    write_file(dir.file("good.rwx"), TRIANGLE);
-    const char* const scripts[] = {
-        "clumpbegin\ntexture cut\nclumpend\n",
-        "clumpbegin\ntexture cut24\nclumpend\n",
-        "clumpbegin\ntexture narrow\nclumpend\n",
-        "clumpbegin\ntexture odd.bmp\nclumpend\n",
-        "clumpbegin\n\n\ntexture gone\nclumpend\n",
-        "clumpbegin\ntexture wood mask gone\nclumpend\n",
-        "clumpbegin\ntexture wood mask cut\nclumpend\n",
-        "clumpbegin\ntexture wood something\nclumpend\n",
-        "clumpbegin\ntexture\nclumpend\n",
-        "clumpbegin\ninclude part.rwx\nclumpend\n",
-        "clumpbegin\ninclude missing.rwx\nclumpend\n",
-        "clumpbegin\ninclude bad.rwx\nclumpend\n",
-        "clumpbegin\ninclude\nclumpend\n",
-        "clumpbegin\nvertex 0 0 0\nwobble\nclumpend\n",
-        "averyveryverylongkeywordthatgoeson\n",
-        "# only a comment\n\n",
-        "modelbegin\nclumpbegin\nvertex 0 0 0\n",
-        "modelbegin\nclumpbegin\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\ntriangle 1 2 3",
-        "clumpend\n",
-        "modelbegin\nclumpbegin\nmodelend\n",
-        "modelbegin\nmodelbegin\nmodelend\n",
-        "clumpbegin\nmodelbegin\nclumpend\n",
-        "modelend\n",
-        // Sound ones: quoted and upper-case keywords, comments, line ends of both kinds, a model
-        // of two clumps, a clump without a model, an include, a texture with its mask, and a
-        // damaged line after the end the reading never reaches.
-        "\"ClumpBegin\"\r\n# a comment\r\nVERTEX 0 0 0\r\nvertex 1 0 0\r\nvertex 0 1 0\r\ntriangle 1 2 3\r\nclumpend\r\n",
-        "modelbegin\nclumpbegin\ntexture wood\nclumpend\nclumpbegin\ntexture stone mask wood\nclumpend\nmodelend\n",
-        "clumpbegin\ninclude good.rwx\ntexture NULL\nclumpend\nwobble\n",
-        "clumpbegin\nclumpbegin\nclumpend\nclumpend\n",
-    };
-    for (const char* script : scripts) {
-        write_file(dir.file("m.rwx"), script);
-        rw_error_get();
-        const bool looked = rwx_check_file("m.rwx");
-        const std::string looked_text = rwx_failure_text();
-        const int looked_error = rw_error_get();
-        EXPECT_EQ(rw_texture_find("wood"), nullptr) << script << ": the check made no texture";
-        int error = 0;
-        rw_clump* clump = read(script, &error);
-        EXPECT_EQ(looked, clump != nullptr) << script;
-        EXPECT_EQ(looked_text, rwx_failure_text()) << script;
-        EXPECT_EQ(looked_error, error) << script;
-        rw_clump_destroy(clump);
-        rw_kit_close();
-        ASSERT_TRUE(rw_kit_open());
-        searchpath_set(".", 1);
-    }
-    // A script or a folder in its place: both fail; the check says the folder cannot be opened.
+// A script missing, or a folder in its place: the reading says which, the folder as a script
+// that cannot be opened, not as one that ends early.
+TEST_F(Rwx, AFolderInAScriptsPlaceCannotBeOpened) {
     rw_error_get();
-    EXPECT_FALSE(rwx_check_file("none.rwx"));
+    EXPECT_EQ(rwx_read_file("none.rwx"), nullptr);
     EXPECT_EQ(rwx_failure_text(), "model script none.rwx: not found on the search path (kit error 13)");
     std::filesystem::create_directory(dir.file("folder.rwx"));
     rw_error_get();
-    EXPECT_FALSE(rwx_check_file("folder.rwx"));
-    EXPECT_EQ(rwx_failure_text(), "model script folder.rwx (folder.rwx): cannot be opened (kit error 14)");
     EXPECT_EQ(rwx_read_file("folder.rwx"), nullptr);
-    // What the check leaves to the reading: a keyword's values.
-    write_file(dir.file("m.rwx"), "clumpbegin\nvertex 0 0\nclumpend\n");
-    EXPECT_TRUE(rwx_check_file("m.rwx"));
-    EXPECT_EQ(read("clumpbegin\nvertex 0 0\nclumpend\n"), nullptr);
+    EXPECT_EQ(rwx_failure_text(), "model script folder.rwx (folder.rwx): cannot be opened (kit error 14)");
 }
 
 TEST(RwxTables, FlagWordsAndKeywordsInTheirOrder) {
