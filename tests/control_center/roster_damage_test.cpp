@@ -721,10 +721,14 @@ TEST_P(RosterDamage, EveryRowActsOnItsOwnPilotsFilesOnlyAndEveryLineNotListedIsK
     const auto read_all = std::chrono::steady_clock::now();
     build_undrawn();
     std::set<std::string> done;
-    for (const auto& [key, damaged] : outcomes)
+    for (const auto& outcome : outcomes) {
+        const std::string& damaged = outcome.second;
         actions.run("the actions over " + list_file_shown(damaged), [&] { expect_actions_sound(*this, damaged, true, done); });
-    for (const auto& [key, damaged] : additions)
+    }
+    for (const auto& addition : additions) {
+        const std::string& damaged = addition.second;
         actions.run("adding a pilot over " + list_file_shown(damaged), [&] { expect_actions_sound(*this, damaged, false, done); });
+    }
     const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
     std::printf("[ roster    ] %s: %d damaged copies read in %.1f s, %d failed; %zu outcomes and %zu more counters acted on in %.1f s, "
                 "%d failed\n",
@@ -816,7 +820,8 @@ TEST_P(CallsignDamage, EveryCallsignLineWholeIsOfferedAndEveryOtherIsSaid) {
     const auto read_all = std::chrono::steady_clock::now();
     // For each outcome, a start with the pilots, choosing each callsign, then the pilot again: the
     // choice goes into the settings and the pilot's record, and no file is written.
-    for (const auto& [key, damaged] : outcomes)
+    for (const auto& outcome : outcomes) {
+        const std::string& damaged = outcome.second;
         actions.run("the choices over " + list_file_shown(damaged), [&] {
             std::vector<std::string> offered;
             expect_callsigns_sound(*this, damaged, offered, true);
@@ -834,6 +839,7 @@ TEST_P(CallsignDamage, EveryCallsignLineWholeIsOfferedAndEveryOtherIsSaid) {
             }
             expect_only_changed(before, snapshot(dir), {});
         });
+    }
     const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
     std::printf("[ callsigns ] %s: %d damaged copies read in %.1f s, %d failed; %d outcomes chosen from in %.1f s, %d failed\n",
                 part_name({GetParam(), 0}).c_str(), reads.cases, seconds(started, read_all), reads.failed, actions.cases,
