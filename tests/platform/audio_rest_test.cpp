@@ -288,18 +288,20 @@ private:
     std::thread thread_;
 };
 
-// A device slow to close and to open (SDL's disk driver waiting a second a buffer): over rests and
-// wakes the counts keep to the clock as a timer that never rests does, and no value set is
-// overtaken by ticks owed. The bound leaves room for a busy machine: with four tasks ready to run
-// on each core a timer kept awake by a looped sound falls up to 13 ticks behind, its thread woken
-// late, while a timer that waited on this device would fall about 100 behind at each rest.
+// A device slow to close and to open (SDL's disk driver waiting four seconds a buffer, each buffer
+// holding the whole sound): over rests and wakes the counts keep to the clock as a timer that never
+// rests does, and no value set is overtaken by ticks owed. A timer that waited on this device would
+// fall about 300 ticks behind at each rest, the driver's four seconds less the second of silence
+// before the rest. The bound, a second, leaves room for a busy machine, where a timer's thread is
+// woken late: with four tasks ready to run on each core one kept awake by a looped sound fell up
+// to 13 ticks behind.
 TEST(AudioRest, TheCountsKeepToTheClockWhileASlowDeviceClosesAndOpens) {
     temp_dir dir;
     child_result r = run_in_child([&] {
         real_clock();
-        setenv("SDL_DISKAUDIODELAY", "1000", 1);
+        setenv("SDL_DISKAUDIODELAY", "4000", 1);
         one_sample sample;
-        open_on_the_disk_driver(dir);
+        open_on_the_disk_driver(dir, 10);
         g_count = 0;
         plat_audio_timer_start(count_tick, 100);
         count_watch watch;
@@ -312,7 +314,7 @@ TEST(AudioRest, TheCountsKeepToTheClockWhileASlowDeviceClosesAndOpens) {
         watch.stop();
         plat_audio_timer_stop();
         plat_audio_close();
-        constexpr int64_t TICKS_LATE_AT_MOST = 40;
+        constexpr int64_t TICKS_LATE_AT_MOST = 100;
         const int64_t lag = watch.worst_lag(), overtaking = watch.worst_overtaking();
         std::printf("%d rests; lag %s; set values %s", rests,
                     lag <= TICKS_LATE_AT_MOST ? "kept" : (std::to_string(lag) + " ticks").c_str(),
