@@ -182,9 +182,9 @@ int threads() {
 // heard when the device opened and played what came before it in the disk driver's file, which
 // begins anew at each open: a buffer of a tick at a time, at the clock's pace. A sound that waited
 // for the pump is seen closed through the whole stretch, whatever the machine's load, and is heard
-// after the stretch: five seconds in the longest, 9000 units, against a bound of a second, while a
-// machine busy with builds and tests opens the device in well under a tenth of one. How soon the
-// sound is heard on a quiet machine is bench/audio_rest_bench.cpp's figure.
+// after the stretch: five seconds in the longest, 9000 units, against a bound of a second, which a
+// busy machine's delays in opening the device and starting its thread stay well under. How soon
+// the sound is heard on a quiet machine is bench/audio_rest_bench.cpp's figure.
 TEST(AudioRest, ASoundWhileTheDeviceRestsStartsWithoutWaitingForThePump) {
     constexpr double UNITS_HEARD_AT_MOST = 1800;   // a second
     const struct {
@@ -292,9 +292,8 @@ private:
 // holding the whole sound): over rests and wakes the counts keep to the clock as a timer that never
 // rests does, and no value set is overtaken by ticks owed. A timer that waited on this device would
 // fall about 300 ticks behind at each rest, the driver's four seconds less the second of silence
-// before the rest. The bound, a second, leaves room for a busy machine, where a timer's thread is
-// woken late: with four tasks ready to run on each core one kept awake by a looped sound fell up
-// to 13 ticks behind.
+// before the rest. The bound, a second, leaves room for a busy machine, which wakes a timer's
+// thread late by a scheduler's delays, far short of a second.
 TEST(AudioRest, TheCountsKeepToTheClockWhileASlowDeviceClosesAndOpens) {
     temp_dir dir;
     child_result r = run_in_child([&] {
