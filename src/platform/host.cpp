@@ -41,7 +41,9 @@ bool match_here(const char* p, const char* n) {
 
 // The names of directories already read, so matching a path's case costs a stat of each
 // directory instead of a read of it. A listing is read again when its directory's modification
-// time changes, and when a name is not in it and the listing was read so soon after that time
+// time changes or its path names another directory (another working directory, a folder renamed
+// over it: two directories changed close together may bear the same time stamp to the
+// nanosecond), and when a name is not in it and the listing was read so soon after that time
 // that a file made within the time stamp's coarse resolution may be missing from it.
 struct dir_listing {
     std::string path;
@@ -95,7 +97,8 @@ dir_listing* listing_of(const std::string& path) {
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     dir_listing* l = known != nullptr ? known : oldest;
     l->last_used = ++g_listing_uses;
-    if (known == nullptr || l->modified.tv_sec != st.st_mtim.tv_sec || l->modified.tv_nsec != st.st_mtim.tv_nsec) {
+    if (known == nullptr || l->device != st.st_dev || l->inode != st.st_ino || l->modified.tv_sec != st.st_mtim.tv_sec ||
+        l->modified.tv_nsec != st.st_mtim.tv_nsec) {
         l->path = path;
         if (!read_listing(*l, st.st_mtim)) return nullptr;
     }

@@ -178,10 +178,15 @@ int threads() {
 
 // A sound asked for while the device rests starts as it is asked for, whether the main thread
 // pumps its events at once or only after a stretch without them (a texture read as the ground
-// first shows it, a flight's load): the device opens then, on that thread. It is heard when the
-// device opened and played what came before it in the disk driver's file, which begins anew at
-// each open: a buffer of a tick at a time, at the clock's pace.
+// first shows it, a flight's load): the device opens then, on that thread, before any pump. It is
+// heard when the device opened and played what came before it in the disk driver's file, which
+// begins anew at each open: a buffer of a tick at a time, at the clock's pace. A sound that waited
+// for the pump is seen closed through the whole stretch, whatever the machine's load, and is heard
+// after the stretch: five seconds in the longest, 9000 units, against a bound of a second, which a
+// busy machine's delays in opening the device and starting its thread stay well under. How soon
+// the sound is heard on a quiet machine is bench/audio_rest_bench.cpp's figure.
 TEST(AudioRest, ASoundWhileTheDeviceRestsStartsWithoutWaitingForThePump) {
+    constexpr double UNITS_HEARD_AT_MOST = 1800;   // a second
     const struct {
         const char* what;
         int no_pump_ms;
@@ -189,6 +194,7 @@ TEST(AudioRest, ASoundWhileTheDeviceRestsStartsWithoutWaitingForThePump) {
         {"pumped at once", 0},
         {"a tenth of a second without a pump", 100},
         {"a second without a pump", 1000},
+        {"five seconds without a pump", 5000},
     };
     for (const auto& c : cases) {
         temp_dir dir;
@@ -206,26 +212,28 @@ TEST(AudioRest, ASoundWhileTheDeviceRestsStartsWithoutWaitingForThePump) {
                 if (threads() > idle) opened = plat_time_units();
                 else std::this_thread::sleep_for(std::chrono::milliseconds(1));
             } while (opened < 0 && std::chrono::steady_clock::now() < stretch_end);
+            const char* when = opened >= 0 ? "before-the-pump" : "at-the-pump";
             if (opened < 0 && pumped_until([&] { return threads() > idle; })) opened = plat_time_units();
             pumped_until(awake_and_playing);
             pumped_until(resting_and_closed);
             plat_audio_timer_stop();
             plat_audio_close();
-            std::printf("%s %lld", rests ? "rests" : "never-rests", static_cast<long long>(opened - asked));
+            std::printf("%s %s %lld", rests ? "rests" : "never-rests", when, static_cast<long long>(opened - asked));
         });
         std::istringstream said(r.out);
-        std::string rests;
+        std::string rests, when;
         long long opened = -1;
-        said >> rests >> opened;
+        said >> rests >> when >> opened;
         ASSERT_EQ(rests, "rests") << c.what << ": " << r.out << r.err;
+        EXPECT_EQ(when, "before-the-pump") << c.what << ": the device opened " << opened << " units after the sound was asked for";
         EXPECT_GE(opened, 0) << c.what;
         const std::string played = read_file(dir.file("device.raw"));
         const size_t sound = played.find_first_not_of('\0');
         ASSERT_NE(sound, std::string::npos) << c.what << ": the device never played the sound";
-        // In the clock's units, 1800 a second: two ticks are 36, a sample 1800 / 16000.
+        // In the clock's units, 1800 a second: a sample is 1800 / 16000.
         const double heard = static_cast<double>(opened) + static_cast<double>(sound / 2) * 1800.0 / 16000.0;
-        EXPECT_LE(heard, 36.0) << c.what << ": the device opened " << opened << " units after the sound was asked for "
-                               << "and played " << sound / 2 << " samples before it";
+        EXPECT_LE(heard, UNITS_HEARD_AT_MOST) << c.what << ": the device opened " << opened << " units after the sound was asked for "
+                                              << "and played " << sound / 2 << " samples before it";
     }
 }
 
@@ -280,18 +288,19 @@ private:
     std::thread thread_;
 };
 
-// A device slow to close and to open (SDL's disk driver waiting a second a buffer): over rests and
-// wakes the counts keep to the clock as a timer that never rests does, and no value set is
-// overtaken by ticks owed. The bound leaves room for a busy machine: with four tasks ready to run
-// on each core a timer kept awake by a looped sound falls up to 13 ticks behind, its thread woken
-// late, while a timer that waited on this device would fall about 100 behind at each rest.
+// A device slow to close and to open (SDL's disk driver waiting four seconds a buffer, each buffer
+// holding the whole sound): over rests and wakes the counts keep to the clock as a timer that never
+// rests does, and no value set is overtaken by ticks owed. A timer that waited on this device would
+// fall about 300 ticks behind at each rest, the driver's four seconds less the second of silence
+// before the rest. The bound, a second, leaves room for a busy machine, which wakes a timer's
+// thread late by a scheduler's delays, far short of a second.
 TEST(AudioRest, TheCountsKeepToTheClockWhileASlowDeviceClosesAndOpens) {
     temp_dir dir;
     child_result r = run_in_child([&] {
         real_clock();
-        setenv("SDL_DISKAUDIODELAY", "1000", 1);
+        setenv("SDL_DISKAUDIODELAY", "4000", 1);
         one_sample sample;
-        open_on_the_disk_driver(dir);
+        open_on_the_disk_driver(dir, 10);
         g_count = 0;
         plat_audio_timer_start(count_tick, 100);
         count_watch watch;
@@ -304,7 +313,7 @@ TEST(AudioRest, TheCountsKeepToTheClockWhileASlowDeviceClosesAndOpens) {
         watch.stop();
         plat_audio_timer_stop();
         plat_audio_close();
-        constexpr int64_t TICKS_LATE_AT_MOST = 40;
+        constexpr int64_t TICKS_LATE_AT_MOST = 100;
         const int64_t lag = watch.worst_lag(), overtaking = watch.worst_overtaking();
         std::printf("%d rests; lag %s; set values %s", rests,
                     lag <= TICKS_LATE_AT_MOST ? "kept" : (std::to_string(lag) + " ticks").c_str(),

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 #include "support.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,14 @@ std::string matched(const std::string& path) {
     char out[260];
     plat_match_path_case(path.c_str(), out, sizeof out);
     return out;
+}
+
+// Gives the folder the time stamp every folder given it bears, to the nanosecond: the kernel gives
+// directories changed close together the same stamp. It lies long past, so no listing is read
+// again for having been read soon after it.
+void stamp_alike(const std::string& folder) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 123456789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0) << folder;
 }
 
 struct PathCase : ::testing::Test {
@@ -68,6 +77,9 @@ TEST_F(PathCase, AFolderRenamedOrAskedFromElsewhereIsMatchedAfresh) {
     temp_dir other;
     ASSERT_EQ(mkdir(other.file("maps").c_str(), 0755), 0);
     write_file(other.file("maps/OTHER.DAT"), "o");
+    // Each working directory below bears the stamp of the one before it.
+    stamp_alike(dir.file("Maps"));
+    stamp_alike(other.path);
     char out[260];
     {
         scoped_chdir in(dir.path);
@@ -92,6 +104,7 @@ TEST_F(PathCase, AFolderRenamedOrAskedFromElsewhereIsMatchedAfresh) {
     }
     scoped_chdir in(dir.path);
     ASSERT_EQ(std::rename(dir.file("Maps").c_str(), dir.file("MAPS.old").c_str()), 0);
+    stamp_alike(dir.path);
     EXPECT_FALSE(plat_match_path_case("MAPS/other.dat", out, sizeof out));
     EXPECT_STREQ(out, "MAPS/other.dat");
     ASSERT_EQ(std::rename(dir.file("MAPS.old").c_str(), dir.file("mapS").c_str()), 0);

@@ -81,11 +81,19 @@ TEST(SoundTick, TheCountersKeepToTheClockWhileTheTimerRests) {
                     kept(to.sound - from.sound).c_str(), kept(to.smoke - from.smoke).c_str(),
                     kept(to.effect - from.effect).c_str());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Read back, the value set gains the ticks the clock showed meanwhile, one more at most;
+        // the 30 the rest owed from before the set would come on top.
+        const int64_t before_set = plat_ticks();
         frame_ticks = 1;
-        std::printf("frame_ticks set to 1 reads %s", frame_ticks.load() <= 2 ? "1" : "more");
+        const int32_t read = frame_ticks.load();
+        const int64_t after_read = plat_ticks();
+        std::printf("frame_ticks set to 1 %s", read - 1 <= after_read - before_set + 1
+                                                   ? "keeps to the clock"
+                                                   : ("reads " + std::to_string(read) + " after " +
+                                                      std::to_string(after_read - before_set) + " ticks").c_str());
         snd_shutdown();
     });
-    EXPECT_EQ(r.out, "rests, sound kept, smoke kept, effect kept; frame_ticks set to 1 reads 1") << r.err;
+    EXPECT_EQ(r.out, "rests, sound kept, smoke kept, effect kept; frame_ticks set to 1 keeps to the clock") << r.err;
 }
 
 TEST(SoundTick, FlightPreparationRestartsTheFrameAndSoundCounters) {
