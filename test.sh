@@ -61,27 +61,47 @@ whole_repeated() {
     done
 }
 
-# The generator and the renderer built with clang as well, at little cost: its generator must
-# write the g++ build's data set byte for byte, its renderer draw the kit's pictures, and its build
-# stop at a warning. The whole game builds with clang in fuzz/fuzz.sh.
+# Every target built with clang as well, at little cost, a warning failing it: the generator and
+# the renderer's tests are built and run (its generator must write the g++ build's data set byte
+# for byte, its renderer draw the kit's pictures), which compiles the whole game; every other
+# source, the tests, benchmarks and fuzz entries, is compiled without its code
+# (tools/syntax_check.sh), beside the comparison and the kit's tests, which leave most cores idle.
+# The libFuzzer executables build with clang in fuzz/fuzz.sh.
 clang_check() {
-    local start=$SECONDS log=$PWD/build-clang/test_kit3d.log
-    CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVANE_BENCH=OFF \
+    local start=$SECONDS log=$PWD/build-clang/test_kit3d.log refused=$PWD/build-clang/syntax-refused source syntax
+    CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVANE_BENCH=ON \
         -DCMAKE_CXX_FLAGS=-Werror -DCMAKE_C_FLAGS=-Werror >/dev/null
-    if ! cmake --build build-clang --target mkdata test_kit3d; then
+    local built=0
+    if cmake --build build-clang --target mkdata test_kit3d; then
+        built=1
+        echo "build-clang: built in $((SECONDS - start)) s"
+    else
         failed+=("build-clang: its build")
-        return
     fi
-    echo "build-clang: built in $((SECONDS - start)) s"
-    cmake -DFIRST="$PWD/build/mkdata" -DSECOND="$PWD/build-clang/mkdata" -DDATA="$PWD/data" \
-        -DWORK="$PWD/build-clang/mkdata-compilers" -P tests/generator/reproducible.cmake ||
-        failed+=("build-clang: the data set of its generator")
-    (run_repeated "$PWD/build-clang/tests/test_kit3d" "$log" 1 0)
-    if [ "$(cat "$log.rc")" != 0 ]; then
-        cat "$log"
-        failed+=("build-clang/test_kit3d run whole, shuffled and repeated")
+    bash tools/syntax_check.sh build-clang "$jobs" mkdata test_kit3d >"$refused" &
+    syntax=$!
+    if [ "$built" = 1 ]; then
+        cmake -DFIRST="$PWD/build/mkdata" -DSECOND="$PWD/build-clang/mkdata" -DDATA="$PWD/data" \
+            -DWORK="$PWD/build-clang/mkdata-compilers" -P tests/generator/reproducible.cmake ||
+            failed+=("build-clang: the data set of its generator")
+        (run_repeated "$PWD/build-clang/tests/test_kit3d" "$log" 1 0)
+        if [ "$(cat "$log.rc")" != 0 ]; then
+            cat "$log"
+            failed+=("build-clang/test_kit3d run whole, shuffled and repeated")
+        fi
     fi
-    echo "build-clang: built, its data set compared and the kit's tests run in $((SECONDS - start)) s"
+    if ! wait "$syntax"; then
+        cat "$refused"
+        local named=0
+        while IFS= read -r source; do
+            [[ $source == *": does not compile" ]] || continue
+            source=${source%: does not compile}
+            failed+=("build-clang: ${source#"$PWD"/} does not compile")
+            named=1
+        done <"$refused"
+        [ "$named" = 1 ] || failed+=("build-clang: the syntax check of every other source")
+    fi
+    echo "build-clang: the clang check ended in $((SECONDS - start)) s"
 }
 
 timed_whole_repeated() {

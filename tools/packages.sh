@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the data generator and the tests need, and any
 # further ones named as arguments. Only what is missing is installed, so a second run costs nothing.
-# clang builds the fuzz targets (fuzz/fuzz.sh) and the second build of the generator and the
-# renderer that ./test.sh compares with the g++ build.
+# clang builds the fuzz targets (fuzz/fuzz.sh) and, in ./test.sh, the second build of the
+# generator and the renderer that it compares with the g++ build, and compiles every other source.
 # The data generator draws its text with the DejaVu faces of fonts-dejavu-core and
 # fonts-dejavu-extra and speaks with espeak-ng's voices (espeak-ng-data); it stops when one is
 # missing, so the data set is the same on every machine. Xvfb is the screen of the tests that

@@ -157,7 +157,7 @@ void decode_into(image_slot& s, uint8_t* buffer) {
 }
 
 // n bytes of one value: the pictures' runs are mostly a few pixels long, and a library call for
-// each took longer than the filling. Short runs are written as two overlapping stores.
+// each costs more than the filling. Short runs are written as two overlapping stores.
 inline void fill_run(uint8_t* p, uint8_t value, size_t n) {
     if (n >= 16) {
         std::memset(p, value, n);

@@ -182,8 +182,9 @@ void memstack_populate_heap(size_t bytes) {
     }
     auto* end = static_cast<uint8_t*>(sbrk(0));
     if (end == reinterpret_cast<uint8_t*>(-1) || info.keepcost == 0) return;
-    // Room freed below the top is not counted off: it lies in pieces, which a block larger than
-    // each of them passes by for the top, and what it does take was resident already.
+    // All of it is made resident at the top, whatever room lies free below: that room lies in
+    // pieces, which a block larger than each of them passes by for the top, and what it does take
+    // was resident already.
     const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t from = (reinterpret_cast<uintptr_t>(end - info.keepcost) + page - 1) & ~(page - 1);
     const uintptr_t to = std::min(from + bytes, reinterpret_cast<uintptr_t>(end) & ~(page - 1));

@@ -128,8 +128,8 @@ void program_main(int argc, char** argv) {
     }
     plat_init();
     plat_set_close_handler(on_window_closed);
-    // The break signals end the program the way closing its window does, not ignored: without a
-    // window to close (headless, or in a terminal) an ignored Ctrl+C left only killing it.
+    // The break signals end the program the way closing its window does: without a window to
+    // close (headless, or in a terminal), an ignored Ctrl+C would leave only killing it.
     plat_catch_break_signals();
     drive_prefix[0][0] = '\0';
     drive_prefix[1][0] = '\0';
@@ -194,8 +194,9 @@ void run_program() {
 }
 
 void prepare_flight(int intro) {
-    // Whatever the mission, its start takes 6 to 8 MB more of the heap (the ground's cells, the
-    // models, their textures, the cockpit's masks), all of it kept through the flight.
+    // Whatever the mission, its start takes at least FLIGHT_START_HEAP more of the heap (the
+    // ground's cells, the models, their textures, the cockpit's masks), all of it kept through the
+    // flight.
     memstack_populate_heap(FLIGHT_START_HEAP);
     effect_menu_flag = &flight_menu_open;
     effect_clear_all();

@@ -31,9 +31,9 @@ void group_select_needed();
 void group_select_terrain_cells();
 void group_reset_tables();
 void group_read_file(const char* file_name);
-// Looks at the files of every model the group file named that is read at its first lookup in
+// Reads, and lets go, every model the group file named that is read at its first lookup in
 // flight (the terrain cells away from the route, the groups loaded on demand), as the lookup will
-// read them: what could not be read ends the program now, naming its file, as it would then.
+// read it: what could not be read ends the program now, naming its file, as it would then.
 // After group_read_file, before the flight.
 void group_check_waiting_names();
 // A group below the on-demand range whose names were only recorded is read whole at its first

@@ -225,7 +225,7 @@ bool cell_detail(draw_item& item) {
     // Beyond the range its textures are drawn in, the ground is drawn from every other sample:
     // there a triangle of the ground is a few pixels across and less than one down. Nearer, past
     // the middle range, from every other sample but along the coast: there a triangle is a few
-    // pixels down, and four times as many cost the frame a tenth of its time.
+    // pixels down, and four times as many would lengthen every frame for nothing the eye sees.
     if (item.kind == DRAW_KIND_TERRAIN && !(item.flags & DRAW_TEXTURED)) {
         if (rw_clump* far = render_far_ground(item.clump)) item.clump = far;
     } else if (item.kind == DRAW_KIND_TERRAIN && nearest > CELL_MIDDLE_RANGE) {

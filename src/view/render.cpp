@@ -395,8 +395,8 @@ void render_check_clump(const char* name) {
         for (const clump_entry& e : clump_table)
             if (e.clump != nullptr && std::strcmp(e.name, cut) == 0) return;
     const std::string file = std::string(name) + RENDER_SCRIPT_EXTENSION;
-    // Read whole, not looked at: a damaged value fails only the reading, and the reading of every
-    // model a flight may show costs a flight's start some 130 million instructions, some 50 ms.
+    // Read whole: only the reading itself finds every value it refuses. It is paid once, while the
+    // flight loads, and never in flight.
     rw_clump* c = rwx_read_file(file.c_str());
     if (c == nullptr) clump_failed(file);
     rw_clump_destroy(c);

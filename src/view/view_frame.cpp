@@ -124,8 +124,9 @@ void view_open() {
         // they are read: each folder is looked at once, not once a name.
         plat_listings_held held;
         group_read_file(group_file_name(level).c_str());
-        // What the view reads in flight at a model's first lookup is looked at now: a file missing
-        // or damaged ends the program before the flight, not where the view first reaches it.
+        // What the view reads in flight at a model's first lookup is read now and let go: a
+        // file missing or damaged ends the program before the flight, not where the view first
+        // reaches it.
         group_check_waiting_names();
     }
     vo_view_mode = VIEW_COCKPIT;
