@@ -15,12 +15,19 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -392,27 +399,124 @@ constexpr int VARIANT_STRIDE = 10;
 constexpr int VARIANT_STRIDE = 1;
 #endif
 
-// One variant's flight judged: what its keys and the flight did, and whether the stick hit.
+// ---- Flights side by side.
+
+// One variant's flight judged, as the child process that flew it hands it over: what went wrong
+// before the flight could be judged (or in the child), the exit code of the walk's flight, what
+// its keys and the flight did, and whether the stick hit.
 struct variant_flown {
-    int variant;
-    bomb_walk w;
+    int variant = 0;
+    std::string failed;
+    int exit_code = -1;
     bomb_outcome o;
     bool hit() const { return o.result == "KILL" || o.result == "HIT"; }
 };
+
+// A variant's outcome as text, a value a line, the texts quoted, the numbers to the last digit.
+void write_flown(const std::string& path, const variant_flown& v) {
+    std::ofstream out(path);
+    const bomb_outcome& o = v.o;
+    out << std::setprecision(17) << v.variant << "\n" << std::quoted(v.failed) << "\n" << v.exit_code << "\n"
+        << std::quoted(o.result) << "\n" << o.misses.size() << "\n";
+    for (float m : o.misses) out << m << "\n";
+    out << o.nearest << "\n" << o.turned << "\n" << o.run_in << "\n" << o.speed << "\n" << o.abeam << "\n"
+        << o.started << "\n" << o.released << "\n" << o.nearest_press << "\n" << o.range_1 << "\n" << o.target_1_5
+        << "\n" << o.reads_4 << "\n" << o.late_4 << "\n";
+}
+
+bool read_flown(const std::string& path, variant_flown& v) {
+    std::ifstream in(path);
+    bomb_outcome& o = v.o;
+    size_t count = 0;
+    in >> v.variant >> std::quoted(v.failed) >> v.exit_code >> std::quoted(o.result) >> count;
+    o.misses.assign(std::min<size_t>(count, 64), 0.0f);
+    for (float& m : o.misses) in >> m;
+    in >> o.nearest >> o.turned >> o.run_in >> o.speed >> o.abeam >> o.started >> o.released >> o.nearest_press >>
+        o.range_1 >> o.target_1_5 >> o.reads_4 >> o.late_4;
+    return static_cast<bool>(in);
+}
+
+// The cores this process may run on.
+size_t cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Each variant flown by `fly` in a child process of its own, as many side by side as this process
+// has cores. A variant's flights are a chain of whole-program runs, one after another, each on a
+// core of its own: side by side the test takes about as long as its slowest few chains, not as
+// long as all of them. A child hands its outcome back in a file; one that ends without it is a
+// variant that failed, and says how its child ended.
+std::vector<variant_flown> fly_side_by_side(const std::vector<int>& variants, const std::function<variant_flown(int)>& fly) {
+    temp_dir outcomes;
+    const auto outcome_of = [&](int variant) { return outcomes.file(std::to_string(variant)); };
+    std::map<pid_t, int> running;   // child, variant
+    std::map<int, std::string> ended;   // variant, how its child ended without an outcome
+    const auto reap = [&] {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            for (const auto& [child, variant] : running) ended[variant] = "its child could not be waited for";
+            running.clear();
+            return;
+        }
+        const auto it = running.find(pid);
+        if (it == running.end()) return;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ended[it->second] = WIFSIGNALED(status) ? "its child ended by signal " + std::to_string(WTERMSIG(status))
+                                                    : "its child ended with exit code " + std::to_string(WEXITSTATUS(status));
+        running.erase(it);
+    };
+    const size_t side_by_side = cores();
+    for (int variant : variants) {
+        while (running.size() >= side_by_side) reap();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            variant_flown v = fly(variant);
+            if (::testing::Test::HasFailure()) v.failed += " (a check in the flight failed, above)";
+            const std::string path = outcome_of(variant);
+            write_flown(path + ".part", v);
+            std::filesystem::rename(path + ".part", path);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        if (pid < 0) ended[variant] = "no child could be started";
+        else running[pid] = variant;
+    }
+    while (!running.empty()) reap();
+
+    std::vector<variant_flown> flown;
+    for (int variant : variants) {
+        variant_flown v;
+        if (!read_flown(outcome_of(variant), v)) {
+            v = variant_flown{};
+            v.variant = variant;
+            v.failed = ended.count(variant) != 0 ? ended[variant] : "its child left no outcome";
+            v.o.result = v.failed;
+        }
+        flown.push_back(std::move(v));
+    }
+    return flown;
+}
 
 // Thirty variants, each pressing every key at a moment drawn up to two seconds either way from the
 // moment the README names, the stick's first press too, and each press of the stick up to 0.3 s
 // off its second; a third with a nudge on the way out that turns the aircraft round to the right
 // and a third with one that turns it to the left. A stick misses only when its presses either side
 // of the moment drift apart, so the count is the property, not each flight: all but three of the
-// thirty hit. FirstBombAsTheReadme flies the one that presses every key at its moment.
+// thirty hit. FirstBombAsTheReadme flies the one that presses every key at its moment. The variants
+// fly side by side, each in a process of its own.
 TEST(FirstBombWalk, HitsInAllButAFewOfThirtyTries) {
-    std::vector<variant_flown> flown;
-    for (int variant = VARIANT_STRIDE; variant <= VARIANTS; variant += VARIANT_STRIDE) {
-        variant_flown v{variant, fly_the_bomb_walk(variant), {}};
-        v.o = judge(v.w);
-        flown.push_back(std::move(v));
-    }
+    std::vector<int> variants;
+    for (int variant = VARIANT_STRIDE; variant <= VARIANTS; variant += VARIANT_STRIDE) variants.push_back(variant);
+    const std::vector<variant_flown> flown = fly_side_by_side(variants, [](int variant) {
+        const bomb_walk w = fly_the_bomb_walk(variant);
+        return variant_flown{variant, w.failed, w.f.run.exit_code, judge(w)};
+    });
     std::string missed;
     int misses = 0;
     for (const variant_flown& v : flown) {
@@ -420,8 +524,8 @@ TEST(FirstBombWalk, HitsInAllButAFewOfThirtyTries) {
         const std::string summary = "variant " + std::to_string(v.variant) + ": " + summary_of(o);
         RecordProperty("variant_" + std::to_string(v.variant), summary);
         if (!v.hit()) ++misses, missed += "\n  " + summary;
-        ASSERT_TRUE(v.w.failed.empty()) << summary;
-        ASSERT_EQ(v.w.f.run.exit_code, 3) << summary;
+        ASSERT_TRUE(v.failed.empty()) << summary;
+        ASSERT_EQ(v.exit_code, 3) << summary;
         ASSERT_EQ(o.misses.size(), static_cast<size_t>(STICK)) << summary;
         // The run-in's keys went within their spread of the moments their steps name as those
         // came in this very flight, not only in the one that flew on straight: the stick's first
