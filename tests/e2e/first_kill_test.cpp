@@ -438,6 +438,118 @@ TEST(WhenAShotGoesWrong, AnAim120ThatLosesTheRadarsTrackIsLoggedRdrs) {
     EXPECT_NEAR(shots[0].time_of_flight, seconds(f.trace[last], f.trace[missile.line]), 1.0);
 }
 
+// How far the radar finds an aircraft of the flight-model class at the RADAR realism, from where a
+// traced slot lies and where it moves (the velocity from the passes either side, which may stand
+// still in a pause); 0 where the slot did not move.
+double radar_reach_ft(const std::vector<trace_line>& t, size_t i, size_t slot, int realism, int fm_class) {
+    size_t before = i, after = i;
+    while (before > 0 && t[before].slots[slot].north == t[i].slots[slot].north) --before;
+    while (after + 1 < t.size() && t[after].slots[slot].north == t[i].slots[slot].north) ++after;
+    const double dt = static_cast<double>(t[after].tick - t[before].tick) / 100.0;
+    if (before == after || dt <= 0.0) return 0.0;
+    const slot_line &a = t[before].slots[slot], &b = t[after].slots[slot], &s = t[i].slots[slot];
+    const float rel[3] = {static_cast<float>(s.north - t[i].north), static_cast<float>(s.east - t[i].east),
+                          static_cast<float>(t[i].altitude - s.altitude)};
+    const float v[3] = {static_cast<float>((b.north - a.north) / dt), static_cast<float>((b.east - a.east) / dt),
+                        static_cast<float>(-(b.altitude - a.altitude) / dt)};
+    return os_radar_detection_range(rel, v, realism, fm_class, -1);
+}
+
+// FURBALL at ACE (the RADAR realism at HI, a scan every 2 s): once the fighter tracked first has
+// climbed out of the scan, the radar turns to a strike fighter some 27.5 nm off, flying almost
+// straight at the ownship, and the head-up display puts its square on it, the caret of its range
+// above the launch bracket. The radar finds a heavy aircraft that far only while it flies within
+// 10 degrees of straight at the ownship (or side-on); from any other angle only within about 24 nm.
+// Flying on beside the ownship's track, the strike fighter turns more than 10 degrees off it; the
+// next scan finds neither it nor any other aircraft, and the track is gone. An AIM-120 launched
+// after that scan leaves without a target and is logged "NOTGT". The scan's rule stands, and the
+// README says it where it explains "NOTGT".
+TEST(WhenAShotGoesWrong, AnAim120LaunchedAfterTheScanThatDroppedTheTrackHasNoTarget) {
+    temp_dir dir;
+    settings_block_record settings{};
+    const std::string game = furball(dir, {"ace", PRESET_ACE}, &settings);
+    const int realism = settings.realism_options[REALISM_AVIONICS];
+    ASSERT_EQ(realism, 2) << "HI";
+    constexpr int HEAVY = 2, SU24 = 106;
+    constexpr long TRACKED = 2600, SCAN = 200;
+    const std::string tracked = press(RADAR_ON, "r") + press(OVERRIDE, "Alt+D") + save_and_continue(TRACKED);
+
+    // The flight without the launch: where the strike fighter turns more than 10 degrees off.
+    const std::string probe_game = game + "_probe";
+    std::filesystem::copy(game, probe_game, std::filesystem::copy_options::recursive);
+    const flown probe = fly_script(probe_game, tracked + end_mission(5000), {}, FIGHTER_SLOTS);
+    ASSERT_EQ(probe.run.exit_code, 3) << probe.run.out << probe.run.err;
+    ASSERT_EQ(probe.saves.size(), 1u);
+    const int32_t target = probe.saves[0].os_target_entity;
+    ASSERT_GE(target, 1);
+    ASSERT_LE(target, FIGHTER_SLOTS);
+    const size_t k = static_cast<size_t>(target - 1);
+    const auto seen = [&](const std::vector<trace_line>& t, size_t i) {
+        return range_nm(t[i], t[i].slots[k]) * 6076.1 < radar_reach_ft(t, i, k, realism, HEAVY);
+    };
+    size_t turned = 0;
+    while (turned < probe.trace.size() &&
+           (probe.trace[turned].tick < FLIGHT_START_TICK + TRACKED + SAVE_TICKS || seen(probe.trace, turned)))
+        ++turned;
+    ASSERT_LT(turned, probe.trace.size()) << "the strike fighter stayed in reach";
+    EXPECT_NEAR(range_nm(probe.trace[turned], probe.trace[turned].slots[k]), 26.0, 0.5) << "as the README says";
+    // Launched after the next scan: the same flight up to the key.
+    const long launch = probe.trace[turned].tick - FLIGHT_START_TICK + SCAN + 50;
+
+    const std::vector<look> looks = {{"tracked", TRACKED - 20, {"MRM", "A120"}, "TWS"},
+                                     {"launched", launch + 40, {"MRM", "A120"}, "TWS"}};
+    const flown f = fly_script(game, tracked + press(launch, "Enter") + save_and_continue(launch + 100) +
+                                         end_mission(launch + 6000),
+                               looks, FIGHTER_SLOTS);
+    ASSERT_EQ(f.run.exit_code, 3) << f.run.out << f.run.err;
+    expect_looks(f, looks);
+    ASSERT_EQ(f.saves.size(), 2u);
+
+    // Tracked: the strike fighter, its square on the head-up display, beyond the launch bracket's
+    // reach; found while it flies at the ownship, beyond the reach of any other angle.
+    const ownship_public_block& before = f.saves[0];
+    EXPECT_EQ(before.radar.radar_mode, RADAR_TWS);
+    EXPECT_EQ(before.os_target_entity, target);
+    EXPECT_NE(before.hud.target_box, 0);
+    ASSERT_EQ(before.hud.launch_zone_on, 1);
+    EXPECT_GT(before.hud.launch_zone_target, before.hud.launch_zone_max) << "the caret above the bracket";
+    const size_t at_save = static_cast<size_t>(&line_at(f.trace, TRACKED + 120) - f.trace.data());
+    const trace_line& s = f.trace[at_save];
+    EXPECT_EQ(s.slots[k].vm, SU24);
+    EXPECT_NEAR(range_nm(s, s.slots[k]), 27.5, 0.5);
+    EXPECT_TRUE(seen(f.trace, at_save));
+
+    // Launched: more than 10 degrees off, out of the radar's reach; no track, no square.
+    const size_t at_launch = static_cast<size_t>(&line_at(f.trace, launch) - f.trace.data());
+    EXPECT_FALSE(seen(f.trace, at_launch));
+    const ownship_public_block& after = f.saves[1];
+    EXPECT_EQ(after.radar.radar_mode, RADAR_TWS);
+    EXPECT_EQ(after.os_target_entity, -1);
+    EXPECT_EQ(after.hud.target_box, 0);
+    EXPECT_EQ(after.radar.contact_count, 0) << "no other aircraft found";
+
+    // The shot log: no target, and "NOTGT" as its result once the missile, unguided, has reached
+    // the ground.
+    ASSERT_TRUE(f.scored);
+    const std::vector<shot_record> shots = own_shots(f, AIM_120_MODEL);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_STREQ(debrief_type_name(shots[0].target_type), "NOTGT");
+    EXPECT_STREQ(debrief_result_name(shots[0].result), "NOTGT");
+
+    // The README's figures: a heavy fighter found flying at the ownship out to about 35 nm, from
+    // any other angle but side-on within about 24 nm.
+    const float ahead[3] = {10000.0f, 0.0f, 0.0f}, coming[3] = {-700.0f, 0.0f, 0.0f}, across[3] = {-400.0f, 500.0f, 0.0f};
+    const long nose_on = std::lround(os_radar_detection_range(ahead, coming, realism, HEAVY, -1) / 6076.1);
+    const long other = std::lround(os_radar_detection_range(ahead, across, realism, HEAVY, -1) / 6076.1);
+    const std::string readme = read_file(std::string(TORVANE_SOURCE_DIR) + "/README.md");
+    const size_t section = readme.find("### When a shot goes wrong");
+    const size_t bullet = readme.find("- \"NOTGT\" though the square", section);
+    ASSERT_NE(bullet, std::string::npos);
+    const std::string said = readme.substr(bullet, readme.find("\n- ", bullet) - bullet);
+    EXPECT_NE(said.find("about " + std::to_string(nose_on) + " nm"), std::string::npos) << said;
+    EXPECT_NE(said.find("about " + std::to_string(other) + " nm"), std::string::npos) << said;
+}
+
 // FURBALL at the installed settings, the radar on and a flare dropped every two seconds from the
 // half minute on: the missile the fighter ahead fires at the ownship as it passes goes for a flare, and the
 // shot log has it with the ownship as its target.

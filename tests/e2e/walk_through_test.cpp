@@ -15,12 +15,20 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,6 +165,8 @@ struct bomb_walk {
     std::vector<long> drops;          // the ticks of the presses of Enter
     flown f;
     std::vector<waypoint> route;
+    double slowest = 0.0;             // kt, the slowest in the turn round west of waypoint 1
+    double steepest = 0.0;            // degrees, the steepest bank in it
 };
 
 // A player who nudges the stick on the way out west switches the autopilot off and on around it:
@@ -175,6 +185,7 @@ struct bomb_flight {
     difficulty level{"installed", std::nullopt};
     bool saved = false;
     std::function<std::vector<look>(const bomb_walk& w)> looks_of = nullptr;
+    bool to_the_turn = false;   // flown only until the aircraft has turned round west of waypoint 1
 };
 
 bomb_walk fly_the_bomb_walk(int variant, const bomb_flight& how = {}) {
@@ -232,11 +243,26 @@ bomb_walk fly_the_bomb_walk(int variant, const bomb_flight& how = {}) {
     // moves the moment of the release by less than a pass; each flight's own moments are checked
     // below.
     const long normal_rate = before + 3000;
+    // The turn round comes between TACAN back on and the time running as before: its slowest speed
+    // and its steepest bank, the same in every flight of the keys so far.
+    const auto turn_round = [&](const std::vector<trace_line>& t) {
+        w.slowest = 1.0e9;
+        for (const trace_line& x : t)
+            if (x.tick - FLIGHT_START_TICK > w.moments[STEP_TACAN_BACK] && x.tick - FLIGHT_START_TICK < normal_rate)
+                w.steepest = std::max(w.steepest, std::fabs(x.roll)), w.slowest = std::min(w.slowest, knots(x.speed));
+    };
+    if (how.to_the_turn) {
+        turn_round(fly_script(game_copy(dir, prepared, "turn"), view + keys.script + close_at(normal_rate), {}, 0,
+                              FIVE_TICKS_A_PASS)
+                       .trace);
+        return w;
+    }
     const std::vector<trace_line> run_in =
         fly_script(game_copy(dir, prepared, "run_in"),
                    view + keys.script + press(normal_rate, "q") + press(normal_rate + 300, "t") + close_at(normal_rate + 17500),
                    {}, SURFACE_SLOTS, FIVE_TICKS_A_PASS)
             .trace;
+    turn_round(run_in);
     const waypoint first = w.route[0];
     const auto board_nm = [](const trace_line& t) {
         const slot_line& b = t.slots[FIRST_BOARD - 1];
@@ -311,10 +337,14 @@ struct bomb_outcome {
     long range_1 = 0, target_1_5 = 0;   // ticks after the moments they name
     double reads_4 = 0.0;         // nm to waypoint 1 as the time ran as before
     double late_4 = 0.0;          // how far the aircraft flew in two seconds before that, nm
+    double slowest = 0.0;         // kt, the slowest in the turn round west of waypoint 1
+    double steepest = 0.0;        // degrees, the steepest bank in it
 };
 
 bomb_outcome judge(const bomb_walk& w) {
     bomb_outcome o;
+    o.slowest = w.slowest;
+    o.steepest = w.steepest;
     if (!w.failed.empty()) return o.result = w.failed, o;
     if (w.f.run.exit_code != 3) return o.result = "exit code " + std::to_string(w.f.run.exit_code) + ": " + w.f.run.err, o;
     const std::vector<trace_line>& t = w.f.trace;
@@ -373,11 +403,11 @@ std::string summary_of(const bomb_outcome& o) {
     }
     char text[512];
     std::snprintf(text, sizeof text,
-                  "%s, nearest bomb %zu of %zu at %.0f ft (misses %s ft); turned round %c, run-in heading %.1f at "
-                  "%.0f kt, %+.0f ft abeam the board; time as before at %.1f nm; first press %+.2f s from 00:01, middle press "
-                  "%+.2f s from the cue, nearest %+.2f s",
+                  "%s, nearest bomb %zu of %zu at %.0f ft (misses %s ft); turned round %c at %.0f kt at the slowest, "
+                  "run-in heading %.1f at %.0f kt, %+.0f ft abeam the board; time as before at %.1f nm; first press %+.2f s "
+                  "from 00:01, middle press %+.2f s from the cue, nearest %+.2f s",
                   o.result.c_str(), o.nearest + 1, o.misses.size(), o.misses.empty() ? 0.0 : o.misses[o.nearest],
-                  misses.c_str(), o.turned, o.run_in, o.speed, o.abeam, o.reads_4, static_cast<double>(o.started) / 100.0,
+                  misses.c_str(), o.turned, o.slowest, o.run_in, o.speed, o.abeam, o.reads_4, static_cast<double>(o.started) / 100.0,
                   static_cast<double>(o.released) / 100.0, static_cast<double>(o.nearest_press) / 100.0);
     return text;
 }
@@ -392,27 +422,143 @@ constexpr int VARIANT_STRIDE = 10;
 constexpr int VARIANT_STRIDE = 1;
 #endif
 
-// One variant's flight judged: what its keys and the flight did, and whether the stick hit.
+// The slowest speeds of the turn round that step 14 gives, knots, in the order it gives them: as
+// installed, at TRAINING, with the FLIGHT realism at MED and at HI.
+enum turn_bracket : size_t { TURN_INSTALLED, TURN_TRAINING, TURN_FLIGHT_MED, TURN_FLIGHT_HI, TURN_BRACKETS };
+struct knots_between {
+    double low, high;
+};
+std::vector<knots_between> step_14_speeds() {
+    const std::vector<std::string> texts = readme_step_texts("Your first bomb");
+    std::vector<knots_between> speeds;
+    if (texts.size() <= STEP_TACAN_BACK + 1) return speeds;
+    const std::string& text = texts[STEP_TACAN_BACK + 1];
+    const std::regex between("between ([0-9]+) and ([0-9]+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), between); it != std::sregex_iterator(); ++it)
+        speeds.push_back({std::stod((*it)[1].str()), std::stod((*it)[2].str())});
+    return speeds;
+}
+
+// ---- Flights side by side.
+
+// One variant's flight judged, as the child process that flew it hands it over: what went wrong
+// before the flight could be judged (or in the child), the exit code of the walk's flight, what
+// its keys and the flight did, and whether the stick hit.
 struct variant_flown {
-    int variant;
-    bomb_walk w;
+    int variant = 0;
+    std::string failed;
+    int exit_code = -1;
     bomb_outcome o;
     bool hit() const { return o.result == "KILL" || o.result == "HIT"; }
 };
+
+// A variant's outcome as text, a value a line, the texts quoted, the numbers to the last digit.
+void write_flown(const std::string& path, const variant_flown& v) {
+    std::ofstream out(path);
+    const bomb_outcome& o = v.o;
+    out << std::setprecision(17) << v.variant << "\n" << std::quoted(v.failed) << "\n" << v.exit_code << "\n"
+        << std::quoted(o.result) << "\n" << o.misses.size() << "\n";
+    for (float m : o.misses) out << m << "\n";
+    out << o.nearest << "\n" << o.turned << "\n" << o.run_in << "\n" << o.speed << "\n" << o.abeam << "\n"
+        << o.started << "\n" << o.released << "\n" << o.nearest_press << "\n" << o.range_1 << "\n" << o.target_1_5
+        << "\n" << o.reads_4 << "\n" << o.late_4 << "\n" << o.slowest << "\n" << o.steepest << "\n";
+}
+
+bool read_flown(const std::string& path, variant_flown& v) {
+    std::ifstream in(path);
+    bomb_outcome& o = v.o;
+    size_t count = 0;
+    in >> v.variant >> std::quoted(v.failed) >> v.exit_code >> std::quoted(o.result) >> count;
+    o.misses.assign(std::min<size_t>(count, 64), 0.0f);
+    for (float& m : o.misses) in >> m;
+    in >> o.nearest >> o.turned >> o.run_in >> o.speed >> o.abeam >> o.started >> o.released >> o.nearest_press >>
+        o.range_1 >> o.target_1_5 >> o.reads_4 >> o.late_4 >> o.slowest >> o.steepest;
+    return static_cast<bool>(in);
+}
+
+// The cores this process may run on.
+size_t cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Each variant flown by `fly` in a child process of its own, as many side by side as this process
+// has cores. A variant's flights are a chain of whole-program runs, one after another, each on a
+// core of its own: side by side the test takes about as long as its slowest few chains, not as
+// long as all of them. A child hands its outcome back in a file; one that ends without it is a
+// variant that failed, and says how its child ended.
+std::vector<variant_flown> fly_side_by_side(const std::vector<int>& variants, const std::function<variant_flown(int)>& fly) {
+    temp_dir outcomes;
+    const auto outcome_of = [&](int variant) { return outcomes.file(std::to_string(variant)); };
+    std::map<pid_t, int> running;   // child, variant
+    std::map<int, std::string> ended;   // variant, how its child ended without an outcome
+    const auto reap = [&] {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, 0);
+        if (pid < 0) {
+            for (const auto& [child, variant] : running) ended[variant] = "its child could not be waited for";
+            running.clear();
+            return;
+        }
+        const auto it = running.find(pid);
+        if (it == running.end()) return;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ended[it->second] = WIFSIGNALED(status) ? "its child ended by signal " + std::to_string(WTERMSIG(status))
+                                                    : "its child ended with exit code " + std::to_string(WEXITSTATUS(status));
+        running.erase(it);
+    };
+    const size_t side_by_side = cores();
+    for (int variant : variants) {
+        while (running.size() >= side_by_side) reap();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            variant_flown v = fly(variant);
+            if (::testing::Test::HasFailure()) v.failed += " (a check in the flight failed, above)";
+            const std::string path = outcome_of(variant);
+            write_flown(path + ".part", v);
+            std::filesystem::rename(path + ".part", path);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        if (pid < 0) ended[variant] = "no child could be started";
+        else running[pid] = variant;
+    }
+    while (!running.empty()) reap();
+
+    std::vector<variant_flown> flown;
+    for (int variant : variants) {
+        variant_flown v;
+        if (!read_flown(outcome_of(variant), v)) {
+            v = variant_flown{};
+            v.variant = variant;
+            v.failed = ended.count(variant) != 0 ? ended[variant] : "its child left no outcome";
+            v.o.result = v.failed;
+        }
+        flown.push_back(std::move(v));
+    }
+    return flown;
+}
 
 // Thirty variants, each pressing every key at a moment drawn up to two seconds either way from the
 // moment the README names, the stick's first press too, and each press of the stick up to 0.3 s
 // off its second; a third with a nudge on the way out that turns the aircraft round to the right
 // and a third with one that turns it to the left. A stick misses only when its presses either side
 // of the moment drift apart, so the count is the property, not each flight: all but three of the
-// thirty hit. FirstBombAsTheReadme flies the one that presses every key at its moment.
+// thirty hit. FirstBombAsTheReadme flies the one that presses every key at its moment. The variants
+// fly side by side, each in a process of its own.
 TEST(FirstBombWalk, HitsInAllButAFewOfThirtyTries) {
-    std::vector<variant_flown> flown;
-    for (int variant = VARIANT_STRIDE; variant <= VARIANTS; variant += VARIANT_STRIDE) {
-        variant_flown v{variant, fly_the_bomb_walk(variant), {}};
-        v.o = judge(v.w);
-        flown.push_back(std::move(v));
-    }
+    std::vector<int> variants;
+    for (int variant = VARIANT_STRIDE; variant <= VARIANTS; variant += VARIANT_STRIDE) variants.push_back(variant);
+    const std::vector<variant_flown> flown = fly_side_by_side(variants, [](int variant) {
+        const bomb_walk w = fly_the_bomb_walk(variant);
+        return variant_flown{variant, w.failed, w.f.run.exit_code, judge(w)};
+    });
+    const std::vector<knots_between> turn = step_14_speeds();
+    ASSERT_EQ(turn.size(), static_cast<size_t>(TURN_BRACKETS)) << "step 14's slowest speeds";
     std::string missed;
     int misses = 0;
     for (const variant_flown& v : flown) {
@@ -420,9 +566,12 @@ TEST(FirstBombWalk, HitsInAllButAFewOfThirtyTries) {
         const std::string summary = "variant " + std::to_string(v.variant) + ": " + summary_of(o);
         RecordProperty("variant_" + std::to_string(v.variant), summary);
         if (!v.hit()) ++misses, missed += "\n  " + summary;
-        ASSERT_TRUE(v.w.failed.empty()) << summary;
-        ASSERT_EQ(v.w.f.run.exit_code, 3) << summary;
+        ASSERT_TRUE(v.failed.empty()) << summary;
+        ASSERT_EQ(v.exit_code, 3) << summary;
         ASSERT_EQ(o.misses.size(), static_cast<size_t>(STICK)) << summary;
+        // The turn round west of waypoint 1 at its slowest, as step 14 gives it.
+        EXPECT_GE(o.slowest, turn[TURN_INSTALLED].low) << summary;
+        EXPECT_LE(o.slowest, turn[TURN_INSTALLED].high) << summary;
         // The run-in's keys went within their spread of the moments their steps name as those
         // came in this very flight, not only in the one that flew on straight: the stick's first
         // press within two seconds of the time turning 00:01, and 0.3 s more off its beat.
@@ -438,6 +587,54 @@ TEST(FirstBombWalk, HitsInAllButAFewOfThirtyTries) {
     }
     const int allowed = MISSES_ALLOWED * static_cast<int>(flown.size()) / VARIANTS;
     EXPECT_LE(misses, allowed) << misses << " of " << flown.size() << " variants missed:" << missed;
+}
+
+// Step 14's slowest speeds at the difficulties its bracket names: a few variants of the steps to
+// the turn round at each, side by side. The FLIGHT realism at MED is the same from ROOKIE to
+// EXPERIENCED; the fuel burns from TRAINING on and lightens the aircraft.
+struct turn_preset {
+    turn_bracket bracket;
+    difficulty level;
+};
+const turn_preset TURN_PRESETS[] = {{TURN_TRAINING, {"training", PRESET_TRAINING}},
+                                    {TURN_FLIGHT_MED, {"rookie", PRESET_ROOKIE}},
+                                    {TURN_FLIGHT_HI, {"ace", PRESET_ACE}}};
+// Under a sanitizer one variant at each.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int TURN_VARIANTS = 1;
+#else
+constexpr int TURN_VARIANTS = 4;
+#endif
+
+TEST(FirstBombWalk, TheTurnRoundSlowsAsStep14SaysAtEachDifficulty) {
+    const std::vector<knots_between> turn = step_14_speeds();
+    ASSERT_EQ(turn.size(), static_cast<size_t>(TURN_BRACKETS)) << "step 14's slowest speeds";
+    std::vector<int> flights;   // a preset's row times 100 plus the variant
+    for (size_t row = 0; row < std::size(TURN_PRESETS); ++row)
+        for (int variant = 0; variant < TURN_VARIANTS; ++variant) flights.push_back(static_cast<int>(row) * 100 + variant);
+    const std::vector<variant_flown> flown = fly_side_by_side(flights, [](int flight) {
+        bomb_flight how;
+        how.level = TURN_PRESETS[static_cast<size_t>(flight / 100)].level;
+        how.to_the_turn = true;
+        const bomb_walk w = fly_the_bomb_walk(flight % 100, how);
+        return variant_flown{flight, w.failed, w.f.run.exit_code, judge(w)};
+    });
+    for (const variant_flown& v : flown) {
+        const turn_preset& p = TURN_PRESETS[static_cast<size_t>(v.variant / 100)];
+        const std::string summary = std::string(p.level.name) + ", variant " + std::to_string(v.variant % 100) + ": " +
+                                    std::to_string(v.o.slowest) + " kt at the slowest, banked " +
+                                    std::to_string(v.o.steepest) + " degrees at the steepest";
+        ASSERT_TRUE(v.failed.empty()) << summary << "; " << v.failed;
+        EXPECT_GT(v.o.steepest, 60.0) << summary;
+        EXPECT_GE(v.o.slowest, turn[p.bracket].low) << summary;
+        EXPECT_LE(v.o.slowest, turn[p.bracket].high) << summary;
+    }
+    // The bracket names the difficulties in its order.
+    const std::string text = readme_step_texts("Your first bomb")[STEP_TACAN_BACK + 1];
+    const size_t training = text.find("at TRAINING"), med = text.find("at MED, from ROOKIE on"), hi = text.find("at HI, at ACE");
+    EXPECT_LT(training, med);
+    EXPECT_LT(med, hi);
+    EXPECT_NE(hi, std::string::npos);
 }
 
 // Where each of the ownship's MK-82s met the ground, in the order they left: the last place the
@@ -584,12 +781,11 @@ TEST_P(FirstBombAsTheReadme, Says) {
     // Turned round at up to 3 g, losing speed, the more with the throttle back, back toward
     // waypoint 1 heading 085 to 095, the speed settling at about 295 knots; time as before as the
     // range reads 4; the radar on as it reads 1, the first board 3.2 nm ahead.
-    double steepest = 0.0, slowest = 1.0e9;
-    for (const trace_line& x : t)
-        if (x.tick - FLIGHT_START_TICK > m[STEP_TACAN_BACK] && x.tick - FLIGHT_START_TICK < m[STEP_TIME_AS_BEFORE])
-            steepest = std::max(steepest, std::fabs(x.roll)), slowest = std::min(slowest, x.speed);
-    EXPECT_GT(steepest, 60.0);
-    EXPECT_NEAR(knots(slowest), 220.0, 10.0);
+    EXPECT_GT(o.steepest, 60.0);
+    const std::vector<knots_between> turn = step_14_speeds();
+    ASSERT_EQ(turn.size(), static_cast<size_t>(TURN_BRACKETS)) << "step 14's slowest speeds";
+    EXPECT_GE(o.slowest, turn[TURN_INSTALLED].low);
+    EXPECT_LE(o.slowest, turn[TURN_INSTALLED].high);
     const trace_line& back = line_at(t, m[STEP_TIME_AS_BEFORE]);
     EXPECT_GE(back.heading, 85.0);
     EXPECT_LE(back.heading, 95.0);
