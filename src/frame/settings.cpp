@@ -97,6 +97,14 @@ bool settings_keep_damaged(std::string& kept, std::string& reason) {
 
 }  // namespace
 
+const char* settings_file_box_text(settings_file_state state) {
+    switch (state) {
+    case settings_file_state::damaged: return "SETTINGS FILE IS DAMAGED!";
+    case settings_file_state::unreadable: return "SETTINGS FILE IS UNREADABLE!";
+    default: return "";
+    }
+}
+
 void settings_load(int memory_class) {
     const settings_file_bytes file = settings_read_file();
     settings_load_state = file.state;
