@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,68 @@ TEST(BoxTexts, EveryTextTheBoxCanShowReadsAsWrittenInsideTheBox) {
             EXPECT_EQ(fault, "") << row.file << ": \"" << text << "\": " << fault;
         }
     EXPECT_GT(texts, 80);
+}
+
+// ---- the progress panel ------------------------------------------------------------------------
+
+// The titles the program gives the progress panel, and those the generated group files give it
+// (a section's "*" line names the models it loads).
+std::vector<std::string> progress_titles() {
+    std::vector<std::string> titles = {"Control Center", "Visuals", "Loading Map"};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(TORVANE_GAME_DIR)) {
+        if (entry.path().extension() != ".grp") continue;
+        std::istringstream in(read_file(entry.path().string()));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.size() > 1 && line[0] == '*') titles.push_back(line.substr(1));
+        }
+    }
+    return titles;
+}
+
+TEST(BoxTexts, EveryTitleOfTheProgressPanelReadsAsWrittenInsideIt) {
+    virtual_clock();
+    scoped_chdir in{TORVANE_GAME_DIR};
+    constexpr uint8_t GROUND = 251;
+    // The panel drawn at its first step for a title, on a screen of one colour.
+    const auto panel_with = [&](const std::string& title) {
+        fatal_guard guard;
+        fresh_screen_open();
+        screen_fill(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, GROUND);
+        open_progress_panel(title.c_str(), 2);
+        step_progress_panel();
+        std::vector<uint8_t> px(screen_back_buffer, screen_back_buffer + SCREEN_WIDTH * SCREEN_HEIGHT);
+        close_progress_panel();
+        image_reset_slots();
+        return px;
+    };
+    const std::vector<uint8_t> empty = panel_with("");
+    const std::vector<std::string> titles = progress_titles();
+    EXPECT_GT(titles.size(), 6u) << "the group files' sections were read";
+    // The version line ends in a line end, which draws nothing after the last glyph.
+    EXPECT_TRUE(glyph_text_faithful(std::string(PANEL_VERSION_LINE).substr(0, std::strlen(PANEL_VERSION_LINE) - 1)));
+    for (const std::string& title : titles) {
+        EXPECT_TRUE(glyph_text_faithful(title)) << "\"" << title << "\" reads \"" << glyph_text_as_drawn(title) << "\"";
+        const std::vector<uint8_t> with = panel_with(title);
+        int left = SCREEN_WIDTH, right = -1, top = SCREEN_HEIGHT;
+        for (int y = 0; y < SCREEN_HEIGHT; ++y)
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+                if (with[static_cast<size_t>(y * SCREEN_WIDTH + x)] != empty[static_cast<size_t>(y * SCREEN_WIDTH + x)]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                }
+        ASSERT_GE(right, 0) << title << ": nothing drawn";
+        // The face: the run of the panel's own fill around its middle, at the title's first row.
+        const int mid_x = SCREEN_WIDTH / 2;
+        const uint8_t face = empty[static_cast<size_t>(top * SCREEN_WIDTH + mid_x)];
+        int face_left = mid_x, face_right = mid_x;
+        while (empty[static_cast<size_t>(top * SCREEN_WIDTH + face_left - 1)] == face) --face_left;
+        while (empty[static_cast<size_t>(top * SCREEN_WIDTH + face_right + 1)] == face) ++face_right;
+        EXPECT_GE(left, face_left) << "\"" << title << "\" runs past the panel's face";
+        EXPECT_LE(right, face_right) << "\"" << title << "\" runs past the panel's face";
+    }
 }
 
 // ---- the pause menu's lines under "STATE NOT SAVED" -------------------------------------------
