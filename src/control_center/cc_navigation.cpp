@@ -4,7 +4,6 @@
 #include "control_center/calibration.h"
 #include "control_center/cc.h"
 #include "control_center/difficulty.h"
-#include "control_center/list_file.h"
 #include "control_center/loadout.h"
 #include "control_center/missions.h"
 #include "control_center/pages.h"
@@ -75,9 +74,7 @@ void repair_date() {
 // to be shown keeps out the ones after it, and a damaged file was put aside, so this start is the
 // only one that can say it, where a damaged list is said again at every start until it is mended.
 void say_settings_file_state() {
-    const std::string name = list_file_shown_name(SETTINGS_FILE_NAME);
-    if (settings_load_state == settings_file_state::damaged) gui_message_box((name + " IS DAMAGED!").c_str());
-    else if (settings_load_state == settings_file_state::unreadable) gui_message_box((name + " IS UNREADABLE!").c_str());
+    if (const char* text = settings_file_box_text(settings_load_state); text[0] != '\0') gui_message_box(text);
 }
 
 void repair_theater_values() {

@@ -3,6 +3,8 @@
 
 #include "frame/screen.h"
 
+#include <cstddef>
+
 int glyph_index(int c) {
     if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
     if (c >= 'a' && c <= 'z') return c - 'a' + 10;
@@ -26,6 +28,84 @@ int glyph_index(int c) {
     case '!': return GLYPH_EXCLAMATION;
     default: return GLYPH_NONE;
     }
+}
+
+namespace {
+
+// The character a glyph's cell shows in the panels' and displays' fonts; 0 for a cell that shows
+// a symbol (the degree ring at 38) or that no character reaches.
+int glyph_shows(int g) {
+    if (g >= 0 && g <= 9) return '0' + g;
+    if (g >= 10 && g <= 35) return 'A' + g - 10;
+    switch (g) {
+    case 36: return '-';
+    case 37: return '.';
+    case 39: return '\'';
+    case 40: return '\\';
+    case 41: return ':';
+    case 42: return '<';
+    case 43: return '>';
+    case 44: return '+';
+    case 48: return '?';
+    case GLYPH_EXCLAMATION: return '!';
+    default: return 0;
+    }
+}
+
+constexpr int DEGREE_GLYPH = 38;
+
+int upper_case(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+// The bytes one UTF-8 character takes from `at`, or 0 when they are not one.
+size_t utf8_length(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    for (size_t i = at + 1; i < at + length; ++i)
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+}  // namespace
+
+bool glyph_draws_itself(int c) {
+    if (c == ' ') return true;
+    const int g = glyph_index(c);
+    return g >= 0 && glyph_shows(g) == upper_case(c);
+}
+
+bool glyph_text_faithful(std::string_view text) {
+    for (char c : text)
+        if (!glyph_draws_itself(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string glyph_text_as_drawn(std::string_view text) {
+    std::string drawn;
+    for (char c : text) {
+        const int g = glyph_index(static_cast<unsigned char>(c));
+        if (g == GLYPH_LINE_BREAK) drawn += '|';
+        else if (g == DEGREE_GLYPH) drawn += "\u00B0";
+        else if (g < 0 || glyph_shows(g) == 0) drawn += ' ';
+        else drawn += static_cast<char>(glyph_shows(g));
+    }
+    return drawn;
+}
+
+std::string glyph_text_of_players(std::string_view text) {
+    std::string shown;
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = utf8_length(text, i);
+        if (length > 0) {
+            shown += '?';
+            i += length;
+            continue;
+        }
+        shown += glyph_draws_itself(static_cast<unsigned char>(text[i])) ? text[i] : '?';
+        ++i;
+    }
+    return shown;
 }
 
 bool glyph_text_draw(const char* text, int x, int y, int line_x, const glyph_strip_font& font) {

@@ -15,7 +15,6 @@
 
 settings_block_record settings_block{};
 settings_file_state settings_load_state = settings_file_state::missing;
-std::string settings_kept_name;
 
 namespace {
 
@@ -97,10 +96,17 @@ bool settings_keep_damaged(std::string& kept, std::string& reason) {
 
 }  // namespace
 
+const char* settings_file_box_text(settings_file_state state) {
+    switch (state) {
+    case settings_file_state::damaged: return "SETTINGS FILE IS DAMAGED!";
+    case settings_file_state::unreadable: return "SETTINGS FILE IS UNREADABLE!";
+    default: return "";
+    }
+}
+
 void settings_load(int memory_class) {
     const settings_file_bytes file = settings_read_file();
     settings_load_state = file.state;
-    settings_kept_name.clear();
     g_file_left_alone = false;
     std::memset(&settings_block, 0, sizeof settings_block);
     switch (file.state) {
@@ -117,9 +123,9 @@ void settings_load(int memory_class) {
         settings_block.detail_level = -1;
         const std::string damage = "Settings file of " + std::to_string(file.length) + " bytes, not " +
                                    std::to_string(SETTINGS_BLOCK_SIZE) + ", ";
-        std::string reason;
-        if (settings_keep_damaged(settings_kept_name, reason)) {
-            error_note_file((damage + "kept as " + file_display_name(settings_kept_name.c_str()) +
+        std::string kept, reason;
+        if (settings_keep_damaged(kept, reason)) {
+            error_note_file((damage + "kept as " + file_display_name(kept.c_str()) +
                              " and the defaults used")
                                 .c_str(),
                             SETTINGS_FILE_NAME);

@@ -145,9 +145,10 @@ enum class settings_file_state {
     unreadable,   // there, but the system would not give its bytes
 };
 extern settings_file_state settings_load_state;
-// A damaged file's new name beside the old, as the start kept it ("hd:qm_exp.bad"); empty when
-// there was none to keep or it could not be kept.
-extern std::string settings_kept_name;
+// What the Control Center's box says of the file the start found, empty when there is nothing to
+// say. The file is named by what it holds: the box's font has no "_", and would draw its name
+// "QM<EXP.DAT".
+const char* settings_file_box_text(settings_file_state state);
 
 // Reads "hd:qm_exp.dat" into the block: zeros when it is missing, `detail_level` from the
 // memory class when it holds -1, `reserved_setting` always 0. A file that is not exactly the

@@ -2,10 +2,12 @@
 #include "game/menus.h"
 
 #include "cockpit/mfd.h"
+#include "frame/glyph_text.h"
 #include "sim/keyboard.h"
 #include "sim/te.h"
 #include "view/vo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -50,6 +52,15 @@ menu_line* link(menu_line (&lines)[N]) {
 template <size_t N>
 menu_line* last(menu_line (&lines)[N]) {
     return &lines[N - 1];
+}
+
+// A refusal's line in a form the head-up display's font reads as written. The system's words for
+// a disc's fault may hold a "/" ("INPUT/OUTPUT ERROR"), which the font has no glyph for and which
+// a hyphen says as well; a file named by a hand-edited settings file may hold any character,
+// shown as "?" where the font has none of its own rather than as a blank or another sign.
+std::string shown_line(std::string line) {
+    std::replace(line.begin(), line.end(), '/', '-');
+    return glyph_text_of_players(line);
 }
 
 uint8_t* page_byte(int side) {
@@ -157,8 +168,8 @@ void close_flight_menu() {
 
 void menu_show_save_refused(const std::string& why) {
     const size_t line_end = why.find('\n');
-    g_save_refusal_text = why.substr(0, line_end);
-    g_save_refusal_more = line_end == std::string::npos ? "" : why.substr(line_end + 1);
+    g_save_refusal_text = shown_line(why.substr(0, line_end));
+    g_save_refusal_more = line_end == std::string::npos ? "" : shown_line(why.substr(line_end + 1));
     g_save_refusal.text = g_save_refusal_text.c_str();
     g_save_refusal_second.text = g_save_refusal_more.c_str();
     last(g_pause)->next = &g_save_refused;

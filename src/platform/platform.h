@@ -11,11 +11,13 @@
 // Starts SDL (dummy drivers when TORVANE_HEADLESS=1) and loads the input script named by
 // TORVANE_INPUT_SCRIPT. A script that cannot be read or is out of order ends the process.
 // Without TORVANE_HEADLESS and without a display to show a window on, it prints
-// PLAT_NO_DISPLAY_TEXT on standard error and ends the process with code 1.
+// PLAT_NO_DISPLAY_TEXT on standard error and ends the process with code 1. The line offers only
+// what a player can use: headless, nothing answers the opening pictures but a script.
 void plat_init();
 bool plat_headless();
 inline constexpr const char* PLAT_NO_DISPLAY_TEXT =
-    "torvane: no display to open a window on (set DISPLAY, or run without a window with TORVANE_HEADLESS=1)";
+    "torvane: no display to open a window on: start it in a desktop session, or over ssh -X from one "
+    "(TORVANE_HEADLESS=1 is only for tests and runs scripted with TORVANE_INPUT_SCRIPT)";
 // False for SDL's video drivers that show nothing to anyone (no driver at all, "dummy", "offscreen").
 bool plat_video_driver_shows(const char* driver);
 

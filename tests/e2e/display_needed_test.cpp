@@ -1,13 +1,27 @@
-// Starting without a display: the program says so and ends at once instead of waiting unseen.
+// Starting without a display: the program says so, and where to start it, and ends at once instead
+// of waiting unseen.
 #include "support.h"
 
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
-TEST(NoDisplay, EndsAtOnceWithOneLineSayingHowToRunHeadless) {
+// The line offers what a player can start the game with, and says what the headless mode is for:
+// headless, the opening pictures wait for a key that only a script presses.
+TEST(NoDisplay, TheLineOffersWhatAPlayerCanUse) {
+    EXPECT_STREQ(PLAT_NO_DISPLAY_TEXT,
+                 "torvane: no display to open a window on: start it in a desktop session, or over ssh -X from one "
+                 "(TORVANE_HEADLESS=1 is only for tests and runs scripted with TORVANE_INPUT_SCRIPT)");
+    // The README quotes it whole, on a line of its own.
+    const std::string readme = read_file(std::string(TORVANE_SOURCE_DIR) + "/README.md");
+    EXPECT_NE(readme.find("\n    " + std::string(PLAT_NO_DISPLAY_TEXT) + "\n"), std::string::npos);
+}
+
+TEST(NoDisplay, EndsAtOnceWithOneLineSayingWhereToRunIt) {
     const std::vector<std::string> no_display = {"TORVANE_HEADLESS", "DISPLAY", "WAYLAND_DISPLAY"};
     // A session folder without a compositor's socket in it, so no Wayland display is found either.
     temp_dir session;

@@ -158,7 +158,7 @@ TEST(SettingsFile, AFileOfTheWrongLengthIsSaidKeptBesideAndTheDefaultsFlown) {
         EXPECT_EQ(r.run.err, "torvane: Settings file of " + std::to_string(file.size()) +
                                  " bytes, not 728, kept as qm_exp.bad and the defaults used: qm_exp.dat\n");
         if (c.kind != run_kind::fly_hook) {
-            EXPECT_TRUE(dump_shows_message(dir.file("dumps/box.bmp"), "QM_EXP.DAT IS DAMAGED!"));
+            EXPECT_TRUE(dump_shows_message(dir.file("dumps/box.bmp"), "SETTINGS FILE IS DAMAGED!"));
         }
         EXPECT_EQ(r.trace.size() > 100, c.kind != run_kind::leave) << r.trace.size() << " passes flown";
         EXPECT_EQ(read_file(game + "/qm_exp.bad"), file);
@@ -197,7 +197,7 @@ TEST(SettingsFile, ADamagedFileIsSaidBeforeADamagedRosterWhichTheNextStartSays) 
     // One box waits at a time: the settings file's, which no later start can say, since it was put aside.
     const settings_run first = run_with_settings(dir, game, run_kind::leave);
     EXPECT_EQ(first.run.exit_code, 0) << first.run.out << first.run.err;
-    EXPECT_TRUE(dump_shows_message(dir.file("dumps/box.bmp"), "QM_EXP.DAT IS DAMAGED!"));
+    EXPECT_TRUE(dump_shows_message(dir.file("dumps/box.bmp"), "SETTINGS FILE IS DAMAGED!"));
     EXPECT_NE(first.run.err.find(
                   "torvane: Settings file of 727 bytes, not 728, kept as qm_exp.bad and the defaults used: qm_exp.dat\n"),
               std::string::npos)
@@ -224,7 +224,7 @@ TEST(SettingsFile, AFileThatCannotBeReadIsSaidAndLeftAsItIs) {
         const settings_run r = run_with_settings(dir, game, kind);
         EXPECT_EQ(r.run.exit_code, kind == run_kind::leave ? 0 : 3) << r.run.out << r.run.err;
         EXPECT_EQ(r.run.err, note);
-        EXPECT_TRUE(dump_shows_message(dir.file("dumps/box.bmp"), "QM_EXP.DAT IS UNREADABLE!"));
+        EXPECT_TRUE(dump_shows_message(dir.file("dumps/box.bmp"), "SETTINGS FILE IS UNREADABLE!"));
         EXPECT_EQ(r.trace.size() > 100, kind != run_kind::leave) << r.trace.size() << " passes flown";
         EXPECT_TRUE(std::filesystem::is_directory(game + "/qm_exp.dat"));
         EXPECT_EQ(read_file(game + "/qm_exp.dat/notes.txt"), "the player's");

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,18 @@ std::string players_settings() {
     return {reinterpret_cast<const char*>(&s), sizeof s};
 }
 
+// The copies of damaged files in the folder, as the disc names them: what a player finds there.
+std::set<std::string> kept_copies(const temp_dir& d) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(d.path)) {
+        std::string name = entry.path().filename().string();
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.rfind("qm_exp", 0) == 0 && lower.size() > 4 && lower.substr(lower.size() - 4) == ".bad") names.insert(name);
+    }
+    return names;
+}
+
 // One byte lost or added at every offset, and the file cut at every offset, the empty file among
 // them; and a file run on past the block. Each damaged file is made as it is tried: held all at
 // once they would leave megabytes of freed blocks behind for the tests that follow.
@@ -146,7 +159,7 @@ TEST_F(Settings, AFileOfAnyOtherLengthIsKeptBesideItAndTheDefaultsUsed) {
         const bool said = settings_load_state == settings_file_state::damaged &&
                           exit_report_notes() == "torvane: Settings file of " + std::to_string(bytes.size()) +
                                                      " bytes, not 728, kept as qm_exp.bad and the defaults used: qm_exp.dat\n";
-        const bool kept = settings_kept_name == "hd:qm_exp.bad" && file_exists(dir.file("qm_exp.bad")) &&
+        const bool kept = kept_copies(dir) == std::set<std::string>{"qm_exp.bad"} &&
                           read_file(dir.file("qm_exp.bad")) == bytes && !file_exists(dir.file("qm_exp.dat"));
         settings_save();
         // Nothing of the damaged file is written back: what a start without one writes.
@@ -159,10 +172,13 @@ TEST_F(Settings, AFileOfAnyOtherLengthIsKeptBesideItAndTheDefaultsUsed) {
     EXPECT_EQ(failures, 0) << "of " << tried << ", the first: " << first_failure;
     // The block's own length is read as it lies.
     write_file(dir.file("qm_exp.dat"), file);
+    const std::string last_kept = read_file(dir.file("qm_exp.bad"));
     error_clear_notes();
     settings_load(2);
     EXPECT_EQ(settings_load_state, settings_file_state::read);
-    EXPECT_EQ(settings_kept_name, "");
+    EXPECT_EQ(kept_copies(dir), std::set<std::string>{"qm_exp.bad"});
+    EXPECT_EQ(read_file(dir.file("qm_exp.bad")), last_kept);
+    EXPECT_EQ(read_file(dir.file("qm_exp.dat")), file);
     EXPECT_EQ(exit_report_notes(), "");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&settings_block), sizeof settings_block), file);
 }
@@ -175,7 +191,8 @@ TEST_F(Settings, AKeptCopyIsNeverWrittenOver) {
     write_file(dir.file("qm_exp.dat"), damaged);
     error_clear_notes();
     settings_load(2);
-    EXPECT_EQ(settings_kept_name, "hd:qm_exp2.bad");
+    EXPECT_EQ(kept_copies(dir), (std::set<std::string>{"qm_exp.bad", "QM_EXP1.BAD", "qm_exp2.bad"}));
+    EXPECT_FALSE(file_exists(dir.file("qm_exp.dat")));
     EXPECT_EQ(read_file(dir.file("qm_exp2.bad")), damaged);
     EXPECT_EQ(read_file(dir.file("qm_exp.bad")), earlier);
     EXPECT_EQ(read_file(dir.file("QM_EXP1.BAD")), earlier + ", in capitals");
@@ -192,7 +209,8 @@ TEST_F(Settings, ADamagedFileWithNoNameLeftToKeepItUnderStaysAsItIs) {
     error_clear_notes();
     settings_load(2);
     EXPECT_EQ(settings_load_state, settings_file_state::damaged);
-    EXPECT_EQ(settings_kept_name, "");
+    EXPECT_EQ(kept_copies(dir).size(), 100u);
+    EXPECT_EQ(read_file(dir.file("qm_exp.dat")), damaged);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&settings_block), sizeof settings_block), defaults);
     EXPECT_EQ(exit_report_notes(), "torvane: Settings file of 729 bytes, not 728, could not be kept (every name to keep "
                                    "it under is taken): left as it is, the defaults used and not saved: qm_exp.dat\n");
@@ -202,8 +220,9 @@ TEST_F(Settings, ADamagedFileWithNoNameLeftToKeepItUnderStaysAsItIs) {
     // The next start that finds a name free keeps it.
     std::remove(dir.file("qm_exp37.bad").c_str());
     settings_load(2);
-    EXPECT_EQ(settings_kept_name, "hd:qm_exp37.bad");
+    EXPECT_EQ(kept_copies(dir).size(), 100u);
     EXPECT_EQ(read_file(dir.file("qm_exp37.bad")), damaged);
+    EXPECT_FALSE(file_exists(dir.file("qm_exp.dat")));
 }
 
 TEST_F(Settings, AFileThatCannotBeReadIsSaidWithItsReasonAndNeverWrittenOver) {
@@ -259,7 +278,8 @@ TEST_F(Settings, AStartAfterAnUnreadableOrDamagedOneReadsItsOwnFile) {
     write_file(dir.file("qm_exp.dat"), file);
     settings_load(0);
     EXPECT_EQ(settings_load_state, settings_file_state::read);
-    EXPECT_EQ(settings_kept_name, "");
+    EXPECT_EQ(kept_copies(dir), std::set<std::string>{"qm_exp.bad"});
+    EXPECT_EQ(read_file(dir.file("qm_exp.bad")), "short");
     settings_block.cue_volume = 2;
     settings_save();
     settings_block_record written{};

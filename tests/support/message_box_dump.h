@@ -2,12 +2,15 @@
 // generated pictures, and compared with its place on the dumped screen.
 #pragma once
 
+#include "frame/glyph_text.h"
 #include "frame/image.h"
 #include "frame/memstack.h"
 #include "frame/panel.h"
 #include "frame/screen.h"
 #include "screen_dump.h"
 #include "support.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -44,8 +47,13 @@ inline drawn_box drawn_message_box(const char* text) {
     return box;
 }
 
-// Whether a dump shows the message box with `text`.
+// Whether a dump shows the message box with `text`. A text the box's font would draw as another
+// ("QM_EXP.DAT" as "QM<EXP.DAT") is never what the player is shown, even where the pixels agree.
 inline bool dump_shows_message(const std::string& bmp, const char* text) {
+    if (!glyph_text_faithful(text)) {
+        ADD_FAILURE() << "\"" << text << "\" reads \"" << glyph_text_as_drawn(text) << "\" in the box";
+        return false;
+    }
     const screen_dump dump = read_screen_dump(bmp);
     const drawn_box box = drawn_message_box(text);
     return dump.ok && box.width * box.height > 0 && message_box_place(dump.px.data(), box.width, box.height) == box.pixels;
