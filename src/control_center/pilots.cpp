@@ -679,6 +679,17 @@ void note_roster_reading() {
 
 }  // namespace
 
+bool pilot_roster_lists_settings_pilot() {
+    read_roster_files();
+    const std::string name = settings_text(settings_block.pilot_name);
+    const bool listed = first_entry_named(name.c_str()) >= 0;
+    // What the reading found is the refusal's account; a pilot who flies is told nothing of a
+    // roster he does not see.
+    if (!listed) note_roster_reading();
+    g_roster_notes.clear();
+    return listed;
+}
+
 void pilot_read_roster() {
     read_roster_files();
     note_roster_reading();

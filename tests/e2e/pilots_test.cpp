@@ -1343,4 +1343,54 @@ TEST(Pilots, AddingAListedNameOrNoNameSaysWhy) {
     EXPECT_FALSE(file_exists(game + "/pilots/tvnp0003.pts"));
 }
 
+// A flight started straight away flies only a pilot the roster lists, as GO does: for one whose
+// only line is damaged it is refused on the exit report, and nothing of his is written.
+TEST(Pilots, AFlightStraightAwayForAPilotWithoutAListedLineIsRefusedAsGoRefusesIt) {
+    const std::string mira = "Mira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp";
+    const std::string tomas = "Tomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp";
+    const std::string refusal = "torvane: NO PILOT IS SELECTED! The roster lists no pilot \"Mira Holt\", nothing flown: pilots/pilots.lst\n";
+    struct fly_case {
+        const char* what;
+        std::string roster;
+        std::string notes;   // the reading's account, before the refusal
+    };
+    const fly_case cases[] = {
+        {"her line cut before its portrait", "0002\r\nMira Holt@tvnp0001.plt\r\n" + tomas + "\r\n#",
+         "torvane: Pilot \"Mira Holt\" left out of the roster, its line ends before its portrait: pilots/pilots.lst\n"},
+        {"a stray byte in her name", "0002\r\nMira Holt\xc3\xa9@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n" + tomas + "\r\n#",
+         "torvane: Pilot \"Mira Holt\\xc3\\xa9\" left out of the roster, a byte of its line is damaged: pilots/pilots.lst\n"},
+        {"her name on two lines", "0003\r\n" + mira + "\r\nMira Holt@tvnp0003.plt@hd:pilots\\pilot1.bmp\r\n#",
+         "torvane: Pilot \"Mira Holt\" left out of the roster, another line holds its name: pilots/pilots.lst\n"
+         "torvane: Pilot \"Mira Holt\" left out of the roster, another line holds its name: pilots/pilots.lst\n"},
+        {"no line of hers", "0002\r\n" + tomas + "\r\n#", ""},
+    };
+    for (const fly_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + "/pilots/tvnp0003.pts", "0000\r\n#");
+        write_file(game + ROSTER, c.roster);
+        const std::map<std::string, std::string> before = pilots_folder(game);
+        const program_run r = fly_settings_mission(game);
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "Have A Nice Day\n");
+        EXPECT_EQ(r.err, c.notes + refusal);
+        EXPECT_TRUE(pilots_folder(game) == before) << "no pilot file, list or roster written";
+        EXPECT_TRUE(fs::is_empty(game + "/theater/tvx/saved")) << "no save made";
+    }
+    // The same roster through the Control Center, with no other pilot: GO says it on the screen.
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    write_file(game + ROSTER, "0001\r\nMira Holt@tvnp0001.plt\r\n#");
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    const program_run r = run_program_headless({.working_dir = game,
+                                                .script = OPENING_KEYS + close_box(900) + "1000 click 585 440\n1200 dump go\n" +
+                                                          close_box(1300) + "1400 close\n",
+                                                .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(dump_shows_message(dumps + "/go.bmp", "NO PILOT IS SELECTED!"));
+    EXPECT_FALSE(file_exists(game + PLT));
+}
+
 }  // namespace
