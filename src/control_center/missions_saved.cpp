@@ -785,10 +785,12 @@ void missions_restore_and_end() {
 }
 
 void missions_delete_saved_callback(gui_button_record* b, int event) {
-    if (!mission_list.saved_mode || row_saved == -1 || !restore_saved_mission_flag) return;
     if (!cc_button_released(b, event)) return;
     const int i = mission_list.selected_mission;
-    if (i < 0 || i >= saved_mission_list.count) return;
+    if (!mission_list.saved_mode || row_saved == -1 || !restore_saved_mission_flag || i < 0 || i >= saved_mission_list.count) {
+        gui_message_box("NO SAVED MISSION IS SELECTED!");
+        return;
+    }
     saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(i)];
     e.deleted = 1;
     // The list is written first: an entry whose save is gone is never left behind.

@@ -867,7 +867,15 @@ void pilot_add_callback(gui_button_record* b, int event) {
 void pilot_delete_callback(gui_button_record* b, int event) {
     if (!cc_button_released(b, event)) return;
     gui_list_record* list = cc_pages.roster_list;
-    if (list == nullptr || list->selected < 0 || list->selected >= list->row_count || list->row_count <= 1) return;
+    if (list == nullptr) return;
+    if (list->selected < 0 || list->selected >= list->row_count) {
+        gui_message_box("NO PILOT IS SELECTED!");
+        return;
+    }
+    if (list->row_count <= 1) {
+        gui_message_box("THE LAST PILOT STAYS!");
+        return;
+    }
     // The selected row names the pilot, not the name entry: the entry may hold a name typed since, or another pilot's.
     const int i = first_entry_named(list->rows[static_cast<size_t>(list->selected)].text);
     if (i < 0) return;

@@ -408,10 +408,14 @@ TEST_F(CareerPages, DeletingAPilot) {
     EXPECT_EQ(settings_block.pilot_name[0], '\0');
     EXPECT_STREQ(cc_pages.roster_name_label->text, "");
     EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")), "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n#");
-    // The last pilot is kept.
+    // The last pilot is kept, and the box says why; so is a deletion with no pilot chosen.
+    take_message();
+    click(180, 455);
+    EXPECT_EQ(take_message(), "NO PILOT IS SELECTED!");
     click(list->x + 5, list->rows[0].y + 2);
     click(180, 455);
     EXPECT_EQ(list->row_count, 1);
+    EXPECT_EQ(take_message(), "THE LAST PILOT STAYS!");
     // A roster line naming a file outside the pilots folder is no pilot the program made: it is
     // left out and said on the exit report, and nothing outside the folder is reached.
     write_file(dir.file("pilots/pilots.lst"), "0003\r\nA@..\\keep.plt@\r\nB@tvnp0001.plt@\r\n#");

@@ -5,7 +5,8 @@
 // names, a counter at its last number is no damage, and a save refused says why in flight; two
 // lines naming one save, and lines run together, are kept and said and act on nothing; a list
 // that cannot be read is said with its reason and never written over, and a flight started
-// straight away makes a list where there is none.
+// straight away for a pilot without his list is refused; a save named any other way than the game
+// names it is no row, and a damaged end mark goes at the list's next write.
 #include "cockpit_glyphs.h"
 #include "control_center/missions.h"
 #include "frame/settings.h"
@@ -435,7 +436,10 @@ TEST(SavedLists, LinesRunTogetherAreKeptWholeAndSaidAndASaveLeavesThemSo) {
     }
 }
 
-TEST(SavedLists, AFlightStartedStraightAwayMakesAListForItsSaveWhereNoneIs) {
+// A pilot whose saved-missions list is missing, with nothing else of his on the disc, is left out of
+// the roster: a flight started straight away for him is refused as the fly button refuses it, and
+// makes no list, no save and no pilot file.
+TEST(SavedLists, AFlightStartedStraightAwayForAPilotWithoutHisListIsRefusedAndMakesNone) {
     temp_dir dir;
     const std::string game = copy_game_dir(dir);
     std::filesystem::remove(game + PTS_1);
@@ -444,17 +448,13 @@ TEST(SavedLists, AFlightStartedStraightAwayMakesAListForItsSaveWhereNoneIs) {
     const program_run r = run_program_headless(
         {.working_dir = game, .script = OPENING_KEYS + in_flight("600 key ESC\n800 key DOWN\n850 key DOWN\n900 key ENTER\n1100 key UP\n1150 key ENTER\n"),
          .env = {{"TORVANE_FLY", "1"}}});
-    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "torvane: Pilot \"Mira Holt\" left out of the roster, its saved-missions list is missing: pilots/tvnp0001.pts\n"
+                     "torvane: NO PILOT IS SELECTED! The roster lists no pilot \"Mira Holt\", nothing flown: pilots/pilots.lst\n");
     EXPECT_EQ(read_file(game + save_at(1)), "an earlier save");
-    EXPECT_TRUE(file_exists(game + save_at(2)));
-    const std::string list = read_file(game + PTS_1);
-    EXPECT_EQ(list.substr(0, 6), "0002\r\n");
-    EXPECT_NE(list.find("@hd:theater\\tvx\\saved\\00010002.sav@"), std::string::npos) << list;
-    EXPECT_EQ(list.substr(list.size() - 3), "\r\n#");
-    // The list made reads whole at the next start.
-    const dumped_run again = run_dumping(dir, game, SHOW_SAVED + "1600 close\n");
-    EXPECT_EQ(again.run.exit_code, 0) << again.run.out << again.run.err;
-    EXPECT_FALSE(dump_shows_message(again.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+    EXPECT_FALSE(file_exists(game + save_at(2)));
+    EXPECT_FALSE(file_exists(game + PTS_1));
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.plt"));
 }
 
 // The program run as a user bound by the files' permissions: a test run as root reads any file.
