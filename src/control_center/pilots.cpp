@@ -201,8 +201,8 @@ bool pilot_file_shaped(const std::string& file) {
 // pilots folder, then the name of a picture the picture page offered, within its field. Earlier
 // builds offered every picture file of the folder whose name holds no control byte, a field mark
 // or a blank among them (a portrait is the rest of its line after the second '@'), so every such
-// line is a pilot's; no file's name holds a '/'. Empty is a portrait too: the roster's writes leave it so when there is no picture
-// at all.
+// line is a pilot's; no file's name holds a '/'. Empty is a portrait too: the roster's writes
+// leave it so when there is no picture at all.
 bool portrait_as_written(const std::string& picture) {
     constexpr size_t EXTENSION = 4;
     const size_t folder = std::strlen(PILOTS_DIRECTORY);
@@ -335,12 +335,11 @@ bool names_a_pilot(const std::string& line) {
 }
 
 // How a line differs from the shape the roster's own writes give: a name as the name entry
-// takes one, '@', a pilot file the program names, and optionally '@' and a portrait as the
-// picture search names one. Every byte of a line lies in one of these fields, so a line of
-// none of them is exactly what was written.
-// A line without its portrait field is none the roster's writes make (they write an empty one
-// when there is no picture at all): it is a line cut short, and listed, its pilot would be given
-// the first portrait.
+// takes one, '@', a pilot file the program names, '@' and a portrait as the picture page names
+// one. Every byte of a line lies in one of these fields, so a line of none of them is exactly
+// what was written. A line without its portrait field is none the roster's writes make (they
+// write an empty one when there is no picture at all): it is a line cut short, and listed, its
+// pilot would be given the first portrait.
 enum class line_flaw { none, no_name, file, name_length, name, no_portrait, portrait };
 
 line_flaw flaw_of(const pilot_line& p) {
