@@ -655,8 +655,9 @@ const char* pilot_name_refusal(const char* name) {
     // pilots.lst ends at a line that starts with one.
     if (name[0] == '#') return "NAME STARTS WITH A HASH!";
     if (std::strlen(name) >= PILOT_NAME_SIZE) return "NAME TOO LONG!";
-    // Anything else the roster would read back as a damaged line.
-    if (!name_text_shaped(name)) return "NAME HOLDS A CHARACTER THE ROSTER CANNOT KEEP!";
+    // Anything else the roster would read back as a damaged line. (Within the box's width: a
+    // longer text would be drawn past its frame and stay on the page when it closes.)
+    if (!name_text_shaped(name)) return "NAME HOLDS AN ODD CHARACTER!";
     return nullptr;
 }
 

@@ -299,12 +299,15 @@ TEST_F(CareerPages, AddingAPilot) {
         {"an '@', the roster's field mark", "Ann@Lee", "NO AT SIGN IN A PILOT NAME!"},
         {"a leading blank, taken for padding", " Ann", "NAME STARTS WITH A BLANK!"},
         {"a leading '#', the roster's end mark", "#Ann", "NAME STARTS WITH A HASH!"},
+        {"a control byte", "Ann\x01", "NAME HOLDS AN ODD CHARACTER!"},
     };
     for (const auto& c : refused) {
         add(c.name);
         EXPECT_EQ(pilot_roster.count, 2) << c.what;
         EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_ROSTER) << c.what;
         EXPECT_EQ(take_message(), c.message) << c.what;
+        // Within the box's frame: a longer text would be drawn past it, and stay on the page.
+        EXPECT_LE(std::strlen(c.message), static_cast<size_t>(MESSAGE_LINE_GLYPHS)) << c.what;
     }
     // A hyphen, common in names, both files carry.
     add("Ann-Lee");
