@@ -6,6 +6,7 @@
 #include "control_center/missions.h"
 #include "control_center/missions_briefing.h"
 #include "control_center/pages.h"
+#include "control_center/pilots.h"
 #include "control_center/theater.h"
 #include "frame/error.h"
 #include "frame/screen.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 uint8_t final_mission_selected = 0;
 
@@ -37,8 +39,17 @@ void plot_settings_mission() {
 }  // namespace
 
 int cc_run_session() {
-    // A test run can go straight to the flight the settings name.
+    // A test run can go straight to the flight the settings name, for a pilot the roster lists,
+    // as the fly button flies only the pilot chosen from it: a pilot whose only line is damaged
+    // has no row, and a flight would write his pilot file, list and saves as if he had. With no
+    // screen to say it on, the refusal is said on the exit report, and the program ends as it
+    // does when the Control Center is left.
     if (plat_hook_fly()) {
+        const std::string pilot = settings_text(settings_block.pilot_name);
+        if (!pilot.empty() && !pilot_roster_lists_settings_pilot()) {
+            error_note_file(("NO PILOT IS SELECTED! The roster lists no pilot \"" + pilot + "\", nothing flown").c_str(), PILOTS_FILE_NAME);
+            return 1;
+        }
         plot_settings_mission();
         return 0;
     }

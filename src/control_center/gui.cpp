@@ -396,13 +396,16 @@ void gui_show_pointer() {
 }
 
 std::string gui_waiting_message;
+std::string gui_waiting_second;
 
-void gui_message_box(const char* message) {
+void gui_message_box(const char* message, const char* second) {
     if (gui_drawing_enabled) {
-        show_message_box(message);
+        show_message_box(message, second);
         return;
     }
-    if (gui_waiting_message.empty()) gui_waiting_message = message;
+    if (!gui_waiting_message.empty()) return;
+    gui_waiting_message = message;
+    gui_waiting_second = second != nullptr ? second : "";
 }
 
 void gui_event_loop() {
@@ -418,8 +421,9 @@ void gui_event_loop() {
     int quiet_passes = 0;
     gui_draw_page();
     if (!gui_waiting_message.empty()) {
-        show_message_box(gui_waiting_message.c_str());
+        show_message_box(gui_waiting_message.c_str(), gui_waiting_second.c_str());
         gui_waiting_message.clear();
+        gui_waiting_second.clear();
     }
     gui_read_mouse();
     while (!gui_quit_flag && !gui_fly_flag) {

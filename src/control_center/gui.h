@@ -298,10 +298,11 @@ void gui_event_loop();
 // The message box for a refusal. While no page may be drawn (the Control Center setting itself
 // up) the message waits for the event loop's first page: a box drawn before it would be painted
 // over, and its saved background then put back over the page. The first message waits, as an
-// open box drops the ones after it.
-void gui_message_box(const char* message);
-// The message waiting for the first page, empty when none does.
+// open box drops the ones after it. `second`, when given, is the box's second line.
+void gui_message_box(const char* message, const char* second = nullptr);
+// The message waiting for the first page, empty when none does, and its second line.
 extern std::string gui_waiting_message;
+extern std::string gui_waiting_second;
 void gui_mouse_press(int x, int y);
 void gui_mouse_drag(int x, int y);
 void gui_mouse_release(int x, int y);

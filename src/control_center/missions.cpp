@@ -394,13 +394,13 @@ void missions_fill_list_gadget() {
             // Only a mission the theater lists can be shown and flown: an entry naming any other
             // theater or file (cut, or a byte of it damaged) is left out, and the list is said damaged.
             if (!listed_theater(e.theater)) {
-                missions_note_saved_entry_refused();
+                missions_note_saved_entry_refused(i, SAVED_THEATER_UNKNOWN);
                 continue;
             }
             if (strcasecmp(e.theater, theater.c_str()) != 0) continue;
             const mission_record* m = listed_mission(e.mission_file);
             if (m == nullptr) {
-                missions_note_saved_entry_refused();
+                missions_note_saved_entry_refused(i, SAVED_MISSION_UNKNOWN);
                 continue;
             }
             const gui_text_label_record r = mission_row(m->text, m->file_name);

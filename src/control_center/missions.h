@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 // ---- missions and the mission list -------------------------------------------------------------
@@ -138,10 +137,9 @@ void missions_read_saved_pilot_file();
 // every other line is kept as it is, and the list is said damaged. The first line is the counter
 // as "%04ld" writes it; a line of fields there is an entry whose counter line is lost.
 bool missions_read_saved_list(const char* pts_name);
-// What missions_read_saved_list makes of a list's bytes once it has read them, with `present`
-// telling which saves are there (for the program, those on the disc).
-void missions_take_saved_list(const char* pts_name, const std::string& bytes,
-                              const std::function<bool(const std::string& save_file)>& present);
+// What missions_read_saved_list makes of a list's bytes once it has read them (a save not on
+// the disc is not offered).
+void missions_take_saved_list(const char* pts_name, const std::string& bytes);
 // Forgets the list in memory and which file it came from: the next save reads the pilot's list anew.
 void missions_clear_saved_list();
 // The text a list is written as: the counter, one line an entry not deleted, the lines it
@@ -156,10 +154,13 @@ void missions_refill_saved_list();
 // left out as missing or past the limit; never one that another pilot's list names.
 void missions_remove_saved_files();
 // An entry of the current list the mission list could not offer (its theater is none of the
-// theater list, or its mission none its theater lists): the list is damaged.
-void missions_note_saved_entry_refused();
+// theater list, or its mission none its theater lists), and why: the list is damaged.
+inline constexpr list_fault SAVED_THEATER_UNKNOWN{"UNKNOWN THEATER", "its theater is none the game lists"};
+inline constexpr list_fault SAVED_MISSION_UNKNOWN{"UNKNOWN MISSION", "its mission is none its theater lists"};
+void missions_note_saved_entry_refused(int entry, const list_fault& why);
 // Says in a message box, once a run for each list, that the current list is damaged (lines its
-// reading left out, or entries the mission list could not offer) or cannot be read.
+// reading left out, or entries the mission list could not offer), with the first line at fault
+// on its second line and every line left out on the exit report, or that it cannot be read.
 void missions_say_saved_list_damaged();
 // For a chosen saved mission: its mission file, theater and kind put into the settings.
 void missions_take_saved_entry();

@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -68,8 +69,16 @@ std::vector<std::string> g_kept_lines;
 // them, their save named by no other line), left out only as missing or past the limit: they go
 // with the pilot.
 std::vector<std::string> g_own_kept_saves;
+// What is wrong with a line of the list (or with the list, for its end mark): the line's number
+// in the file, the box's second line, and the exit report's words.
+struct saved_fault {
+    int line;
+    std::string box, note;
+};
 // Damaged lines of the list and entries the mission list could not offer, since it was read.
-int g_damaged = 0;
+std::vector<saved_fault> g_faults;
+// The line of the file each entry was read from.
+std::vector<int> g_entry_lines;
 // The list's counter line as it was read, when it holds no counter: it is written back so until
 // a save replaces it, and the save takes its number from the lines.
 std::optional<std::string> g_damaged_counter;
@@ -109,14 +118,6 @@ bool same_letters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// Letter case aside as names are matched: in the ASCII letters alone.
-std::string lowered(std::string_view text) {
-    std::string low(text);
-    for (char& c : low)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return low;
-}
-
 // The four digits of a pilot's number ("tvnp" + digits), from his pilot file's name or his
 // list's; empty when the name carries none.
 std::string pilot_digits(const std::string& path) {
@@ -133,12 +134,6 @@ std::string current_pilot_file() {
 }
 
 // ---- a line exactly as the program writes it -----------------------------------------------
-
-// The bytes a field may hold: the printable ones. A list's line end, a NUL or any byte the
-// program's own texts never hold is damage.
-bool printable(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
-}
 
 // The value of a run of digits short enough for a long.
 long digits_value(std::string_view text) {
@@ -199,21 +194,22 @@ std::string_view file_of(std::string_view save_file) {
     return at == std::string_view::npos ? save_file : save_file.substr(at + 1);
 }
 
-// The number of a save as the program names one for the pilot: in the "hd:" tree, in a folder
-// named "saved", the pilot's four digits, the counter as "%04ld" writes it, ".sav"; -1 for any
-// other name. A name of any other shape (a pilot file, the settings, another pilot's save, a
-// number of another width) is none of his, and nothing of his list acts on it.
+// The number of a save as the program names one for the pilot: a path of the "hd:" tree as the
+// game writes one, in a folder named "saved", the pilot's four digits, the counter as "%04ld"
+// writes it, ".sav"; -1 for any other name. A name of any other shape (a pilot file, the
+// settings, another pilot's save, a number of another width, the same file named another way)
+// is none of his, and nothing of his list acts on it.
 long save_number(std::string_view save_file, const std::string& pilot) {
-    if (pilot.size() != PILOT_DIGITS || save_file.size() >= static_cast<size_t>(SAVED_NAME_SIZE) || !printable(save_file) ||
-        !same_letters(save_file.substr(0, PLAYER_TREE.size()), PLAYER_TREE))
+    if (pilot.size() != PILOT_DIGITS || save_file.size() >= static_cast<size_t>(SAVED_NAME_SIZE) ||
+        !list_file_player_path_shaped(save_file, false))
         return -1;
     const std::string_view name = save_file.substr(PLAYER_TREE.size());
-    const size_t last = name.find_last_of("\\/");
+    const size_t last = name.find_last_of('\\');
     if (last == std::string_view::npos || last == 0) return -1;
-    const size_t folder_at = name.find_last_of("\\/", last - 1);
+    const size_t folder_at = name.find_last_of('\\', last - 1);
     const size_t folder_from = folder_at == std::string_view::npos ? 0 : folder_at + 1;
     const std::string_view file = name.substr(last + 1);
-    if (!same_letters(name.substr(folder_from, last - folder_from), SAVED_FOLDER) ||
+    if (name.substr(folder_from, last - folder_from) != SAVED_FOLDER ||
         file.size() <= PILOT_DIGITS + SAVE_EXTENSION.size() || file.substr(0, PILOT_DIGITS) != pilot ||
         file.substr(file.size() - SAVE_EXTENSION.size()) != SAVE_EXTENSION)
         return -1;
@@ -240,7 +236,7 @@ entry_texts entry_fields(std::string_view line) {
 
 // A name field: the whole name, within its field.
 bool name_as_written(std::string_view text) {
-    return !text.empty() && text.size() < static_cast<size_t>(SAVED_NAME_SIZE) && printable(text);
+    return !text.empty() && text.size() < static_cast<size_t>(SAVED_NAME_SIZE) && list_file_printable(text);
 }
 
 // A theater as the Control Center names one: its folder and a file of the theater's extension.
@@ -252,18 +248,34 @@ bool theater_as_written(std::string_view text) {
            same_letters(file.substr(file.size() - EXTENSION.size()), EXTENSION);
 }
 
-// A line exactly as the program writes an entry: seven fields parted by six '@', the theater as
-// the Control Center names one, the save and mission names whole within their fields, the save
-// one of the pilot's own, the flight's date and times as the program writes them, the title
-// within its field. Any other line is damaged: a cut name is another file's, a doubled '@' a
-// title run into the next entry.
-bool entry_as_written(std::string_view line, const std::string& pilot, entry_texts& f) {
-    if (std::count(line.begin(), line.end(), FIELD_MARK) != static_cast<long>(ENTRY_FIELDS - 1)) return false;
+constexpr list_fault FIELDS_DAMAGED{"BAD FIELDS", "its fields are not the seven of an entry"};
+constexpr list_fault THEATER_DAMAGED{"BAD THEATER", "its theater's name is damaged"};
+constexpr list_fault SAVE_NAME_DAMAGED{"BAD SAVE NAME", "its save is not named as the game names this pilot's saves"};
+constexpr list_fault MISSION_DAMAGED{"BAD MISSION NAME", "its mission's name is damaged"};
+constexpr list_fault DATE_DAMAGED{"BAD DATE", "its date is damaged"};
+constexpr list_fault START_DAMAGED{"BAD START TIME", "its start time is damaged"};
+constexpr list_fault FLOWN_DAMAGED{"BAD TIME FLOWN", "its time flown is damaged"};
+constexpr list_fault TITLE_DAMAGED{"BAD TITLE", "its title is damaged"};
+constexpr list_fault NAMED_TWICE{"NAMED TWICE", "another line names its save"};
+constexpr list_fault SAVE_MISSING{"SAVE NOT FOUND", "its save is not there"};
+constexpr list_fault PAST_THE_LIMIT{"OVER 32 SAVES", "past the list's 32 saves"};
+
+// How a line differs from exactly what the program writes for an entry, null for not at all:
+// seven fields parted by six '@', the theater as the Control Center names one, the save and
+// mission names whole within their fields, the save one of the pilot's own, the flight's date and
+// times as the program writes them, the title within its field. Any other line is damaged: a cut
+// name is another file's, a doubled '@' a title run into the next entry.
+const list_fault* entry_flaw(std::string_view line, const std::string& pilot, entry_texts& f) {
     f = entry_fields(line);
-    return theater_as_written(f[FIELD_THEATER]) && save_number(f[FIELD_SAVE], pilot) >= 1 &&
-           name_as_written(f[FIELD_MISSION]) && date_as_written(f[FIELD_DATE]) && start_time_as_written(f[FIELD_START]) &&
-           time_flown_as_written(f[FIELD_FLOWN]) && f[FIELD_TITLE].size() < static_cast<size_t>(SAVED_TITLE_SIZE) &&
-           printable(f[FIELD_TITLE]);
+    if (std::count(line.begin(), line.end(), FIELD_MARK) != static_cast<long>(ENTRY_FIELDS - 1)) return &FIELDS_DAMAGED;
+    if (!theater_as_written(f[FIELD_THEATER])) return &THEATER_DAMAGED;
+    if (save_number(f[FIELD_SAVE], pilot) < 1) return &SAVE_NAME_DAMAGED;
+    if (!name_as_written(f[FIELD_MISSION])) return &MISSION_DAMAGED;
+    if (!date_as_written(f[FIELD_DATE])) return &DATE_DAMAGED;
+    if (!start_time_as_written(f[FIELD_START])) return &START_DAMAGED;
+    if (!time_flown_as_written(f[FIELD_FLOWN])) return &FLOWN_DAMAGED;
+    if (f[FIELD_TITLE].size() >= static_cast<size_t>(SAVED_TITLE_SIZE) || !list_file_printable(f[FIELD_TITLE])) return &TITLE_DAMAGED;
+    return nullptr;
 }
 
 // An entry's line as the list holds it, without its line end.
@@ -285,8 +297,20 @@ struct list_reading {
     std::string counter = "0000";
     std::optional<std::string> damaged_counter;
     bool counter_lost = false;
-    int damaged = 0;
+    std::vector<saved_fault> faults;
+    std::vector<int> row_lines;
 };
+
+// A fault of a line, named by its save when its save's name is whole, else by its number.
+saved_fault line_fault(int number, std::string_view save_field, const std::string& pilot, const list_fault& fault) {
+    const std::string save = save_number(save_field, pilot) >= 1 ? list_file_shown_name(std::string(save_field)) : "";
+    const std::string where = save.empty() ? "Line " + std::to_string(number) + " of the saved missions"
+                                           : "Saved mission \"" + save + "\" on line " + std::to_string(number);
+    return {number, list_file_box_line(number, save, fault.box), where + " left out, " + fault.note};
+}
+
+// A fault of the list's own that no line is the place of (its end mark), said after every line's.
+saved_fault list_fault_of(const list_fault& fault) { return {std::numeric_limits<int>::max(), fault.box, ""}; }
 
 // The highest number the lines give the pilot's saves, the lines kept included.
 long highest_save_number(const std::vector<saved_mission_entry>& rows, const std::vector<std::string>& kept, const std::string& pilot) {
@@ -304,7 +328,8 @@ list_reading read_list(const std::string& bytes, const std::string& pilot, const
     list_reading r;
     const list_file_text t = list_file_lines(bytes);
     // A list without its end mark was cut short, or the mark itself is damaged.
-    if (!t.ended || t.emptied > 0) ++r.damaged;
+    if (!t.ended) r.faults.push_back(list_fault_of(LIST_END_MARK_MISSING));
+    if (t.emptied > 0) r.faults.push_back({t.first_emptied, list_file_box_line(t.first_emptied, "", LIST_LINE_NAMES_NOTHING.box), ""});
     size_t first = 0;
     // The first line is the counter. One not as the program writes it is kept in its place until a
     // save replaces it; but a line of fields is an entry whose counter line is lost, and taking
@@ -314,10 +339,10 @@ list_reading read_list(const std::string& bytes, const std::string& pilot, const
     } else if (!t.lines.empty() && t.lines[0].find(FIELD_MARK) == std::string::npos) {
         r.damaged_counter = t.lines[first++];
         r.counter = *r.damaged_counter;
-        ++r.damaged;
+        r.faults.push_back({t.numbers[0], "LINE " + std::to_string(t.numbers[0]) + ": NOT A NUMBER", ""});
     } else {
         r.counter_lost = true;
-        ++r.damaged;
+        r.faults.push_back({1, t.lines.empty() ? "THE LIST IS EMPTY" : "COUNTER LINE MISSING", ""});
     }
     // Where each line holds a save's extension, letter case aside: a save's name in a line ends
     // at one of them.
@@ -335,10 +360,11 @@ list_reading read_list(const std::string& bytes, const std::string& pilot, const
     r.rows.reserve(std::min(t.lines.size(), static_cast<size_t>(SAVED_MISSIONS_MAX)));
     for (size_t i = first; i < t.lines.size(); ++i) {
         const std::string& line = t.lines[i];
+        const int number = t.numbers[i];
         entry_texts f;
-        if (!entry_as_written(line, pilot, f)) {
+        if (const list_fault* flaw = entry_flaw(line, pilot, f); flaw != nullptr) {
             r.kept.push_back(line);
-            ++r.damaged;
+            r.faults.push_back(line_fault(number, f[FIELD_SAVE], pilot, *flaw));
             continue;
         }
         const std::string save(f[FIELD_SAVE]);
@@ -346,13 +372,16 @@ list_reading read_list(const std::string& bytes, const std::string& pilot, const
         const std::string_view stem = file.substr(0, file.size() - SAVE_EXTENSION.size());
         bool alone = true;
         for (size_t j = 0; j < t.lines.size() && alone; ++j) alone = j == i || !holds_name(j, stem);
-        if (!alone || !present(save) || r.rows.size() >= static_cast<size_t>(SAVED_MISSIONS_MAX)) {
+        const list_fault* left_out = !alone ? &NAMED_TWICE : !present(save) ? &SAVE_MISSING
+                                     : r.rows.size() >= static_cast<size_t>(SAVED_MISSIONS_MAX) ? &PAST_THE_LIMIT : nullptr;
+        if (left_out != nullptr) {
             // Removed by hand or to come back, or past the limit: the save is the pilot's own still.
             if (alone) r.own_kept_saves.push_back(save);
             r.kept.push_back(line);
-            ++r.damaged;
+            r.faults.push_back(line_fault(number, save, pilot, *left_out));
             continue;
         }
+        r.row_lines.push_back(number);
         saved_mission_entry& e = r.rows.emplace_back();
         e = {};
         copy_field(e.theater, f[FIELD_THEATER]);
@@ -382,7 +411,8 @@ void take_reading(list_reading&& r) {
     copy_field(saved_mission_list.save_counter_text, r.counter);
     g_kept_lines = std::move(r.kept);
     g_own_kept_saves = std::move(r.own_kept_saves);
-    g_damaged = r.damaged;
+    g_faults = std::move(r.faults);
+    g_entry_lines = std::move(r.row_lines);
     g_damaged_counter = std::move(r.damaged_counter);
     g_counter_lost = r.counter_lost;
 }
@@ -392,7 +422,8 @@ void forget_list() {
     copy_field(saved_mission_list.save_counter_text, "0000");
     g_kept_lines.clear();
     g_own_kept_saves.clear();
-    g_damaged = 0;
+    g_faults.clear();
+    g_entry_lines.clear();
     g_damaged_counter.reset();
     g_counter_lost = false;
 }
@@ -426,13 +457,13 @@ std::vector<std::string> other_lists_text() {
         if (!same_letters(p.extension().string(), ".pts") || same_letters(p.filename().string(), std::filesystem::path(own).filename().string()))
             continue;
         std::ifstream in(p, std::ios::binary);
-        texts.push_back(lowered(std::string(std::istreambuf_iterator<char>(in), {})));
+        texts.push_back(list_file_lower_case(std::string(std::istreambuf_iterator<char>(in), {})));
     }
     return texts;
 }
 
 bool named_in(const std::vector<std::string>& texts, std::string_view save_file) {
-    const std::string name = lowered(file_of(save_file));
+    const std::string name = list_file_lower_case(std::string(file_of(save_file)));
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(name) != std::string::npos; });
 }
 
@@ -495,17 +526,12 @@ std::string title_as_written(std::string_view text) {
 // The refusal of a save, and the box of the Control Center, for a list the disc would not give.
 std::string unreadable_text() { return shown_list_name() + " CANNOT BE READ"; }
 
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Reads a list by name; its status and reason are kept, and a list that cannot be read is
 // noted on the exit report with the system's reason.
 void read_named_list(const char* pts_name) {
     std::string bytes, reason;
     const list_file_status status = list_file_read(pts_name, bytes, &reason);
-    missions_take_saved_list(pts_name, bytes, save_file_present);
+    missions_take_saved_list(pts_name, bytes);
     g_list_status = status;
     g_list_reason = reason;
     if (status != list_file_status::read) forget_list();
@@ -516,12 +542,13 @@ void read_named_list(const char* pts_name) {
 }
 
 // A box once a run for each list: a later one would only repeat it. A box that another hides
-// or takes the place of is said again at the next chance.
-void say_once(const std::string& text) {
-    if (g_list_read.empty() || g_damage_told == g_list_read) return;
-    if (message_box.open || (!gui_drawing_enabled && !gui_waiting_message.empty())) return;
+// or takes the place of is said again at the next chance. True when it is said now.
+bool say_once(const std::string& text, const std::string& second = "") {
+    if (g_list_read.empty() || g_damage_told == g_list_read) return false;
+    if (message_box.open || (!gui_drawing_enabled && !gui_waiting_message.empty())) return false;
     g_damage_told = g_list_read;
-    gui_message_box(text.c_str());
+    gui_message_box(text.c_str(), second.c_str());
+    return true;
 }
 
 }  // namespace
@@ -545,12 +572,12 @@ bool missions_read_saved_list(const char* pts_name) {
     return g_list_status == list_file_status::read;
 }
 
-void missions_take_saved_list(const char* pts_name, const std::string& bytes, const std::function<bool(const std::string&)>& present) {
+void missions_take_saved_list(const char* pts_name, const std::string& bytes) {
     forget_list();
     g_list_read = pts_name;
     g_list_reason.clear();
     g_list_status = list_file_status::read;
-    take_reading(read_list(bytes, pilot_digits(g_list_read), present));
+    take_reading(read_list(bytes, pilot_digits(g_list_read), save_file_present));
 }
 
 void missions_clear_saved_list() {
@@ -602,7 +629,7 @@ bool missions_add_saved_entry(int32_t start_hour, int32_t start_minute, std::str
         return refuse(list_file_shown_name(pilot_file) + " IS ANOTHER PILOT");
     const std::string pts = missions_saved_list_name(pilot_file.c_str());
     if (pts != g_list_read || g_list_status != list_file_status::read) read_named_list(pts.c_str());
-    if (g_list_status == list_file_status::unreadable) return refuse(unreadable_text() + "\n" + upper(g_list_reason));
+    if (g_list_status == list_file_status::unreadable) return refuse(unreadable_text() + "\n" + list_file_upper_case(g_list_reason));
     if (saved_mission_list.count >= SAVED_MISSIONS_MAX) return refuse(shown_list_name() + " IS FULL");
 
     const std::string digits = pilot_digits(pilot_file);
@@ -701,11 +728,28 @@ void missions_remove_saved_files() {
     for (const std::string& save : g_own_kept_saves) remove_save_file(save, others);
 }
 
-void missions_note_saved_entry_refused() { ++g_damaged; }
+void missions_note_saved_entry_refused(int entry, const list_fault& why) {
+    if (entry < 0 || entry >= saved_mission_list.count || static_cast<size_t>(entry) >= g_entry_lines.size()) return;
+    const saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(entry)];
+    const int line = g_entry_lines[static_cast<size_t>(entry)];
+    // Once for each entry: the list is filled again at every change of the mission page.
+    const saved_fault fault = line_fault(line, e.save_file, pilot_digits(g_list_read), why);
+    if (std::none_of(g_faults.begin(), g_faults.end(), [&](const saved_fault& f) { return f.line == line; })) g_faults.push_back(fault);
+}
 
 void missions_say_saved_list_damaged() {
-    if (g_list_status == list_file_status::unreadable) say_once(unreadable_text() + "!");
-    else if (g_damaged > 0) say_once(shown_list_name() + " IS DAMAGED!");
+    if (g_list_status == list_file_status::unreadable) {
+        say_once(unreadable_text() + "!");
+        return;
+    }
+    if (g_faults.empty()) return;
+    // The first line at fault on the box's second line; every line left out on the exit report.
+    const auto first = std::min_element(g_faults.begin(), g_faults.end(), [](const saved_fault& a, const saved_fault& b) { return a.line < b.line; });
+    if (!say_once(shown_list_name() + " IS DAMAGED!", first->box)) return;
+    std::vector<saved_fault> in_order = g_faults;
+    std::stable_sort(in_order.begin(), in_order.end(), [](const saved_fault& a, const saved_fault& b) { return a.line < b.line; });
+    for (const saved_fault& f : in_order)
+        if (!f.note.empty()) error_note_file(f.note.c_str(), g_list_read.c_str());
 }
 
 const saved_mission_entry* missions_chosen_saved_entry() {
@@ -741,10 +785,12 @@ void missions_restore_and_end() {
 }
 
 void missions_delete_saved_callback(gui_button_record* b, int event) {
-    if (!mission_list.saved_mode || row_saved == -1 || !restore_saved_mission_flag) return;
     if (!cc_button_released(b, event)) return;
     const int i = mission_list.selected_mission;
-    if (i < 0 || i >= saved_mission_list.count) return;
+    if (!mission_list.saved_mode || row_saved == -1 || !restore_saved_mission_flag || i < 0 || i >= saved_mission_list.count) {
+        gui_message_box("NO SAVED MISSION IS SELECTED!");
+        return;
+    }
     saved_mission_entry& e = saved_mission_list.entries[static_cast<size_t>(i)];
     e.deleted = 1;
     // The list is written first: an entry whose save is gone is never left behind.

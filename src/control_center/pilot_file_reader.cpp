@@ -57,8 +57,7 @@ bool not_blank(const std::string& field) { return field.find_first_not_of(' ') !
 // printable characters (a NUL or a control byte in it is damage, and a name read short of it
 // would be another pilot's).
 bool name_field_valid(const std::string& field) {
-    return field.size() == PLT_SHORT_FIELD && not_blank(field) &&
-           std::all_of(field.begin(), field.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    return field.size() == PLT_SHORT_FIELD && not_blank(field) && list_file_printable(field);
 }
 
 bool date_valid(const plt_date& d) {

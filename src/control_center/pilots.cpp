@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,8 +50,16 @@ int g_entries_on_disc = 0;
 // The counter line as it was read, when it holds no counter: written back so until a new pilot's
 // number takes its place, and a new pilot's number follows the pilots the roster names.
 std::optional<std::string> g_damaged_counter;
-// What the roster's reading has to tell the player once the pages are up; empty for nothing.
-std::string g_roster_box;
+// What the roster's reading has to tell the player once the pages are up (empty for nothing),
+// and the box's second line: the first line at fault and what is wrong with it.
+std::string g_roster_box, g_roster_box_more;
+// What the reading leaves on the exit report, the whole account the box has no room for: kept
+// until the reading's caller says whether it is to be said (a flight started straight away
+// says it only when it refuses the pilot).
+struct roster_note {
+    std::string what, file;
+};
+std::vector<roster_note> g_roster_notes;
 
 // A text into a fixed field, cut to it; the rest of the field is cleared, so a settings file
 // keeps no trace of a longer name that was there before.
@@ -82,8 +91,34 @@ void read_start_list(const char* name, const char* what, std::string& bytes) {
 // read) nor trailing one (the entry strips it), and no end mark at its start.
 bool name_text_shaped(const std::string& text) {
     return !text.empty() && text.size() <= static_cast<size_t>(ROW_WIDTH) && text.front() != ' ' && text.back() != ' ' &&
-           text.front() != '#' && std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+           text.front() != '#' && list_file_printable(text);
 }
+
+// The first line at fault of a list, for a box's second line: the smallest line number seen.
+struct first_fault {
+    int line = 0;
+    std::string text;
+    void see(int number, const std::string& name, const list_fault& fault) {
+        if (line != 0 && line <= number) return;
+        line = number;
+        text = list_file_box_line(number, name, fault.box);
+    }
+    // A text of its own for a line (the counter's).
+    void see_text(int number, const std::string& box_line) {
+        if (line != 0 && line <= number) return;
+        line = number;
+        text = box_line;
+    }
+    // What is wrong with the list as a whole (its end mark), said when no line is.
+    void see_list(const list_fault& fault) {
+        if (line != 0) return;
+        line = std::numeric_limits<int>::max();
+        text = fault.box;
+    }
+};
+
+constexpr list_fault NOT_A_CALLSIGN{"NOT A CALLSIGN", "it is no callsign a pilot file keeps whole"};
+constexpr list_fault PAST_THE_ROWS{"TOO MANY CALLSIGNS", "it lies past the rows the list shows"};
 
 // A callsign line the program could carry into the pilot file's field and read back the same.
 // Any other line is damaged, even one of plain letters that only grew too long: cut to its row,
@@ -93,18 +128,31 @@ bool callsign_shaped(const std::string& line) { return name_text_shaped(line); }
 // The callsigns the list offers, each without its line end. It is read whole, as the roster is:
 // a damaged byte costs its own line only, and the callsigns after it stay offered, so a pilot
 // whose callsign lies past it does not take the first one in its place. Damage is said once the
-// pages are up.
-std::vector<std::string> read_callsign_lines(bool* damaged) {
+// pages are up, its first line in `fault`.
+std::vector<std::string> read_callsign_lines(bool* damaged, first_fault& fault) {
     std::string bytes;
     read_start_list(CALLSIGN_FILE_NAME, "callsign", bytes);
     const list_file_text t = list_file_lines(bytes);
     *damaged = !t.ended || t.emptied > 0;
+    if (t.emptied > 0) fault.see(t.first_emptied, "", LIST_LINE_NAMES_NOTHING);
     std::vector<std::string> lines;
-    for (const std::string& line : t.lines) {
+    for (size_t i = 0; i < t.lines.size(); ++i) {
+        const std::string& line = t.lines[i];
         // Past the list's rows a callsign could not be offered: a pilot who holds it would be given the first.
-        if (callsign_shaped(line) && lines.size() < static_cast<size_t>(GUI_LIST_ROWS)) lines.push_back(line);
-        else *damaged = true;
+        const list_fault* reason = !callsign_shaped(line)                             ? &NOT_A_CALLSIGN
+                                   : lines.size() >= static_cast<size_t>(GUI_LIST_ROWS) ? &PAST_THE_ROWS
+                                                                                        : nullptr;
+        if (reason == nullptr) {
+            lines.push_back(line);
+            continue;
+        }
+        *damaged = true;
+        fault.see(t.numbers[i], line, *reason);
+        g_roster_notes.push_back({"Callsign \"" + list_file_shown(line) + "\" on line " + std::to_string(t.numbers[i]) + " not offered, " +
+                                      reason->note,
+                                  CALLSIGN_FILE_NAME});
     }
+    if (!t.ended) fault.see_list(LIST_END_MARK_MISSING);
     return lines;
 }
 
@@ -149,19 +197,29 @@ bool pilot_file_shaped(const std::string& file) {
     return number >= 1 && file == PILOT_FILE_STEM + list_file_counter_text(number) + PILOT_FILE_EXTENSION;
 }
 
-// A portrait's path as the picture search gives it: the pilots folder, then the name of a picture
-// there that a path can open and a roster line carries back whole (no field mark, no folder).
-// Empty is a portrait too: the roster's writes leave it so when there is no picture at all.
-bool portrait_shaped(const std::string& picture) {
+// A portrait as the roster's lines name one, written by this build or an earlier one: the
+// pilots folder, then the name of a picture the picture page offered, within its field. Earlier
+// builds offered every picture file of the folder whose name holds no control byte, a field mark
+// or a blank among them (a portrait is the rest of its line after the second '@'), so every such
+// line is a pilot's; no file's name holds a '/'. Empty is a portrait too: the roster's writes
+// leave it so when there is no picture at all.
+bool portrait_as_written(const std::string& picture) {
     constexpr size_t EXTENSION = 4;
     const size_t folder = std::strlen(PILOTS_DIRECTORY);
     if (picture.empty()) return true;
-    if (picture.size() >= PILOT_PICTURE_SIZE || picture.size() < folder + EXTENSION || picture.compare(0, folder, PILOTS_DIRECTORY) != 0)
-        return false;
-    const std::string name = picture.substr(folder);
-    // A NUL would end the name where a path is made of it.
-    return name.find_first_of(std::string("@\\/\0", 4)) == std::string::npos && path_is_safe(name.c_str()) &&
-           strcasecmp(name.c_str() + name.size() - EXTENSION, ".bmp") == 0;
+    return picture.size() < PILOT_PICTURE_SIZE && picture.size() >= folder + EXTENSION &&
+           picture.compare(0, folder, PILOTS_DIRECTORY) == 0 &&
+           std::none_of(picture.begin(), picture.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '/'; }) &&
+           strcasecmp(picture.c_str() + picture.size() - EXTENSION, ".bmp") == 0;
+}
+
+// A portrait a picture can be shown by: a file of the pilots folder itself (no folder in its
+// name) whose name a path takes. The picture page offers only these; a line naming another is
+// its pilot's all the same, shown with the first portrait.
+bool portrait_openable(const std::string& picture) {
+    if (picture.empty() || !portrait_as_written(picture)) return false;
+    const std::string name = picture.substr(std::strlen(PILOTS_DIRECTORY));
+    return name.find_first_of("\\/") == std::string::npos && path_is_safe(name.c_str());
 }
 
 // Anything at the name, a folder or a dangling link as much as a file, or a name the data tree
@@ -190,17 +248,13 @@ int row_of(const gui_list_record* list, const std::string& text) {
 // the roster's lines: their names, and the same in lower case, as a name in it is found without
 // regard to case.
 struct pilots_folder {
-    static std::string lower_case(std::string text) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    }
     std::vector<std::string> names;
     std::set<std::string> lower;
     // Whether a name in the folder ("hd:pilots\\" and a file's name) is a file there.
     bool holds(const std::string& name) const {
         const size_t folder = std::strlen(PILOTS_DIRECTORY);
         if (name.compare(0, folder, PILOTS_DIRECTORY) != 0) return false;
-        const std::string file = lower_case(name.substr(folder));
+        const std::string file = list_file_lower_case(name.substr(folder));
         return !file.empty() && file.find_first_of("\\/") == std::string::npos && lower.count(file) != 0;
     }
 };
@@ -214,7 +268,7 @@ pilots_folder look_at_pilots_folder() {
         std::error_code type_ec;
         if (!it->is_regular_file(type_ec)) continue;
         f.names.push_back(it->path().filename().string());
-        f.lower.insert(pilots_folder::lower_case(f.names.back()));
+        f.lower.insert(list_file_lower_case(f.names.back()));
     }
     // The directory's own order is the file system's; sorted, the pictures come alike every start.
     std::sort(f.names.begin(), f.names.end());
@@ -229,7 +283,7 @@ void list_pictures(const pilots_folder& folder) {
         const std::string path = PILOTS_DIRECTORY + name;
         // A name the roster could not carry back whole on its line, or that no picture could be
         // opened by, is not offered.
-        if (!portrait_shaped(path)) continue;
+        if (!portrait_openable(path)) continue;
         if (pilot_pictures.count < PILOT_PICTURES_MAX)
             std::snprintf(pilot_pictures.paths[static_cast<size_t>(pilot_pictures.count)].data(), PILOT_PICTURE_SIZE, "%s",
                           path.c_str());
@@ -239,12 +293,14 @@ void list_pictures(const pilots_folder& folder) {
 
 int kept_pictures() { return std::min(pilot_pictures.count, PILOT_PICTURES_MAX); }
 
-// Whether callsign.lst was found damaged at this start.
+// Whether callsign.lst was found damaged at this start, and its first line at fault.
 bool g_callsigns_damaged = false;
+first_fault g_callsign_fault;
 
 void read_callsigns() {
     gui_list_record* list = cc_pages.callsign_list;
-    const std::vector<std::string> lines = read_callsign_lines(&g_callsigns_damaged);
+    g_callsign_fault = {};
+    const std::vector<std::string> lines = read_callsign_lines(&g_callsigns_damaged, g_callsign_fault);
     if (list == nullptr) return;
     gui_list_clear(list);
     list->scroll = 0;
@@ -279,27 +335,42 @@ bool names_a_pilot(const std::string& line) {
 }
 
 // How a line differs from the shape the roster's own writes give: a name as the name entry
-// takes one, '@', a pilot file the program names, and optionally '@' and a portrait as the
-// picture search names one. Every byte of a line lies in one of these fields, so a line of
-// none of them is exactly what was written.
-enum class line_flaw { none, no_name, file, name_length, name, portrait };
+// takes one, '@', a pilot file the program names, '@' and a portrait as the picture page names
+// one. Every byte of a line lies in one of these fields, so a line of none of them is exactly
+// what was written. A line without its portrait field is none the roster's writes make (they
+// write an empty one when there is no picture at all): it is a line cut short, and listed, its
+// pilot would be given the first portrait.
+enum class line_flaw { none, no_name, file, name_length, name, no_portrait, portrait };
 
 line_flaw flaw_of(const pilot_line& p) {
     if (p.name.empty()) return line_flaw::no_name;
     if (!pilot_file_shaped(p.file)) return line_flaw::file;
     if (p.name.size() > static_cast<size_t>(ROW_WIDTH)) return line_flaw::name_length;
     if (!name_text_shaped(p.name)) return line_flaw::name;
-    if (p.has_picture && !portrait_shaped(p.picture)) return line_flaw::portrait;
+    if (!p.has_picture) return line_flaw::no_portrait;
+    if (!portrait_as_written(p.picture)) return line_flaw::portrait;
     return line_flaw::none;
 }
 
-const char* flaw_text(line_flaw flaw) {
+constexpr list_fault NO_NAME{"NO NAME", "it has no name"};
+constexpr list_fault FILE_NAME_DAMAGED{"BAD FILE NAME", "its pilot file name is damaged"};
+constexpr list_fault NAME_TOO_LONG{"NAME TOO LONG", "its name is longer than a row"};
+constexpr list_fault BYTE_DAMAGED{"BAD CHARACTER", "a byte of its line is damaged"};
+constexpr list_fault PORTRAIT_DAMAGED{"BAD PORTRAIT NAME", "its portrait name is damaged"};
+constexpr list_fault NO_PORTRAIT{"LINE CUT SHORT", "its line ends before its portrait"};
+constexpr list_fault NUMBER_SHARED{"NUMBER ON TWO LINES", "another line names its pilot number"};
+constexpr list_fault NAME_SHARED{"NAME ON TWO LINES", "another line holds its name"};
+constexpr list_fault PAST_THE_LIMIT{"MORE THAN 32 PILOTS", "past its 32 pilots"};
+constexpr const char* LEFT_OUT = "LEFT OUT";
+
+const list_fault& fault_of(line_flaw flaw) {
     switch (flaw) {
-    case line_flaw::file: return "its pilot file name is damaged";
-    case line_flaw::name_length: return "its name is longer than a row";
-    case line_flaw::name: return "a byte of its line is damaged";
-    case line_flaw::portrait: return "its portrait name is damaged";
-    default: return "";
+    case line_flaw::no_name: return NO_NAME;
+    case line_flaw::file: return FILE_NAME_DAMAGED;
+    case line_flaw::name_length: return NAME_TOO_LONG;
+    case line_flaw::name: return BYTE_DAMAGED;
+    case line_flaw::no_portrait: return NO_PORTRAIT;
+    default: return PORTRAIT_DAMAGED;
     }
 }
 
@@ -322,7 +393,8 @@ void set_counter(long number) { copy_field(pilot_roster.counter_text, list_file_
 // only when it has the exact shape of the roster's own lines, no other line names its pilot
 // number or its name, and no whole copy of its pilot file is stored under another name: one
 // digit that made a line name another pilot's number would otherwise give that pilot's career,
-// flights and deletion to the line's name.
+// flights and deletion to the line's name. What is said on the exit report waits in
+// g_roster_notes.
 void read_pilots(const pilots_folder& folder) {
     std::string bytes;
     read_start_list(PILOTS_FILE_NAME, "pilots", bytes);
@@ -332,10 +404,13 @@ void read_pilots(const pilots_folder& folder) {
     g_kept_lines.clear();
     g_damaged_counter.reset();
     g_roster_box.clear();
+    g_roster_box_more.clear();
     copy_field(pilot_roster.counter_text, "0000");
     // A roster without its end mark was cut short, or the mark itself is damaged.
     bool damaged = !t.ended || t.emptied > 0;
-    std::string list_missing, another_pilot;
+    first_fault fault, list_missing, another_pilot;
+    std::string list_missing_file, another_pilot_file;
+    if (t.emptied > 0) fault.see(t.first_emptied, "", LIST_LINE_NAMES_NOTHING);
     size_t first = 0;
     // The first line is the counter, unless it is a pilot's: the counter's line is lost, and
     // taking the pilot for a damaged counter would drop him at the next write.
@@ -343,11 +418,13 @@ void read_pilots(const pilots_folder& folder) {
         t.lines.empty() || (!list_file_counter_whole(t.lines[0], sizeof pilot_roster.counter_text) && names_a_pilot(t.lines[0]));
     if (counter_lost) {
         damaged = true;
+        fault.see_text(1, t.lines.empty() ? "THE LIST IS EMPTY" : "COUNTER LINE MISSING");
     } else if (const std::string& counter = t.lines[first++]; list_file_counter_whole(counter, sizeof pilot_roster.counter_text)) {
         copy_field(pilot_roster.counter_text, counter);
     } else {
         g_damaged_counter = counter;
         damaged = true;
+        fault.see_text(t.numbers[0], "LINE " + std::to_string(t.numbers[0]) + ": NOT A NUMBER");
     }
     std::vector<pilot_line> cut;
     std::vector<line_flaw> flaws;
@@ -380,38 +457,41 @@ void read_pilots(const pilots_folder& folder) {
     if (list != nullptr) gui_list_clear(list);
     for (size_t i = 0; i < cut.size(); ++i) {
         const std::string& line = t.lines[first + i];
+        const int number = t.numbers[first + i];
         const pilot_line& p = cut[i];
         const std::string pilot = "Pilot \"" + list_file_shown(p.name.substr(0, ROW_WIDTH)) + "\" left out of the roster, ";
         // Kept as read, said on the exit report with the file at fault; the roster's own damage
         // unless only the pilot's saved-missions list is missing, or his pilot file is another's.
-        enum class fault { roster, list_missing, another_pilot };
-        auto leave_out = [&](const std::string& why, const std::string& file, fault f) {
-            error_note_file(why.c_str(), file.c_str());
+        enum class kind { roster, list_missing, another_pilot };
+        auto leave_out = [&](const std::string& why, const std::string& file, kind k, const std::string& box_reason) {
+            g_roster_notes.push_back({why, file});
             g_kept_lines.push_back(line);
-            std::string& first_of_kind = f == fault::list_missing ? list_missing : another_pilot;
-            if (f == fault::roster) damaged = true;
-            else if (first_of_kind.empty()) first_of_kind = file;
+            if (k == kind::roster) damaged = true;
+            first_fault& first_of_kind = k == kind::roster ? fault : k == kind::list_missing ? list_missing : another_pilot;
+            std::string& file_of_kind = k == kind::list_missing ? list_missing_file : another_pilot_file;
+            if (k != kind::roster && first_of_kind.line == 0) file_of_kind = file;
+            first_of_kind.see_text(number, list_file_box_line(number, p.name, box_reason.c_str()));
         };
         if (flaws[i] == line_flaw::no_name) {
-            leave_out("A pilot without a name left out of the roster", PILOTS_FILE_NAME, fault::roster);
+            leave_out("A pilot without a name left out of the roster", PILOTS_FILE_NAME, kind::roster, NO_NAME.box);
             continue;
         }
         if (flaws[i] != line_flaw::none) {
-            leave_out(pilot + flaw_text(flaws[i]), PILOTS_FILE_NAME, fault::roster);
+            leave_out(pilot + fault_of(flaws[i]).note, PILOTS_FILE_NAME, kind::roster, fault_of(flaws[i]).box);
             continue;
         }
         if (number_shared(i)) {
-            leave_out(pilot + "another line names its pilot number", PILOTS_FILE_NAME, fault::roster);
+            leave_out(pilot + NUMBER_SHARED.note, PILOTS_FILE_NAME, kind::roster, NUMBER_SHARED.box);
             continue;
         }
         if (name_shared(i)) {
-            leave_out(pilot + "another line holds its name", PILOTS_FILE_NAME, fault::roster);
+            leave_out(pilot + NAME_SHARED.note, PILOTS_FILE_NAME, kind::roster, NAME_SHARED.box);
             continue;
         }
         const std::string pilot_file = PILOTS_DIRECTORY + p.file;
         const bool his_files = in_folder(pilot_file) || in_folder(plt_backup_name(pilot_file));
         if (const std::optional<std::string> stored = his_files ? plt_stored_name(pilot_file) : std::nullopt; stored && *stored != p.name) {
-            leave_out(pilot + "its pilot file is \"" + list_file_shown(*stored) + "\"'s", pilot_file, fault::another_pilot);
+            leave_out(pilot + "its pilot file is \"" + list_file_shown(*stored) + "\"'s", pilot_file, kind::another_pilot, LEFT_OUT);
             continue;
         }
         // Without his saved-missions list he could not be chosen. The list missing is the
@@ -419,40 +499,48 @@ void read_pilots(const pilots_folder& folder) {
         // cannot be read (a folder at its name) is said when he is chosen, and never written over.
         if (const std::string pts = missions_saved_list_name(p.file.c_str());
             !in_folder(pts) && missions_saved_list_status(p.file.c_str()) == list_file_status::missing) {
-            leave_out(pilot + "its saved-missions list is missing", pts, his_files ? fault::list_missing : fault::roster);
+            // Said by the list's name; the roster's own damage names the list on the second line.
+            leave_out(pilot + "its saved-missions list is missing", pts, his_files ? kind::list_missing : kind::roster,
+                      his_files ? LEFT_OUT : "NO " + list_file_shown_name(pts));
             continue;
         }
         if (pilot_roster.count >= PILOT_ROSTER_MAX) {
-            leave_out(pilot + "past its 32 pilots", PILOTS_FILE_NAME, fault::roster);
+            leave_out(pilot + PAST_THE_LIMIT.note, PILOTS_FILE_NAME, kind::roster, PAST_THE_LIMIT.box);
             continue;
         }
         pilot_roster_entry& e = pilot_roster.entries[static_cast<size_t>(pilot_roster.count++)];
         e = {};
         copy_field(e.name, p.name);
         copy_field(e.file, p.file);
-        // A line without a portrait gets the first one; an empty portrait is kept so.
-        if (p.has_picture && (p.picture.empty() || in_folder(p.picture))) {
+        // An empty portrait is kept so. One the picture page could not show (a picture gone, a
+        // name no path takes) is shown as the first, and his line keeps its own, so the picture
+        // put back is his again.
+        if (p.picture.empty() || (in_folder(p.picture) && portrait_openable(p.picture))) {
             copy_field(e.picture, p.picture);
         } else {
             if (kept_pictures() > 0) copy_field(e.picture, pilot_pictures.paths[0].data());
-            // A picture the player took away: his line keeps its name, so the picture put back
-            // is his again.
-            if (p.has_picture) {
-                copy_field(e.missing_picture, p.picture);
-                error_note_file(("Pilot \"" + p.name + "\" shown with the first portrait, his own \"" + p.picture + "\" is missing").c_str(),
-                                PILOTS_FILE_NAME);
-            }
+            copy_field(e.missing_picture, p.picture);
+            const char* why = in_folder(p.picture) ? "cannot be shown" : "is missing";
+            g_roster_notes.push_back(
+                {"Pilot \"" + p.name + "\" shown with the first portrait, his own \"" + list_file_shown(p.picture) + "\" " + why,
+                 PILOTS_FILE_NAME});
         }
         const gui_text_label_record row = list_row(e.name);
         if (list != nullptr) gui_list_add(list, &row);
     }
     if (counter_lost) set_counter(highest_pilot_number());
     g_entries_on_disc = pilot_roster.count;
-    // The damage is said by the roster's name; a list missing only, by the list's.
-    if (damaged) g_roster_box = list_file_shown_name(PILOTS_FILE_NAME) + " IS DAMAGED!";
-    else if (!list_missing.empty()) g_roster_box = list_file_shown_name(list_missing) + " NOT FOUND!";
-    else if (!another_pilot.empty()) g_roster_box = list_file_shown_name(another_pilot) + " IS ANOTHER PILOT!";
-    else if (g_callsigns_damaged) g_roster_box = list_file_shown_name(CALLSIGN_FILE_NAME) + " IS DAMAGED!";
+    if (!t.ended) fault.see_list(LIST_END_MARK_MISSING);
+    // The damage is said by the roster's name; a list missing only, by the list's; each with the
+    // first line at fault.
+    auto say = [](const std::string& first_line, const first_fault& f) {
+        g_roster_box = first_line;
+        g_roster_box_more = f.text;
+    };
+    if (damaged) say(list_file_shown_name(PILOTS_FILE_NAME) + " IS DAMAGED!", fault);
+    else if (list_missing.line != 0) say(list_file_shown_name(list_missing_file) + " NOT FOUND!", list_missing);
+    else if (another_pilot.line != 0) say(list_file_shown_name(another_pilot_file) + " IS ANOTHER PILOT!", another_pilot);
+    else if (g_callsigns_damaged) say(list_file_shown_name(CALLSIGN_FILE_NAME) + " IS DAMAGED!", g_callsign_fault);
 }
 
 void choose_callsign_named(const std::string& callsign) {
@@ -567,19 +655,47 @@ const char* pilot_name_refusal(const char* name) {
     // pilots.lst ends at a line that starts with one.
     if (name[0] == '#') return "NAME STARTS WITH A HASH!";
     if (std::strlen(name) >= PILOT_NAME_SIZE) return "NAME TOO LONG!";
-    // Anything else the roster would read back as a damaged line.
-    if (!name_text_shaped(name)) return "NAME HOLDS A CHARACTER THE ROSTER CANNOT KEEP!";
+    // Anything else the roster would read back as a damaged line. (Within the box's width: a
+    // longer text would be drawn past its frame and stay on the page when it closes.)
+    if (!name_text_shaped(name)) return "NAME HOLDS AN ODD CHARACTER!";
     return nullptr;
 }
 
-void pilot_read_roster() {
+namespace {
+
+// Reads both lists and the pictures; what the exit report is to say waits in g_roster_notes.
+void read_roster_files() {
+    g_roster_notes.clear();
     read_callsigns();
     const pilots_folder folder = look_at_pilots_folder();
     list_pictures(folder);
     read_pilots(folder);
+}
+
+void note_roster_reading() {
+    for (const roster_note& n : g_roster_notes) error_note_file(n.what.c_str(), n.file.c_str());
+    g_roster_notes.clear();
+}
+
+}  // namespace
+
+bool pilot_roster_lists_settings_pilot() {
+    read_roster_files();
+    const std::string name = settings_text(settings_block.pilot_name);
+    const bool listed = first_entry_named(name.c_str()) >= 0;
+    // What the reading found is the refusal's account; a pilot who flies is told nothing of a
+    // roster he does not see.
+    if (!listed) note_roster_reading();
+    g_roster_notes.clear();
+    return listed;
+}
+
+void pilot_read_roster() {
+    read_roster_files();
+    note_roster_reading();
     // Before the pilot is chosen: the roster's damage is said only at this start, while a box
     // his choice opens (over a file of his own) comes again whenever he is chosen.
-    if (!g_roster_box.empty()) gui_message_box(g_roster_box.c_str());
+    if (!g_roster_box.empty()) gui_message_box(g_roster_box.c_str(), g_roster_box_more.c_str());
     gui_list_record* list = cc_pages.roster_list;
     if (list != nullptr && list->row_count > 0) {
         const int row = row_of(list, settings_text(settings_block.pilot_name));
@@ -692,7 +808,16 @@ void pilot_add_callback(gui_button_record* b, int event) {
     gui_text_entry_record* entry = cc_pages.roster_name_entry;
     if (list == nullptr || entry == nullptr) return;
     const std::string name = entry->label.text;
-    if (name.empty() || row_of(list, name) >= 0) return;
+    if (name.empty()) {
+        gui_message_box("TYPE THE NEW PILOT'S NAME!");
+        return;
+    }
+    // A second pilot of one name could not be told from the first, as a row or by the settings.
+    const std::string name_held = list_file_shown_name(PILOTS_FILE_NAME) + " HOLDS THAT NAME!";
+    if (row_of(list, name) >= 0) {
+        gui_message_box(name_held.c_str());
+        return;
+    }
     // The roster's table holds 32 pilots; a 33rd line would be left out at the next start.
     if (pilot_roster.count >= PILOT_ROSTER_MAX) {
         gui_message_box((list_file_shown_name(PILOTS_FILE_NAME) + " IS FULL!").c_str());
@@ -706,7 +831,7 @@ void pilot_add_callback(gui_button_record* b, int event) {
     // the new pilot would be left out with it at the next start.
     for (const std::string& line : g_kept_lines)
         if (cut_pilot_line(line).name == name) {
-            gui_message_box("PILOTS.LST HOLDS THAT NAME!");
+            gui_message_box(name_held.c_str());
             return;
         }
     const int number = next_pilot_number();
@@ -742,7 +867,15 @@ void pilot_add_callback(gui_button_record* b, int event) {
 void pilot_delete_callback(gui_button_record* b, int event) {
     if (!cc_button_released(b, event)) return;
     gui_list_record* list = cc_pages.roster_list;
-    if (list == nullptr || list->selected < 0 || list->selected >= list->row_count || list->row_count <= 1) return;
+    if (list == nullptr) return;
+    if (list->selected < 0 || list->selected >= list->row_count) {
+        gui_message_box("NO PILOT IS SELECTED!");
+        return;
+    }
+    if (list->row_count <= 1) {
+        gui_message_box("THE LAST PILOT STAYS!");
+        return;
+    }
     // The selected row names the pilot, not the name entry: the entry may hold a name typed since, or another pilot's.
     const int i = first_entry_named(list->rows[static_cast<size_t>(list->selected)].text);
     if (i < 0) return;

@@ -43,6 +43,10 @@ extern pilot_picture_list pilot_pictures;
 
 // Reads both lists into the roster page's lists and chooses the pilot and callsign the settings name.
 void pilot_read_roster();
+// For a flight started straight away: whether the roster, read as the Control Center's start
+// reads it, lists the pilot the settings name, as the fly button asks of a chosen pilot. When it
+// does not, the exit report says what the reading found (the lines it left out and why).
+bool pilot_roster_lists_settings_pilot();
 // Rewrites "hd:pilots\pilots.lst" from the roster, leaving deleted pilots out; false when it cannot be written.
 bool pilot_write_roster();
 // The text pilots.lst holds for the roster.

@@ -3,6 +3,7 @@
 
 #include "control_center/cc.h"
 #include "control_center/cc_navigation.h"
+#include "control_center/list_file.h"
 #include "control_center/loadout.h"
 #include "control_center/missions.h"
 #include "control_center/pages.h"
@@ -103,9 +104,14 @@ theater_record* theater_read_file(char* text, const char* path) {
     *second_hash = '\0';
     // The saved-missions directory follows the second '#' on its own line, or the default.
     char* dir = second_hash + 1;
-    if (strncasecmp(dir, "hd:", 3) == 0) {
-        dir[std::strcspn(dir, "\r\n")] = '\0';
-        copy_field(t->saved_dir, dir);
+    // It is taken in the form the saved-missions lists name saves in (small letters, "\\" between
+    // names), which the game finds files by all the same: a list line naming a save in any other
+    // form is damaged, and a save the lists could not name is refused.
+    dir[std::strcspn(dir, "\r\n")] = '\0';
+    std::string saved = list_file_lower_case(dir);
+    std::replace(saved.begin(), saved.end(), '/', '\\');
+    if (strncasecmp(dir, "hd:", 3) == 0 && saved.size() < sizeof t->saved_dir && list_file_player_path_shaped(saved, true)) {
+        copy_field(t->saved_dir, saved.c_str());
     } else {
         copy_field(t->saved_dir, THEATER_DEFAULT_SAVED_DIR);
     }

@@ -24,7 +24,7 @@ constexpr int TICK_X[3] = {234, 323, 413};
 constexpr int TICK_TOP = 401, TICK_BOTTOM = 405;
 constexpr int BAR_X = 234, BAR_Y = 407, BAR_HEIGHT = 15;
 constexpr int VERSION_Y = 363, TITLE_Y = 373;
-constexpr int MESSAGE_TITLE_Y = 338, MESSAGE_Y = 348;
+constexpr int MESSAGE_TITLE_Y = 338, MESSAGE_Y = 348, MESSAGE_SECOND_Y = 358;
 constexpr int BUTTON_X0 = 301, BUTTON_X1 = 347, BUTTON_Y0 = 400, BUTTON_Y1 = 419;
 constexpr int SPEAKER_SILENT_BELOW = 19;   // 18 Hz and less leave the speaker as it is
 
@@ -95,11 +95,12 @@ void close_progress_panel() {
     panel_background = static_cast<uint8_t*>(mfree(panel_background));
 }
 
-void show_message_box(const char* message) {
+void show_message_box(const char* message, const char* second) {
     if (message_box.open) return;
     message_box.open = 1;
     message_box.armed = 0;
     std::snprintf(message_box.message, sizeof message_box.message, "%s", message != nullptr ? message : "");
+    std::snprintf(message_box.second, sizeof message_box.second, "%s", second != nullptr ? second : "");
     // A progress panel may be up and holding these records and the text style: the box takes
     // its own copies of the pictures and gives the panel's back when it has drawn.
     const sprite_record panel_box = panel_sprites[PANEL_MESSAGE];
@@ -115,7 +116,8 @@ void show_message_box(const char* message) {
     message_box.background = static_cast<uint8_t*>(mmalloc(static_cast<size_t>(box.width) * box.height));
     screen_grab(PANEL_X, MESSAGE_BOX_Y, message_box.background, 0, 0, box.width, box.height, box.width, -1);
     screen_blit(PANEL_X, MESSAGE_BOX_Y, box.pixels, 0, 0, box.width, box.height, box.width, -1);
-    text_item text{centred_x(message_box.message), MESSAGE_Y, message_box.message, nullptr};
+    text_item more{centred_x(message_box.second), MESSAGE_SECOND_Y, message_box.second, nullptr};
+    text_item text{centred_x(message_box.message), MESSAGE_Y, message_box.message, message_box.second[0] != '\0' ? &more : nullptr};
     text_item title{centred_x(MESSAGE_BOX_TITLE), MESSAGE_TITLE_Y, MESSAGE_BOX_TITLE, &text};
     text_list_draw(&title, panel_text_style);
     screen_update(PANEL_X, MESSAGE_BOX_Y, box.width, box.height);

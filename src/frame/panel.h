@@ -15,6 +15,8 @@ constexpr int PROGRESS_COLOUR = 224;
 constexpr int PANEL_GLYPH_WIDTH = 6;
 constexpr int PANEL_TITLE_SIZE = 64;
 constexpr int MESSAGE_SIZE = 128;
+// The glyphs a line of the message box holds inside its frame (its picture is 192 pixels wide).
+constexpr int MESSAGE_LINE_GLYPHS = 30;
 constexpr const char* PANEL_VERSION_LINE = "Torvane v1.02d\n";
 
 enum panel_sprite : int { PANEL_FONT = 0, PANEL_PROGRESS = 1, PANEL_MESSAGE = 2 };
@@ -36,6 +38,7 @@ struct message_box_state {
     uint8_t armed;
     int32_t width, height;   // of the box picture, for putting the background back
     char message[MESSAGE_SIZE];
+    char second[MESSAGE_SIZE];   // the line below it, empty for none
     // What lay under the box. Its own buffer, so that a box shown while the progress panel is
     // up leaves the panel's saved background alone.
     uint8_t* background;
@@ -54,6 +57,8 @@ void close_progress_panel();
 inline void step_progress_panel(progress_panel_state*) { step_progress_panel(); }
 inline void close_progress_panel(progress_panel_state*) { close_progress_panel(); }
 
-void show_message_box(const char* message);
+// The box with its message and, when `second` is given, a second line below it (what the first
+// names, in words the player can act on); each is cut to the box's message size.
+void show_message_box(const char* message, const char* second = nullptr);
 void message_box_click(int x, int y, int left, int right);
 void play_alert_tune();

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cc_test {
@@ -64,7 +65,7 @@ inline std::string plt_bytes(const std::string& callsign, const std::string& nam
 inline const std::string CALLSIGNS = "Anvil\r\nBrimstone\r\nCinder\r\n#";
 inline const std::string THEATER =
     "Test Coast\r\nTest Coast\r\nt.bmp\r\nt.grp\r\nt.obj\r\n0\r\n0\r\n0\r\n0\r\nA coast to test on.\r\n#\r\nm.mis\r\n#hd:saved\\\r\n";
-inline const std::string ROSTER = "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt\r\n#";
+inline const std::string ROSTER = "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n#";
 
 // The real pages over fixture pictures, with a roster of two pilots, their portraits, a
 // mission whose .own file carries an empty loadout, and settings that name the first pilot.
@@ -123,12 +124,21 @@ struct career_fixture : gui_fixture {
         cc_refresh_settings_values();
         preferences_refresh_steppers();
     }
-    // The message the box shows, and the box closed again for the next check.
-    static std::string take_message() {
-        std::string m = message_box.open ? message_box.message : gui_waiting_message;
+    // The message the box shows and its second line, and the box closed again for the next check.
+    static std::pair<std::string, std::string> take_box() {
+        std::pair<std::string, std::string> m = message_box.open ? std::pair<std::string, std::string>{message_box.message, message_box.second}
+                                                                 : std::pair{gui_waiting_message, gui_waiting_second};
         message_box.open = 0;
         gui_waiting_message.clear();
+        gui_waiting_second.clear();
         return m;
+    }
+    static std::string take_message() { return take_box().first; }
+    // Whether a box's second line reads as meant in the box's font and fits its frame: capitals,
+    // digits and the few marks the font draws as themselves.
+    static bool box_line_drawn(const std::string& line) {
+        return line.size() <= static_cast<size_t>(MESSAGE_LINE_GLYPHS) &&
+               line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -.':!?+") == std::string::npos;
     }
     // A press and release of the left button at one point of the current page.
     static void click(int x, int y) {

@@ -262,9 +262,8 @@ TEST_F(CareerPages, RosterReadsChoosesAndWritesBack) {
     EXPECT_STREQ(cc_pages.roster_name_label->text, "Mira Holt");
     EXPECT_STREQ(cc_pages.callsign_list->rows[cc_pages.callsign_list->selected].text, "Cinder");
     EXPECT_STREQ(cc_pages.roster_callsign_label->text, "Cinder");
-    EXPECT_STREQ(pilot_roster.entries[1].picture, "hd:pilots\\pilot1.bmp") << "the first picture found";
-    EXPECT_EQ(pilot_roster_text(),
-              "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n#");
+    EXPECT_STREQ(pilot_roster.entries[1].picture, "hd:pilots\\pilot2.bmp");
+    EXPECT_EQ(pilot_roster_text(), ROSTER);
     // Choosing the second pilot.
     cc_show_page(CC_PAGE_ROSTER);
     gui_list_record* list = cc_pages.roster_list;
@@ -287,25 +286,28 @@ TEST_F(CareerPages, AddingAPilot) {
         std::snprintf(cc_pages.roster_name_entry->label.text, sizeof cc_pages.roster_name_entry->label.text, "%s", name);
         click(125, 455);
     };
-    // An empty name and one already on the roster change nothing and say nothing; a name the
-    // roster or the pilot file could not give back as typed is refused with the reason.
+    // An empty name, one already on the roster, and a name the roster or the pilot file could not
+    // give back as typed change nothing and are refused with the reason.
     struct refused_case {
         const char* what;
         const char* name;
         const char* message;
     };
     const refused_case refused[] = {
-        {"empty", "", ""},
-        {"a name already there", "Tomas Varga", ""},
+        {"empty", "", "TYPE THE NEW PILOT'S NAME!"},
+        {"a name already there", "Tomas Varga", "PILOTS.LST HOLDS THAT NAME!"},
         {"an '@', the roster's field mark", "Ann@Lee", "NO AT SIGN IN A PILOT NAME!"},
         {"a leading blank, taken for padding", " Ann", "NAME STARTS WITH A BLANK!"},
         {"a leading '#', the roster's end mark", "#Ann", "NAME STARTS WITH A HASH!"},
+        {"a control byte", "Ann\x01", "NAME HOLDS AN ODD CHARACTER!"},
     };
     for (const auto& c : refused) {
         add(c.name);
         EXPECT_EQ(pilot_roster.count, 2) << c.what;
         EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_ROSTER) << c.what;
         EXPECT_EQ(take_message(), c.message) << c.what;
+        // Within the box's frame: a longer text would be drawn past it, and stay on the page.
+        EXPECT_LE(std::strlen(c.message), static_cast<size_t>(MESSAGE_LINE_GLYPHS)) << c.what;
     }
     // A hyphen, common in names, both files carry.
     add("Ann-Lee");
@@ -324,7 +326,7 @@ TEST_F(CareerPages, AddingAPilot) {
     click(560, 420);
     EXPECT_EQ(gui_get_current_page_number(), CC_PAGE_ROSTER);
     EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")),
-              "0012\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n"
+              "0012\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n"
               "Ann-Lee@tvnp0012.plt@hd:pilots\\pilot2.bmp\r\n#");
     // A counter at 9999 goes round to the first number nothing holds, and stays the highest given.
     std::strcpy(pilot_roster.counter_text, "9999");
@@ -372,13 +374,13 @@ TEST_F(CareerPages, ARosterThatCannotBeWrittenIsSaidAndNothingIsHalfMade) {
     click(560, 420);
     EXPECT_EQ(take_message(), "");
     EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")),
-              "0013\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n"
-              "Bo@tvnp0013.plt@hd:pilots\\pilot1.bmp\r\n#");
+              "0013\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n"
+              "Bo@tvnp0013.plt@hd:pilots\\pilot2.bmp\r\n#");
 }
 
 TEST_F(CareerPages, ANewPilotsNumberNamesNoFilesOfAnother) {
     // A roster whose counter was damaged back to 1, beside a pilot's leftover files of number 3.
-    write_file(dir.file("pilots/pilots.lst"), "0\x10" "01\r\nMira Holt@tvnp0001.plt\r\nTomas Varga@tvnp0002.plt\r\n#");
+    write_file(dir.file("pilots/pilots.lst"), "0\x10" "01\r\nMira Holt@tvnp0001.plt@\r\nTomas Varga@tvnp0002.plt@\r\n#");
     write_file(dir.file("pilots/tvnp0003.plt"), plt_bytes("Rook", "Left Over", new_career(), {}));
     write_file(dir.file("pilots/tvnp0001.pts"), "0005\r\n#");
     build_and_start();
@@ -409,13 +411,17 @@ TEST_F(CareerPages, DeletingAPilot) {
     EXPECT_EQ(settings_block.pilot_name[0], '\0');
     EXPECT_STREQ(cc_pages.roster_name_label->text, "");
     EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")), "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n#");
-    // The last pilot is kept.
+    // The last pilot is kept, and the box says why; so is a deletion with no pilot chosen.
+    take_message();
+    click(180, 455);
+    EXPECT_EQ(take_message(), "NO PILOT IS SELECTED!");
     click(list->x + 5, list->rows[0].y + 2);
     click(180, 455);
     EXPECT_EQ(list->row_count, 1);
+    EXPECT_EQ(take_message(), "THE LAST PILOT STAYS!");
     // A roster line naming a file outside the pilots folder is no pilot the program made: it is
     // left out and said on the exit report, and nothing outside the folder is reached.
-    write_file(dir.file("pilots/pilots.lst"), "0003\r\nA@..\\keep.plt\r\nB@tvnp0001.plt\r\n#");
+    write_file(dir.file("pilots/pilots.lst"), "0003\r\nA@..\\keep.plt@\r\nB@tvnp0001.plt@\r\n#");
     pilot_read_roster();
     ASSERT_EQ(list->row_count, 1);
     EXPECT_STREQ(list->rows[0].text, "B");
@@ -464,7 +470,7 @@ TEST_F(CareerPages, AThirtyThirdPilotIsRefusedAndADeletedOneMakesRoom) {
 
 TEST_F(CareerPages, ANameALineLeftOutHoldsIsRefused) {
     // Tomas's line damaged: kept, and its name still his.
-    write_file(dir.file("pilots/pilots.lst"), "0011\r\nMira Holt@tvnp0001.plt\r\nTomas Varga@tvnp00\x10" "2.plt\r\n#");
+    write_file(dir.file("pilots/pilots.lst"), "0011\r\nMira Holt@tvnp0001.plt@\r\nTomas Varga@tvnp00\x10" "2.plt@\r\n#");
     build_and_start();
     EXPECT_EQ(take_message(), "PILOTS.LST IS DAMAGED!");
     cc_show_page(CC_PAGE_ROSTER);
@@ -487,7 +493,7 @@ TEST_F(CareerPages, RosterLinesLongerThanTheirFieldsAreKeptWholeAndSaid) {
     // A name or a portrait longer than its field was cut to it: a line the roster's writes never
     // make, and a name cut could be another pilot's. Each is kept whole and said.
     const std::string annabel = "Annabel Lee Jones Smith@tvnp0003.plt", portrait = "Ada Quist@tvnp0004.plt@" + std::string(60, 'p');
-    write_file(dir.file("pilots/pilots.lst"), "0001\nMira Holt@tvnp0001.plt\n" + annabel + "\n" + portrait +
+    write_file(dir.file("pilots/pilots.lst"), "0001\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\n" + annabel + "\n" + portrait +
                                                   "\nTomas@tvnp0002.plt.and.more.than.twenty\n@nameless.plt\n#");
     pilot_read_roster();
     ASSERT_EQ(pilot_roster.count, 1) << "a line without a name, or whose file name, name or portrait runs on, is left out";
@@ -511,19 +517,19 @@ TEST_F(CareerPages, ADamagedPortraitNameIsTheLinesDamageAndAPortraitGoneIsThePla
     // A byte of a portrait's name damaged: the line is no longer one the roster wrote. It is kept
     // as read, and the pilot is not listed from it.
     const std::string mira = "Mira Holt@tvnp0001.plt@hd:pilots\\pi\x10ot1.bmp";
-    write_file(dir.file("pilots/pilots.lst"), "0011\r\n" + mira + "\r\nTomas Varga@tvnp0002.plt\r\n#");
+    write_file(dir.file("pilots/pilots.lst"), "0011\r\n" + mira + "\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n#");
     build_and_start();
     ASSERT_EQ(pilot_roster.count, 1);
     EXPECT_STREQ(pilot_roster.entries[0].name, "Tomas Varga");
     EXPECT_EQ(take_message(), "PILOTS.LST IS DAMAGED!");
     EXPECT_EQ(exit_report_notes(), "torvane: Pilot \"Mira Holt\" left out of the roster, its portrait name is damaged: pilots/pilots.lst\n");
-    EXPECT_EQ(pilot_roster_text(), "0011\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n" + mira + "\r\n#");
+    EXPECT_EQ(pilot_roster_text(), "0011\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n" + mira + "\r\n#");
 
     // A portrait of the picture search's shape whose picture the player took away: the pilot is
     // listed with the first portrait, his line keeps its own until he chooses another, and the
     // start says it once on the exit report, with no box.
     error_clear_notes();
-    write_file(dir.file("pilots/pilots.lst"), "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot7.bmp\r\nTomas Varga@tvnp0002.plt\r\n#");
+    write_file(dir.file("pilots/pilots.lst"), "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot7.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n#");
     pilot_read_roster();
     ASSERT_EQ(pilot_roster.count, 2);
     EXPECT_STREQ(pilot_roster.entries[0].picture, "hd:pilots\\pilot1.bmp") << "shown with the first portrait";
@@ -531,7 +537,7 @@ TEST_F(CareerPages, ADamagedPortraitNameIsTheLinesDamageAndAPortraitGoneIsThePla
     EXPECT_EQ(exit_report_notes(), "torvane: Pilot \"Mira Holt\" shown with the first portrait, his own \"hd:pilots\\pilot7.bmp\" is "
                                    "missing: pilots/pilots.lst\n");
     EXPECT_EQ(pilot_roster_text(),
-              "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot7.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n#");
+              "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot7.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n#");
     // The picture put back is his again.
     write_bmp(dir.file("pilots/pilot7.bmp"), 100, 120, 62);
     pilot_read_roster();
@@ -544,7 +550,7 @@ TEST_F(CareerPages, ADamagedPortraitNameIsTheLinesDamageAndAPortraitGoneIsThePla
     pilot_picture_show(1);
     click(560, 420);
     EXPECT_EQ(read_file(dir.file("pilots/pilots.lst")),
-              "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot2.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot1.bmp\r\n#");
+              "0011\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot2.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n#");
 }
 
 // ---- the record pages -------------------------------------------------------------------------

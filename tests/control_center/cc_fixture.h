@@ -191,6 +191,7 @@ struct gui_fixture : sandbox_test {
         // No message box left up to take the clicks, and no refusal waiting to be shown.
         message_box = {};
         gui_waiting_message.clear();
+        gui_waiting_second.clear();
         nuclear_store_refused = 0;
         // No theater or mission list of an earlier test: their blocks were in its memory table.
         mission_list = {};

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include <map>
@@ -754,3 +755,62 @@ TEST_F(Sliders, MissingKnobPictureEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box's place on the back buffer, row by row.
+std::vector<std::vector<uint8_t>> box_rows() {
+    std::vector<std::vector<uint8_t>> rows;
+    for (int y = MESSAGE_BOX_Y; y < MESSAGE_BOX_Y + message_box.height; ++y)
+        rows.emplace_back(screen_back_buffer + y * SCREEN_WIDTH + PANEL_X, screen_back_buffer + y * SCREEN_WIDTH + PANEL_X + message_box.width);
+    return rows;
+}
+
+void close_box() {
+    message_box_click(324, 410, 1, 0);
+    message_box_click(324, 410, 0, 0);
+}
+
+}  // namespace
+
+// The second line is drawn below the first, inside the box's frame and above its button; the
+// title, the first line and the button are as they are without it, and the box closes alike.
+TEST_F(Gui, AMessageBoxCarriesASecondLineBelowItsFirst) {
+    std::memset(screen_back_buffer, 0, SCREEN_WIDTH * SCREEN_HEIGHT);
+    show_message_box("PILOTS.LST IS DAMAGED!");
+    const std::vector<std::vector<uint8_t>> one = box_rows();
+    EXPECT_STREQ(message_box.second, "");
+    close_box();
+    ASSERT_EQ(message_box.open, 0);
+    show_message_box("PILOTS.LST IS DAMAGED!", "MIRA HOLT: NAME ON TWO LINES");
+    const std::vector<std::vector<uint8_t>> two = box_rows();
+    EXPECT_STREQ(message_box.second, "MIRA HOLT: NAME ON TWO LINES");
+    ASSERT_EQ(one.size(), two.size());
+    constexpr int SECOND_FROM = 30, SECOND_TO = 38;   // the second line's rows in the box: 358 to 365 on the screen
+    for (int row = 0; row < static_cast<int>(one.size()); ++row) {
+        const bool second = row >= SECOND_FROM && row < SECOND_TO;
+        if (!second) {
+            EXPECT_EQ(one[static_cast<size_t>(row)], two[static_cast<size_t>(row)]) << "row " << row;
+            continue;
+        }
+        // Its glyphs lie inside the frame: the frame's three columns on each side are the box's own.
+        const std::vector<uint8_t>& r = two[static_cast<size_t>(row)];
+        EXPECT_TRUE(std::equal(r.begin(), r.begin() + 3, one[static_cast<size_t>(row)].begin())) << "row " << row;
+        EXPECT_TRUE(std::equal(r.end() - 3, r.end(), one[static_cast<size_t>(row)].end() - 3)) << "row " << row;
+    }
+    EXPECT_NE(std::vector<std::vector<uint8_t>>(one.begin() + SECOND_FROM, one.begin() + SECOND_TO),
+              std::vector<std::vector<uint8_t>>(two.begin() + SECOND_FROM, two.begin() + SECOND_TO))
+        << "the second line is drawn";
+    close_box();
+    EXPECT_EQ(message_box.open, 0) << "the button closes the box with a second line too";
+    // Before the first page the box waits with both lines; a second box does not replace it.
+    gui_drawing_enabled = 0;
+    gui_message_box("PILOTS.LST IS DAMAGED!", "LINE 3: BAD CHARACTER");
+    gui_message_box("CALLSIGN.LST IS DAMAGED!", "END MARK MISSING");
+    EXPECT_EQ(gui_waiting_message, "PILOTS.LST IS DAMAGED!");
+    EXPECT_EQ(gui_waiting_second, "LINE 3: BAD CHARACTER");
+    gui_waiting_message.clear();
+    gui_waiting_second.clear();
+    gui_message_box("NO PILOT IS SELECTED!");
+    EXPECT_EQ(gui_waiting_second, "");
+}

@@ -1,5 +1,6 @@
 // The list files' reading: lines, the end mark, lines that name nothing, files that cannot be read; and the damaged copies the list tests try.
 #include "control_center/list_file.h"
+#include "frame/panel.h"
 #include "list_damage.h"
 #include "support.h"
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ struct lines_case {
     std::vector<std::string> lines;
     bool ended;
     int emptied;
+    std::vector<int> numbers = {};   // each line's number in the file, when the row pins them
+    int first_emptied = 0;
 };
 
 TEST(ListFileLines, CutAtEveryLineEndAndEndOnlyAtALoneLastMark) {
@@ -29,19 +33,119 @@ TEST(ListFileLines, CutAtEveryLineEndAndEndOnlyAtALoneLastMark) {
         {"line ends after the mark", "0002\r\nA@a\r\n#\r\n\r\n", {"0002", "A@a"}, true, 0},
         {"blank lines name nothing and are no damage", "0002\r\n\r\nA@a\r\n\r\n#", {"0002", "A@a"}, true, 0},
         {"a last line that holds more than the mark", "0002\r\nA@a\r\n#omas@b", {"0002", "A@a", "#omas@b"}, false, 0},
-        {"a mark inside names nothing, and is said", "0002\r\n#\r\nA@a\r\n#", {"0002", "A@a"}, true, 1},
-        {"a line of blanks inside", "0002\r\n   \r\nA@a\r\n#", {"0002", "A@a"}, true, 1},
+        {"a mark inside names nothing, and is said", "0002\r\n#\r\nA@a\r\n#", {"0002", "A@a"}, true, 1, {1, 3}, 2},
+        {"a line of blanks inside", "0002\r\n   \r\nA@a\r\n#", {"0002", "A@a"}, true, 1, {1, 3}, 2},
         {"a '#' line that names something stays", "0002\r\n#ira@a\r\nB@b\r\n#", {"0002", "#ira@a", "B@b"}, true, 0},
         {"a damaged end mark: the end is lost, the line goes", "0002\r\nA@a\r\n##", {"0002", "A@a"}, false, 0},
         {"no end mark", "0002\r\nA@a\r\n", {"0002", "A@a"}, false, 0},
         {"NUL bytes are a line's own", std::string("0002\r\nA\0@a\r\n#", 13), {"0002", std::string("A\0@a", 4)}, true, 0},
         {"empty", "", {}, false, 0},
+        // A line without a letter or a digit names nothing, wherever it stands.
+        {"marks and a NUL name nothing", std::string("0002\r\n@@\r\nA@a\r\n\0\r\nB@b\r\n#", 24), {"0002", "A@a", "B@b"}, true, 2,
+         {1, 3, 5}, 2},
+        {"a byte past ASCII names nothing", "0002\r\nA@a\r\n\xe9\r\n#", {"0002", "A@a"}, true, 1, {1, 2}, 3},
+        {"one letter names something", "0002\r\nX\r\nA@a\r\n#", {"0002", "X", "A@a"}, true, 0, {1, 2, 3}},
+        // Where the end mark should be, one byte of any value is the mark damaged.
+        {"'$' for the end mark", "0002\r\nA@a\r\n$", {"0002", "A@a"}, false, 0},
+        {"a letter for the end mark", "0002\r\nA@a\r\nZ", {"0002", "A@a"}, false, 0},
+        {"a line of two letters at the end is a line", "0002\r\nA@a\r\nZZ", {"0002", "A@a", "ZZ"}, false, 0},
+        {"numbers count empty lines and every kind of line end", "0002\n\n\rA@a\r\n\r\nB@b\n#", {"0002", "A@a", "B@b"}, true, 0,
+         {1, 4, 6}},
     };
     for (const lines_case& c : cases) {
         const list_file_text t = list_file_lines(c.bytes);
         EXPECT_EQ(t.lines, c.lines) << c.what;
         EXPECT_EQ(t.ended, c.ended) << c.what;
         EXPECT_EQ(t.emptied, c.emptied) << c.what;
+        EXPECT_EQ(t.first_emptied, c.first_emptied) << c.what;
+        EXPECT_EQ(t.numbers.size(), t.lines.size()) << c.what;
+        if (!c.numbers.empty()) {
+            EXPECT_EQ(t.numbers, c.numbers) << c.what;
+        }
+    }
+}
+
+// Every byte value in place of the end mark, and a line of every byte value that names nothing
+// before each line: the lines that name something are the same, and only the mark or the line
+// that names nothing goes.
+TEST(ListFileLines, ADamagedEndMarkOrALineNamingNothingCostsNoOtherLine) {
+    const std::vector<std::string> named = {"0002", "A@a", "B@b"};
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        if (byte == '#') continue;
+        const list_file_text end = list_file_lines("0002\r\nA@a\r\nB@b\r\n" + std::string(1, byte));
+        EXPECT_EQ(end.lines, named) << "in place of the end mark: " << value;
+        EXPECT_FALSE(end.ended) << value;
+        EXPECT_EQ(end.emptied, 0) << value;
+        const bool names = std::isalnum(value) != 0 && value < 128;
+        if (names || byte == '\r' || byte == '\n') continue;
+        for (size_t at = 0; at <= named.size(); ++at) {
+            std::string bytes;
+            for (size_t i = 0; i < named.size(); ++i) bytes += (i == at ? std::string(1, byte) + "\r\n" : "") + named[i] + "\r\n";
+            bytes += (at == named.size() ? std::string(1, byte) + "\r\n" : "") + "#";
+            const list_file_text t = list_file_lines(bytes);
+            EXPECT_EQ(t.lines, named) << value << " before line " << at + 1;
+            EXPECT_TRUE(t.ended) << value << " before line " << at + 1;
+            EXPECT_EQ(t.emptied, 1) << value << " before line " << at + 1;
+            EXPECT_EQ(t.first_emptied, static_cast<int>(at) + 1) << value << " before line " << at + 1;
+        }
+    }
+}
+
+TEST(ListFilePaths, APathOfThePlayersTreeAsTheGameWritesOne) {
+    const std::pair<const char*, bool> saves[] = {
+        {"hd:theater\\tvx\\saved\\00010001.sav", true},
+        {"hd:saved\\00010001.sav", true},
+        {"HD:theater\\tvx\\saved\\00010001.sav", false},
+        {"hd:theater\\tvx\\SAVED\\00010001.sav", false},
+        {"hd:theater\\tvx\\saved\\00010001.SAV", false},
+        {"hd:theater\\tvx\\\\saved\\00010001.sav", false},
+        {"hd:theater\\.\\tvx\\saved\\00010001.sav", false},
+        {"hd:theater\\..\\tvx\\saved\\00010001.sav", false},
+        {"hd:theater/tvx\\saved\\00010001.sav", false},
+        {"hd:\\theater\\tvx\\saved\\00010001.sav", false},
+        {"hd:theater\\tvx\\saved\\", false},
+        {"hd:the ater\\saved\\00010001.sav", false},
+        {"cd:theater\\tvx\\saved\\00010001.sav", false},
+        {"hd:", false},
+    };
+    for (const auto& [path, shaped] : saves) EXPECT_EQ(list_file_player_path_shaped(path, false), shaped) << path;
+    EXPECT_TRUE(list_file_player_path_shaped("hd:theater\\tvx\\saved\\", true));
+    EXPECT_FALSE(list_file_player_path_shaped("hd:theater\\tvx\\saved", true));
+    EXPECT_FALSE(list_file_player_path_shaped("hd:theater\\\\", true));
+}
+
+TEST(ListFileBoxLines, ANameTheBoxDrawsAndWhatIsWrongOrTheLineNumber) {
+    const struct {
+        int number;
+        const char* name;
+        const char* reason;
+        const char* line;
+    } cases[] = {
+        {3, "Mira Holt", "NAME ON TWO LINES", "MIRA HOLT: NAME ON TWO LINES"},
+        {4, "Ann-Lee O'Neil", "NAME TOO LONG", "ANN-LEE O'NEIL: NAME TOO LONG"},
+        // A character the box's font draws as another's, or not at all: the line's number.
+        {5, "Ann_Lee", "BAD CHARACTER", "LINE 5: BAD CHARACTER"},
+        {6, "Jos\xc3\xa9", "BAD CHARACTER", "LINE 6: BAD CHARACTER"},
+        {7, "Ann, Lee", "NAME ON TWO LINES", "LINE 7: NAME ON TWO LINES"},
+        {8, "", "NAMES NOTHING", "LINE 8: NAMES NOTHING"},
+        // Too long for the box with the name: the line's number.
+        {9, "Maximilian Oberhaus", "NUMBER ON TWO LINES", "LINE 9: NUMBER ON TWO LINES"},
+        {10, "00010004.sav", "SAVE NOT FOUND", "00010004.SAV: SAVE NOT FOUND"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = list_file_box_line(c.number, c.name, c.reason);
+        EXPECT_EQ(line, c.line) << c.name;
+        EXPECT_LE(line.size(), static_cast<size_t>(MESSAGE_LINE_GLYPHS)) << c.name;
+    }
+    EXPECT_EQ(list_file_box_name("Mira Holt"), "MIRA HOLT");
+    EXPECT_EQ(list_file_box_name("Mira_Holt"), "");
+    EXPECT_EQ(list_file_upper_case("Is a directory"), "IS A DIRECTORY");
+    EXPECT_EQ(list_file_lower_case("TvNp0001.PTS"), "tvnp0001.pts");
+    EXPECT_TRUE(list_file_printable(" ~Az09"));
+    for (int value = 0; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        EXPECT_EQ(list_file_printable(std::string(1, c)), value >= ' ' && value <= '~') << value;
     }
 }
 

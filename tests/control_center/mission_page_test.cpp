@@ -250,6 +250,7 @@ TEST_F(MissionPage, SavedMissionsOfTheTheater) {
     EXPECT_EQ(restore_saved_mission_flag, 0);
     click(580, 390);
     EXPECT_EQ(read_file(dir.file("pilots/tvnp0001.pts")), "0002\r\n" + SAVED_ELSEWHERE + "#") << "nothing chosen, nothing deleted";
+    EXPECT_EQ(take_message(), "NO SAVED MISSION IS SELECTED!");
 
     // Back to a kind: its row comes back and the saved choice is gone.
     click(BOX_X, TRAINING_Y);

@@ -29,6 +29,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -52,12 +53,13 @@ struct pilot_desc {
 };
 
 // Six pilots numbered closely, so that one digit makes a line name another pilot's number, with
-// gaps at 4, 7 and 8; some have flown, some have backups and saves; one line has no portrait
-// field; Tomas and Lena have never flown.
+// gaps at 4, 7 and 8; some have flown, some have backups and saves; one line's portrait is
+// empty, as the roster's writes leave it when there is no picture; Tomas and Lena have never
+// flown.
 const std::vector<pilot_desc> PILOTS = {
     {"Mira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp", 1, "Mira Holt", "Cinder", 2, true, {1, 2}},
     {"Tomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp", 2, "Tomas Varga", "Anvil", -1, false, {}},
-    {"Ada Quist@tvnp0003.plt", 3, "Ada Quist", "Brimstone", 1, true, {}},
+    {"Ada Quist@tvnp0003.plt@", 3, "Ada Quist", "Brimstone", 1, true, {}},
     {"Ivo Brandt@tvnp0005.plt@hd:pilots\\pilot3.bmp", 5, "Ivo Brandt", "Anvil", 1, false, {1}},
     {"Lena Sorel@tvnp0006.plt@hd:pilots\\pilot1.bmp", 6, "Lena Sorel", "", -1, false, {}},
     {"Kai Rowe@tvnp0009.plt@hd:pilots\\pilot2.bmp", 9, "Kai Rowe", "Cinder", 1, true, {}},
@@ -135,8 +137,10 @@ disc snapshot(const temp_dir& dir) {
 struct roster_read {
     std::vector<pilot_roster_entry> rows;
     std::string written;    // the text the next write makes
-    std::string said;
+    std::string said, second;   // the box, and its second line
 };
+
+
 
 bool same_rows(const std::vector<pilot_roster_entry>& a, const std::vector<pilot_roster_entry>& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const pilot_roster_entry& x, const pilot_roster_entry& y) {
@@ -391,7 +395,7 @@ struct RosterDamage : career_fixture, ::testing::WithParamInterface<damage_part>
         start_state();
         pilot_read_roster();
         roster_read r;
-        r.said = take_message();
+        std::tie(r.said, r.second) = take_box();
         for (int i = 0; i < pilot_roster.count; ++i) r.rows.push_back(pilot_roster.entries[static_cast<size_t>(i)]);
         r.written = pilot_roster_text();
         return r;
@@ -415,6 +419,8 @@ void expect_read_sound(RosterDamage& t, const std::string& damaged, const roster
         EXPECT_TRUE(names.insert(e.name).second) << "two rows of one name";
         const std::string* line = line_of_row(lines.lines, e);
         ASSERT_NE(line, nullptr) << "a row stands for a line of the roster as it was read";
+        // The roster's writes never leave out a portrait field: a line without one was cut before it.
+        EXPECT_NE(*line, std::string(e.name) + "@" + e.file) << "a line without its portrait field is listed";
         row_lines.insert(line);
         // His name is what a pilot file keeps, and his career is stored under it.
         EXPECT_EQ(through_pilot_file("Anvil", e.name), std::string("Anvil@") + e.name);
@@ -468,6 +474,10 @@ void expect_read_sound(RosterDamage& t, const std::string& damaged, const roster
         EXPECT_TRUE(r.said == "PILOTS.LST IS DAMAGED!" || (r.said.size() == 23 && r.said.find(".PTS NOT FOUND!") == 8) ||
                     (r.said.size() == 30 && r.said.find(".PLT IS ANOTHER PILOT!") == 8))
             << "the damage is said: " << r.said;
+    }
+    // What is said names the line at fault, in words the box draws within its frame.
+    if (!r.said.empty()) {
+        EXPECT_TRUE(!r.second.empty() && RosterDamage::box_line_drawn(r.second)) << r.said << " / " << r.second;
     }
     // The next write, when it keeps no line, reads back as the same roster and says nothing: the
     // program never calls a roster damaged that it made whole. (One that keeps lines is damaged
@@ -771,7 +781,8 @@ void expect_callsigns_sound(CallsignDamage& t, const std::string& damaged, std::
     write_file(t.dir.file(ROSTER_FILE), pilots ? t.roster : "0009\r\n#");
     t.start_state();
     pilot_read_roster();
-    const std::string said = RosterDamage::take_message();
+    std::string said, second;
+    std::tie(said, second) = RosterDamage::take_box();
     offered = t.rows();
     const list_file_text lines = list_file_lines(damaged);
     for (const std::string& row : offered) {
@@ -786,6 +797,7 @@ void expect_callsigns_sound(CallsignDamage& t, const std::string& damaged, std::
     for (const std::string& l : lines.lines) left_out = left_out || std::find(offered.begin(), offered.end(), l) == offered.end();
     if (left_out) {
         EXPECT_EQ(said, "CALLSIGN.LST IS DAMAGED!");
+        EXPECT_TRUE(!second.empty() && RosterDamage::box_line_drawn(second)) << second;
     } else {
         EXPECT_EQ(said, "");
     }

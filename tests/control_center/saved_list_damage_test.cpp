@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -115,9 +116,20 @@ std::vector<std::string> lines_of(const std::string& bytes) {
     return lines;
 }
 
+// A line names nothing when it holds no letter and no digit: no save, theater or mission can be
+// named without one.
 bool names_nothing(const std::string& line) {
-    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '#'; });
+    return std::none_of(line.begin(), line.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
+
+// The lines of a list that name something, which every write keeps: the others go at the next
+// write, and so does a last line of a single byte where the end mark should be (the mark damaged).
+std::vector<std::string> naming_lines(std::vector<std::string> lines) {
+    if (!lines.empty() && lines.back() != "#" && lines.back().size() == 1) lines.pop_back();
+    std::erase_if(lines, names_nothing);
+    return lines;
+}
+
 
 // A counter as the program writes one: "%04ld".
 bool counter_line(const std::string& line) {
@@ -168,11 +180,14 @@ bool entry_shaped(const std::string& line) {
     if (theater.rfind("theater\\", 0) != 0 || theater.size() < 13 || lower(theater.substr(theater.size() - 4)) != ".thr" ||
         theater.find_first_of("\\/:", 8) != std::string::npos)
         return false;
-    const std::string save = lower(f[1]);
-    const size_t file_at = save.find_last_of("\\/");
-    if (save.size() > 39 || !printable(save) || save.rfind("hd:", 0) != 0 || file_at == std::string::npos || file_at < 8 ||
-        save.substr(file_at - 5, 5) != "saved" || (file_at > 8 && save[file_at - 6] != '\\' && save[file_at - 6] != '/' &&
-                                                   save[file_at - 6] != ':'))
+    // The save as the game names it: "hd:", folders of small letters each followed by one "\\"
+    // (no "/", no "." or empty folder), the last one "saved".
+    const std::string save = f[1];
+    const size_t file_at = save.find_last_of('\\');
+    if (save.size() > 39 || !printable(save) || save.rfind("hd:", 0) != 0 || save.find('/') != std::string::npos ||
+        save.find("\\\\") != std::string::npos || save.find("\\.\\") != std::string::npos || save.find(":\\") != std::string::npos ||
+        save.find(":.\\") != std::string::npos || lower(save) != save || file_at == std::string::npos || file_at < 8 ||
+        save.substr(file_at - 5, 5) != "saved" || (file_at > 8 && save[file_at - 6] != '\\' && save[file_at - 6] != ':'))
         return false;
     const std::string file = f[1].substr(file_at + 1);
     if (file.size() < 12 || file.substr(0, 4) != "0001" || file.substr(file.size() - 4) != ".sav") return false;
@@ -269,7 +284,7 @@ std::string saved_path(const std::string& file) { return "saved/" + lower(file);
 struct list_read {
     std::vector<std::string> rows;   // the lines of its entries
     std::string text;                // what the next write would make of it
-    std::string said;
+    std::string said, second;        // the box, and its second line
 };
 
 std::string line_of(const saved_mission_entry& e) {
@@ -277,10 +292,31 @@ std::string line_of(const saved_mission_entry& e) {
            e.time_flown + "@" + e.title;
 }
 
+// The saves Mira removed by hand (not on_disc) lie in this folder while a copy is read as she has
+// it, and in the saves' folder while it is read with every save there.
+constexpr const char* HIDDEN = "hidden";
+bool g_removed_hidden = false;
+
+bool removed_by_hand(const std::string& file) {
+    return std::any_of(std::begin(MIRA), std::end(MIRA), [&](const flight_desc& f) { return !f.on_disc && file == save_file_name(1, f.number); });
+}
+
+// The saves removed by hand taken out of the saves' folder, or put back: a copy is read both ways.
+void hide_removed_saves(bool hide) {
+    if (hide == g_removed_hidden) return;
+    for (const flight_desc& f : MIRA) {
+        if (f.on_disc) continue;
+        const std::string name = save_file_name(1, f.number), hidden = std::string(HIDDEN) + "/" + name;
+        fs::rename(hide ? saved_path(name) : hidden, hide ? hidden : saved_path(name));
+    }
+    g_removed_hidden = hide;
+}
+
 // Whether each save a list names is there, as the program finds out, and whether the player
 // removed it by hand: a copy is read without the saves removed by hand, as the player has it (the
 // whole list then says it lacks them), and with them, when it says nothing and every damage must
-// be said. Asked of the disc once a name: the disc is laid out alike for every copy a case reads.
+// be said. Asked of the disc once a name, as it lies with every save there: the disc is laid out
+// alike for every copy a case reads.
 struct save_presence {
     bool there, left;
 };
@@ -290,12 +326,13 @@ const save_presence& presence_of(const std::string& save_file) {
     const auto it = g_saves_there.find(save_file);
     if (it != g_saves_there.end()) return it->second;
     const char* path = resolve_path(save_file.c_str());
+    const std::string resolved = path;
     std::error_code ec;
-    const bool there = path[0] != '\0' && fs::is_regular_file(path, ec);
     const size_t at = save_file.find_last_of("\\/");
     const std::string file = lower(at == std::string::npos ? save_file : save_file.substr(at + 1));
-    const bool removed = std::any_of(std::begin(MIRA), std::end(MIRA),
-                                     [&](const flight_desc& f) { return !f.on_disc && file == save_file_name(1, f.number); });
+    const bool removed = removed_by_hand(file);
+    const bool there = !resolved.empty() && (fs::is_regular_file(resolved, ec) ||
+                                             (removed && lower(resolved) == saved_path(file) && fs::is_regular_file(std::string(HIDDEN) + "/" + file, ec)));
     return g_saves_there[save_file] = {there, there && !removed};
 }
 
@@ -309,11 +346,12 @@ list_read read_list(const std::string& bytes, bool all_there) {
     gui_waiting_message.clear();
     message_box.open = 0;
     list_read r;
-    missions_take_saved_list(PTS_NAME, bytes, all_there ? save_there : save_left);
+    hide_removed_saves(!all_there);
+    missions_take_saved_list(PTS_NAME, bytes);
     for (int i = 0; i < saved_mission_list.count; ++i) r.rows.push_back(line_of(saved_mission_list.entries[static_cast<size_t>(i)]));
     r.text = missions_saved_list_text();
     missions_say_saved_list_damaged();
-    r.said = career_fixture::take_message();
+    std::tie(r.said, r.second) = career_fixture::take_box();
     return r;
 }
 
@@ -403,6 +441,8 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
             if (e.path().filename().string().rfind("tvnp", 0) == 0) fs::remove(e.path());
         fs::remove_all("saved");
         fs::create_directories("saved");
+        fs::remove_all(HIDDEN);
+        fs::create_directories(HIDDEN);
         write_file("pilots/pilots.lst", ROSTER);
         write_file(PTS, list);
         write_file(OTHER_PTS, tomas_list());
@@ -411,7 +451,9 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
         write_file("pilots/tvnp0001.bak", mira);
         write_file("pilots/tvnp0002.plt", plt_bytes("Rook", "Tomas Varga", new_career(), {}));
         for (const flight_desc& f : MIRA)
-            if (f.on_disc || all_there) write_file(saved_path(save_file_name(1, f.number)), "Mira's flight " + std::to_string(f.number));
+            write_file((f.on_disc || all_there ? saved_path(save_file_name(1, f.number)) : std::string(HIDDEN) + "/" + save_file_name(1, f.number)),
+                       "Mira's flight " + std::to_string(f.number));
+        g_removed_hidden = !all_there;
         write_file(saved_path(save_file_name(1, ORPHAN)), "a save no line names");
         for (int n : TOMAS) write_file(saved_path(save_file_name(2, n)), "Tomas's flight " + std::to_string(n));
         std::strcpy(settings_block.pilot_name, "Mira Holt");
@@ -451,8 +493,12 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
                 << row << " shares its save with another line";
             EXPECT_TRUE((all_there ? save_there : save_left)("hd:saved\\" + save)) << row;
         }
-        // The damage is said, and only damage.
+        // The damage is said, and only damage, with the first line at fault on the box's second
+        // line in words the box draws.
         EXPECT_EQ(r.said, damaged_as_read(lines, r.rows) ? DAMAGED_BOX : "") << r.text;
+        if (!r.said.empty()) {
+            EXPECT_TRUE(!r.second.empty() && career_fixture::box_line_drawn(r.second)) << r.second;
+        }
         if (all_there) {
             // Read with every save there, a list that says nothing is written back line for line.
             if (r.said.empty()) {
@@ -462,9 +508,7 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
         }
         // (c) Every line that names anything is written back byte for byte; nothing is added but
         // a counter in place of one that is lost.
-        std::vector<std::string> kept;
-        for (const std::string& line : lines)
-            if (!names_nothing(line)) kept.push_back(line);
+        const std::vector<std::string> kept = naming_lines(lines);
         const std::vector<std::string> written = lines_of(r.text);
         std::vector<std::string> sorted_kept = kept, sorted_written = written, added;
         std::sort(sorted_kept.begin(), sorted_kept.end());
@@ -486,7 +530,7 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
         // list the program wrote that the list it read did not give it.
         if (r.text != copy) {
             missions_clear_saved_list();
-            missions_take_saved_list(PTS_NAME, r.text, save_left);
+            missions_take_saved_list(PTS_NAME, r.text);
             EXPECT_EQ(missions_saved_list_text(), r.text);
             EXPECT_EQ(static_cast<size_t>(saved_mission_list.count), r.rows.size());
             for (int i = 0; i < saved_mission_list.count && i < static_cast<int>(r.rows.size()); ++i)
@@ -516,8 +560,7 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
             return key + (lower(line).find(".sav") != std::string::npos ? "s" : "");
         };
         std::string key = r.said + "|";
-        std::vector<std::string> lines = lines_of(copy);
-        std::erase_if(lines, names_nothing);
+        const std::vector<std::string> lines = naming_lines(lines_of(copy));
         const std::string counter = r.text.substr(0, r.text.find_first_of("\r\n"));
         if (!lines.empty() && counter_line(lines[0]) && lines[0] == counter) key += "counter " + counter;
         else if (!lines.empty() && lines[0].find('@') == std::string::npos) key += "damaged " + names_held(lines[0]);
@@ -614,10 +657,11 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
             // Every line stays but the counter's; a counter line that is no counter gives way to
             // the new one, unless it names a save.
             std::vector<std::string> kept;
-            for (size_t i = 0; i < lines_before.size(); ++i) {
-                const std::string& l = lines_before[i];
+            const std::vector<std::string> naming = naming_lines(lines_before);
+            for (size_t i = 0; i < naming.size(); ++i) {
+                const std::string& l = naming[i];
                 const bool counter_place = i == 0 && l.find('@') == std::string::npos && !holds(l, ".sav");
-                if (!counter_place && !names_nothing(l)) kept.push_back(l);
+                if (!counter_place) kept.push_back(l);
             }
             EXPECT_TRUE(contains(as_multiset(lines_after), as_multiset(kept))) << list_after;
             const list_read again = read_list_on_disc();
@@ -711,8 +755,15 @@ struct SavedListDamage : career_fixture, ::testing::WithParamInterface<damage_sh
             SCOPED_TRACE(what);
             ++copies;
             const int failed_before = failures();
-            check_reading(copy, true);
-            const list_read r = check_reading(copy, false);
+            // Both ways, the way the disc lies first: each copy moves the saves removed by hand once.
+            list_read r;
+            if (g_removed_hidden) {
+                r = check_reading(copy, false);
+                check_reading(copy, true);
+            } else {
+                check_reading(copy, true);
+                r = check_reading(copy, false);
+            }
             if (seen.insert(outcome(copy, r)).second) act_on(copy, r);
             if (failures() > failed_before) ++failed;
         };

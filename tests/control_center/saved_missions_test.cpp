@@ -343,9 +343,19 @@ TEST_F(SavedMissions, OnlyTheProgramsOwnSaveFilesAreDeleted) {
         {"hd:theater\\tvx\\saved\\000100003.sav", "theater/tvx/saved/000100003.sav", false},
         {"hd:theater\\tvx\\saved\\00010000.sav", "theater/tvx/saved/00010000.sav", false},
         // The extension as the program never writes it.
-        {"hd:theater\\o\\SAVED\\000110000.SAV", "theater/o/SAVED/000110000.SAV", false},
+        {"hd:theater\\o\\saved\\000110000.SAV", "theater/o/saved/000110000.SAV", false},
+        // The pilot's own save named in a way the game never names one: another letter case, a
+        // "\\" doubled, a "." folder, "/" for "\\". The same file, yet the line is damaged, and
+        // nothing acts on it.
+        {"hd:theater\\o\\SAVED\\000110000.sav", "theater/o/saved/000110000.sav", false},
+        {"HD:theater\\tvx\\saved\\00010003.sav", "theater/tvx/saved/00010003.sav", false},
+        {"hd:theater\\tvx\\\\saved\\00010003.sav", "theater/tvx/saved/00010003.sav", false},
+        {"hd:theater\\.\\tvx\\saved\\00010003.sav", "theater/tvx/saved/00010003.sav", false},
+        {"hd:theater\\tvx/saved\\00010003.sav", "theater/tvx/saved/00010003.sav", false},
+        {"hd:theater/tvx/saved/00010003.sav", "theater/tvx/saved/00010003.sav", false},
+        {"hd:\\theater\\tvx\\saved\\00010003.sav", "theater/tvx/saved/00010003.sav", false},
         {"hd:theater\\tvx\\saved\\00010003.sav", "theater/tvx/saved/00010003.sav", true},
-        {"hd:theater\\o\\SAVED\\000110000.sav", "theater/o/SAVED/000110000.sav", true},
+        {"hd:theater\\o\\saved\\000110000.sav", "theater/o/saved/000110000.sav", true},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.entry);

@@ -78,7 +78,13 @@ TEST_F(Theater, SavedMissionsDirectory) {
     };
     const row table[] = {
         {"own directory", "hd:theater\\x\\saved\\\r\n", "hd:theater\\x\\saved\\"},
-        {"prefix in upper case", "HD:THEATER\\Y\\\r\n", "HD:THEATER\\Y\\"},
+        // In the form the saved-missions lists name saves in: small letters, "\\" between names;
+        // one the lists could not name a save in is none.
+        {"prefix in upper case", "HD:THEATER\\Y\\\r\n", "hd:theater\\y\\"},
+        {"'/' between names", "hd:theater/y/\r\n", "hd:theater\\y\\"},
+        {"a doubled '\\'", "hd:theater\\\\y\\\r\n", THEATER_DEFAULT_SAVED_DIR},
+        {"a '.' folder", "hd:theater\\.\\y\\\r\n", THEATER_DEFAULT_SAVED_DIR},
+        {"no '\\' at its end", "hd:theater\\y\r\n", THEATER_DEFAULT_SAVED_DIR},
         {"on the next line: not seen", "\r\nhd:theater\\x\\saved\\\r\n", THEATER_DEFAULT_SAVED_DIR},
         {"blank before it: not seen", " hd:theater\\x\\\r\n", THEATER_DEFAULT_SAVED_DIR},
         {"at the end of the file", "", THEATER_DEFAULT_SAVED_DIR},

@@ -197,7 +197,41 @@ struct box_call {
     const char* file;
     const char* arguments;
     std::vector<std::string> texts;
+    std::vector<std::string> seconds = {};   // the lines it can show below them
 };
+
+// What the lists' boxes can say of a line at fault, as their code spells it: each kind of fault's
+// words for the box, and the texts the readers give lines of their own (the counter's).
+std::vector<std::string> list_fault_words() {
+    std::vector<std::string> words = {"LEFT OUT", "THE LIST IS EMPTY", "COUNTER LINE MISSING"};
+    for (const char* file : {"src/control_center/list_file.h", "src/control_center/missions.h", "src/control_center/pilots.cpp",
+                             "src/control_center/missions_saved.cpp"}) {
+        const std::string code = read_file(std::string(TORVANE_SOURCE_DIR) + "/" + file);
+        const std::string kind = "list_fault ";
+        for (size_t at = code.find(kind); at != std::string::npos; at = code.find(kind, at + 1)) {
+            const size_t brace = code.find_first_of("{;(", at);
+            if (brace == std::string::npos || code[brace] != '{' || code[brace + 1] != '"') continue;
+            words.push_back(literals_of(code.substr(brace, code.find('}', brace) - brace))[0]);
+        }
+    }
+    return words;
+}
+
+// A box's second line on a list's first line at fault, for every kind of fault: named by a
+// pilot's or a save's name the box draws (the longest a row holds among them), or by its number
+// where the name is none the box draws or leaves no room.
+std::vector<std::string> list_fault_lines() {
+    std::vector<std::string> lines;
+    for (const std::string& words : list_fault_words()) {
+        lines.push_back(words);
+        for (const std::string& name : {std::string(), std::string("Mira Holt"), std::string("Mira_Holt"),
+                                        std::string("Ann-Marie O'Hara Jr."), std::string("00010004.SAV")})
+            for (int number : {1, 33, 1234}) lines.push_back(list_file_box_line(number, name, words.c_str()));
+    }
+    for (const std::string& list : shown_names("pts")) lines.push_back("NO " + list);
+    lines.push_back("LINE 1: NOT A NUMBER");
+    return lines;
+}
 
 std::vector<box_call> box_calls() {
     const std::string list_name = list_file_shown_name(PILOTS_FILE_NAME);
@@ -208,8 +242,8 @@ std::vector<box_call> box_calls() {
     return {
         {"src/sound/sfx_bank.cpp", "b.failure",
          {"Failed to load Audio Cues", "Failed to load Audio Tones", "Failed to load Audio Voices", "Failed to load Audio Mirel"}},
-        {"src/control_center/gui.cpp", "message", {}},
-        {"src/control_center/gui.cpp", "gui_waiting_message.c_str()", {}},
+        {"src/control_center/gui.cpp", "message, second", {}},
+        {"src/control_center/gui.cpp", "gui_waiting_message.c_str(), gui_waiting_second.c_str()", {}},
         {"src/control_center/gui.cpp", "\"SCREENSHOT NOT SAVED\"", {"SCREENSHOT NOT SAVED"}},
         {"src/control_center/cc_navigation.cpp", "text",
          {settings_file_box_text(settings_file_state::damaged), settings_file_box_text(settings_file_state::unreadable)}},
@@ -222,15 +256,18 @@ std::vector<box_call> box_calls() {
         {"src/control_center/mission_page.cpp", "refusal",
          {"CURRENT PILOT IS DEAD!", "CURRENT PILOT IS RETIRED!", "NO PILOT IS SELECTED!", "ACE DIFFICULTY NOT CHOSEN!"}},
         {"src/control_center/pilots.cpp", "(list_file_shown_name(e.file) + \" IS DAMAGED!\").c_str()", each("plt", " IS DAMAGED!")},
-        {"src/control_center/pilots.cpp", "g_roster_box.c_str()",
+        {"src/control_center/pilots.cpp", "g_roster_box.c_str(), g_roster_box_more.c_str()",
          joined({{list_name + " IS DAMAGED!", list_file_shown_name(CALLSIGN_FILE_NAME) + " IS DAMAGED!"},
-                 each("pts", " NOT FOUND!"), each("plt", " IS ANOTHER PILOT!")})},
+                 each("pts", " NOT FOUND!"), each("plt", " IS ANOTHER PILOT!")}),
+         list_fault_lines()},
         {"src/control_center/pilots.cpp",
          "(list_file_shown_name(settings_text(settings_block.pilot_file_path)) + \" GONE! RESTORE IT!\").c_str()",
          each("plt", " GONE! RESTORE IT!")},
         {"src/control_center/pilots.cpp", "(list_file_shown_name(PILOTS_FILE_NAME) + \" IS FULL!\").c_str()", {list_name + " IS FULL!"}},
         {"src/control_center/pilots.cpp", "refusal", name_refusals},
-        {"src/control_center/pilots.cpp", "\"PILOTS.LST HOLDS THAT NAME!\"", {"PILOTS.LST HOLDS THAT NAME!"}},
+        {"src/control_center/pilots.cpp", "name_held.c_str()", {list_name + " HOLDS THAT NAME!"}},
+        {"src/control_center/pilots.cpp", "\"TYPE THE NEW PILOT'S NAME!\"", {"TYPE THE NEW PILOT'S NAME!"}},
+        {"src/control_center/pilots.cpp", "\"THE LAST PILOT STAYS!\"", {"THE LAST PILOT STAYS!"}},
         {"src/control_center/pilots.cpp", "\"NO PILOT NUMBER IS LEFT!\"", {"NO PILOT NUMBER IS LEFT!"}},
         {"src/control_center/pilots.cpp",
          "(list_file_shown_name(missions_saved_list_name(file.c_str())) + \" NOT WRITTEN!\").c_str()", each("pts", " NOT WRITTEN!")},
@@ -246,8 +283,9 @@ std::vector<box_call> box_calls() {
         {"src/control_center/pilots.cpp", "(list_file_shown_name(path) + \" IS ANOTHER PILOT!\").c_str()",
          each("plt", " IS ANOTHER PILOT!")},
         {"src/control_center/pilots.cpp", "(list_file_shown_name(path) + \" NOT WRITTEN!\").c_str()", each("plt", " NOT WRITTEN!")},
-        {"src/control_center/missions_saved.cpp", "text.c_str()",
-         joined({each("pts", " CANNOT BE READ!"), each("pts", " IS DAMAGED!")})},
+        {"src/control_center/missions_saved.cpp", "text.c_str(), second.c_str()",
+         joined({each("pts", " CANNOT BE READ!"), each("pts", " IS DAMAGED!")}), list_fault_lines()},
+        {"src/control_center/missions_saved.cpp", "\"NO SAVED MISSION IS SELECTED!\"", {"NO SAVED MISSION IS SELECTED!"}},
         {"src/control_center/missions_saved.cpp", "(shown_list_name() + \" NOT WRITTEN!\").c_str()", each("pts", " NOT WRITTEN!")},
     };
 }
@@ -293,12 +331,12 @@ struct drawn_screen {
     int box_width = 0, box_height = 0;
 };
 
-drawn_screen screen_with_box(const std::string& text, uint8_t ground) {
+drawn_screen screen_with_box(const std::string& text, uint8_t ground, const std::string& second = "") {
     fatal_guard guard;
     fresh_screen_open();
     screen_fill(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, ground);
     message_box = {};
-    show_message_box(text.c_str());
+    show_message_box(text.c_str(), second.c_str());
     drawn_screen s{std::vector<uint8_t>(screen_back_buffer, screen_back_buffer + SCREEN_WIDTH * SCREEN_HEIGHT),
                    message_box.width, message_box.height};
     mfree(message_box.background);
@@ -307,10 +345,11 @@ drawn_screen screen_with_box(const std::string& text, uint8_t ground) {
     return s;
 }
 
-// Whether the text's own pixels lie inside the box's frame, on its face; the reason if not.
-std::string where_the_text_falls(const std::string& text, const drawn_screen& empty) {
+// Whether the text's own pixels lie inside the box's frame, on its face; the reason if not. A
+// second line alone is drawn below an empty first one.
+std::string where_the_text_falls(const std::string& text, const drawn_screen& empty, const std::string& second = "") {
     constexpr uint8_t GROUND = 251;
-    const drawn_screen with = screen_with_box(text, GROUND);
+    const drawn_screen with = screen_with_box(text, GROUND, second);
     // The face: at the message's rows, the run of the box's own fill around its middle.
     const int mid_x = PANEL_X + empty.box_width / 2;
     int changed = 0, left = SCREEN_WIDTH, right = -1, top = SCREEN_HEIGHT;
@@ -333,11 +372,6 @@ std::string where_the_text_falls(const std::string& text, const drawn_screen& em
                std::to_string(face_left) + " to " + std::to_string(face_right) + ")";
     return "";
 }
-
-// Texts too wide for the box whose code the roster's own work is changing: what runs past the
-// box is drawn on the page around it, and stays there when the box closes, since only the box's
-// own rectangle is put back. They are to be mended where they are written, and taken out of here.
-const std::set<std::string> LEFT_FOR_THE_LISTS = {"NAME HOLDS A CHARACTER THE ROSTER CANNOT KEEP!"};
 
 TEST(BoxTexts, EveryTextTheBoxCanShowReadsAsWrittenInsideTheBox) {
     virtual_clock();
@@ -362,13 +396,20 @@ TEST(BoxTexts, EveryTextTheBoxCanShowReadsAsWrittenInsideTheBox) {
                 EXPECT_TRUE(quoted_in_sources(text)) << row.file << ": \"" << text << "\" is not the program's";
             }
             const std::string fault = where_the_text_falls(text, empty);
-            if (LEFT_FOR_THE_LISTS.count(text) != 0) {
-                EXPECT_NE(fault, "") << "\"" << text << "\" fits the box now: take it out of LEFT_FOR_THE_LISTS";
-                continue;
-            }
             EXPECT_EQ(fault, "") << row.file << ": \"" << text << "\": " << fault;
         }
+    int seconds = 0;
+    for (const box_call& row : box_calls())
+        for (const std::string& second : row.seconds) {
+            ++seconds;
+            EXPECT_TRUE(glyph_text_faithful(second))
+                << row.file << ": \"" << second << "\" reads \"" << glyph_text_as_drawn(second) << "\" in the box";
+            if (!seen.insert("\n" + second).second) continue;
+            const std::string fault = where_the_text_falls("", empty, second);
+            EXPECT_EQ(fault, "") << row.file << ": \"" << second << "\" below the first line: " << fault;
+        }
     EXPECT_GT(texts, 80);
+    EXPECT_GT(seconds, 200);
 }
 
 // ---- the progress panel ------------------------------------------------------------------------

@@ -333,20 +333,21 @@ TEST(Loadout, ARosterWithoutPilotsReachesTheMissionPage) {
         const char* what;
         std::string roster;
         bool damaged;
+        const char* second;   // the box's second line: what is wrong
     };
     const roster_case rosters[] = {
-        {"empty", "", true},
-        {"only its end", "#", true},
-        {"a counter only", "0002\r\n#", false},
-        {"rows without names", "0002\r\n@tvnp0001.plt@x\r\n@@\r\n#", true},
-        {"binary", std::string("\xff\xfe\x01\x00Mira Holt@tvnp0001.plt\r\n", 27), true},
+        {"empty", "", true, "THE LIST IS EMPTY"},
+        {"only its end", "#", true, "THE LIST IS EMPTY"},
+        {"a counter only", "0002\r\n#", false, nullptr},
+        {"rows without names", "0002\r\n@tvnp0001.plt@x\r\n@@\r\n#", true, "LINE 2: NO NAME"},
+        {"binary", std::string("\xff\xfe\x01\x00Mira Holt@tvnp0001.plt\r\n", 27), true, "COUNTER LINE MISSING"},
     };
     temp_dir dir;
     const std::string game = copy_game_dir(dir);
     const std::string clean_settings = read_file(game + "/qm_exp.dat");
     const std::string dumps = dir.file("dumps");
     std::filesystem::create_directories(dumps);
-    for (const auto& [what, roster, damaged] : rosters) {
+    for (const auto& [what, roster, damaged, second] : rosters) {
         write_file(game + "/qm_exp.dat", clean_settings);
         write_file(game + "/pilots/pilots.lst", roster);
         // The box's button is a button of the main page's too: pressed only where the box is up.
@@ -357,7 +358,7 @@ TEST(Loadout, ARosterWithoutPilotsReachesTheMissionPage) {
         program_run r = run_program_headless({.working_dir = game, .script = script, .env = {{"TORVANE_DUMP_DIR", dumps}}});
         EXPECT_EQ(r.exit_code, 0) << what << ": " << r.out << r.err;
         EXPECT_EQ(r.out, "Have A Nice Day\n") << what;
-        EXPECT_EQ(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!"), damaged) << what;
+        EXPECT_EQ(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!", second), damaged) << what;
         const shown_picture shown = read_bmp8(dumps + "/mission.bmp");
         const shown_picture page = read_bmp8(std::string(TORVANE_GAME_DIR) + "/bmps/mission.bmp");
         ASSERT_EQ(shown.width, 640) << what;

@@ -3,6 +3,7 @@
 // longest name of the widest capitals in every field that shows it.
 #include "cockpit_glyphs.h"
 #include "cockpit_panels.h"
+#include "control_center/list_file.h"
 #include "control_center/pilot_file.h"
 #include "control_center/pilots.h"
 #include "frame/settings.h"
@@ -231,7 +232,7 @@ TEST(Pilots, ASavedMissionsEntryNamingAFolderIsNotOffered) {
          .script = OPENING_KEYS + "1000 click 50 452\n1300 click 134 438\n1500 click 170 370\n1700 click 585 440\n"
                                   "2000 click 585 440\n2800 close\n"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "torvane: Line 2 of the saved missions left out, its fields are not the seven of an entry: pilots/tvnp0001.pts\n");
     EXPECT_FALSE(file_exists(game + PLT)) << "nothing was flown";
 }
 
@@ -242,19 +243,21 @@ TEST(Pilots, ARosterEntryThatNamesNoPilotOfOursIsLeftOutAndSaidOnce) {
         std::string note;
         const char* chosen;
         const char* box;
+        const char* second;   // the box's second line: the first line at fault
     };
     const std::string mira_left_out = "torvane: Pilot \"Mira Holt\" left out of the roster, ";
     const roster_case cases[] = {
         {"cut inside the first pilot's line",
          [](const std::string& game) { write_file(game + ROSTER, "0002\r\nMira Holt"); },
-         mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", "", "PILOTS.LST IS DAMAGED!"},
+         mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", "", "PILOTS.LST IS DAMAGED!", "MIRA HOLT: BAD FILE NAME"},
         {"a byte of a file name damaged",
          [](const std::string& game) {
              std::string roster = read_file(game + ROSTER);
              roster.replace(roster.find("tvnp0001"), 8, "tvnp\x10" "001");
              write_file(game + ROSTER, roster);
          },
-         mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", "Tomas Varga", "PILOTS.LST IS DAMAGED!"},
+         mira_left_out + "its pilot file name is damaged: pilots/pilots.lst\n", "Tomas Varga", "PILOTS.LST IS DAMAGED!",
+         "MIRA HOLT: BAD FILE NAME"},
         // Two lines of one number: neither can be told to be the number's pilot, so neither is listed.
         {"a file name another pilot holds",
          [](const std::string& game) {
@@ -265,10 +268,11 @@ TEST(Pilots, ARosterEntryThatNamesNoPilotOfOursIsLeftOutAndSaidOnce) {
          mira_left_out + "another line names its pilot number: pilots/pilots.lst\n"
                          "torvane: Pilot \"Tomas Varga\" left out of the roster, another line names its pilot number: "
                          "pilots/pilots.lst\n",
-         "", "PILOTS.LST IS DAMAGED!"},
+         "", "PILOTS.LST IS DAMAGED!", "MIRA HOLT: NUMBER ON TWO LINES"},
         // Nothing of her is left beside the line that names her: the roster names no pilot there.
         {"a new pilot's saved-missions list missing", [](const std::string& game) { fs::remove(game + "/pilots/tvnp0001.pts"); },
-         mira_left_out + "its saved-missions list is missing: pilots/tvnp0001.pts\n", "Tomas Varga", "PILOTS.LST IS DAMAGED!"},
+         mira_left_out + "its saved-missions list is missing: pilots/tvnp0001.pts\n", "Tomas Varga", "PILOTS.LST IS DAMAGED!",
+         "MIRA HOLT: NO TVNP0001.PTS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +285,7 @@ TEST(Pilots, ARosterEntryThatNamesNoPilotOfOursIsLeftOutAndSaidOnce) {
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(r.out, "Have A Nice Day\n");
         EXPECT_EQ(r.err, c.note);
-        EXPECT_TRUE(dump_shows_message(box, c.box));
+        EXPECT_TRUE(dump_shows_message(box, c.box, c.second));
         EXPECT_STREQ(read_settings(game).pilot_name, c.chosen) << "the other pilot stays and is chosen";
         EXPECT_EQ(read_file(game + ROSTER), roster);
     }
@@ -304,6 +308,7 @@ TEST(Pilots, ARosterWithOneByteDamagedKeepsEveryPilotItNamesWhenAPilotIsAddedAnd
         std::vector<std::string> lines;   // what the roster holds after the new pilot is added
         std::string note;
         bool whole_after;                 // the roster reads whole at the next start
+        const char* second;               // the box's second line: the first line at fault
     };
     const std::string mira = "Mira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n";
     const std::string tomas = "Tomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n";
@@ -313,12 +318,12 @@ TEST(Pilots, ARosterWithOneByteDamagedKeepsEveryPilotItNamesWhenAPilotIsAddedAnd
         {"a NUL in place of the first '@'", [](std::string& r) { r[r.find('@')] = '\0'; },
          {"0003\r\n", std::string("Mira Holt\0tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n", 45), tomas, ann},
          "torvane: Pilot \"Mira Holt\\x00tvnp0001.\" left out of the roster, its pilot file name is damaged: pilots/pilots.lst\n",
-         false},
+         false, "LINE 2: BAD FILE NAME"},
         {"'#' at the start of the second pilot's line", [](std::string& r) { r[r.find("Tomas")] = '#'; },
          {"0003\r\n", mira, "#omas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp\r\n", ann},
          "torvane: Pilot \"#omas Varga\" left out of the roster, a byte of its line is damaged: pilots/pilots.lst\n",
-         false},
-        {"a NUL in the counter line", [](std::string& r) { r[2] = '\0'; }, {"0003\r\n", mira, tomas, ann}, "", true},
+         false, "LINE 3: BAD CHARACTER"},
+        {"a NUL in the counter line", [](std::string& r) { r[2] = '\0'; }, {"0003\r\n", mira, tomas, ann}, "", true, "LINE 1: NOT A NUMBER"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -336,7 +341,7 @@ TEST(Pilots, ARosterWithOneByteDamagedKeepsEveryPilotItNamesWhenAPilotIsAddedAnd
                                                     .env = {{"TORVANE_DUMP_DIR", dumps}}});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(r.err, c.note);
-        EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!"));
+        EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!", c.second));
         const std::string written = read_file(game + ROSTER);
         for (const std::string& line : c.lines) EXPECT_NE(written.find(line), std::string::npos) << line << " in " << written;
         for (const char* file : {"/pilots/tvnp0001.pts", "/pilots/tvnp0002.pts", "/pilots/tvnp0003.pts"})
@@ -354,7 +359,7 @@ TEST(Pilots, APilotWhoseSavedMissionsListIsMissingIsSaidOnTheScreen) {
     const program_run r = start_and_leave(dir, game, box);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "torvane: Pilot \"Mira Holt\" left out of the roster, its saved-missions list is missing: pilots/tvnp0001.pts\n");
-    EXPECT_TRUE(dump_shows_message(box, "TVNP0001.PTS NOT FOUND!"));
+    EXPECT_TRUE(dump_shows_message(box, "TVNP0001.PTS NOT FOUND!", "MIRA HOLT: LEFT OUT"));
     EXPECT_STREQ(read_settings(game).pilot_name, "Tomas Varga");
     EXPECT_EQ(read_file(game + ROSTER), roster);
 }
@@ -739,7 +744,7 @@ TEST(Pilots, ALineDamagedToAnotherPilotsNumberListsNeitherAndNoActionTouchesThei
     EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
     EXPECT_EQ(r.err, "torvane: Pilot \"Mira Holt\" left out of the roster, another line names its pilot number: pilots/pilots.lst\n"
                      "torvane: Pilot \"Tomas Varga\" left out of the roster, another line names its pilot number: pilots/pilots.lst\n");
-    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!"));
+    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!", "MIRA HOLT: NUMBER ON TWO LINES"));
     // Neither line acted: every file of Mira's and Tomas's is as it was, and no backup of his was made.
     const std::map<std::string, std::string> after = pilots_folder(game);
     for (const char* f : {"tvnp0001.plt", "tvnp0001.bak", "tvnp0001.pts", "tvnp0002.plt", "tvnp0002.pts"}) {
@@ -760,7 +765,7 @@ TEST(Pilots, ALineDamagedToAnotherPilotsNumberListsNeitherAndNoActionTouchesThei
     EXPECT_EQ(written.find("Ann"), std::string::npos);
     std::string box;
     EXPECT_EQ(start_and_leave(dir, game, box).exit_code, 0);
-    EXPECT_TRUE(dump_shows_message(box, "PILOTS.LST IS DAMAGED!"));
+    EXPECT_TRUE(dump_shows_message(box, "PILOTS.LST IS DAMAGED!", "MIRA HOLT: NUMBER ON TWO LINES"));
 }
 
 TEST(Pilots, AFlightStraightFromSettingsNamingAnotherPilotsFileLeavesItAndSaysSo) {
@@ -807,9 +812,11 @@ TEST(Pilots, AFlightStraightFromSettingsNamingAnotherPilotsFileLeavesItAndSaysSo
 // A roster of the generated game damaged `how`, then a start that says so, Ann added (the roster
 // written), and the next start: the lines it could not list are written back as they were read
 // and every pilot file stays; `listed_after` names those the next start lists.
+// `second` and `second_after` are the box's second line at the two starts (a line's number
+// changes where the write puts the lines it lists first).
 void expect_kept_through_an_addition(const temp_dir& dir, const std::string& game, const std::string& damaged,
                                      const std::vector<std::string>& kept, const std::string& note,
-                                     const std::vector<std::string>& listed_after) {
+                                     const std::vector<std::string>& listed_after, const char* second, const char* second_after) {
     write_file(game + ROSTER, damaged);
     const std::map<std::string, std::string> before = pilots_folder(game);
     const std::string dumps = dir.file("dumps");
@@ -820,7 +827,7 @@ void expect_kept_through_an_addition(const temp_dir& dir, const std::string& gam
                                                 .env = {{"TORVANE_DUMP_DIR", dumps}}});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.err, note);
-    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!"));
+    EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "PILOTS.LST IS DAMAGED!", second));
     const std::string written = read_file(game + ROSTER);
     const std::vector<std::string> lines = [&] {
         std::vector<std::string> out;
@@ -838,7 +845,7 @@ void expect_kept_through_an_addition(const temp_dir& dir, const std::string& gam
     const program_run again = start_and_leave(dir, game, box);
     EXPECT_EQ(again.exit_code, 0);
     EXPECT_EQ(again.err, note);
-    EXPECT_TRUE(dump_shows_message(box, "PILOTS.LST IS DAMAGED!"));
+    EXPECT_TRUE(dump_shows_message(box, "PILOTS.LST IS DAMAGED!", second_after));
     for (const std::string& name : listed_after) EXPECT_NE(written.find("\r\n" + name + "@tvnp"), std::string::npos) << name;
 }
 
@@ -858,7 +865,8 @@ TEST(Pilots, JoinedLinesAreKeptAsReadAndTheNextWriteLosesNoPilot) {
         SCOPED_TRACE(c.what);
         temp_dir dir;
         const std::string game = copy_game_dir(dir);
-        expect_kept_through_an_addition(dir, game, c.roster, {c.joined}, note, {"Ann"});
+        expect_kept_through_an_addition(dir, game, c.roster, {c.joined}, note, {"Ann"}, "MIRA HOLT: BAD PORTRAIT NAME",
+                                        "MIRA HOLT: BAD PORTRAIT NAME");
     }
 }
 
@@ -867,7 +875,8 @@ TEST(Pilots, ALastLineWhoseEndMarkWasLostIsKeptAndWrittenBack) {
     const std::string game = copy_game_dir(dir);
     expect_kept_through_an_addition(
         dir, game, "0002\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n#omas Varga@tvnp0002.plt", {"#omas Varga@tvnp0002.plt"},
-        "torvane: Pilot \"#omas Varga\" left out of the roster, a byte of its line is damaged: pilots/pilots.lst\n", {"Mira Holt", "Ann"});
+        "torvane: Pilot \"#omas Varga\" left out of the roster, a byte of its line is damaged: pilots/pilots.lst\n", {"Mira Holt", "Ann"},
+        "LINE 3: BAD CHARACTER", "LINE 4: BAD CHARACTER");
 }
 
 TEST(Pilots, APortraitNameDamagedIsTheLinesDamageAndAPictureTakenAwayIsKeptNamed) {
@@ -880,7 +889,7 @@ TEST(Pilots, APortraitNameDamagedIsTheLinesDamageAndAPictureTakenAwayIsKeptNamed
         expect_kept_through_an_addition(
             dir, game, roster, {"Mira Holt@tvnp0001.plt@hd:pilots|pilot1.bmp"},
             "torvane: Pilot \"Mira Holt\" left out of the roster, its portrait name is damaged: pilots/pilots.lst\n",
-            {"Tomas Varga", "Ann"});
+            {"Tomas Varga", "Ann"}, "MIRA HOLT: BAD PORTRAIT NAME", "MIRA HOLT: BAD PORTRAIT NAME");
     }
     {
         SCOPED_TRACE("a picture the player took away");
@@ -914,7 +923,7 @@ TEST(Pilots, LinesThatNameNothingGoAtTheNextWriteAndTheBoxWithThem) {
     std::string box;
     const program_run first = start_and_leave(dir, game, box);
     EXPECT_EQ(first.exit_code, 0) << first.out << first.err;
-    EXPECT_TRUE(dump_shows_message(box, "PILOTS.LST IS DAMAGED!"));
+    EXPECT_TRUE(dump_shows_message(box, "PILOTS.LST IS DAMAGED!", "LINE 3: NAMES NOTHING"));
     // Ann added: the roster is written without them, and the next start says nothing.
     const program_run added = run_program_headless({.working_dir = game, .script = OPENING_KEYS + close_box(900) + add_ann(1000) + "1700 close\n"});
     EXPECT_EQ(added.exit_code, 0) << added.out << added.err;
@@ -1000,14 +1009,18 @@ TEST(Pilots, ACallsignLineThePilotFileCouldNotCarryIsNotOfferedAndSaid) {
         const char* what;
         std::function<void(std::string&)> damage;
         const char* chosen;   // Mira's callsign after the start
+        const char* second;   // the box's second line: the first line at fault
     };
     const callsign_case cases[] = {
-        {"a control byte in another callsign", [](std::string& l) { l.replace(l.find("Drifter"), 7, "Dri\x01ter"); }, "Anvil"},
+        {"a control byte in another callsign", [](std::string& l) { l.replace(l.find("Drifter"), 7, "Dri\x01ter"); }, "Anvil",
+         "LINE 4: NOT A CALLSIGN"},
         {"another callsign grown past its field", [](std::string& l) { l.replace(l.find("Drifter"), 7, "Drifter Drifter Drifter"); },
-         "Anvil"},
-        {"a leading blank before another", [](std::string& l) { l.replace(l.find("Drifter"), 7, " Drifter"); }, "Anvil"},
+         "Anvil", "LINE 4: NOT A CALLSIGN"},
+        {"a leading blank before another", [](std::string& l) { l.replace(l.find("Drifter"), 7, " Drifter"); }, "Anvil",
+         "LINE 4: NOT A CALLSIGN"},
         // Kept as designed: a pilot whose own callsign's line is damaged gets the first callsign.
-        {"a control byte in her own", [](std::string& l) { l.replace(l.find("Anvil"), 5, "An\x01il"); }, "Brimstone"},
+        {"a control byte in her own", [](std::string& l) { l.replace(l.find("Anvil"), 5, "An\x01il"); }, "Brimstone",
+         "LINE 1: NOT A CALLSIGN"},
     };
     for (const callsign_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1019,7 +1032,7 @@ TEST(Pilots, ACallsignLineThePilotFileCouldNotCarryIsNotOfferedAndSaid) {
         std::string box;
         const program_run r = start_and_leave(dir, game, box);
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-        EXPECT_TRUE(dump_shows_message(box, "CALLSIGN.LST IS DAMAGED!"));
+        EXPECT_TRUE(dump_shows_message(box, "CALLSIGN.LST IS DAMAGED!", c.second));
         EXPECT_STREQ(read_settings(game).pilot_callsign, c.chosen);
         EXPECT_EQ(read_file(game + "/pilots/callsign.lst"), list) << "never written";
     }
@@ -1160,6 +1173,224 @@ TEST(Pilots, TheStatusPanelShowsEveryRankBeforeAWideNameWhole) {
             whole = grey.drawn_at(main, name, x, 363);
         EXPECT_TRUE(whole) << "the whole name within the panel";
     }
+}
+
+// Whether a dump's place of the message box is as the reference dump's, where no box is up.
+bool no_box_over(const std::string& bmp, const std::string& reference) {
+    const screen_dump shown = read_screen_dump(bmp), plain = read_screen_dump(reference);
+    const drawn_box box = drawn_message_box("X");
+    return shown.ok && plain.ok && message_box_place(shown.px.data(), box.width, box.height) == message_box_place(plain.px.data(), box.width, box.height);
+}
+
+// A start that opens the Control Center, dumps what it shows into `box` and leaves: with no box
+// to close, the box's button is a button of the main page's too.
+program_run start_look_and_leave(const temp_dir& dir, const std::string& game, std::string& box) {
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    box = dumps + "/box.bmp";
+    return run_program_headless({.working_dir = game, .script = OPENING_KEYS + "900 dump box\n" + leave(1200),
+                                 .env = {{"TORVANE_DUMP_DIR", dumps}}});
+}
+
+// The box place of a start over the generated game, which says nothing: the reference for "no box".
+std::string quiet_start_dump(const temp_dir& dir) {
+    const std::string game = dir.path + "/quiet";
+    std::filesystem::copy(std::string(TORVANE_GAME_DIR), game, std::filesystem::copy_options::recursive);
+    std::string box;
+    const program_run r = start_look_and_leave(dir, game, box);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string kept = dir.file("quiet.bmp");
+    fs::copy_file(box, kept);
+    return kept;
+}
+
+// The picture page of the build before offered every picture of the pilots folder whose name holds
+// no control byte, and wrote it into the roster after the second '@': a career the program wrote
+// stays usable whatever the picture's name. Every byte a file's name may hold, one pilot's portrait
+// each, in rosters of thirty: every pilot is listed at the start, nothing is said, and each line
+// goes back byte for byte when the roster is written.
+TEST(Pilots, EveryPortraitAnEarlierBuildWroteKeepsItsPilotThroughAStartAndAWrite) {
+    temp_dir dir;
+    const std::string quiet = quiet_start_dump(dir);
+    std::vector<int> bytes;
+    for (int value = ' '; value < 256; ++value)
+        if (value != '/') bytes.push_back(value);
+    constexpr size_t PER_ROSTER = 30;
+    for (size_t from = 0; from < bytes.size(); from += PER_ROSTER) {
+        SCOPED_TRACE("bytes from " + std::to_string(bytes[from]));
+        temp_dir run;
+        const std::string game = copy_game_dir(run);
+        const std::string picture = read_file(game + "/pilots/pilot1.bmp");
+        std::string roster = "0030\r\n";
+        std::vector<std::string> lines;
+        for (size_t i = from; i < std::min(bytes.size(), from + PER_ROSTER); ++i) {
+            const int number = static_cast<int>(i - from) + 1;
+            char head[48];
+            std::snprintf(head, sizeof head, "Pilot %03d@tvnp%04d.plt@", bytes[i], number);
+            std::string name = "p";
+            name += static_cast<char>(bytes[i]);
+            name += "1.bmp";
+            write_file(game + "/pilots/" + name, picture);
+            char pts[32];
+            std::snprintf(pts, sizeof pts, "/pilots/tvnp%04d.pts", number);
+            write_file(game + pts, "0000\r\n#");
+            lines.push_back(head + std::string("hd:pilots\\") + name);
+            roster += lines.back() + "\r\n";
+        }
+        write_file(game + ROSTER, roster + "#");
+        const std::string dumps = run.file("dumps");
+        fs::create_directories(dumps);
+        // The start looked at, then Ann added (the roster written), and the next start looked at.
+        const program_run r = run_program_headless({.working_dir = game,
+                                                    .script = OPENING_KEYS + "850 dump box\n" + add_ann(1000) + "1700 close\n",
+                                                    .env = {{"TORVANE_DUMP_DIR", dumps}}});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.err.find("left out"), std::string::npos) << r.err;
+        EXPECT_TRUE(no_box_over(dumps + "/box.bmp", quiet)) << "nothing said";
+        const std::string written = read_file(game + ROSTER);
+        for (const std::string& line : lines) EXPECT_NE(written.find("\r\n" + line + "\r\n"), std::string::npos) << list_file_shown(line);
+        EXPECT_NE(written.find("\r\nAnn@tvnp0031.plt@"), std::string::npos) << written;
+        std::string box;
+        const program_run again = start_look_and_leave(run, game, box);
+        EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
+        EXPECT_EQ(again.err.find("left out"), std::string::npos) << again.err;
+        EXPECT_TRUE(no_box_over(box, quiet)) << "nothing said at the next start";
+        EXPECT_EQ(read_file(game + ROSTER), written);
+    }
+}
+
+// A portrait with the field mark in its name, as the picture page offers it: chosen for a new
+// pilot, written after the second '@', and his at the next start.
+TEST(Pilots, APortraitWithTheFieldMarkInItsNameIsOfferedAndKept) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    // Sorted first of the pictures: the picture page opens on it for a new pilot.
+    write_file(game + "/pilots/p@1.bmp", read_file(game + "/pilots/pilot2.bmp"));
+    std::string roster = read_file(game + ROSTER);
+    roster.replace(roster.find("pilot1.bmp"), 10, "p@1.bmp");
+    write_file(game + ROSTER, roster);
+    const program_run r = run_program_headless({.working_dir = game, .script = OPENING_KEYS + add_ann(1000) + "1700 close\n"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string written = read_file(game + ROSTER);
+    EXPECT_NE(written.find("\r\nMira Holt@tvnp0001.plt@hd:pilots\\p@1.bmp\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\nAnn@tvnp0003.plt@hd:pilots\\p@1.bmp\r\n"), std::string::npos) << written;
+    expect_a_clean_start(game);
+}
+
+// The roster's writes always give a line its portrait field: a line without one is a line cut
+// short, said, kept byte for byte through a write, never a pilot given the first portrait.
+TEST(Pilots, ALineCutBeforeItsPortraitIsSaidAndKeptThroughAWrite) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string cut = "Tomas Varga@tvnp0002.plt";
+    expect_kept_through_an_addition(dir, game, "0002\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n" + cut, {cut},
+                                    "torvane: Pilot \"Tomas Varga\" left out of the roster, its line ends before its portrait: "
+                                    "pilots/pilots.lst\n",
+                                    {"Mira Holt", "Ann"}, "TOMAS VARGA: LINE CUT SHORT", "TOMAS VARGA: LINE CUT SHORT");
+    EXPECT_EQ(read_file(game + ROSTER).find(cut + "@"), std::string::npos) << "never given a portrait";
+}
+
+// A byte where the last '#' should be, of any value: said at this start, gone at the roster's next
+// write, after which nothing is said.
+TEST(Pilots, ADamagedEndMarkGoesAtTheNextWriteAndTheBoxWithIt) {
+    temp_dir dir;
+    const std::string quiet = quiet_start_dump(dir);
+    for (const char byte : {'$', 'A', '7', '\0', '\xff', ' '}) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(byte)));
+        temp_dir run;
+        const std::string game = copy_game_dir(run);
+        std::string roster = read_file(game + ROSTER);
+        roster.back() = byte;
+        write_file(game + ROSTER, roster);
+        std::string box;
+        const program_run first = start_and_leave(run, game, box);
+        EXPECT_EQ(first.exit_code, 0) << first.out << first.err;
+        EXPECT_EQ(first.err, "");
+        EXPECT_TRUE(dump_shows_message(box, "PILOTS.LST IS DAMAGED!", "END MARK MISSING"));
+        EXPECT_EQ(read_file(game + ROSTER), roster) << "nothing written at the start";
+        const program_run added = run_program_headless({.working_dir = game, .script = OPENING_KEYS + close_box(900) + add_ann(1000) + "1700 close\n"});
+        EXPECT_EQ(added.exit_code, 0) << added.out << added.err;
+        EXPECT_EQ(read_file(game + ROSTER), "0003\r\nMira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\nTomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp"
+                                            "\r\nAnn@tvnp0003.plt@hd:pilots\\pilot1.bmp\r\n#");
+        const program_run again = start_look_and_leave(run, game, box);
+        EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
+        EXPECT_EQ(again.err, "");
+        EXPECT_TRUE(no_box_over(box, quiet)) << "said again after the write";
+    }
+}
+
+// ADD refused for a name the roster lists, and for no name, each saying why.
+TEST(Pilots, AddingAListedNameOrNoNameSaysWhy) {
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    const std::string roster = read_file(game + ROSTER);
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    // The roster page's entry holds the chosen pilot's name: ADD at once. Then the entry emptied
+    // and ADD again.
+    std::string script = OPENING_KEYS + "900 click 25 365\n1000 click 127 456\n1100 dump held\n" + close_box(1200) +
+                         "1300 click 130 430\n1350 key END\n";
+    for (int i = 0; i < 12; ++i) script += std::to_string(1360 + 10 * i) + " key BACKSPACE\n";
+    script += "1500 key ENTER\n1600 click 127 456\n1700 dump empty\n" + close_box(1800) + "1900 close\n";
+    const program_run r = run_program_headless({.working_dir = game, .script = script, .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dump_shows_message(dumps + "/held.bmp", "PILOTS.LST HOLDS THAT NAME!"));
+    EXPECT_TRUE(dump_shows_message(dumps + "/empty.bmp", "TYPE THE NEW PILOT'S NAME!"));
+    EXPECT_EQ(read_file(game + ROSTER), roster);
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0003.pts"));
+}
+
+// A flight started straight away flies only a pilot the roster lists, as GO does: for one whose
+// only line is damaged it is refused on the exit report, and nothing of his is written.
+TEST(Pilots, AFlightStraightAwayForAPilotWithoutAListedLineIsRefusedAsGoRefusesIt) {
+    const std::string mira = "Mira Holt@tvnp0001.plt@hd:pilots\\pilot1.bmp";
+    const std::string tomas = "Tomas Varga@tvnp0002.plt@hd:pilots\\pilot2.bmp";
+    const std::string refusal = "torvane: NO PILOT IS SELECTED! The roster lists no pilot \"Mira Holt\", nothing flown: pilots/pilots.lst\n";
+    struct fly_case {
+        const char* what;
+        std::string roster;
+        std::string notes;   // the reading's account, before the refusal
+    };
+    const fly_case cases[] = {
+        {"her line cut before its portrait", "0002\r\nMira Holt@tvnp0001.plt\r\n" + tomas + "\r\n#",
+         "torvane: Pilot \"Mira Holt\" left out of the roster, its line ends before its portrait: pilots/pilots.lst\n"},
+        {"a stray byte in her name", "0002\r\nMira Holt\xc3\xa9@tvnp0001.plt@hd:pilots\\pilot1.bmp\r\n" + tomas + "\r\n#",
+         "torvane: Pilot \"Mira Holt\\xc3\\xa9\" left out of the roster, a byte of its line is damaged: pilots/pilots.lst\n"},
+        {"her name on two lines", "0003\r\n" + mira + "\r\nMira Holt@tvnp0003.plt@hd:pilots\\pilot1.bmp\r\n#",
+         "torvane: Pilot \"Mira Holt\" left out of the roster, another line holds its name: pilots/pilots.lst\n"
+         "torvane: Pilot \"Mira Holt\" left out of the roster, another line holds its name: pilots/pilots.lst\n"},
+        {"no line of hers", "0002\r\n" + tomas + "\r\n#", ""},
+    };
+    for (const fly_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + "/pilots/tvnp0003.pts", "0000\r\n#");
+        write_file(game + ROSTER, c.roster);
+        const std::map<std::string, std::string> before = pilots_folder(game);
+        const program_run r = fly_settings_mission(game);
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "Have A Nice Day\n");
+        EXPECT_EQ(r.err, c.notes + refusal);
+        EXPECT_TRUE(pilots_folder(game) == before) << "no pilot file, list or roster written";
+        EXPECT_TRUE(fs::is_empty(game + "/theater/tvx/saved")) << "no save made";
+    }
+    // The same roster through the Control Center, with no other pilot: GO says it on the screen.
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    write_file(game + ROSTER, "0001\r\nMira Holt@tvnp0001.plt\r\n#");
+    const std::string dumps = dir.file("dumps");
+    fs::create_directories(dumps);
+    const program_run r = run_program_headless({.working_dir = game,
+                                                .script = OPENING_KEYS + close_box(900) + "1000 click 585 440\n1200 dump go\n" +
+                                                          close_box(1300) + "1400 close\n",
+                                                .env = {{"TORVANE_DUMP_DIR", dumps}}});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(dump_shows_message(dumps + "/go.bmp", "NO PILOT IS SELECTED!"));
+    EXPECT_FALSE(file_exists(game + PLT));
 }
 
 }  // namespace

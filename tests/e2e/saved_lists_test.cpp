@@ -5,7 +5,8 @@
 // names, a counter at its last number is no damage, and a save refused says why in flight; two
 // lines naming one save, and lines run together, are kept and said and act on nothing; a list
 // that cannot be read is said with its reason and never written over, and a flight started
-// straight away makes a list where there is none.
+// straight away for a pilot without his list is refused; a save named any other way than the game
+// names it is no row, and a damaged end mark goes at the list's next write.
 #include "cockpit_glyphs.h"
 #include "control_center/missions.h"
 #include "frame/settings.h"
@@ -51,6 +52,9 @@ const std::string DELETE_FIRST = "1600 click 170 370\n1700 click 585 390\n";
 // The roster page and its delete button, with the chosen pilot (Mira Holt, number 1) selected.
 const std::string DELETE_PILOT_1 = "900 click 25 365\n1100 click 183 456\n";
 
+// A line of the exit report's account of pilot 1's list.
+std::string note(const std::string& what) { return "torvane: " + what + ": pilots/tvnp0001.pts\n"; }
+
 struct dumped_run {
     program_run run;
     std::string dumps;
@@ -68,10 +72,12 @@ TEST(SavedLists, AnEntryNamingAnotherPilotsSaveIsNotOfferedAndNeverRemovesIt) {
         const char* what;
         std::string script;
         bool pilot_deleted;
+        std::string note;   // the exit report's account of the list, when the saved missions are shown
     };
     const removal_case cases[] = {
-        {"deleting the entry", SHOW_SAVED + DELETE_FIRST + "1900 close\n", false},
-        {"deleting the pilot", DELETE_PILOT_1 + "1300 close\n", true},
+        {"deleting the entry", SHOW_SAVED + DELETE_FIRST + "1900 close\n", false,
+         note("Line 2 of the saved missions left out, its save is not named as the game names this pilot's saves")},
+        {"deleting the pilot", DELETE_PILOT_1 + "1300 close\n", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,13 +90,13 @@ TEST(SavedLists, AnEntryNamingAnotherPilotsSaveIsNotOfferedAndNeverRemovesIt) {
         write_file(game + SAVE_2, "pilot 2's save");
         const dumped_run r = run_dumping(dir, game, c.script);
         EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
-        EXPECT_EQ(r.run.err, "");
+        EXPECT_EQ(r.run.err, c.note);
         EXPECT_EQ(read_file(game + SAVE_2), "pilot 2's save");
         EXPECT_EQ(read_file(game + PTS_2), pilot_2);
         if (c.pilot_deleted) {
             EXPECT_FALSE(file_exists(game + PTS_1));
         } else {
-            EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+            EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!", "LINE 2: BAD SAVE NAME"));
             EXPECT_EQ(read_file(game + PTS_1), pilot_1) << "the line stays as it was read";
         }
     }
@@ -100,15 +106,22 @@ TEST(SavedLists, ADamagedEntryIsLeftOutTheListIsSaidDamagedOnceAndTheProgramGoes
     struct damaged_case {
         const char* what;
         std::string list;
+        const char* second;   // the box's second line
+        std::string note;     // the exit report's
     };
     const std::string save = "hd:theater\\tvx\\saved\\00010001.sav";
+    const std::string fields = note("Saved mission \"00010001.SAV\" on line 2 left out, its fields are not the seven of an entry");
     const damaged_case cases[] = {
-        {"cut after a whole save name", "0001\r\ntheater\\tvx.thr@" + save},
-        {"cut after the save's '@'", "0001\r\ntheater\\tvx.thr@" + save + "@"},
-        {"cut inside the mission's name", "0001\r\ntheater\\tvx.thr@" + save + "@cd:theater\\tvx\\inst"},
-        {"a mission the theater does not list", "0001\r\ntheater\\tvx.thr@" + save + "@hd:qm_exp.dat@@@@\r\n#"},
-        {"cut inside the theater's name", "0001\r\ntheater\\tv@" + save + "@cd:theater\\tvx\\instant1.mis\r\n#"},
-        {"cut inside the save's name", "0001\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\0001000"},
+        {"cut after a whole save name", "0001\r\ntheater\\tvx.thr@" + save, "00010001.SAV: BAD FIELDS", fields},
+        {"cut after the save's '@'", "0001\r\ntheater\\tvx.thr@" + save + "@", "00010001.SAV: BAD FIELDS", fields},
+        {"cut inside the mission's name", "0001\r\ntheater\\tvx.thr@" + save + "@cd:theater\\tvx\\inst", "00010001.SAV: BAD FIELDS", fields},
+        // No time flown, as the game never writes an entry.
+        {"a mission the theater does not list", "0001\r\ntheater\\tvx.thr@" + save + "@hd:qm_exp.dat@@@@\r\n#",
+         "00010001.SAV: BAD TIME FLOWN", note("Saved mission \"00010001.SAV\" on line 2 left out, its time flown is damaged")},
+        {"cut inside the theater's name", "0001\r\ntheater\\tv@" + save + "@cd:theater\\tvx\\instant1.mis\r\n#",
+         "00010001.SAV: BAD FIELDS", fields},
+        {"cut inside the save's name", "0001\r\ntheater\\tvx.thr@hd:theater\\tvx\\saved\\0001000", "LINE 2: BAD FIELDS",
+         note("Line 2 of the saved missions left out, its fields are not the seven of an entry")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,9 +136,9 @@ TEST(SavedLists, ADamagedEntryIsLeftOutTheListIsSaidDamagedOnceAndTheProgramGoes
                                              "2000 click 134 438\n2100 dump again\n2200 close\n");
         EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
         EXPECT_EQ(r.run.out, "Have A Nice Day\n");
-        EXPECT_EQ(r.run.err, "");
-        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
-        EXPECT_FALSE(dump_shows_message(r.dumps + "/again.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        EXPECT_EQ(r.run.err, c.note) << "said once";
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!", c.second));
+        EXPECT_FALSE(dump_shows_message(r.dumps + "/again.bmp", "TVNP0001.PTS IS DAMAGED!", c.second));
         EXPECT_EQ(read_file(game + PTS_1), c.list);
         EXPECT_EQ(read_file(game + SAVE_1), "pilot 1's save");
     }
@@ -187,7 +200,9 @@ TEST(SavedLists, ADamagedCounterIsSaidAndASaveInFlightStillTakesTheNextFreeNumbe
             dir, game, SHOW_SAVED + close_box(1500) + "1600 click 134 398\n1700 click 585 440\n" + FLY_SAVE_AND_END);
         EXPECT_EQ(r.run.exit_code, 3) << r.run.out << r.run.err;
         EXPECT_EQ(r.run.err, "");
-        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        // The counter line empty is no line: the list begins with an entry, its counter line lost.
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!",
+                                       *counter == '\0' ? "COUNTER LINE MISSING" : "LINE 1: NOT A NUMBER"));
         EXPECT_EQ(read_file(game + SAVE_1), "pilot 1's earlier save");
         EXPECT_TRUE(file_exists(game + "/theater/tvx/saved/00010002.sav"));
         const std::string list = read_file(game + PTS_1);
@@ -206,15 +221,24 @@ TEST(SavedLists, AListWithOneByteDamagedOrASaveMissingKeepsEverySaveItNamesAtThe
         const char* what;
         std::function<void(std::string& list)> damage;
         std::vector<const char*> saves;   // the saves on the disc before the flight
+        const char* second;               // the box's second line: the first line at fault
+        std::string notes;                // the exit report's account
     };
+    // Pilot 1's second save is on no disc (SAVE_2 is pilot 2's): its line stays, not offered.
+    const std::string second_gone = note("Saved mission \"00010002.SAV\" on line 3 left out, its save is not there");
     const damage_case cases[] = {
-        {"a NUL in the first entry's title", [](std::string& l) { l[l.find("STILL")] = '\0'; }, {SAVE_1, SAVE_2}},
-        {"'#' at the start of the second entry", [](std::string& l) { l[l.find("theater", l.find("theater") + 1)] = '#'; },
-         {SAVE_1, SAVE_2}},
-        {"a NUL in the counter", [](std::string& l) { l[2] = '\0'; }, {SAVE_1, SAVE_2}},
-        {"the counter's line lost", [](std::string& l) { l.erase(0, 6); }, {SAVE_1, SAVE_2}},
+        {"a NUL in the first entry's title", [](std::string& l) { l[l.find("STILL")] = '\0'; }, {SAVE_1, SAVE_2},
+         "00010001.SAV: BAD TITLE", note("Saved mission \"00010001.SAV\" on line 2 left out, its title is damaged") + second_gone},
+        // The first entry's save named in another folder, where it is not.
+        {"'#' in the first entry's save folder", [](std::string& l) { l[l.find("theater", l.find("theater") + 1)] = '#'; },
+         {SAVE_1, SAVE_2}, "00010001.SAV: SAVE NOT FOUND",
+         note("Saved mission \"00010001.SAV\" on line 2 left out, its save is not there") + second_gone},
+        {"a NUL in the counter", [](std::string& l) { l[2] = '\0'; }, {SAVE_1, SAVE_2}, "LINE 1: NOT A NUMBER", second_gone},
+        {"the counter's line lost", [](std::string& l) { l.erase(0, 6); }, {SAVE_1, SAVE_2}, "COUNTER LINE MISSING",
+         note("Saved mission \"00010002.SAV\" on line 2 left out, its save is not there")},
         // Removed by hand, or to come back: its line stays.
-        {"the first entry's save missing", [](std::string&) {}, {SAVE_2}},
+        {"the first entry's save missing", [](std::string&) {}, {SAVE_2}, "00010001.SAV: SAVE NOT FOUND",
+         note("Saved mission \"00010001.SAV\" on line 2 left out, its save is not there") + second_gone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,8 +251,8 @@ TEST(SavedLists, AListWithOneByteDamagedOrASaveMissingKeepsEverySaveItNamesAtThe
         for (const char* save : c.saves) write_file(game + save, std::string("the save at ") + save);
         const dumped_run r = run_dumping(dir, game, SHOW_THEN_FLY_SAVE_AND_END);
         EXPECT_EQ(r.run.exit_code, 3) << r.run.out << r.run.err;
-        EXPECT_EQ(r.run.err, "");
-        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        EXPECT_EQ(r.run.err, c.notes);
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!", c.second));
         for (const char* save : c.saves) EXPECT_EQ(read_file(game + save), std::string("the save at ") + save);
         // The flight's save takes the first number no line names.
         EXPECT_TRUE(file_exists(game + "/theater/tvx/saved/00010003.sav"));
@@ -253,10 +277,14 @@ void expect_pause_menu_says(const std::string& dumps, const std::string& reason)
 }
 
 // A run through the saved missions to a flight saved and ended: whether the list was said
-// damaged, and what the pause menu said after the save.
-void expect_told(const dumped_run& r, bool damaged, const std::string& reason) {
+// damaged (with `second` below), and what the pause menu said after the save.
+void expect_told(const dumped_run& r, const char* second, const std::string& reason) {
     EXPECT_EQ(r.run.exit_code, 3) << r.run.out << r.run.err;
-    EXPECT_EQ(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"), damaged);
+    if (second != nullptr) {
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!", second));
+    } else {
+        EXPECT_FALSE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+    }
     expect_pause_menu_says(r.dumps, reason);
 }
 
@@ -265,13 +293,13 @@ TEST(SavedLists, ACounterAtItsLastNumberIsNoDamageAndTheSaveItLeavesNoRoomForSay
     const std::string game = copy_game_dir(dir);
     write_file(game + PTS_1, "9999998\r\n#");
     // The last number the counter's field holds is taken.
-    expect_told(run_dumping(dir, game, FLY_SAVE_LOOK_AND_END), false, "");
+    expect_told(run_dumping(dir, game, FLY_SAVE_LOOK_AND_END), nullptr, "");
     EXPECT_TRUE(file_exists(game + "/theater/tvx/saved/00019999999.sav"));
     const std::string list = read_file(game + PTS_1);
     EXPECT_EQ(list.substr(0, 9), "9999999\r\n");
 
     // The list the program wrote is no damage; the next save has no number, and the pause menu says so.
-    expect_told(run_dumping(dir, game, SHOW_SAVED + "1600 click 134 398\n1700 click 585 440\n" + FLY_SAVE_LOOK_AND_END), false,
+    expect_told(run_dumping(dir, game, SHOW_SAVED + "1600 click 134 398\n1700 click 585 440\n" + FLY_SAVE_LOOK_AND_END), nullptr,
                 "NO SAVE NUMBER LEFT");
     EXPECT_EQ(read_file(game + PTS_1), list);
 }
@@ -282,7 +310,7 @@ TEST(SavedLists, ADamagedCounterBesideTheLastNumberGivesTheSaveTheFirstFreeNumbe
     const std::string last = entry("hd:theater\\tvx\\saved\\00019999999.sav");
     write_file(game + PTS_1, "x002\r\n" + last + "#");
     write_file(game + "/theater/tvx/saved/00019999999.sav", "the last save");
-    expect_told(run_dumping(dir, game, SHOW_TOLD + FLY_SAVE_LOOK_AND_END), true, "");
+    expect_told(run_dumping(dir, game, SHOW_TOLD + FLY_SAVE_LOOK_AND_END), "LINE 1: NOT A NUMBER", "");
     EXPECT_EQ(read_file(game + "/theater/tvx/saved/00019999999.sav"), "the last save");
     EXPECT_TRUE(file_exists(game + SAVE_1));
     const std::string list = read_file(game + PTS_1);
@@ -302,7 +330,7 @@ TEST(SavedLists, AListOfMoreEntriesThanItHoldsIsSaidAndTheSaveItHasNoRoomForSays
     }
     list += "#";
     write_file(game + PTS_1, list);
-    expect_told(run_dumping(dir, game, SHOW_TOLD + FLY_SAVE_LOOK_AND_END), true, "TVNP0001.PTS IS FULL");
+    expect_told(run_dumping(dir, game, SHOW_TOLD + FLY_SAVE_LOOK_AND_END), "00010033.SAV: OVER 32 SAVES", "TVNP0001.PTS IS FULL");
     EXPECT_EQ(read_file(game + PTS_1), list);
 }
 
@@ -321,7 +349,7 @@ TEST(SavedLists, ASaveOfAMissionWhoseNameTheListCouldNotCarryIsRefusedSayingWhy)
     std::snprintf(s.main_mission_file_name, sizeof s.main_mission_file_name, "%s", "cd:theater\\tvx\\tr@in1.mis");
     write_file(game + "/qm_exp.dat", std::string(reinterpret_cast<const char*>(&s), sizeof s));
     const std::string list = read_file(game + PTS_1);
-    expect_told(run_dumping(dir, game, FLY_SAVE_LOOK_AND_END), false, "NO NAME FOR THE SAVE");
+    expect_told(run_dumping(dir, game, FLY_SAVE_LOOK_AND_END), nullptr, "NO NAME FOR THE SAVE");
     EXPECT_EQ(read_file(game + PTS_1), list);
     EXPECT_FALSE(file_exists(game + SAVE_1));
 }
@@ -348,10 +376,13 @@ TEST(SavedLists, OneDigitThatMakesAnEntryNameAnothersSaveLeavesBothLinesAndBothS
         const char* what;
         std::string script;
         bool pilot_deleted;
+        std::string notes;   // the exit report's account of the list, when the saved missions are shown
     };
     const removal_case cases[] = {
-        {"deleting the first saved mission offered", SHOW_SAVED + close_box(1500) + DELETE_FIRST + "1900 close\n", false},
-        {"deleting the pilot", DELETE_PILOT_1 + "1300 close\n", true},
+        {"deleting the first saved mission offered", SHOW_SAVED + close_box(1500) + DELETE_FIRST + "1900 close\n", false,
+         note("Saved mission \"00010005.SAV\" on line 3 left out, another line names its save") +
+             note("Saved mission \"00010005.SAV\" on line 4 left out, another line names its save")},
+        {"deleting the pilot", DELETE_PILOT_1 + "1300 close\n", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -361,11 +392,11 @@ TEST(SavedLists, OneDigitThatMakesAnEntryNameAnothersSaveLeavesBothLinesAndBothS
         for (int n : {1, 4, 5}) write_file(game + save_at(n), "save " + std::to_string(n));
         const dumped_run r = run_dumping(dir, game, c.script);
         EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
-        EXPECT_EQ(r.run.err, "");
+        EXPECT_EQ(r.run.err, c.notes);
         EXPECT_FALSE(file_exists(game + save_at(1)));
         for (int n : {4, 5}) EXPECT_EQ(read_file(game + save_at(n)), "save " + std::to_string(n)) << n;
         if (c.pilot_deleted) continue;
-        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!", "00010005.SAV: NAMED TWICE"));
         EXPECT_EQ(read_file(game + PTS_1), "0005\r\n" + damaged_4 + entry_of(5) + "#") << "both lines as they were read";
     }
 }
@@ -395,7 +426,8 @@ TEST(SavedLists, LinesRunTogetherAreKeptWholeAndSaidAndASaveLeavesThemSo) {
         for (int n : {1, 2, 3}) write_file(game + save_at(n), "save " + std::to_string(n));
         const dumped_run r = run_dumping(dir, game, SHOW_THEN_FLY_SAVE_AND_END);
         EXPECT_EQ(r.run.exit_code, 3) << r.run.out << r.run.err;
-        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+        EXPECT_EQ(r.run.err, note("Saved mission \"00010001.SAV\" on line 2 left out, its fields are not the seven of an entry"));
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!", "00010001.SAV: BAD FIELDS"));
         for (int n : {1, 2, 3}) EXPECT_EQ(read_file(game + save_at(n)), "save " + std::to_string(n)) << n;
         // The flight's save takes the next number, and the joined line stays as it was read.
         EXPECT_TRUE(file_exists(game + save_at(4)));
@@ -404,7 +436,10 @@ TEST(SavedLists, LinesRunTogetherAreKeptWholeAndSaidAndASaveLeavesThemSo) {
     }
 }
 
-TEST(SavedLists, AFlightStartedStraightAwayMakesAListForItsSaveWhereNoneIs) {
+// A pilot whose saved-missions list is missing, with nothing else of his on the disc, is left out of
+// the roster: a flight started straight away for him is refused as the fly button refuses it, and
+// makes no list, no save and no pilot file.
+TEST(SavedLists, AFlightStartedStraightAwayForAPilotWithoutHisListIsRefusedAndMakesNone) {
     temp_dir dir;
     const std::string game = copy_game_dir(dir);
     std::filesystem::remove(game + PTS_1);
@@ -413,17 +448,13 @@ TEST(SavedLists, AFlightStartedStraightAwayMakesAListForItsSaveWhereNoneIs) {
     const program_run r = run_program_headless(
         {.working_dir = game, .script = OPENING_KEYS + in_flight("600 key ESC\n800 key DOWN\n850 key DOWN\n900 key ENTER\n1100 key UP\n1150 key ENTER\n"),
          .env = {{"TORVANE_FLY", "1"}}});
-    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "torvane: Pilot \"Mira Holt\" left out of the roster, its saved-missions list is missing: pilots/tvnp0001.pts\n"
+                     "torvane: NO PILOT IS SELECTED! The roster lists no pilot \"Mira Holt\", nothing flown: pilots/pilots.lst\n");
     EXPECT_EQ(read_file(game + save_at(1)), "an earlier save");
-    EXPECT_TRUE(file_exists(game + save_at(2)));
-    const std::string list = read_file(game + PTS_1);
-    EXPECT_EQ(list.substr(0, 6), "0002\r\n");
-    EXPECT_NE(list.find("@hd:theater\\tvx\\saved\\00010002.sav@"), std::string::npos) << list;
-    EXPECT_EQ(list.substr(list.size() - 3), "\r\n#");
-    // The list made reads whole at the next start.
-    const dumped_run again = run_dumping(dir, game, SHOW_SAVED + "1600 close\n");
-    EXPECT_EQ(again.run.exit_code, 0) << again.run.out << again.run.err;
-    EXPECT_FALSE(dump_shows_message(again.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!"));
+    EXPECT_FALSE(file_exists(game + save_at(2)));
+    EXPECT_FALSE(file_exists(game + PTS_1));
+    EXPECT_FALSE(file_exists(game + "/pilots/tvnp0001.plt"));
 }
 
 // The program run as a user bound by the files' permissions: a test run as root reads any file.
@@ -504,6 +535,59 @@ TEST(SavedLists, AListThatIsAFolderKeepsItsPilotAndHisDeletionIsRefusedWhileItCa
     EXPECT_EQ(read_file(game + "/pilots/pilots.lst"), roster);
     EXPECT_TRUE(fs::is_directory(game + PTS_1));
     EXPECT_EQ(read_file(game + save_at(1)), "save 1");
+}
+
+// A save named any other way than the game names it (another letter case, a "\" doubled, a "."
+// folder, "/" for "\") names the very file, yet the line is not as the game writes it: it is no
+// row, nothing acts on it, neither DELETE nor the pilot's deletion removes the file, and the box
+// says which line and why.
+TEST(SavedLists, ASaveNamedAnyOtherWayThanTheGameNamesItIsNoRowAndNothingActsOnIt) {
+    const char* saves[] = {"hd:theater\\tvx\\SAVED\\00010001.sav", "HD:theater\\tvx\\saved\\00010001.sav",
+                           "hd:theater\\tvx\\\\saved\\00010001.sav", "hd:theater\\.\\tvx\\saved\\00010001.sav",
+                           "hd:theater\\tvx/saved\\00010001.sav", "hd:theater/tvx/saved/00010001.sav"};
+    for (const char* save : saves) {
+        for (const bool pilot_deleted : {false, true}) {
+            SCOPED_TRACE(std::string(save) + (pilot_deleted ? ", the pilot deleted" : ", DELETE pressed"));
+            temp_dir dir;
+            const std::string game = copy_game_dir(dir);
+            const std::string list = "0001\r\n" + entry(save) + "#";
+            write_file(game + PTS_1, list);
+            write_file(game + SAVE_1, "pilot 1's save");
+            const dumped_run r = run_dumping(dir, game, pilot_deleted ? DELETE_PILOT_1 + "1300 close\n"
+                                                                      : SHOW_SAVED + close_box(1500) + DELETE_FIRST + "1900 close\n");
+            EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+            EXPECT_EQ(read_file(game + SAVE_1), "pilot 1's save") << "the file stays";
+            if (pilot_deleted) {
+                EXPECT_FALSE(file_exists(game + PTS_1));
+                continue;
+            }
+            EXPECT_EQ(r.run.err, note("Line 2 of the saved missions left out, its save is not named as the game names this pilot's saves"));
+            EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!", "LINE 2: BAD SAVE NAME"));
+            EXPECT_EQ(read_file(game + PTS_1), list);
+        }
+    }
+}
+
+// A byte where the list's last '#' should be: said when the saved missions are shown, gone at the
+// list's next write (a deletion here), after which nothing is said and the other save stays.
+TEST(SavedLists, ADamagedEndMarkGoesAtTheListsNextWrite) {
+    for (const char byte : {'$', 'Z', '\0'}) {
+        SCOPED_TRACE(static_cast<int>(byte));
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + PTS_1, "0002\r\n" + entry_of(1) + entry_of(2) + byte);
+        for (int n : {1, 2}) write_file(game + save_at(n), "save " + std::to_string(n));
+        const dumped_run r = run_dumping(dir, game, SHOW_SAVED + close_box(1500) + DELETE_FIRST + "1900 close\n");
+        EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
+        EXPECT_EQ(r.run.err, "");
+        EXPECT_TRUE(dump_shows_message(r.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!", "END MARK MISSING"));
+        EXPECT_FALSE(file_exists(game + save_at(1)));
+        EXPECT_EQ(read_file(game + PTS_1), "0002\r\n" + entry_of(2) + "#");
+        const dumped_run again = run_dumping(dir, game, SHOW_SAVED + "1600 close\n");
+        EXPECT_EQ(again.run.exit_code, 0) << again.run.out << again.run.err;
+        EXPECT_FALSE(dump_shows_message(again.dumps + "/box.bmp", "TVNP0001.PTS IS DAMAGED!", "END MARK MISSING"));
+        EXPECT_EQ(read_file(game + save_at(2)), "save 2");
+    }
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(Saves, AnEntryWhoseSaveIsGoneIsNotOffered) {
         const program_run r =
             run_program_headless({.working_dir = game, .script = OPENING_KEYS + CHOOSE_FIRST_SAVE + FLY + "2800 close\n"});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "torvane: Saved mission \"00010003.SAV\" on line 2 left out, its save is not there: pilots/tvnp0001.pts\n");
         EXPECT_EQ(read_file(game + PLT), new_pilot());
     }
 }

@@ -206,7 +206,7 @@ TEST(SettingsFile, ADamagedFileIsSaidBeforeADamagedRosterWhichTheNextStartSays) 
     // The roster is still damaged, and the next start says so.
     const settings_run second = run_with_settings(dir, game, run_kind::leave);
     EXPECT_EQ(second.run.exit_code, 0) << second.run.out << second.run.err;
-    EXPECT_TRUE(dump_shows_message(dir.file("dumps/box.bmp"), "PILOTS.LST IS DAMAGED!"));
+    EXPECT_TRUE(dump_shows_message(dir.file("dumps/box.bmp"), "PILOTS.LST IS DAMAGED!", "LINE 3: BAD CHARACTER"));
     EXPECT_EQ(second.run.err.find("Settings file"), std::string::npos) << second.run.err;
 }
 

@@ -29,8 +29,9 @@ struct drawn_box {
     std::vector<uint8_t> pixels;
 };
 
-// The message box the program shows for `text`, drawn here on the generated pictures.
-inline drawn_box drawn_message_box(const char* text) {
+// The message box the program shows for `text`, and `second` below it when given, drawn here on
+// the generated pictures.
+inline drawn_box drawn_message_box(const char* text, const char* second = nullptr) {
     virtual_clock();
     scoped_chdir in{TORVANE_GAME_DIR};
     fatal_guard guard;
@@ -38,7 +39,7 @@ inline drawn_box drawn_message_box(const char* text) {
     image_reset_slots();
     init_vesa();
     message_box = {};
-    show_message_box(text);
+    show_message_box(text, second);
     drawn_box box{message_box.width, message_box.height,
                   message_box_place(screen_back_buffer, message_box.width, message_box.height)};
     mfree(message_box.background);
@@ -47,14 +48,16 @@ inline drawn_box drawn_message_box(const char* text) {
     return box;
 }
 
-// Whether a dump shows the message box with `text`. A text the box's font would draw as another
-// ("QM_EXP.DAT" as "QM<EXP.DAT") is never what the player is shown, even where the pixels agree.
-inline bool dump_shows_message(const std::string& bmp, const char* text) {
-    if (!glyph_text_faithful(text)) {
-        ADD_FAILURE() << "\"" << text << "\" reads \"" << glyph_text_as_drawn(text) << "\" in the box";
+// Whether a dump shows the message box with `text`, and only `second` below it (no second line
+// when none is given). A text the box's font would draw as another ("QM_EXP.DAT" as "QM<EXP.DAT")
+// is never what the player is shown, even where the pixels agree.
+inline bool dump_shows_message(const std::string& bmp, const char* text, const char* second = nullptr) {
+    for (const char* line : {text, second}) {
+        if (line == nullptr || glyph_text_faithful(line)) continue;
+        ADD_FAILURE() << "\"" << line << "\" reads \"" << glyph_text_as_drawn(line) << "\" in the box";
         return false;
     }
     const screen_dump dump = read_screen_dump(bmp);
-    const drawn_box box = drawn_message_box(text);
+    const drawn_box box = drawn_message_box(text, second);
     return dump.ok && box.width * box.height > 0 && message_box_place(dump.px.data(), box.width, box.height) == box.pixels;
 }
