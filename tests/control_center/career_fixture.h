@@ -9,6 +9,7 @@
 #include "control_center/pilot_file.h"
 #include "control_center/pilots.h"
 #include "control_center/theater.h"
+#include "frame/glyph_text.h"
 #include "frame/panel.h"
 #include "frame/settings.h"
 
@@ -134,11 +135,12 @@ struct career_fixture : gui_fixture {
         return m;
     }
     static std::string take_message() { return take_box().first; }
-    // Whether a box's second line reads as meant in the box's font and fits its frame: capitals,
-    // digits and the few marks the font draws as themselves.
+    // Whether a box's second line reads as meant in the box's font and fits its frame: capitals
+    // and every character the font draws as itself (the check the box texts' test holds against
+    // the font's pictures).
     static bool box_line_drawn(const std::string& line) {
-        return line.size() <= static_cast<size_t>(MESSAGE_LINE_GLYPHS) &&
-               line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -.':!?+") == std::string::npos;
+        return line.size() <= static_cast<size_t>(MESSAGE_LINE_GLYPHS) && glyph_text_faithful(line) &&
+               line.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
     }
     // A press and release of the left button at one point of the current page.
     static void click(int x, int y) {
