@@ -8,6 +8,9 @@ extern uint8_t final_mission_selected;
 
 // Runs the Control Center until the player flies or quits; the result is the quit flag.
 int cc_run_session();
+// Why the fly button refuses the pilot's career (a dead or a retired pilot), as its box says it,
+// or null.
+const char* cc_pilot_state_refusal();
 // Saves the flight from the pause menu under a new name and records it in the pilot's
 // saved-missions list; the settings then name its file. False, with the list, the settings and
 // the saved folder as they were, when the list cannot take it (full, no number left, or a name

@@ -6,6 +6,7 @@
 #include "control_center/missions.h"
 #include "control_center/missions_briefing.h"
 #include "control_center/pages.h"
+#include "control_center/pilot_file.h"
 #include "control_center/pilots.h"
 #include "control_center/theater.h"
 #include "frame/error.h"
@@ -36,19 +37,41 @@ void plot_settings_mission() {
     map_plot_entities();
 }
 
+// A flight started straight away refused for the pilot's career, said on the exit report as
+// there is no screen to say it on: the fly button's box, what the pilot file holds, the file.
+void refuse_pilot_in_state(const std::string& box, const std::string& pilot) {
+    const std::string pilot_file = settings_text(settings_block.pilot_file_path);
+    const char* state = box == "CURRENT PILOT IS DEAD!" ? "dead" : "retired";
+    error_note_file((box + " The pilot file holds \"" + pilot + "\" " + state +
+                     " (RESTORE FROM BACKUP on the pilots page undoes the last flight), nothing flown")
+                        .c_str(),
+                    pilot_file.c_str());
+}
+
 }  // namespace
 
 int cc_run_session() {
-    // A test run can go straight to the flight the settings name, for a pilot the roster lists,
-    // as the fly button flies only the pilot chosen from it: a pilot whose only line is damaged
-    // has no row, and a flight would write his pilot file, list and saves as if he had. With no
-    // screen to say it on, the refusal is said on the exit report, and the program ends as it
-    // does when the Control Center is left.
+    // A test run can go straight to the flight the settings name, and is refused what the fly
+    // button refuses a pilot: one the roster does not list (one whose only line is damaged has no
+    // row, and a flight would write his pilot file, list and saves as if he had), a dead or
+    // retired one (the flight would copy the career over the backup that brings him back). The
+    // program then ends as it does when the Control Center is left, and writes nothing. Settings
+    // that name no pilot fly unrecorded, as the flight's end says; the final mission flies at the
+    // settings' difficulty, so a test can fly every mission at any.
     if (plat_hook_fly()) {
         const std::string pilot = settings_text(settings_block.pilot_name);
         if (!pilot.empty() && !pilot_roster_lists_settings_pilot()) {
             error_note_file(("NO PILOT IS SELECTED! The roster lists no pilot \"" + pilot + "\", nothing flown").c_str(), PILOTS_FILE_NAME);
             return 1;
+        }
+        if (!pilot.empty()) {
+            // His career as the fly button sees it; a damaged pilot file ends the run here, on
+            // the exit report, before a flight that could not be recorded.
+            cc_read_pilot_file(settings_text(settings_block.pilot_file_path).c_str());
+            if (const char* refusal = cc_pilot_state_refusal()) {
+                refuse_pilot_in_state(refusal, pilot);
+                return 1;
+            }
         }
         plot_settings_mission();
         return 0;

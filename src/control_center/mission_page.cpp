@@ -23,9 +23,7 @@ constexpr std::array<int, BOX_SAVED> KIND_OF_BOX = {MISSION_INSTANT, MISSION_TRA
 int32_t g_anchor_x = 0, g_anchor_y = 0;
 
 const char* fly_refusal() {
-    const int state = cc_pilot_file.career.pilot_state;
-    if (state == 2) return "CURRENT PILOT IS DEAD!";
-    if (state == 3) return "CURRENT PILOT IS RETIRED!";
+    if (const char* refusal = cc_pilot_state_refusal()) return refusal;
     if (settings_block.pilot_name[0] == '\0') return "NO PILOT IS SELECTED!";
     if (restore_saved_mission_flag) missions_take_saved_entry();
     if (missions_final_selected() &&
@@ -35,6 +33,13 @@ const char* fly_refusal() {
 }
 
 }  // namespace
+
+const char* cc_pilot_state_refusal() {
+    const int state = cc_pilot_file.career.pilot_state;
+    if (state == 2) return "CURRENT PILOT IS DEAD!";
+    if (state == 3) return "CURRENT PILOT IS RETIRED!";
+    return nullptr;
+}
 
 void missions_choice_callback(gui_button_record* b, int event) {
     if (!cc_toggle_released(b, event)) return;

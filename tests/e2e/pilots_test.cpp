@@ -1393,4 +1393,62 @@ TEST(Pilots, AFlightStraightAwayForAPilotWithoutAListedLineIsRefusedAsGoRefusesI
     EXPECT_FALSE(file_exists(game + PLT));
 }
 
+// A pilot file whose career is in the given state (0 training, 2 deceased, 3 retired), flown
+// once.
+std::string pilot_in_state(uint8_t state) {
+    plt_file_record f{};
+    f.callsign = "Anvil";
+    f.name = "Mira Holt";
+    f.career.rank_date = {15, 6, 1996};
+    f.career.pilot_state = state;
+    return plt_format(f);
+}
+
+// A flight started straight away is refused the pilot GO refuses, on the exit report, with
+// nothing written: a dead or a retired one (a flight would copy the career over the backup his
+// restore brings back); a damaged pilot file ends the run before a flight it could not record.
+// A living pilot flies and his flight is recorded.
+TEST(Pilots, AFlightStraightAwayIsRefusedTheDeadOrRetiredPilotGoRefusesAndWritesNothing) {
+    struct fly_case {
+        const char* what;
+        std::string pilot_file;   // written with a living career's backup beside it
+        int exit_code;
+        std::string out, err;
+    };
+    const std::string alive = pilot_in_state(0);
+    const fly_case cases[] = {
+        {"a dead pilot", pilot_in_state(2), 0, "Have A Nice Day\n",
+         "torvane: CURRENT PILOT IS DEAD! The pilot file holds \"Mira Holt\" dead (RESTORE FROM BACKUP on the pilots page "
+         "undoes the last flight), nothing flown: pilots/tvnp0001.plt\n"},
+        {"a retired pilot", pilot_in_state(3), 0, "Have A Nice Day\n",
+         "torvane: CURRENT PILOT IS RETIRED! The pilot file holds \"Mira Holt\" retired (RESTORE FROM BACKUP on the pilots "
+         "page undoes the last flight), nothing flown: pilots/tvnp0001.plt\n"},
+        {"a damaged pilot file", alive.substr(0, alive.size() - 1), 1,
+         "FILE IO ERROR [SKP.2]. PLT file corrupted. Restore from backup pilots/tvnp0001.bak over pilots/tvnp0001.plt\n",
+         "torvane: FILE IO ERROR [SKP.2]. PLT file corrupted. Restore from backup pilots/tvnp0001.bak over pilots/tvnp0001.plt\n"},
+    };
+    for (const fly_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        const std::string game = copy_game_dir(dir);
+        write_file(game + PLT, c.pilot_file);
+        write_file(game + PILOT_BACKUP, alive);
+        const std::map<std::string, std::string> before = pilots_folder(game);
+        const program_run r = fly_settings_mission(game);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(pilots_folder(game) == before) << "no pilot file, backup, list or roster written";
+        EXPECT_TRUE(fs::is_empty(game + "/theater/tvx/saved")) << "no save made";
+    }
+    // The living pilot flies; the backup takes his career before the flight.
+    temp_dir dir;
+    const std::string game = copy_game_dir(dir);
+    write_file(game + PLT, alive);
+    const program_run r = fly_settings_mission(game);
+    EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
+    EXPECT_NE(read_file(game + PLT), alive) << "the flight is recorded";
+    EXPECT_EQ(read_file(game + PILOT_BACKUP), alive);
+}
+
 }  // namespace
