@@ -166,6 +166,10 @@ std::string list_file_counter_text(long number) {
     return digits;
 }
 
+std::string list_file_box_reason(const std::string& reason) {
+    return glyph_text_of_system(list_file_upper_case(reason)).substr(0, static_cast<size_t>(MESSAGE_LINE_GLYPHS));
+}
+
 std::string list_file_box_line(int number, const std::string& name, const char* reason) {
     const std::string shown = list_file_box_name(name);
     std::string text = shown + ": " + reason;

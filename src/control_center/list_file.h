@@ -76,6 +76,9 @@ inline constexpr list_fault LIST_LINE_NAMES_NOTHING{"NAMES NOTHING", "it names n
 // a callsign, a save's) and what is wrong, or the line's number and what is wrong where the name
 // is not one the box can draw or leaves no room.
 std::string list_file_box_line(int number, const std::string& name, const char* reason);
+// A box's second line on a list the disc would not give: the system's reason, in capitals and in
+// the font's own characters, cut to the line.
+std::string list_file_box_reason(const std::string& reason);
 
 // A name from a list (a pilot's) for a message box: in capitals, when every character of it is
 // one the box's font draws as itself; empty when one is not, so the box names its line instead

@@ -595,7 +595,7 @@ void missions_read_saved_pilot_file() {
     if (g_list_status == list_file_status::missing) raise_brosk_error("saved pilot file not found", name.c_str(), ERR_FILE_NOT_FOUND);
     // A list that is there but cannot be read offers nothing, takes no save and is never
     // written over: the player is told, and the pilot flies on without his saves.
-    if (g_list_status == list_file_status::unreadable) say_once(unreadable_text() + "!");
+    if (g_list_status == list_file_status::unreadable) say_once(unreadable_text() + "!", list_file_box_reason(g_list_reason));
 }
 
 std::string missions_saved_list_text() {
@@ -739,7 +739,7 @@ void missions_note_saved_entry_refused(int entry, const list_fault& why) {
 
 void missions_say_saved_list_damaged() {
     if (g_list_status == list_file_status::unreadable) {
-        say_once(unreadable_text() + "!");
+        say_once(unreadable_text() + "!", list_file_box_reason(g_list_reason));
         return;
     }
     if (g_faults.empty()) return;

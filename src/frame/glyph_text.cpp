@@ -3,6 +3,7 @@
 
 #include "frame/screen.h"
 
+#include <algorithm>
 #include <cstddef>
 
 int glyph_index(int c) {
@@ -91,6 +92,11 @@ std::string glyph_text_as_drawn(std::string_view text) {
         else drawn += static_cast<char>(glyph_shows(g));
     }
     return drawn;
+}
+
+std::string glyph_text_of_system(std::string text) {
+    std::replace(text.begin(), text.end(), '/', '-');
+    return glyph_text_of_players(text);
 }
 
 std::string glyph_text_of_players(std::string_view text) {

@@ -47,6 +47,9 @@ std::string glyph_text_as_drawn(std::string_view text);
 // the player sees that something stands there and where; the bytes of one UTF-8 character ("é")
 // make one "?", as he typed one character. Everything else is kept as it is.
 std::string glyph_text_of_players(std::string_view text);
+// The system's words for a fault (a disc's, a file's) in that form: they may hold a "/"
+// ("INPUT/OUTPUT ERROR"), which the fonts have no glyph for and which a hyphen says as well.
+std::string glyph_text_of_system(std::string text);
 // Draws one text from (x, y); a line break goes back to line_x. False when a glyph lies beyond
 // the strip, which ends the drawing of the whole list the text belongs to.
 bool glyph_text_draw(const char* text, int x, int y, int line_x, const glyph_strip_font& font);

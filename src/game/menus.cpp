@@ -7,7 +7,6 @@
 #include "sim/te.h"
 #include "view/vo.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -54,14 +53,11 @@ menu_line* last(menu_line (&lines)[N]) {
     return &lines[N - 1];
 }
 
-// A refusal's line in a form the head-up display's font reads as written. The system's words for
-// a disc's fault may hold a "/" ("INPUT/OUTPUT ERROR"), which the font has no glyph for and which
-// a hyphen says as well; a file named by a hand-edited settings file may hold any character,
-// shown as "?" where the font has none of its own rather than as a blank or another sign.
-std::string shown_line(std::string line) {
-    std::replace(line.begin(), line.end(), '/', '-');
-    return glyph_text_of_players(line);
-}
+// A refusal's line in a form the head-up display's font reads as written: the system's words
+// for a disc's fault, or a file named by a hand-edited settings file, which may hold any
+// character, shown as "?" where the font has none of its own rather than as a blank or another
+// sign.
+std::string shown_line(const std::string& line) { return glyph_text_of_system(line); }
 
 uint8_t* page_byte(int side) {
     return side == 0 ? display_pointer_table.mfd_left_page : display_pointer_table.mfd_right_page;

@@ -512,6 +512,7 @@ TEST_F(SavedMissions, AListThatCannotBeReadIsSaidWithItsReasonAndNeverWrittenOve
     missions_read_saved_pilot_file();
     EXPECT_EQ(saved_mission_list.count, 0);
     EXPECT_EQ(gui_waiting_message, "TVNP0001.PTS CANNOT BE READ!");
+    EXPECT_EQ(gui_waiting_second, "IS A DIRECTORY");
     EXPECT_EQ(exit_report_notes(), "torvane: Saved missions list cannot be read (Is a directory): pilots/tvnp0001.pts\n");
     // Said once a run.
     gui_waiting_message.clear();

@@ -233,6 +233,19 @@ std::vector<std::string> list_fault_lines() {
     return lines;
 }
 
+// The errors an open or a read of a list can give. EOVERFLOW is left out: a 64-bit build opens a
+// file of any size.
+const std::vector<int> READ_ERRORS = {EACCES, EAGAIN, EBADF, EBUSY, EDQUOT, EFAULT, EFBIG, EINTR, EINVAL,
+                                      EIO, EISDIR, ELOOP, EMFILE, ENAMETOOLONG, ENFILE, ENODEV, ENOLINK, ENOMEM,
+                                      ENOSPC, ENOTDIR, ENXIO, EOPNOTSUPP, EPERM, EREMOTEIO, EROFS, ESTALE, ETXTBSY};
+
+// A box's second line on a list the disc would not give: the system's words for each of them.
+std::vector<std::string> read_error_lines() {
+    std::vector<std::string> lines;
+    for (int e : READ_ERRORS) lines.push_back(list_file_box_reason(std::strerror(e)));
+    return lines;
+}
+
 std::vector<box_call> box_calls() {
     const std::string list_name = list_file_shown_name(PILOTS_FILE_NAME);
     // One name for each refusal the name entry's check gives.
@@ -271,8 +284,9 @@ std::vector<box_call> box_calls() {
         {"src/control_center/pilots.cpp", "\"NO PILOT NUMBER IS LEFT!\"", {"NO PILOT NUMBER IS LEFT!"}},
         {"src/control_center/pilots.cpp",
          "(list_file_shown_name(missions_saved_list_name(file.c_str())) + \" NOT WRITTEN!\").c_str()", each("pts", " NOT WRITTEN!")},
-        {"src/control_center/pilots.cpp", "(list_file_shown_name(list_name) + \" CANNOT BE READ!\").c_str()",
-         each("pts", " CANNOT BE READ!")},
+        {"src/control_center/pilots.cpp",
+         "(list_file_shown_name(list_name) + \" CANNOT BE READ!\").c_str(), list_file_box_reason(reason).c_str()",
+         each("pts", " CANNOT BE READ!"), read_error_lines()},
         {"src/control_center/pilots.cpp", "ROSTER_NOT_WRITTEN", {list_name + " NOT WRITTEN!"}},
         {"src/control_center/pilots.cpp", "\"NO PILOT IS SELECTED!\"", {"NO PILOT IS SELECTED!"}},
         {"src/control_center/pilots.cpp",
@@ -284,7 +298,7 @@ std::vector<box_call> box_calls() {
          each("plt", " IS ANOTHER PILOT!")},
         {"src/control_center/pilots.cpp", "(list_file_shown_name(path) + \" NOT WRITTEN!\").c_str()", each("plt", " NOT WRITTEN!")},
         {"src/control_center/missions_saved.cpp", "text.c_str(), second.c_str()",
-         joined({each("pts", " CANNOT BE READ!"), each("pts", " IS DAMAGED!")}), list_fault_lines()},
+         joined({each("pts", " CANNOT BE READ!"), each("pts", " IS DAMAGED!")}), joined({list_fault_lines(), read_error_lines()})},
         {"src/control_center/missions_saved.cpp", "\"NO SAVED MISSION IS SELECTED!\"", {"NO SAVED MISSION IS SELECTED!"}},
         {"src/control_center/missions_saved.cpp", "(shown_list_name() + \" NOT WRITTEN!\").c_str()", each("pts", " NOT WRITTEN!")},
     };
@@ -480,10 +494,7 @@ TEST(BoxTexts, EveryTitleOfTheProgressPanelReadsAsWrittenInsideIt) {
 // not give, the system's words for why under it (read errors an open or a read can give).
 std::vector<std::string> save_refusals() {
     std::vector<std::string> words;
-    // EOVERFLOW is left out: a 64-bit build opens a file of any size.
-    for (int e : {EACCES, EAGAIN, EBADF, EBUSY, EDQUOT, EFAULT, EFBIG, EINTR, EINVAL, EIO, EISDIR, ELOOP, EMFILE,
-                  ENAMETOOLONG, ENFILE, ENODEV, ENOLINK, ENOMEM, ENOSPC, ENOTDIR, ENXIO, EOPNOTSUPP, EPERM, EREMOTEIO,
-                  EROFS, ESTALE, ETXTBSY}) {
+    for (int e : READ_ERRORS) {
         std::string w = std::strerror(e);
         for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         words.push_back(w);

@@ -497,7 +497,7 @@ TEST(SavedLists, AListThatCannotBeReadIsSaidWithItsReasonAndNeverWrittenOver) {
         EXPECT_EQ(r.exit_code, 3) << r.out << r.err;
         EXPECT_EQ(r.err, "torvane: Saved missions list cannot be read (Permission denied): pilots/tvnp0001.pts\n");
         if (!c.straight_away) {
-            EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "TVNP0001.PTS CANNOT BE READ!"));
+            EXPECT_TRUE(dump_shows_message(dumps + "/box.bmp", "TVNP0001.PTS CANNOT BE READ!", "PERMISSION DENIED"));
         }
         const screen_dump menu = read_screen_dump(dumps + "/menu.bmp");
         ASSERT_TRUE(menu.ok);
@@ -527,8 +527,8 @@ TEST(SavedLists, AListThatIsAFolderKeepsItsPilotAndHisDeletionIsRefusedWhileItCa
     const dumped_run r = run_dumping(dir, game, "850 dump start\n" + close_box(900) + "1000 click 25 365\n1200 click 183 456\n1300 dump deleted\n" +
                                                     close_box(1400) + "1600 close\n");
     EXPECT_EQ(r.run.exit_code, 0) << r.run.out << r.run.err;
-    EXPECT_TRUE(dump_shows_message(r.dumps + "/start.bmp", "TVNP0001.PTS CANNOT BE READ!"));
-    EXPECT_TRUE(dump_shows_message(r.dumps + "/deleted.bmp", "TVNP0001.PTS CANNOT BE READ!"));
+    EXPECT_TRUE(dump_shows_message(r.dumps + "/start.bmp", "TVNP0001.PTS CANNOT BE READ!", "IS A DIRECTORY"));
+    EXPECT_TRUE(dump_shows_message(r.dumps + "/deleted.bmp", "TVNP0001.PTS CANNOT BE READ!", "IS A DIRECTORY"));
     EXPECT_NE(r.run.err.find("Pilot \"Mira Holt\" not deleted, his saved-missions list cannot be read (Is a directory): pilots/tvnp0001.pts"),
               std::string::npos)
         << r.run.err;
