@@ -281,18 +281,6 @@ struct failure_count {
     }
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 // The byte values a sanitizer build tries at each offset, where a read costs seven times what it
 // costs in the release build, which tries all 256: every control byte and the blank, the marks the
 // lists and file names are made of, the digits, the letters of "tvnp", ".plt" and ".bmp" in both

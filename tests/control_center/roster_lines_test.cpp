@@ -7,6 +7,7 @@
 #include "control_center/missions.h"
 #include "control_center/pilots.h"
 #include "frame/error.h"
+#include "list_damage.h"
 
 #include <gtest/gtest.h>
 
@@ -139,18 +140,6 @@ TEST_F(RosterLines, ALineCutBeforeItsPortraitIsKeptAndSaid) {
     EXPECT_EQ(empty.said, "");
     EXPECT_STREQ(pilot_roster.entries[1].picture, "");
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
 
 // Every byte value in place of the roster's end mark, and a line of every byte value that names
 // nothing, each before a line in turn: said at this start, gone at the next write, so the next

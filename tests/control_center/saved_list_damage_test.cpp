@@ -388,11 +388,7 @@ constexpr bool STOP_AT_FIRST_FAILURE = true;
 // tries every copy: there the byte damages are tried at every 32nd offset (each with all its
 // values, two or three offsets a line) and one pair in eight, enough for the sanitizers to watch
 // every kind of line and damage.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t SANITIZED_STRIDE = 32, SANITIZED_PAIR_STRIDE = 8;
-#else
-constexpr size_t SANITIZED_STRIDE = 1, SANITIZED_PAIR_STRIDE = 1;
-#endif
+constexpr size_t SANITIZED_STRIDE = SANITIZED ? 32 : 1, SANITIZED_PAIR_STRIDE = SANITIZED ? 8 : 1;
 
 // ---- the fixture ------------------------------------------------------------------------------------
 
