@@ -161,6 +161,11 @@ void wait_for_input() {
             clock_sleep_until(plat_time_units() + UNITS_PER_SECOND / 500);
         return;
     }
+    if (core_headless) {
+        static bool said = false;
+        if (!said) std::fprintf(stderr, "%s\n", PLAT_HEADLESS_WAIT_TEXT);
+        said = true;
+    }
     // Sleep until the window has something to say, waking at each retrace so the picture and
     // a held key's repeat stay on time.
     int64_t units = plat_time_units();

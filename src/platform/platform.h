@@ -18,6 +18,11 @@ bool plat_headless();
 inline constexpr const char* PLAT_NO_DISPLAY_TEXT =
     "torvane: no display to open a window on: start it in a desktop session, or over ssh -X from one "
     "(TORVANE_HEADLESS=1 is only for tests and runs scripted with TORVANE_INPUT_SCRIPT)";
+// Said once on standard error when a run without a window and without a script first waits for
+// a key: nothing can press one there, and the run would otherwise sit silent.
+inline constexpr const char* PLAT_HEADLESS_WAIT_TEXT =
+    "torvane: waiting for a key, which without a window (TORVANE_HEADLESS=1) only an input script "
+    "(TORVANE_INPUT_SCRIPT) can press: Ctrl+C ends the game";
 // False for SDL's video drivers that show nothing to anyone (no driver at all, "dummy", "offscreen").
 bool plat_video_driver_shows(const char* driver);
 

@@ -16,9 +16,13 @@ TEST(NoDisplay, TheLineOffersWhatAPlayerCanUse) {
     EXPECT_STREQ(PLAT_NO_DISPLAY_TEXT,
                  "torvane: no display to open a window on: start it in a desktop session, or over ssh -X from one "
                  "(TORVANE_HEADLESS=1 is only for tests and runs scripted with TORVANE_INPUT_SCRIPT)");
-    // The README quotes it whole, on a line of its own.
+}
+
+// The README quotes whole, each on a line of its own, the lines a run without a window says.
+TEST(NoDisplay, TheReadmeQuotesTheLinesWhole) {
     const std::string readme = read_file(std::string(TORVANE_SOURCE_DIR) + "/README.md");
-    EXPECT_NE(readme.find("\n    " + std::string(PLAT_NO_DISPLAY_TEXT) + "\n"), std::string::npos);
+    for (const char* line : {PLAT_NO_DISPLAY_TEXT, PLAT_HEADLESS_WAIT_TEXT})
+        EXPECT_NE(readme.find("\n    " + std::string(line) + "\n"), std::string::npos) << line;
 }
 
 TEST(NoDisplay, EndsAtOnceWithOneLineSayingWhereToRunIt) {

@@ -1,28 +1,21 @@
 // Whole-program runs: the help switch, input scripts, closing the window and the flight trace.
 #include "support.h"
 
+#include "platform/platform.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
 
 namespace {
 
-// The SigCgt line of /proc/PID/status: a hexadecimal mask of the caught signals, bit n - 1 for n.
-bool catches_term_signal(const std::string& status) {
-    size_t at = status.find("SigCgt:");
-    if (at == std::string::npos) return false;
-    unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
-    return (mask >> (SIGTERM - 1)) & 1;
-}
-
-// The process is the program already, not the test's fork of itself on its way there: the fork
-// carries this process's handlers, and SDL, started here by an earlier test, catches SIGTERM.
+// The process is the program already, not the test's fork of itself on its way there: until it
+// starts, its standard error may still be the test's own (a pipe, which a read would wait on).
 bool runs_the_program(int pid) {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
@@ -125,22 +118,26 @@ TEST(Program, SameScriptTwiceGivesTheSameTrace) {
     EXPECT_FALSE(read_file(first).empty());
 }
 
-TEST(Program, TermSignalEndsAsClosingTheWindowDoes) {
-    // Without a script the program waits for a real key; headless, only the signal ends it.
-    program_options options;
-    options.on_start = [](int pid) {
-        // Once the program catches the signal (a slow start on a busy machine must not meet the
-        // default action), and a little after, so it is likely waiting for its key; the signal
-        // ends it the same way earlier. The wait for the catch gives up only after a minute.
-        const std::string status = "/proc/" + std::to_string(pid) + "/status";
-        for (int i = 0; i < 6000 && !(runs_the_program(pid) && catches_term_signal(read_file(status))); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        kill(pid, SIGTERM);
-    };
-    program_run r = run_program_headless(options);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, "Have A Nice Day\n");
+// Without a script the program waits for a real key, which headless nothing can press: it says
+// so once, and a break signal (Ctrl+C, or the one a service manager sends) ends it the way closing
+// the window does. Each signal waits for the line, so it meets the wait and not a slow start; the
+// wait gives up after a minute.
+TEST(Program, AHeadlessRunWithoutAScriptSaysNoKeyCanComeAndEndsOnABreak) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        program_options options;
+        options.on_start = [signal](int pid) {
+            const std::string err = "/proc/" + std::to_string(pid) + "/fd/2";
+            const auto waiting = [&] {
+                return runs_the_program(pid) && read_file(err).find(PLAT_HEADLESS_WAIT_TEXT) != std::string::npos;
+            };
+            for (int i = 0; i < 6000 && !waiting(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kill(pid, signal);
+        };
+        program_run r = run_program_headless(options);
+        EXPECT_EQ(r.exit_code, 0) << signal;
+        EXPECT_EQ(r.out, "Have A Nice Day\n") << signal;
+        EXPECT_EQ(r.err, std::string(PLAT_HEADLESS_WAIT_TEXT) + "\n") << signal;
+    }
 }
 
 }  // namespace
