@@ -121,6 +121,9 @@ extern saved_mission_list_record saved_mission_list;
 
 // The saved-missions list of a pilot file: "hd:pilots\" + its first eight characters + ".pts".
 std::string missions_saved_list_name(const char* pilot_file);
+// What the boxes and the pause menu say of a list the disc would not give, over the system's
+// reason: "TVNP0001.PTS CANNOT BE READ".
+std::string missions_saved_list_unreadable_text(const std::string& list_name);
 // Whether a pilot's list is there and can be read, with the system's reason when it is not: the
 // roster tells a list that is missing from one that is there but cannot be read.
 list_file_status missions_saved_list_status(const char* pilot_file, std::string* reason = nullptr);

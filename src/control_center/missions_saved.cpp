@@ -523,8 +523,8 @@ std::string title_as_written(std::string_view text) {
     return title;
 }
 
-// The refusal of a save, and the box of the Control Center, for a list the disc would not give.
-std::string unreadable_text() { return shown_list_name() + " CANNOT BE READ"; }
+// The refusal of a save, and the box of the Control Center, for the current pilot's list.
+std::string unreadable_text() { return missions_saved_list_unreadable_text(list_to_write()); }
 
 // Reads a list by name; its status and reason are kept, and a list that cannot be read is
 // noted on the exit report with the system's reason.
@@ -552,6 +552,10 @@ bool say_once(const std::string& text, const std::string& second = "") {
 }
 
 }  // namespace
+
+std::string missions_saved_list_unreadable_text(const std::string& list_name) {
+    return list_file_shown_name(list_name) + " CANNOT BE READ";
+}
 
 std::string missions_saved_list_name(const char* pilot_file) {
     return PILOTS_DIRECTORY + std::string(pilot_file, strnlen(pilot_file, SAVED_LIST_STEM)) + ".pts";

@@ -886,7 +886,7 @@ void pilot_delete_callback(gui_button_record* b, int event) {
     if (std::string reason; missions_saved_list_status(e.file, &reason) == list_file_status::unreadable) {
         error_note_file(("Pilot \"" + std::string(e.name) + "\" not deleted, his saved-missions list cannot be read (" + reason + ")").c_str(),
                         list_name.c_str());
-        gui_message_box((list_file_shown_name(list_name) + " CANNOT BE READ!").c_str(), list_file_box_reason(reason).c_str());
+        gui_message_box((missions_saved_list_unreadable_text(list_name) + "!").c_str(), list_file_box_reason(reason).c_str());
         return;
     }
     // The roster goes first: a list still naming a pilot whose files are gone would lose him

@@ -53,12 +53,6 @@ menu_line* last(menu_line (&lines)[N]) {
     return &lines[N - 1];
 }
 
-// A refusal's line in a form the head-up display's font reads as written: the system's words
-// for a disc's fault, or a file named by a hand-edited settings file, which may hold any
-// character, shown as "?" where the font has none of its own rather than as a blank or another
-// sign.
-std::string shown_line(const std::string& line) { return glyph_text_of_system(line); }
-
 uint8_t* page_byte(int side) {
     return side == 0 ? display_pointer_table.mfd_left_page : display_pointer_table.mfd_right_page;
 }
@@ -163,9 +157,11 @@ void close_flight_menu() {
 }
 
 void menu_show_save_refused(const std::string& why) {
+    // The system's words for a disc's fault, or a file named by a hand-edited settings file, may
+    // hold any character: shown as "?" where the font has none of its own, not as a blank or another sign.
     const size_t line_end = why.find('\n');
-    g_save_refusal_text = shown_line(why.substr(0, line_end));
-    g_save_refusal_more = line_end == std::string::npos ? "" : shown_line(why.substr(line_end + 1));
+    g_save_refusal_text = glyph_text_of_system(why.substr(0, line_end));
+    g_save_refusal_more = line_end == std::string::npos ? "" : glyph_text_of_system(why.substr(line_end + 1));
     g_save_refusal.text = g_save_refusal_text.c_str();
     g_save_refusal_second.text = g_save_refusal_more.c_str();
     last(g_pause)->next = &g_save_refused;

@@ -161,10 +161,10 @@ void wait_for_input() {
             clock_sleep_until(plat_time_units() + UNITS_PER_SECOND / 500);
         return;
     }
-    if (core_headless) {
-        static bool said = false;
-        if (!said) std::fprintf(stderr, "%s\n", PLAT_HEADLESS_WAIT_TEXT);
-        said = true;
+    static bool said_no_key_can_come = false;
+    if (core_headless && !said_no_key_can_come) {
+        std::fprintf(stderr, "%s\n", PLAT_HEADLESS_WAIT_TEXT);
+        said_no_key_can_come = true;
     }
     // Sleep until the window has something to say, waking at each retrace so the picture and
     // a held key's repeat stay on time.

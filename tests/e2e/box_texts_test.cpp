@@ -285,7 +285,7 @@ std::vector<box_call> box_calls() {
         {"src/control_center/pilots.cpp",
          "(list_file_shown_name(missions_saved_list_name(file.c_str())) + \" NOT WRITTEN!\").c_str()", each("pts", " NOT WRITTEN!")},
         {"src/control_center/pilots.cpp",
-         "(list_file_shown_name(list_name) + \" CANNOT BE READ!\").c_str(), list_file_box_reason(reason).c_str()",
+         "(missions_saved_list_unreadable_text(list_name) + \"!\").c_str(), list_file_box_reason(reason).c_str()",
          each("pts", " CANNOT BE READ!"), read_error_lines()},
         {"src/control_center/pilots.cpp", "ROSTER_NOT_WRITTEN", {list_name + " NOT WRITTEN!"}},
         {"src/control_center/pilots.cpp", "\"NO PILOT IS SELECTED!\"", {"NO PILOT IS SELECTED!"}},
@@ -494,11 +494,7 @@ TEST(BoxTexts, EveryTitleOfTheProgressPanelReadsAsWrittenInsideIt) {
 // not give, the system's words for why under it (read errors an open or a read can give).
 std::vector<std::string> save_refusals() {
     std::vector<std::string> words;
-    for (int e : READ_ERRORS) {
-        std::string w = std::strerror(e);
-        for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        words.push_back(w);
-    }
+    for (int e : READ_ERRORS) words.push_back(list_file_upper_case(std::strerror(e)));
     std::vector<std::string> refusals = joined({each("plt", " IS ANOTHER PILOT"), each("pts", " IS FULL"),
                                                 {"NO SAVE NUMBER LEFT", "NO NAME FOR THE SAVE"}, each("sav", " NOT WRITTEN"),
                                                 each("pts", " NOT WRITTEN")});
