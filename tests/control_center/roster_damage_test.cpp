@@ -11,6 +11,7 @@
 #include "control_center/skp_internal.h"
 #include "frame/error.h"
 #include "list_damage.h"
+#include "sanitized.h"
 #include "sim/bkp.h"
 #include "sim/os_public.h"
 

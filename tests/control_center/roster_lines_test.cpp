@@ -8,6 +8,7 @@
 #include "control_center/pilots.h"
 #include "frame/error.h"
 #include "list_damage.h"
+#include "sanitized.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // A pilot's saved-missions list with every damage a list can take, then every action on it: a row acts only on its own save, every line that is no row is written back as read and said, and the program never writes a list it then calls damaged.
 #include "career_fixture.h"
 #include "list_damage.h"
+#include "sanitized.h"
 #include "recorder.h"
 
 #include "control_center/cc.h"

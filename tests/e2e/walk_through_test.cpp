@@ -7,6 +7,7 @@
 // run-in's 295 knots one released two seconds off falls 1,000 ft from where it was aimed, beyond
 // its blast of 300 ft. Nor can the stick hit every time: two presses that drift 1.2 s apart leave
 // a gap between their bombs wider than two blasts.
+#include "sanitized.h"
 #include "walk_through.h"
 
 #include <gtest/gtest.h>
@@ -416,11 +417,7 @@ std::string summary_of(const bomb_outcome& o) {
 constexpr int VARIANTS = 30, MISSES_ALLOWED = 3;
 // Under a sanitizer every tenth variant, which may miss in the same proportion: the flights are the
 // release build's, and all thirty there take a sanitized binary some twenty minutes.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int VARIANT_STRIDE = 10;
-#else
-constexpr int VARIANT_STRIDE = 1;
-#endif
+constexpr int VARIANT_STRIDE = SANITIZED ? 10 : 1;
 
 // The slowest speeds of the turn round that step 14 gives, knots, in the order it gives them: as
 // installed, at TRAINING, with the FLIGHT realism at MED and at HI.
@@ -600,11 +597,7 @@ const turn_preset TURN_PRESETS[] = {{TURN_TRAINING, {"training", PRESET_TRAINING
                                     {TURN_FLIGHT_MED, {"rookie", PRESET_ROOKIE}},
                                     {TURN_FLIGHT_HI, {"ace", PRESET_ACE}}};
 // Under a sanitizer one variant at each.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int TURN_VARIANTS = 1;
-#else
-constexpr int TURN_VARIANTS = 4;
-#endif
+constexpr int TURN_VARIANTS = SANITIZED ? 1 : 4;
 
 TEST(FirstBombWalk, TheTurnRoundSlowsAsStep14SaysAtEachDifficulty) {
     const std::vector<knots_between> turn = step_14_speeds();

@@ -6,20 +6,6 @@
 #include <functional>
 #include <string>
 
-// Whether this is the sanitizer build, where a reading costs several times what it costs in the
-// release build: the damage tests try fewer of the copies there.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool SANITIZED = true;
-#else
-inline constexpr bool SANITIZED = false;
-#endif
-#else
-inline constexpr bool SANITIZED = false;
-#endif
-
 // One damaged copy and what was done to it, for the failure message.
 using list_damage_visit = std::function<void(const std::string& damaged, const std::string& what)>;
 

@@ -7,6 +7,7 @@
 #include "maps/map.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
+#include "sanitized.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -127,11 +128,7 @@ std::string copy_game_dir(const temp_dir& dir) {
 namespace {
 // A flight draws every frame through the software renderer; the sanitizer build's checks make
 // each frame several times slower, so its whole-program runs get the longer deadline.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int SANITIZED_SLOWDOWN = 3;
-#else
-constexpr int SANITIZED_SLOWDOWN = 1;
-#endif
+constexpr int SANITIZED_SLOWDOWN = SANITIZED ? 3 : 1;
 // The deadline only stops a run that hangs; a loaded machine may be slow, and a test that must
 // be fast belongs in bench/.
 constexpr int LEAST_HANG_GUARD_SECONDS = 60;
